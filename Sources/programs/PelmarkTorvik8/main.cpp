@@ -1,0 +1,15 @@
+// The designer: builds projects interactively.
+#include <QApplication>
+#include <QMainWindow>
+#include "ProgramMode.h"
+
+int main(int argc, char *argv[])
+{
+    SetProgramMode(TProgramMode::pmDesigner);
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Velmora"));
+    window.resize(1200, 800);
+    window.show();
+    return app.exec();
+}

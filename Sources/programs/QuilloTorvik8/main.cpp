@@ -1,0 +1,15 @@
+// The runner: opens a project beside the program and runs it for operators.
+#include <QApplication>
+#include <QMainWindow>
+#include "ProgramMode.h"
+
+int main(int argc, char *argv[])
+{
+    SetProgramMode(TProgramMode::pmRunner);
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Quillo"));
+    window.resize(800, 600);
+    window.show();
+    return app.exec();
+}
