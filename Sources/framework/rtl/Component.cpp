@@ -1,0 +1,228 @@
+#include "Component.h"
+#include "Exception.h"
+#include <QHash>
+#include <QMetaProperty>
+#include <mutex>
+
+TComponent::TComponent(TComponent *AOwner)
+{
+    if (AOwner)
+        AOwner->InsertComponent(this);
+}
+
+TComponent::~TComponent()
+{
+    Destroying();
+    // Tell everyone that asked to hear of our end, and forget those we asked.
+    while (!m_freeNotifies.isEmpty()) {
+        TComponent *other = m_freeNotifies.takeLast();
+        if (other == m_owner)
+            continue;
+        other->m_freeNotifies.removeAll(this);
+        other->Notification(this, TOperation::opRemove);
+    }
+    DestroyComponents();
+    if (m_owner)
+        m_owner->RemoveComponent(this);
+}
+
+void TComponent::Destroying()
+{
+    m_state |= unsigned(TComponentStateFlag::csDestroying);
+}
+
+void TComponent::SetName(const QString &NewName)
+{
+    if (NewName == objectName())
+        return;
+    if (!NewName.isEmpty() && !IsValidIdent(NewName))
+        throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(NewName));
+    if (m_owner && !NewName.isEmpty()) {
+        TComponent *other = m_owner->FindComponent(NewName);
+        if (other && other != this)
+            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(NewName));
+    }
+    setObjectName(NewName);
+}
+
+TComponent *TComponent::Components(int Index) const
+{
+    if (Index < 0 || Index >= m_components.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return m_components.at(Index);
+}
+
+int TComponent::ComponentIndex() const
+{
+    return m_owner ? int(m_owner->m_components.indexOf(const_cast<TComponent *>(this))) : -1;
+}
+
+TComponent *TComponent::FindComponent(const QString &AName) const
+{
+    if (AName.isEmpty())
+        return nullptr;
+    for (TComponent *c : m_components)
+        if (c->objectName().compare(AName, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent *AComponent)
+{
+    if (!AComponent || AComponent->m_owner == this)
+        return;
+    if (!AComponent->objectName().isEmpty()) {
+        TComponent *other = FindComponent(AComponent->objectName());
+        if (other)
+            throw EComponentError(
+                QStringLiteral("A component named %1 already exists").arg(AComponent->objectName()));
+    }
+    if (AComponent->m_owner)
+        AComponent->m_owner->RemoveComponent(AComponent);
+    Insert(AComponent);
+    NotifyAll(AComponent, TOperation::opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent *AComponent)
+{
+    if (!AComponent || AComponent->m_owner != this)
+        return;
+    // An owner that is going itself tells nobody: all its components go with it.
+    if (!IsDestroying())
+        NotifyAll(AComponent, TOperation::opRemove);
+    Remove(AComponent);
+}
+
+void TComponent::DestroyComponents()
+{
+    while (!m_components.isEmpty()) {
+        TComponent *last = m_components.constLast();
+        delete last; // its destructor leaves our list
+        if (!m_components.isEmpty() && m_components.constLast() == last)
+            Remove(last); // defensive: never loop on a component that did not leave
+    }
+}
+
+void TComponent::Insert(TComponent *AComponent)
+{
+    m_components.append(AComponent);
+    AComponent->m_owner = this;
+}
+
+void TComponent::Remove(TComponent *AComponent)
+{
+    m_components.removeOne(AComponent);
+    AComponent->m_owner = nullptr;
+}
+
+void TComponent::NotifyAll(TComponent *AComponent, TOperation Operation)
+{
+    Notification(AComponent, Operation);
+    // The list may change while components react; walk a copy and skip the ones that left.
+    const QList<TComponent *> components = m_components;
+    for (TComponent *c : components)
+        if (c != AComponent && m_components.contains(c))
+            c->Notification(AComponent, Operation);
+}
+
+void TComponent::SetState(TComponentStateFlag Flag, bool On)
+{
+    if (On)
+        m_state |= unsigned(Flag);
+    else
+        m_state &= ~unsigned(Flag);
+}
+
+void TComponent::SetStateDeep(TComponentStateFlag Flag, bool On)
+{
+    SetState(Flag, On);
+    for (TComponent *c : m_components)
+        c->SetStateDeep(Flag, On);
+}
+
+void TComponent::Loaded()
+{
+    m_state &= ~(unsigned(TComponentStateFlag::csLoading) | unsigned(TComponentStateFlag::csReading));
+}
+
+void TComponent::FreeNotification(TComponent *AComponent)
+{
+    if (!AComponent || AComponent == this)
+        return;
+    if (!m_freeNotifies.contains(AComponent))
+        m_freeNotifies.append(AComponent);
+    if (!AComponent->m_freeNotifies.contains(this))
+        AComponent->m_freeNotifies.append(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent *AComponent)
+{
+    if (!AComponent)
+        return;
+    m_freeNotifies.removeAll(AComponent);
+    AComponent->m_freeNotifies.removeAll(this);
+}
+
+void TComponent::Notification(TComponent *AComponent, TOperation Operation)
+{
+    if (Operation == TOperation::opRemove)
+        ClearReferencesTo(this, AComponent);
+}
+
+namespace {
+
+// Indexes of the published reference properties of a class: writable properties whose type is
+// a pointer to a TComponent descendant. Persistent sub-objects (TPersistent, not TComponent)
+// are owned, not referenced, and are not listed.
+const QList<int> &ReferenceProperties(const QMetaObject *mo)
+{
+    static std::mutex lock;
+    static QHash<const QMetaObject *, QList<int>> cache;
+    std::lock_guard guard(lock);
+    auto it = cache.find(mo);
+    if (it != cache.end())
+        return *it;
+    QList<int> refs;
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        const QMetaType t = p.metaType();
+        if (!p.isWritable() || !(t.flags() & QMetaType::PointerToQObject))
+            continue;
+        const QMetaObject *target = t.metaObject();
+        if (target && target->inherits(&TComponent::staticMetaObject))
+            refs.append(i);
+    }
+    return *cache.insert(mo, refs);
+}
+
+} // namespace
+
+int ClearReferencesTo(QObject *Obj, const QObject *Target)
+{
+    if (!Obj || !Target)
+        return 0;
+    int cleared = 0;
+    const QMetaObject *mo = Obj->metaObject();
+    for (int index : ReferenceProperties(mo)) {
+        const QMetaProperty p = mo->property(index);
+        if (p.read(Obj).value<QObject *>() != Target)
+            continue;
+        void *null = nullptr;
+        p.write(Obj, QVariant(p.metaType(), &null));
+        ++cleared;
+    }
+    return cleared;
+}
+
+bool IsValidIdent(const QString &Text)
+{
+    if (Text.isEmpty())
+        return false;
+    auto alpha = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
+    if (!alpha(Text.at(0)))
+        return false;
+    for (QChar c : Text)
+        if (!alpha(c) && !(c >= u'0' && c <= u'9'))
+            return false;
+    return true;
+}

@@ -1,0 +1,88 @@
+#include "Component.h"
+#include "Exception.h"
+#include <gtest/gtest.h>
+#include <QPointer>
+
+namespace {
+
+class TRefHolder : public TComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(TComponent *Target READ Target WRITE SetTarget)
+    Q_PROPERTY(TComponent *Other READ Other WRITE SetOther)
+public:
+    using TComponent::TComponent;
+    TComponent *Target() const { return m_target; }
+    void SetTarget(TComponent *v) { m_target = v; if (v) v->FreeNotification(this); }
+    TComponent *Other() const { return m_other; }
+    void SetOther(TComponent *v) { m_other = v; }
+
+private:
+    TComponent *m_target = nullptr;
+    TComponent *m_other = nullptr;
+};
+
+} // namespace
+
+TEST(Component, OwnershipOrderAndLookup)
+{
+    TComponent root;
+    auto *a = new TComponent(&root);
+    a->SetName("Alpha");
+    auto *b = new TComponent(&root);
+    b->SetName("Beta");
+    auto *c = new TComponent(&root);
+    c->SetName("Gamma");
+    ASSERT_EQ(root.ComponentCount(), 3);
+    EXPECT_EQ(root.Components(0), a);
+    EXPECT_EQ(root.Components(2), c);
+    EXPECT_EQ(root.FindComponent("beta"), b);
+    EXPECT_EQ(root.FindComponent("Delta"), nullptr);
+    EXPECT_THROW(b->SetName("ALPHA"), EComponentError);
+    EXPECT_THROW(b->SetName("1abc"), EComponentError);
+
+    delete b;
+    ASSERT_EQ(root.ComponentCount(), 2);
+    EXPECT_EQ(root.Components(1), c);
+
+    TComponent other;
+    other.InsertComponent(a);
+    EXPECT_EQ(a->Owner(), &other);
+    EXPECT_EQ(root.ComponentCount(), 1);
+}
+
+TEST(Component, DestroyingOwnerDestroysOwnedLastFirst)
+{
+    QList<QString> order;
+    auto *root = new TComponent;
+    for (const char *n : {"A", "B", "C"}) {
+        auto *c = new TComponent(root);
+        c->SetName(n);
+        QObject::connect(c, &QObject::destroyed, [&order, name = QString(n)] { order.append(name); });
+    }
+    delete root;
+    EXPECT_EQ(order, (QList<QString>{"C", "B", "A"}));
+}
+
+TEST(Component, RemovingAComponentClearsReferencesToIt)
+{
+    TComponent root;
+    auto *holder = new TRefHolder(&root);
+    auto *target = new TComponent(&root);
+    auto *keep = new TComponent(&root);
+    holder->SetOther(target);
+    EXPECT_EQ(holder->Other(), target);
+    delete target;
+    EXPECT_EQ(holder->Other(), nullptr);
+
+    // Across owners the free notification carries the removal.
+    TComponent elsewhere;
+    auto *outside = new TComponent(&elsewhere);
+    holder->SetTarget(outside);
+    holder->SetOther(keep);
+    delete outside;
+    EXPECT_EQ(holder->Target(), nullptr);
+    EXPECT_EQ(holder->Other(), keep);
+}
+
+#include "ComponentTest.moc"
