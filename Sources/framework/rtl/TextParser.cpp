@@ -1,0 +1,507 @@
+#include "TextParser.h"
+#include "StreamError.h"
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool IsIdentStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_';
+}
+
+bool IsIdentChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return IsIdentStart(c) || (u >= u'0' && u <= u'9') || u == u'.';
+}
+
+bool IsDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+bool SameWord(QStringView word, QLatin1StringView keyword)
+{
+    return word.compare(keyword, Qt::CaseInsensitive) == 0;
+}
+
+class Parser
+{
+public:
+    explicit Parser(QStringView text) : s(text) {}
+
+    TTextObject ParseRoot()
+    {
+        if (s.size() > TextParser::MaxTextLength)
+            Fail(QStringLiteral("Text too long"));
+        if (!s.isEmpty() && s.front() == QChar(0xFEFF))
+            ++pos;
+        TTextObject root;
+        ParseObject(1, root);
+        SkipBlanks();
+        if (!AtEnd()) {
+            objectName.clear();
+            Fail(QStringLiteral("End of text expected"));
+        }
+        return root;
+    }
+
+private:
+    [[noreturn]] void Fail(const QString &reason, int atLine = 0)
+    {
+        throw EReadError::Make(reason, atLine > 0 ? atLine : line, objectName, propertyName);
+    }
+
+    bool AtEnd() const { return pos >= s.size(); }
+    QChar Peek() const { return pos < s.size() ? s[pos] : QChar(); }
+
+    void SkipBlanks()
+    {
+        while (pos < s.size()) {
+            const char16_t c = s[pos].unicode();
+            if (c == u'\n') {
+                ++line;
+            } else if (c == u'\r') {
+                if (pos + 1 >= s.size() || s[pos + 1] != u'\n')
+                    ++line;
+            } else if (c != u' ' && c != u'\t' && c != u'\f' && c != u'\v') {
+                return;
+            }
+            ++pos;
+        }
+    }
+
+    // Reads an identifier (dots allowed, for property paths) at the current position; empty
+    // when none starts here.
+    QStringView ReadIdent()
+    {
+        if (!IsIdentStart(Peek()))
+            return {};
+        const qsizetype start = pos;
+        while (pos < s.size() && IsIdentChar(s[pos]))
+            ++pos;
+        return s.sliced(start, pos - start);
+    }
+
+    QStringView RequireIdent(const QString &what)
+    {
+        SkipBlanks();
+        const QStringView ident = ReadIdent();
+        if (ident.isEmpty())
+            Fail(what + QStringLiteral(" expected"));
+        return ident;
+    }
+
+    // True when the next thing after blanks is "="; the position stays behind the blanks.
+    bool EqualsFollows()
+    {
+        SkipBlanks();
+        return Peek() == u'=';
+    }
+
+    void ParseObject(int depth, TTextObject &obj)
+    {
+        if (depth > TextParser::MaxDepth)
+            Fail(QStringLiteral("Objects nested too deeply"));
+        SkipBlanks();
+        obj.Line = line;
+        const QStringView keyword = ReadIdent();
+        if (!SameWord(keyword, QLatin1StringView("object")))
+            Fail(QStringLiteral("'object' expected"));
+        const QStringView first = RequireIdent(QStringLiteral("Object name"));
+        SkipBlanks();
+        if (Peek() == u':') {
+            ++pos;
+            obj.Name = first.toString();
+            obj.ClassName = RequireIdent(QStringLiteral("Class name")).toString();
+        } else {
+            obj.ClassName = first.toString();
+        }
+
+        const QString outerObject = objectName;
+        objectName = obj.Name.isEmpty() ? obj.ClassName : obj.Name;
+        propertyName.clear();
+        for (;;) {
+            SkipBlanks();
+            if (AtEnd())
+                Fail(QStringLiteral("'end' expected"));
+            const qsizetype wordPos = pos;
+            const int wordLine = line;
+            const QStringView word = ReadIdent();
+            if (word.isEmpty())
+                Fail(QStringLiteral("Property name expected"));
+            const bool assignment = EqualsFollows();
+            if (!assignment && SameWord(word, QLatin1StringView("end")))
+                break;
+            if (!assignment && SameWord(word, QLatin1StringView("object"))) {
+                pos = wordPos;
+                line = wordLine;
+                obj.Children.emplace_back();
+                ParseObject(depth + 1, obj.Children.back());
+                continue;
+            }
+            TTextProperty &prop = obj.Properties.emplace_back();
+            prop.Name = word.toString();
+            prop.Line = wordLine;
+            propertyName = prop.Name;
+            if (!assignment)
+                Fail(QStringLiteral("'=' expected"));
+            ++pos;
+            ParseValue(depth, prop.Value);
+            propertyName.clear();
+        }
+        objectName = outerObject;
+    }
+
+    void ParseValue(int depth, TTextValue &v)
+    {
+        SkipBlanks();
+        v.Line = line;
+        if (AtEnd())
+            Fail(QStringLiteral("Value expected"));
+        const QChar c = Peek();
+        switch (c.unicode()) {
+        case u'\'':
+        case u'#':
+            ParseString(v);
+            return;
+        case u'[':
+            ParseSet(v);
+            return;
+        case u'(':
+            ParseList(v);
+            return;
+        case u'<':
+            ParseCollection(depth, v);
+            return;
+        case u'{':
+            ParseBinary(v);
+            return;
+        default:
+            break;
+        }
+        if (IsDigit(c) || c == u'-' || c == u'+' || c == u'$') {
+            ParseNumber(v);
+        } else if (IsIdentStart(c)) {
+            v.Kind = TTextValueKind::Ident;
+            v.Text = ReadIdent().toString();
+        } else {
+            Fail(QStringLiteral("Invalid property value"));
+        }
+    }
+
+    // A scalar: what a list may hold.
+    void ParseScalar(TTextValue &v, const QString &what)
+    {
+        SkipBlanks();
+        v.Line = line;
+        const QChar c = Peek();
+        if (c == u'\'' || c == u'#')
+            ParseString(v);
+        else if (IsDigit(c) || c == u'-' || c == u'+' || c == u'$')
+            ParseNumber(v);
+        else if (IsIdentStart(c))
+            v.Text = ReadIdent().toString(), v.Kind = TTextValueKind::Ident;
+        else
+            Fail(what);
+    }
+
+    void ParseString(TTextValue &v)
+    {
+        v.Kind = TTextValueKind::String;
+        for (;;) {
+            ReadStringPart(v.Text);
+            // "+" at the end of a line continues the string on the next one.
+            SkipBlanks();
+            if (Peek() != u'+')
+                return;
+            ++pos;
+            SkipBlanks();
+            if (Peek() != u'\'' && Peek() != u'#')
+                Fail(QStringLiteral("String expected after '+'"));
+        }
+    }
+
+    void ReadStringPart(QString &out)
+    {
+        while (pos < s.size()) {
+            const QChar c = s[pos];
+            if (c == u'\'') {
+                ++pos;
+                for (;;) {
+                    qsizetype run = pos;
+                    while (run < s.size() && s[run] != u'\'' && s[run] != u'\n' && s[run] != u'\r')
+                        ++run;
+                    out.append(s.sliced(pos, run - pos));
+                    pos = run;
+                    if (AtEnd() || s[pos] != u'\'')
+                        Fail(QStringLiteral("Unterminated string"));
+                    if (pos + 1 < s.size() && s[pos + 1] == u'\'') {
+                        out.append(u'\'');
+                        pos += 2;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+            } else if (c == u'#') {
+                ++pos;
+                AppendCode(out, ReadCharCode());
+            } else {
+                return;
+            }
+        }
+    }
+
+    char32_t ReadCharCode()
+    {
+        const bool hex = Peek() == u'$';
+        if (hex)
+            ++pos;
+        char32_t code = 0;
+        int digits = 0;
+        while (pos < s.size()) {
+            const int d = hex ? HexDigit(s[pos]) : (IsDigit(s[pos]) ? s[pos].unicode() - u'0' : -1);
+            if (d < 0)
+                break;
+            code = code * (hex ? 16 : 10) + char32_t(d);
+            if (code > 0x10FFFF)
+                Fail(QStringLiteral("Invalid character code"));
+            ++digits;
+            ++pos;
+        }
+        if (digits == 0)
+            Fail(QStringLiteral("Invalid character code"));
+        return code;
+    }
+
+    static void AppendCode(QString &out, char32_t code)
+    {
+        // Codes up to $FFFF are UTF-16 units (a lone surrogate round-trips); above, code points.
+        if (code <= 0xFFFF) {
+            out.append(QChar(char16_t(code)));
+        } else {
+            const char32_t u = code - 0x10000;
+            out.append(QChar(char16_t(0xD800 + (u >> 10))));
+            out.append(QChar(char16_t(0xDC00 + (u & 0x3FF))));
+        }
+    }
+
+    void ParseNumber(TTextValue &v)
+    {
+        const qsizetype start = pos;
+        bool negative = false;
+        if (Peek() == u'-' || Peek() == u'+') {
+            negative = Peek() == u'-';
+            ++pos;
+        }
+        if (Peek() == u'$') {
+            ++pos;
+            quint64 value = 0;
+            int digits = 0;
+            while (pos < s.size() && HexDigit(s[pos]) >= 0) {
+                if (++digits > 16)
+                    Fail(QStringLiteral("Invalid integer value"));
+                value = (value << 4) | quint64(HexDigit(s[pos]));
+                ++pos;
+            }
+            if (digits == 0 || IsIdentChar(Peek()))
+                Fail(QStringLiteral("Invalid integer value"));
+            v.Kind = TTextValueKind::Integer;
+            v.Integer = negative ? qint64(0 - value) : qint64(value);
+            v.Text = s.sliced(start, pos - start).toString();
+            return;
+        }
+        if (IsIdentStart(Peek())) {
+            // -INF: the writer's text for negative infinity.
+            const QStringView word = ReadIdent();
+            if (!SameWord(word, QLatin1StringView("INF")))
+                Fail(QStringLiteral("Invalid number"));
+            v.Kind = TTextValueKind::Float;
+            v.Float = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            v.Text = s.sliced(start, pos - start).toString();
+            return;
+        }
+        const auto digitRun = [this] {
+            const qsizetype from = pos;
+            while (pos < s.size() && IsDigit(s[pos]))
+                ++pos;
+            return pos - from;
+        };
+        bool isFloat = false;
+        if (digitRun() == 0)
+            Fail(QStringLiteral("Invalid number"));
+        if (Peek() == u'.') {
+            ++pos;
+            isFloat = true;
+            digitRun();
+        }
+        if (Peek() == u'e' || Peek() == u'E') {
+            ++pos;
+            isFloat = true;
+            if (Peek() == u'-' || Peek() == u'+')
+                ++pos;
+            if (digitRun() == 0)
+                Fail(QStringLiteral("Invalid number"));
+        }
+        if (IsIdentChar(Peek()))
+            Fail(QStringLiteral("Invalid number"));
+        const QStringView text = s.sliced(start, pos - start);
+        v.Text = text.toString();
+        bool ok = false;
+        if (!isFloat) {
+            v.Integer = text.toLongLong(&ok);
+            if (ok) {
+                v.Kind = TTextValueKind::Integer;
+                return;
+            }
+        }
+        // Locale-independent: the text form always uses ".".
+        v.Float = text.toDouble(&ok);
+        if (!ok && !std::isinf(v.Float))
+            Fail(QStringLiteral("Invalid number"));
+        v.Kind = TTextValueKind::Float;
+    }
+
+    void ParseSet(TTextValue &v)
+    {
+        v.Kind = TTextValueKind::Set;
+        ++pos;
+        SkipBlanks();
+        if (Peek() == u']') {
+            ++pos;
+            return;
+        }
+        for (;;) {
+            TTextValue &member = v.Items.emplace_back();
+            SkipBlanks();
+            member.Line = line;
+            if (IsIdentStart(Peek())) {
+                member.Kind = TTextValueKind::Ident;
+                member.Text = ReadIdent().toString();
+            } else if (IsDigit(Peek()) || Peek() == u'-' || Peek() == u'$') {
+                ParseNumber(member);
+                if (member.Kind != TTextValueKind::Integer)
+                    Fail(QStringLiteral("Invalid set member"));
+            } else {
+                Fail(QStringLiteral("Invalid set member"));
+            }
+            SkipBlanks();
+            if (Peek() == u',') {
+                ++pos;
+                continue;
+            }
+            if (Peek() == u']') {
+                ++pos;
+                return;
+            }
+            Fail(QStringLiteral("']' expected"));
+        }
+    }
+
+    void ParseList(TTextValue &v)
+    {
+        v.Kind = TTextValueKind::List;
+        ++pos;
+        for (;;) {
+            SkipBlanks();
+            if (Peek() == u')') {
+                ++pos;
+                return;
+            }
+            if (AtEnd())
+                Fail(QStringLiteral("')' expected"));
+            ParseScalar(v.Items.emplace_back(), QStringLiteral("Invalid list item"));
+        }
+    }
+
+    void ParseCollection(int depth, TTextValue &v)
+    {
+        if (depth + 1 > TextParser::MaxDepth)
+            Fail(QStringLiteral("Collections nested too deeply"));
+        v.Kind = TTextValueKind::Collection;
+        ++pos;
+        const QString outerObject = objectName;
+        const QString outerProperty = propertyName;
+        for (;;) {
+            SkipBlanks();
+            if (Peek() == u'>') {
+                ++pos;
+                break;
+            }
+            const QStringView word = ReadIdent();
+            if (!SameWord(word, QLatin1StringView("item")))
+                Fail(AtEnd() ? QStringLiteral("'>' expected") : QStringLiteral("'item' expected"));
+            TTextCollectionItem &item = v.Collection.emplace_back();
+            item.Line = line;
+            // An item has no name; errors inside it name its place: Obj.Items[2].Caption.
+            objectName = outerObject + u'.' + outerProperty + u'[' + QString::number(v.Collection.size() - 1) + u']';
+            for (;;) {
+                propertyName.clear();
+                SkipBlanks();
+                if (AtEnd())
+                    Fail(QStringLiteral("'end' expected"));
+                const int wordLine = line;
+                const QStringView name = ReadIdent();
+                if (name.isEmpty())
+                    Fail(QStringLiteral("Property name expected"));
+                const bool assignment = EqualsFollows();
+                if (!assignment && SameWord(name, QLatin1StringView("end")))
+                    break;
+                TTextProperty &prop = item.Properties.emplace_back();
+                prop.Name = name.toString();
+                prop.Line = wordLine;
+                propertyName = prop.Name;
+                if (!assignment)
+                    Fail(QStringLiteral("'=' expected"));
+                ++pos;
+                ParseValue(depth + 1, prop.Value);
+            }
+            objectName = outerObject;
+            propertyName = outerProperty;
+        }
+    }
+
+    void ParseBinary(TTextValue &v)
+    {
+        v.Kind = TTextValueKind::Binary;
+        ++pos;
+        for (;;) {
+            SkipBlanks();
+            if (Peek() == u'}') {
+                ++pos;
+                return;
+            }
+            const int hi = HexDigit(Peek());
+            const int lo = pos + 1 < s.size() ? HexDigit(s[pos + 1]) : -1;
+            if (hi < 0 || lo < 0)
+                Fail(QStringLiteral("Invalid binary value"));
+            v.Binary.append(char((hi << 4) | lo));
+            pos += 2;
+        }
+    }
+
+    QStringView s;
+    qsizetype pos = 0;
+    int line = 1;
+    QString objectName;
+    QString propertyName;
+};
+
+} // namespace
+
+TTextObject TextParser::Parse(QStringView Text)
+{
+    return Parser(Text).ParseRoot();
+}
