@@ -1,8 +1,6 @@
 #include "Component.h"
 #include "Exception.h"
-#include <QHash>
-#include <QMetaProperty>
-#include <mutex>
+#include "Rtti.h"
 
 TComponent::TComponent(TComponent *AOwner)
 {
@@ -169,46 +167,18 @@ void TComponent::Notification(TComponent *AComponent, TOperation Operation)
         ClearReferencesTo(this, AComponent);
 }
 
-namespace {
-
-// Indexes of the published reference properties of a class: writable properties whose type is
-// a pointer to a TComponent descendant. Persistent sub-objects (TPersistent, not TComponent)
-// are owned, not referenced, and are not listed.
-const QList<int> &ReferenceProperties(const QMetaObject *mo)
-{
-    static std::mutex lock;
-    static QHash<const QMetaObject *, QList<int>> cache;
-    std::lock_guard guard(lock);
-    auto it = cache.find(mo);
-    if (it != cache.end())
-        return *it;
-    QList<int> refs;
-    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
-        const QMetaProperty p = mo->property(i);
-        const QMetaType t = p.metaType();
-        if (!p.isWritable() || !(t.flags() & QMetaType::PointerToQObject))
-            continue;
-        const QMetaObject *target = t.metaObject();
-        if (target && target->inherits(&TComponent::staticMetaObject))
-            refs.append(i);
-    }
-    return *cache.insert(mo, refs);
-}
-
-} // namespace
 
 int ClearReferencesTo(QObject *Obj, const QObject *Target)
 {
     if (!Obj || !Target)
         return 0;
     int cleared = 0;
-    const QMetaObject *mo = Obj->metaObject();
-    for (int index : ReferenceProperties(mo)) {
-        const QMetaProperty p = mo->property(index);
-        if (p.read(Obj).value<QObject *>() != Target)
+    for (const TRttiProperty &p : GetPropertyList(Obj->metaObject())) {
+        if (p.Kind() != TPropertyKind::pkReference || !p.IsWritable() || !p.IsReadable())
             continue;
-        void *null = nullptr;
-        p.write(Obj, QVariant(p.metaType(), &null));
+        if (p.GetObject(Obj) != Target)
+            continue;
+        p.SetValue(Obj, QVariant());
         ++cleared;
     }
     return cleared;

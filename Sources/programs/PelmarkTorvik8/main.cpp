@@ -1,11 +1,13 @@
 // The designer: builds projects interactively.
 #include <QApplication>
 #include <QMainWindow>
+#include "ClassRegistry.h"
 #include "ProgramMode.h"
 
 int main(int argc, char *argv[])
 {
     SetProgramMode(TProgramMode::pmDesigner);
+    RegisterRtlClasses();
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Velmora"));

@@ -1,11 +1,13 @@
 // The runner: opens a project beside the program and runs it for operators.
 #include <QApplication>
 #include <QMainWindow>
+#include "ClassRegistry.h"
 #include "ProgramMode.h"
 
 int main(int argc, char *argv[])
 {
     SetProgramMode(TProgramMode::pmRunner);
+    RegisterRtlClasses();
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Quillo"));

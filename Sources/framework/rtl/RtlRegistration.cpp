@@ -1,0 +1,8 @@
+#include "ClassRegistry.h"
+#include "XLangEvent.h"
+
+void RegisterRtlClasses()
+{
+    qRegisterMetaType<TXLangEvent>();
+    RegisterClass<TComponent>();
+}

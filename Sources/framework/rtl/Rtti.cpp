@@ -1,0 +1,440 @@
+#include "Rtti.h"
+#include "Component.h"
+#include "EnumText.h"
+#include "Exception.h"
+#include "SetType.h"
+#include "XLangEvent.h"
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+
+TPropertyKind ClassifyPropertyType(QMetaType Type)
+{
+    using K = TPropertyKind;
+    if (!Type.isValid())
+        return K::pkUnknown;
+    if (Type == QMetaType::fromType<TXLangEvent>())
+        return K::pkEvent;
+    const auto flags = Type.flags();
+    if (flags & QMetaType::PointerToQObject) {
+        const QMetaObject *target = Type.metaObject();
+        if (target && target->inherits(&TComponent::staticMetaObject))
+            return K::pkReference;
+        if (target && target->inherits(&TPersistent::staticMetaObject))
+            return K::pkPersistent;
+        return K::pkUnknown;
+    }
+    if (flags & QMetaType::IsEnumeration)
+        return IsEnumType(Type) ? K::pkEnumeration : K::pkInteger;
+    switch (Type.id()) {
+    case QMetaType::Bool:
+        return K::pkBoolean;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        return K::pkInteger;
+    case QMetaType::Double: case QMetaType::Float:
+        return K::pkFloat;
+    case QMetaType::QString: case QMetaType::QChar:
+        return K::pkString;
+    case QMetaType::QVariant:
+        return K::pkVariant;
+    case QMetaType::QByteArray:
+        return K::pkBinary;
+    default:
+        break;
+    }
+    if (IsSetType(Type))
+        return K::pkSet;
+    if (flags & (QMetaType::IsPointer | QMetaType::PointerToGadget))
+        return K::pkUnknown;
+    return K::pkOther;
+}
+
+QString PropertyKindName(TPropertyKind Kind)
+{
+    static const char *const names[] = {"unknown", "integer", "float", "string", "Boolean", "enumeration",
+                                        "set", "persistent", "reference", "variant", "event", "binary", "other"};
+    return QString::fromLatin1(names[int(Kind)]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Per-class property tables
+
+namespace {
+
+struct TClassTable
+{
+    QList<TRttiProperty> all;
+    QList<TRttiProperty> own;
+    QHash<QString, qsizetype> byName; // lower-case name -> index into all
+};
+
+const TClassTable &TableOf(const QMetaObject *Class)
+{
+    static std::mutex lock;
+    static QHash<const QMetaObject *, std::shared_ptr<const TClassTable>> cache;
+    std::lock_guard guard(lock);
+    auto it = cache.constFind(Class);
+    if (it != cache.constEnd())
+        return **it;
+
+    auto table = std::make_shared<TClassTable>();
+    // Qt numbers the properties of the ancestors first, each class in declaration order.
+    for (int i = QObject::staticMetaObject.propertyCount(); i < Class->propertyCount(); ++i) {
+        const QMetaProperty p = Class->property(i);
+        const QString key = QString::fromLatin1(p.name()).toLower();
+        auto known = table->byName.constFind(key);
+        if (known != table->byName.constEnd())
+            table->all[*known] = TRttiProperty(p); // re-published: the descendant's spelling wins
+        else {
+            table->byName.insert(key, table->all.size());
+            table->all.append(TRttiProperty(p));
+        }
+    }
+    for (const TRttiProperty &p : table->all)
+        if (p.MetaProperty().propertyIndex() >= Class->propertyOffset())
+            table->own.append(p);
+    cache.insert(Class, table);
+    return *table;
+}
+
+[[noreturn]] void RaiseUnknown(const QString &Name)
+{
+    throw EPropertyError(QStringLiteral("Property %1 does not exist").arg(Name));
+}
+
+QVariant NullObject(QMetaType Type)
+{
+    void *null = nullptr;
+    return QVariant(Type, &null);
+}
+
+QObject *ObjectOf(const QVariant &Value, bool *IsObject)
+{
+    *IsObject = !Value.isValid() || Value.isNull() || (Value.metaType().flags() & QMetaType::PointerToQObject);
+    return (*IsObject && Value.isValid()) ? Value.value<QObject *>() : nullptr;
+}
+
+bool ToBoolean(const QVariant &Value, bool *Ok)
+{
+    *Ok = true;
+    if (Value.metaType().id() == QMetaType::Bool)
+        return Value.toBool();
+    if (Value.metaType().id() == QMetaType::QString || Value.metaType().id() == QMetaType::QByteArray) {
+        const QString t = Value.toString().trimmed();
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1"))
+            return true;
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"))
+            return false;
+        *Ok = false;
+        return false;
+    }
+    if (Value.canConvert<qlonglong>()) {
+        bool ok = false;
+        const qlonglong n = Value.toLongLong(&ok);
+        *Ok = ok;
+        return n != 0;
+    }
+    *Ok = false;
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TRttiProperty
+
+TRttiProperty::TRttiProperty(const QMetaProperty &Property)
+    : m_prop(Property), m_kind(ClassifyPropertyType(Property.metaType()))
+{
+}
+
+TPropertyKind TRttiProperty::Kind() const
+{
+    // A set type may register itself after the table was built (on its first value).
+    if (m_kind == TPropertyKind::pkOther && IsSetType(m_prop.metaType()))
+        return TPropertyKind::pkSet;
+    return m_kind;
+}
+
+QMetaEnum TRttiProperty::EnumType() const
+{
+    switch (Kind()) {
+    case TPropertyKind::pkEnumeration:
+        return EnumOfType(m_prop.metaType());
+    case TPropertyKind::pkSet:
+        return FindSetType(m_prop.metaType())->ElementEnum;
+    default:
+        return {};
+    }
+}
+
+QVariant TRttiProperty::GetValue(const QObject *Instance) const
+{
+    if (!Instance || !IsValid())
+        throw EPropertyError(QStringLiteral("Cannot read property %1 of nothing").arg(Name()));
+    if (!m_prop.isReadable())
+        throw EPropertyError(QStringLiteral("Property %1 is write-only").arg(Name()));
+    return m_prop.read(Instance);
+}
+
+QObject *TRttiProperty::GetObject(const QObject *Instance) const
+{
+    if (!IsObject())
+        return nullptr;
+    return GetValue(Instance).value<QObject *>();
+}
+
+QVariant TRttiProperty::Coerce(const QVariant &Value) const
+{
+    const QMetaType type = m_prop.metaType();
+    auto fail = [&]() -> EConvertError {
+        return EConvertError(QStringLiteral("Invalid value for property %1: '%2'").arg(Name(), Value.toString()));
+    };
+    if (Value.metaType() == type && Kind() != TPropertyKind::pkEnumeration)
+        return Value;
+
+    switch (Kind()) {
+    case TPropertyKind::pkVariant:
+        return Value;
+    case TPropertyKind::pkEnumeration: {
+        if (Value.metaType() == type)
+            return EnumVariant(type, EnumVariantValue(Value)); // checks the value is a member
+        const int id = Value.metaType().id();
+        if (id == QMetaType::QString || id == QMetaType::QByteArray)
+            return EnumFromText(type, Value.toString());
+        return EnumVariant(type, EnumVariantValue(Value));
+    }
+    case TPropertyKind::pkSet: {
+        const int id = Value.metaType().id();
+        if (id == QMetaType::QString || id == QMetaType::QByteArray)
+            return SetFromText(type, Value.toString());
+        if (id == QMetaType::QStringList || id == QMetaType::QVariantList) {
+            const QMetaEnum e = EnumType();
+            QList<int> ordinals;
+            for (const QVariant &item : Value.toList()) {
+                if (item.metaType().id() == QMetaType::QString)
+                    ordinals.append(EnumValueOfName(e, item.toString()));
+                else
+                    ordinals.append(EnumVariantValue(item));
+            }
+            for (int o : ordinals)
+                if (!e.valueToKey(o))
+                    throw fail();
+            return SetFromOrdinals(type, ordinals);
+        }
+        throw fail();
+    }
+    case TPropertyKind::pkBoolean: {
+        bool ok = false;
+        const bool b = ToBoolean(Value, &ok);
+        if (!ok)
+            throw fail();
+        return QVariant(b);
+    }
+    case TPropertyKind::pkInteger:
+    case TPropertyKind::pkFloat: {
+        QVariant v = Value;
+        if (v.metaType().flags() & QMetaType::IsEnumeration)
+            v = QVariant(EnumVariantValue(v));
+        if (v.metaType().id() == QMetaType::QString)
+            v = QVariant(v.toString().trimmed());
+        if (!v.isValid() || !v.convert(type))
+            throw fail();
+        return v;
+    }
+    case TPropertyKind::pkString: {
+        QVariant v = Value.isValid() ? Value : QVariant(QString());
+        if (v.metaType().flags() & QMetaType::IsEnumeration)
+            v = QVariant(EnumToText(v));
+        else if (IsSetType(v.metaType()))
+            v = QVariant(SetToText(v));
+        if (!v.convert(type))
+            throw fail();
+        return v;
+    }
+    case TPropertyKind::pkReference:
+    case TPropertyKind::pkPersistent: {
+        bool isObject = false;
+        QObject *obj = ObjectOf(Value, &isObject);
+        if (!isObject)
+            throw fail();
+        if (!obj)
+            return NullObject(type);
+        if (!obj->metaObject()->inherits(type.metaObject()))
+            throw EPropertyError(QStringLiteral("Property %1 takes a %2, not a %3")
+                                     .arg(Name(), QString::fromLatin1(type.metaObject()->className()),
+                                          QString::fromLatin1(obj->metaObject()->className())));
+        return QVariant(type, &obj);
+    }
+    case TPropertyKind::pkEvent:
+        if (!Value.isValid() || Value.isNull())
+            return QVariant::fromValue(TXLangEvent());
+        throw fail();
+    case TPropertyKind::pkBinary:
+    case TPropertyKind::pkOther: {
+        QVariant v = Value;
+        if (!v.isValid())
+            return QVariant(type);
+        if (!v.convert(type))
+            throw fail();
+        return v;
+    }
+    case TPropertyKind::pkUnknown:
+        break;
+    }
+    throw EPropertyError(QStringLiteral("Property %1 cannot be set by name").arg(Name()));
+}
+
+void TRttiProperty::SetValue(QObject *Instance, const QVariant &Value) const
+{
+    if (!Instance || !IsValid())
+        throw EPropertyError(QStringLiteral("Cannot write property %1 of nothing").arg(Name()));
+    const QVariant v = Coerce(Value);
+    if (!m_prop.isWritable()) {
+        // A read-only owned sub-object takes the given object's state.
+        if (Kind() == TPropertyKind::pkPersistent) {
+            auto *mine = qobject_cast<TPersistent *>(m_prop.read(Instance).value<QObject *>());
+            auto *theirs = qobject_cast<TPersistent *>(v.value<QObject *>());
+            if (mine && theirs) {
+                if (mine != theirs)
+                    mine->Assign(theirs);
+                return;
+            }
+        }
+        throw EPropertyError(QStringLiteral("Property %1 is read-only").arg(Name()));
+    }
+    if (!m_prop.write(Instance, v))
+        throw EPropertyError(QStringLiteral("Property %1 could not be written").arg(Name()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Look-ups
+
+const QList<TRttiProperty> &GetPropertyList(const QMetaObject *Class)
+{
+    static const QList<TRttiProperty> none;
+    return Class ? TableOf(Class).all : none;
+}
+
+const QList<TRttiProperty> &GetOwnPropertyList(const QMetaObject *Class)
+{
+    static const QList<TRttiProperty> none;
+    return Class ? TableOf(Class).own : none;
+}
+
+TRttiProperty FindProperty(const QMetaObject *Class, const QString &Name)
+{
+    if (!Class || Name.isEmpty())
+        return {};
+    const TClassTable &t = TableOf(Class);
+    auto it = t.byName.constFind(Name.trimmed().toLower());
+    return it == t.byName.constEnd() ? TRttiProperty() : t.all.at(*it);
+}
+
+TRttiProperty GetRttiProperty(const QObject *Obj, const QString &Name)
+{
+    return Obj ? FindProperty(Obj->metaObject(), Name) : TRttiProperty();
+}
+
+TRttiProperty ResolvePropertyPath(QObject *Root, const QString &Path, QObject **Owner)
+{
+    if (Owner)
+        *Owner = nullptr;
+    if (!Root || Path.isEmpty())
+        return {};
+    const QStringList parts = Path.split(QLatin1Char('.'));
+    QObject *owner = Root;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const TRttiProperty head = GetRttiProperty(owner, parts.at(i));
+        if (!head.IsObject() || !head.IsReadable())
+            return {};
+        owner = head.GetObject(owner);
+        if (!owner)
+            return {};
+    }
+    const TRttiProperty last = GetRttiProperty(owner, parts.constLast());
+    if (last && Owner)
+        *Owner = owner;
+    return last;
+}
+
+bool IsInspectableProperty(const TRttiProperty &Prop)
+{
+    if (!Prop || !(Prop.IsReadable() || Prop.IsWritable()))
+        return false;
+    const TPropertyKind k = Prop.Kind();
+    return k != TPropertyKind::pkUnknown && k != TPropertyKind::pkEvent;
+}
+
+namespace {
+
+// The property at Path and its owner, or EPropertyError naming the part that failed.
+TRttiProperty PathOrRaise(QObject *Obj, const QString &Path, QObject **Owner)
+{
+    if (!Obj)
+        throw EPropertyError(QStringLiteral("Cannot reach property %1 of nothing").arg(Path));
+    const QStringList parts = Path.split(QLatin1Char('.'));
+    QObject *owner = Obj;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const TRttiProperty head = GetRttiProperty(owner, parts.at(i));
+        if (!head)
+            RaiseUnknown(parts.at(i));
+        if (!head.IsObject())
+            throw EPropertyError(QStringLiteral("Property %1 is not an object").arg(head.Name()));
+        owner = head.GetObject(owner);
+        if (!owner)
+            throw EPropertyError(QStringLiteral("Property %1 is empty").arg(head.Name()));
+    }
+    const TRttiProperty last = GetRttiProperty(owner, parts.constLast());
+    if (!last)
+        RaiseUnknown(parts.constLast());
+    *Owner = owner;
+    return last;
+}
+
+} // namespace
+
+QVariant GetPropValue(QObject *Obj, const QString &Path)
+{
+    QObject *owner = nullptr;
+    const TRttiProperty p = PathOrRaise(Obj, Path, &owner);
+    return p.GetValue(owner);
+}
+
+void SetPropValue(QObject *Obj, const QString &Path, const QVariant &Value)
+{
+    QObject *owner = nullptr;
+    const TRttiProperty p = PathOrRaise(Obj, Path, &owner);
+    p.SetValue(owner, Value);
+}
+
+bool HasProperty(QObject *Obj, const QString &Path)
+{
+    return ResolvePropertyPath(Obj, Path).IsValid();
+}
+
+QString GetEnumOrSetText(QObject *Obj, const QString &Path)
+{
+    QObject *owner = nullptr;
+    const TRttiProperty p = PathOrRaise(Obj, Path, &owner);
+    switch (p.Kind()) {
+    case TPropertyKind::pkEnumeration:
+        return EnumToText(p.GetValue(owner));
+    case TPropertyKind::pkSet:
+        return SetToText(p.GetValue(owner));
+    default:
+        throw EPropertyError(QStringLiteral("Property %1 is neither an enumeration nor a set").arg(p.Name()));
+    }
+}
+
+void SetEnumOrSetText(QObject *Obj, const QString &Path, const QString &Text)
+{
+    QObject *owner = nullptr;
+    const TRttiProperty p = PathOrRaise(Obj, Path, &owner);
+    if (p.Kind() != TPropertyKind::pkEnumeration && p.Kind() != TPropertyKind::pkSet)
+        throw EPropertyError(QStringLiteral("Property %1 is neither an enumeration nor a set").arg(p.Name()));
+    p.SetValue(owner, QVariant(Text));
+}
