@@ -1,8 +1,10 @@
 #include "ClassRegistry.h"
+#include "Strings.h"
 #include "XLangEvent.h"
 
 void RegisterRtlClasses()
 {
     qRegisterMetaType<TXLangEvent>();
     RegisterClass<TComponent>();
+    RegisterClass<TStringList>();
 }

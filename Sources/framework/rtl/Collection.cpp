@@ -1,0 +1,185 @@
+#include "Collection.h"
+#include "Exception.h"
+
+TCollectionItem::TCollectionItem(TCollection *Collection)
+{
+    SetCollection(Collection);
+}
+
+TCollectionItem::~TCollectionItem()
+{
+    if (m_collection)
+        m_collection->RemoveItem(this);
+}
+
+void TCollectionItem::SetCollection(TCollection *Value)
+{
+    if (Value == m_collection)
+        return;
+    if (m_collection)
+        m_collection->RemoveItem(this);
+    if (Value)
+        Value->InsertItem(this, Value->Count());
+}
+
+int TCollectionItem::Index() const
+{
+    return m_collection ? m_collection->IndexOf(this) : -1;
+}
+
+void TCollectionItem::SetIndex(int Value)
+{
+    const int current = Index();
+    if (current < 0 || Value == current)
+        return;
+    Value = qBound(0, Value, m_collection->Count() - 1);
+    m_collection->m_items.move(current, Value);
+    Changed(true);
+}
+
+TPersistent *TCollectionItem::GetOwner() const { return m_collection; }
+
+void TCollectionItem::Changed(bool AllItems)
+{
+    if (m_collection)
+        m_collection->ItemChanged(AllItems ? nullptr : this);
+}
+
+TCollection::TCollection(TItemClass ItemClass, QObject *Owner) : TPersistent(Owner), m_itemClass(ItemClass)
+{
+    if (!ItemClass.MetaObject || !ItemClass.Create)
+        throw EComponentError(QStringLiteral("A collection needs an item class"));
+}
+
+TCollection::~TCollection()
+{
+    // Items must leave before QObject's destructor would free them as children.
+    m_updateCount = 1;
+    while (!m_items.isEmpty())
+        delete m_items.constLast();
+}
+
+TCollectionItem *TCollection::Items(int Index) const
+{
+    CheckIndex(Index, Count() - 1);
+    return m_items.at(Index);
+}
+
+TCollectionItem *TCollection::Add()
+{
+    return Insert(Count());
+}
+
+TCollectionItem *TCollection::Insert(int Index)
+{
+    CheckIndex(Index, Count());
+    TCollectionItem *item = m_itemClass.Create();
+    InsertItem(item, Index);
+    return item;
+}
+
+void TCollection::Delete(int Index)
+{
+    TCollectionItem *item = Items(Index);
+    Notify(item, TCollectionNotification::cnDeleting);
+    delete item;
+}
+
+void TCollection::Clear()
+{
+    if (m_items.isEmpty())
+        return;
+    BeginUpdate();
+    while (!m_items.isEmpty()) {
+        TCollectionItem *item = m_items.constLast();
+        Notify(item, TCollectionNotification::cnDeleting);
+        delete item;
+    }
+    EndUpdate();
+}
+
+TCollectionItem *TCollection::FindItemID(int ID) const
+{
+    for (TCollectionItem *item : m_items)
+        if (item->m_id == ID)
+            return item;
+    return nullptr;
+}
+
+void TCollection::BeginUpdate()
+{
+    ++m_updateCount;
+}
+
+void TCollection::EndUpdate()
+{
+    if (m_updateCount == 0)
+        return;
+    if (--m_updateCount == 0 && m_changedWhileUpdating) {
+        m_changedWhileUpdating = false;
+        Update(nullptr);
+    }
+}
+
+void TCollection::Assign(const TPersistent *Source)
+{
+    auto *source = qobject_cast<const TCollection *>(Source);
+    if (!source) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (source == this)
+        return;
+    BeginUpdate();
+    try {
+        Clear();
+        for (TCollectionItem *item : source->m_items)
+            Add()->Assign(item);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TCollection::Changed()
+{
+    ItemChanged(nullptr);
+}
+
+void TCollection::InsertItem(TCollectionItem *Item, int Index)
+{
+    Item->setParent(this);
+    Item->m_collection = this;
+    Item->m_id = m_nextId++;
+    m_items.insert(Index, Item);
+    Notify(Item, TCollectionNotification::cnAdded);
+    Changed();
+}
+
+void TCollection::RemoveItem(TCollectionItem *Item)
+{
+    const qsizetype index = m_items.indexOf(Item);
+    if (index < 0)
+        return;
+    Notify(Item, TCollectionNotification::cnExtracting);
+    m_items.removeAt(index);
+    Item->m_collection = nullptr;
+    Item->setParent(nullptr);
+    Changed();
+}
+
+void TCollection::ItemChanged(TCollectionItem *Item)
+{
+    if (m_updateCount > 0) {
+        m_changedWhileUpdating = true;
+        return;
+    }
+    Update(Item);
+}
+
+void TCollection::CheckIndex(int Index, int Max) const
+{
+    if (Index < 0 || Index > Max)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+}

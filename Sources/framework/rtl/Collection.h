@@ -1,0 +1,130 @@
+#pragma once
+// TCollection: an ordered list of TCollectionItems of one item class, owned by a persistent
+// object (a control's keys, channels, styles). Published as an owned sub-object property
+// (Q_PROPERTY(TXKeys *Keys READ Keys WRITE SetKeys), a pointer to a TPersistent) and written as
+// "< item ... end >" blocks, one per item, with the item's published properties.
+//
+// The collection creates its items itself (Add, Insert) from the item class given at
+// construction:
+//     TXKeys(QObject *Owner) : TCollection(ItemClassOf<TXKey>(), Owner) {}
+// where TXKey has a constructor TXKey(TCollection *Collection = nullptr).
+#include "Persistent.h"
+#include <QList>
+#include <QString>
+
+class TCollection;
+
+enum class TCollectionNotification { cnAdded, cnExtracting, cnDeleting };
+
+class TCollectionItem : public TPersistent
+{
+    Q_OBJECT
+public:
+    // Joins Collection (when given) as its last item.
+    explicit TCollectionItem(TCollection *Collection = nullptr);
+    // Leaves the collection.
+    ~TCollectionItem() override;
+
+    TCollection *Collection() const { return m_collection; }
+    // Moves the item to the end of another collection (nullptr: to none).
+    void SetCollection(TCollection *Value);
+
+    // Position in the collection; -1 when in none. SetIndex moves the item.
+    int Index() const;
+    virtual void SetIndex(int Value);
+    // A number unique within the collection, given when the item joins; never reused.
+    int ID() const { return m_id; }
+
+    // The text the designer shows for the item; the class name unless a descendant says more.
+    virtual QString DisplayName() const { return ClassName(); }
+
+    TPersistent *GetOwner() const override;
+
+protected:
+    // Tells the collection that this item (AllItems false) or all items changed.
+    void Changed(bool AllItems = false);
+
+private:
+    friend class TCollection;
+    TCollection *m_collection = nullptr;
+    int m_id = -1;
+};
+
+class TCollection : public TPersistent
+{
+    Q_OBJECT
+public:
+    // The class of the items and how to make one.
+    struct TItemClass
+    {
+        const QMetaObject *MetaObject = nullptr;
+        TCollectionItem *(*Create)() = nullptr;
+    };
+    template <class TItem>
+    static TItemClass ItemClassOf()
+    {
+        static_assert(std::is_base_of_v<TCollectionItem, TItem>, "items are TCollectionItems");
+        return {&TItem::staticMetaObject, []() -> TCollectionItem * { return new TItem(nullptr); }};
+    }
+
+    explicit TCollection(TItemClass ItemClass, QObject *Owner = nullptr);
+    // Frees the items, the last one first.
+    ~TCollection() override;
+
+    const QMetaObject *ItemClass() const { return m_itemClass.MetaObject; }
+    int Count() const { return int(m_items.size()); }
+    // Raises EListError for an index outside 0 .. Count - 1.
+    TCollectionItem *Items(int Index) const;
+    template <class TItem>
+    TItem *ItemAs(int Index) const { return qobject_cast<TItem *>(Items(Index)); }
+    const QList<TCollectionItem *> &ItemList() const { return m_items; }
+
+    // A new item of the item class at the end, or at Index (0 .. Count).
+    TCollectionItem *Add();
+    TCollectionItem *Insert(int Index);
+    // Frees the item at Index.
+    void Delete(int Index);
+    // Frees every item.
+    void Clear();
+    int IndexOf(const TCollectionItem *Item) const { return int(m_items.indexOf(const_cast<TCollectionItem *>(Item))); }
+    TCollectionItem *FindItemID(int ID) const;
+
+    // Changes inside an update bracket are told once, at the last EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return m_updateCount; }
+
+    // Replaces the items with copies of Source's items (Source a TCollection).
+    void Assign(const TPersistent *Source) override;
+    TPersistent *GetOwner() const override { return qobject_cast<TPersistent *>(parent()); }
+
+protected:
+    // Called after an item (Item) or the whole list (nullptr) changed, outside update brackets.
+    virtual void Update(TCollectionItem *Item) { Q_UNUSED(Item) }
+    // Called when an item joins (cnAdded) and before one leaves (cnExtracting) or is freed
+    // (cnDeleting).
+    virtual void Notify(TCollectionItem *Item, TCollectionNotification Action) { Q_UNUSED(Item) Q_UNUSED(Action) }
+    void Changed();
+
+private:
+    friend class TCollectionItem;
+    void InsertItem(TCollectionItem *Item, int Index);
+    void RemoveItem(TCollectionItem *Item);
+    void ItemChanged(TCollectionItem *Item);
+    void CheckIndex(int Index, int Max) const;
+
+    TItemClass m_itemClass;
+    QList<TCollectionItem *> m_items;
+    int m_nextId = 0;
+    int m_updateCount = 0;
+    bool m_changedWhileUpdating = false;
+};
+
+// A collection that reports its owner for naming; the same thing here, kept for the classes that
+// are declared on it.
+class TOwnedCollection : public TCollection
+{
+    Q_OBJECT
+public:
+    TOwnedCollection(QObject *Owner, TItemClass ItemClass) : TCollection(ItemClass, Owner) {}
+};
