@@ -58,3 +58,18 @@ class EFCreateError : public Exception
 public:
     using Exception::Exception;
 };
+
+// A variant that cannot take the type an operation needs, or an operation the variant's type
+// does not have.
+class EVariantError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Arithmetic that has no result: a division by zero, an integer overflow.
+class EMathError : public Exception
+{
+public:
+    using Exception::Exception;
+};
