@@ -243,9 +243,9 @@ TEST_F(RtuMaster, DeviceThatGoesAwayAndComesBack)
     m_peer->GoAway();
     EXPECT_FALSE(m_master.ReadRegisters(3, 1, 0, 1, words));
     EXPECT_TRUE(m_master.MBException());
-    EXPECT_TRUE(m_master.MBError().startsWith(QStringLiteral(
-        "(Slave Addr. 0x:01 Function: 0x03 Register Addr.: 0x0000 Registers Count: 0x0001)  Exception:")))
-        << m_master.MBError().toStdString();
+    // The line is gone under the open descriptor: the port reports the system's error.
+    EXPECT_EQ(m_master.MBError(), QStringLiteral("(Slave Addr. 0x:01 Function: 0x03 Register Addr.: 0x0000 "
+                                                 "Registers Count: 0x0001)  Exception:Input/output error"));
 
     m_peer->ComeBack();
     m_peer->SetHolding(1, 0, 99);
