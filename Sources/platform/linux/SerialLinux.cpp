@@ -142,7 +142,7 @@ void TSerialLinux::SetInputInterval(int Value)
     ApplySettings();
 }
 
-void TSerialLinux::SetInputOptions(TInputOptions Value)
+void TSerialLinux::SetInputOptions(const TInputOptions &Value)
 {
     FInputOptions = Value;
     ApplySettings();
@@ -154,7 +154,7 @@ void TSerialLinux::SetInputRequired(int Value)
     ApplySettings();
 }
 
-void TSerialLinux::SetOptions(TOptions Value)
+void TSerialLinux::SetOptions(const TOptions &Value)
 {
     FOptions = Value;
     ApplySettings();
@@ -198,15 +198,15 @@ TSerialLinux::TModemStatus TSerialLinux::ModemStatus()
     int lines = 0;
     if (ioctl(FHandle, TIOCMGET, &lines) == -1)
         lines = 0; // a device without modem lines reads as none set
-    TModemStatus status = 0;
+    TModemStatus status;
     if (lines & TIOCM_CTS)
-        status |= Bit(TModemStatusValue::msCTS);
+        status.Include(TModemStatusValue::msCTS);
     if (lines & TIOCM_DSR)
-        status |= Bit(TModemStatusValue::msDSR);
+        status.Include(TModemStatusValue::msDSR);
     if (lines & TIOCM_RNG)
-        status |= Bit(TModemStatusValue::msRing);
+        status.Include(TModemStatusValue::msRing);
     if (lines & TIOCM_CAR)
-        status |= Bit(TModemStatusValue::msRLSD);
+        status.Include(TModemStatusValue::msRLSD);
     return status;
 }
 
@@ -298,38 +298,38 @@ void TSerialLinux::BuildSettings(termios &Attr) const
             Attr.*F.Field |= F.Bit;
     };
     using IO = TInputOption;
-    const TInputOptions in = FInputOptions;
-    set(!Has(in, IO::ioDisableReceiver), {&termios::c_cflag, CREAD});
-    set(Has(in, IO::ioEnableProcessing), {&termios::c_lflag, IEXTEN});
-    set(Has(in, IO::ioEnableXonXoff), {&termios::c_iflag, IXOFF});
-    set(Has(in, IO::ioIgnoreBreak), {&termios::c_iflag, IGNBRK});
-    set(Has(in, IO::ioIgnoreCr), {&termios::c_iflag, IGNCR});
-    set(Has(in, IO::ioIgnoreParityError), {&termios::c_iflag, IGNPAR});
-    set(Has(in, IO::ioMarkParityError), {&termios::c_iflag, PARMRK});
-    set(Has(in, IO::ioParityCheck), {&termios::c_iflag, INPCK});
-    set(Has(in, IO::ioStripOffEighthBit), {&termios::c_iflag, ISTRIP});
-    set(Has(in, IO::ioTranslateCrToNl), {&termios::c_iflag, ICRNL});
-    set(Has(in, IO::ioTranslateNlToCr), {&termios::c_iflag, INLCR});
+    const TInputOptions &in = FInputOptions;
+    set(!in.Contains(IO::ioDisableReceiver), {&termios::c_cflag, CREAD});
+    set(in.Contains(IO::ioEnableProcessing), {&termios::c_lflag, IEXTEN});
+    set(in.Contains(IO::ioEnableXonXoff), {&termios::c_iflag, IXOFF});
+    set(in.Contains(IO::ioIgnoreBreak), {&termios::c_iflag, IGNBRK});
+    set(in.Contains(IO::ioIgnoreCr), {&termios::c_iflag, IGNCR});
+    set(in.Contains(IO::ioIgnoreParityError), {&termios::c_iflag, IGNPAR});
+    set(in.Contains(IO::ioMarkParityError), {&termios::c_iflag, PARMRK});
+    set(in.Contains(IO::ioParityCheck), {&termios::c_iflag, INPCK});
+    set(in.Contains(IO::ioStripOffEighthBit), {&termios::c_iflag, ISTRIP});
+    set(in.Contains(IO::ioTranslateCrToNl), {&termios::c_iflag, ICRNL});
+    set(in.Contains(IO::ioTranslateNlToCr), {&termios::c_iflag, INLCR});
     using OO = TOutputOption;
-    const TOutputOptions out = FOutputOptions;
-    set(Has(out, OO::opAnyCharIsXon), {&termios::c_iflag, IXANY});
-    set(Has(out, OO::ooEnableProcessing), {&termios::c_oflag, OPOST});
-    set(Has(out, OO::ooEnableXonXoff), {&termios::c_iflag, IXON});
-    set(Has(out, OO::ooTranslateCrToNl), {&termios::c_oflag, OCRNL});
-    set(Has(out, OO::ooTranslateNlToCrLf), {&termios::c_oflag, ONLCR});
-    set(Has(out, OO::ooUseFillCharacter), {&termios::c_oflag, OFILL});
+    const TOutputOptions &out = FOutputOptions;
+    set(out.Contains(OO::opAnyCharIsXon), {&termios::c_iflag, IXANY});
+    set(out.Contains(OO::ooEnableProcessing), {&termios::c_oflag, OPOST});
+    set(out.Contains(OO::ooEnableXonXoff), {&termios::c_iflag, IXON});
+    set(out.Contains(OO::ooTranslateCrToNl), {&termios::c_oflag, OCRNL});
+    set(out.Contains(OO::ooTranslateNlToCrLf), {&termios::c_oflag, ONLCR});
+    set(out.Contains(OO::ooUseFillCharacter), {&termios::c_oflag, OFILL});
     using OP = TOption;
-    const TOptions op = FOptions;
-    set(Has(op, OP::opCanonical), {&termios::c_lflag, ICANON});
-    set(Has(op, OP::opEcho), {&termios::c_lflag, ECHO});
-    set(Has(op, OP::opEchoErase), {&termios::c_lflag, ECHOE});
-    set(Has(op, OP::opEchoKill), {&termios::c_lflag, ECHOK});
-    set(Has(op, OP::opEchoNl), {&termios::c_lflag, ECHONL});
-    set(Has(op, OP::opEnableSignals), {&termios::c_lflag, ISIG});
-    set(Has(op, OP::opNoFlushAfterInterrupt), {&termios::c_lflag, NOFLSH});
-    set(Has(op, OP::opHangUpOnClose), {&termios::c_cflag, HUPCL});
-    set(Has(op, OP::opHardwareFlowControl), {&termios::c_cflag, CRTSCTS});
-    set(Has(op, OP::opIgnoreModemLines), {&termios::c_cflag, CLOCAL});
+    const TOptions &op = FOptions;
+    set(op.Contains(OP::opCanonical), {&termios::c_lflag, ICANON});
+    set(op.Contains(OP::opEcho), {&termios::c_lflag, ECHO});
+    set(op.Contains(OP::opEchoErase), {&termios::c_lflag, ECHOE});
+    set(op.Contains(OP::opEchoKill), {&termios::c_lflag, ECHOK});
+    set(op.Contains(OP::opEchoNl), {&termios::c_lflag, ECHONL});
+    set(op.Contains(OP::opEnableSignals), {&termios::c_lflag, ISIG});
+    set(op.Contains(OP::opNoFlushAfterInterrupt), {&termios::c_lflag, NOFLSH});
+    set(op.Contains(OP::opHangUpOnClose), {&termios::c_cflag, HUPCL});
+    set(op.Contains(OP::opHardwareFlowControl), {&termios::c_cflag, CRTSCTS});
+    set(op.Contains(OP::opIgnoreModemLines), {&termios::c_cflag, CLOCAL});
 }
 
 int TSerialLinux::InputCount()

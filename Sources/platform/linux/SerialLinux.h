@@ -4,6 +4,7 @@
 // are published besides the common line settings.
 #include "Exception.h"
 #include "SerialBase.h"
+#include "SetType.h"
 #include <QList>
 #include <QStringList>
 #include <array>
@@ -92,12 +93,12 @@ class TSerialLinux : public TSerialBase
     Q_PROPERTY(TBlockMode BlockMode READ BlockMode WRITE SetBlockMode)
     Q_PROPERTY(TCharacters *Characters READ Characters CONSTANT)
     Q_PROPERTY(int InputInterval READ InputInterval WRITE SetInputInterval)
-    Q_PROPERTY(quint32 InputOptions READ InputOptions WRITE SetInputOptions)
+    Q_PROPERTY(TInputOptions InputOptions READ InputOptions WRITE SetInputOptions)
     Q_PROPERTY(int InputRequired READ InputRequired WRITE SetInputRequired)
     Q_PROPERTY(int InputTimeout READ InputTimeout WRITE SetInputTimeout)
-    Q_PROPERTY(quint32 ModemStatus READ ModemStatus STORED false)
-    Q_PROPERTY(quint32 Options READ Options WRITE SetOptions)
-    Q_PROPERTY(quint32 OutputOptions READ OutputOptions WRITE SetOutputOptions)
+    Q_PROPERTY(TModemStatus ModemStatus READ ModemStatus STORED false)
+    Q_PROPERTY(TOptions Options READ Options WRITE SetOptions)
+    Q_PROPERTY(TOutputOptions OutputOptions READ OutputOptions WRITE SetOutputOptions)
 public:
     enum class TBlockMode { bmBlocking, bmNonBlocking };
     Q_ENUM(TBlockMode)
@@ -119,13 +120,10 @@ public:
     enum class TModemStatusValue { msCTS, msDSR, msRing, msRLSD };
     Q_ENUM(TModemStatusValue)
 
-    // The option sets hold one bit per member, at the member's ordinal.
-    using TInputOptions = quint32;
-    using TOptions = quint32;
-    using TOutputOptions = quint32;
-    using TModemStatus = quint32;
-    template <typename E> static constexpr quint32 Bit(E Member) { return 1u << unsigned(Member); }
-    template <typename E> static constexpr bool Has(quint32 Set, E Member) { return (Set & Bit(Member)) != 0; }
+    using TInputOptions = TSet<TInputOption>;
+    using TOptions = TSet<TOption>;
+    using TOutputOptions = TSet<TOutputOption>;
+    using TModemStatus = TSet<TModemStatusValue>;
 
     explicit TSerialLinux(TComponent *AOwner = nullptr);
     ~TSerialLinux() override;
@@ -138,16 +136,16 @@ public:
     int InputInterval() const { return FInputInterval; }
     void SetInputInterval(int Value);
     TInputOptions InputOptions() const { return FInputOptions; }
-    void SetInputOptions(TInputOptions Value);
+    void SetInputOptions(const TInputOptions &Value);
     int InputRequired() const { return FInputRequired; }
     void SetInputRequired(int Value);
     int InputTimeout() const { return FInputTimeout; }
     void SetInputTimeout(int Value) { FInputTimeout = Value; }
     TModemStatus ModemStatus();
     TOptions Options() const { return FOptions; }
-    void SetOptions(TOptions Value);
+    void SetOptions(const TOptions &Value);
     TOutputOptions OutputOptions() const { return FOutputOptions; }
-    void SetOutputOptions(TOutputOptions Value) { FOutputOptions = Value; }
+    void SetOutputOptions(const TOutputOptions &Value) { FOutputOptions = Value; }
 
     void SetBaudRate(uint Value) override;
     void SetParityBits(TParityBits Value) override;
@@ -200,9 +198,9 @@ private:
     TBlockMode FBlockMode = TBlockMode::bmNonBlocking;
     TCharacters *FCharacters;
     quint8 FInputInterval = 0;
-    TInputOptions FInputOptions = 0;
+    TInputOptions FInputOptions;
     quint8 FInputRequired = 0;
     int FInputTimeout = 0;
-    TOptions FOptions = 0;
-    TOutputOptions FOutputOptions = 0;
+    TOptions FOptions;
+    TOutputOptions FOutputOptions;
 };

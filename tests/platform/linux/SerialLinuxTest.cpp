@@ -1,5 +1,6 @@
 #include "KernelBitRate.h"
 #include "PtyPair.h"
+#include "Rtti.h"
 #include "SerialLinux.h"
 #include "TestSupport.h"
 #include <QTemporaryDir>
@@ -169,9 +170,9 @@ TEST(SerialLinuxSettings, EachOptionSetsItsOwnFlag)
         Field Where;
         tcflag_t Flag;
     };
-    const auto input = [](IO o) { return [o](TSerialLinux &p) { p.SetInputOptions(TSerialLinux::Bit(o)); }; };
-    const auto output = [](OO o) { return [o](TSerialLinux &p) { p.SetOutputOptions(TSerialLinux::Bit(o)); }; };
-    const auto option = [](OP o) { return [o](TSerialLinux &p) { p.SetOptions(TSerialLinux::Bit(o)); }; };
+    const auto input = [](IO o) { return [o](TSerialLinux &p) { p.SetInputOptions({o}); }; };
+    const auto output = [](OO o) { return [o](TSerialLinux &p) { p.SetOutputOptions({o}); }; };
+    const auto option = [](OP o) { return [o](TSerialLinux &p) { p.SetOptions({o}); }; };
     const Row rows[] = {
         {input(IO::ioEnableProcessing), Local, IEXTEN},    {input(IO::ioEnableXonXoff), In, IXOFF},
         {input(IO::ioIgnoreBreak), In, IGNBRK},            {input(IO::ioIgnoreCr), In, IGNCR},
@@ -206,7 +207,7 @@ TEST(SerialLinuxSettings, EachOptionSetsItsOwnFlag)
     }
 
     TSerialLinux port;
-    port.SetInputOptions(TSerialLinux::Bit(IO::ioDisableReceiver));
+    port.SetInputOptions({IO::ioDisableReceiver});
     termios attr{};
     port.BuildSettings(attr);
     EXPECT_FALSE(attr.c_cflag & CREAD);
@@ -327,4 +328,21 @@ TEST(SerialLinuxPorts, DriverListGivesTheExistingDevicesInOrder)
     QStringList ports = {QStringLiteral("A")};
     TSerialLinux::EnumComPorts(ports);
     EXPECT_EQ(ports.first(), QStringLiteral("A"));
+}
+
+TEST(SerialLinuxSettings, PublishedByName)
+{
+    TSerialLinux port;
+    EXPECT_EQ(GetEnumOrSetText(&port, QStringLiteral("ParityBits")), QStringLiteral("prNone"));
+    EXPECT_EQ(GetEnumOrSetText(&port, QStringLiteral("BlockMode")), QStringLiteral("bmNonBlocking"));
+    EXPECT_EQ(GetEnumOrSetText(&port, QStringLiteral("Options")), QStringLiteral("[]"));
+    EXPECT_EQ(GetPropValue(&port, QStringLiteral("Port")).toString(), QStringLiteral("COM1"));
+    EXPECT_EQ(GetPropValue(&port, QStringLiteral("BaudRate")).toUInt(), 9600u);
+
+    SetEnumOrSetText(&port, QStringLiteral("InputOptions"), QStringLiteral("[ioParityCheck, ioIgnoreCr]"));
+    EXPECT_EQ(port.InputOptions(), (TSerialLinux::TInputOptions{IO::ioIgnoreCr, IO::ioParityCheck}));
+    SetEnumOrSetText(&port, QStringLiteral("StopBits"), QStringLiteral("sbTwoStopBits"));
+    EXPECT_EQ(port.StopBits(), TStopBits::sbTwoStopBits);
+    SetPropValue(&port, QStringLiteral("Characters.Interrupt"), QVariant::fromValue(QChar(3)));
+    EXPECT_EQ(port.Characters()->Stored(0), 3);
 }
