@@ -148,7 +148,7 @@ void TModbusRtuPeer::Answer(int Master, const QByteArray &Request)
     {
         std::lock_guard lock(m_mutex);
         ++m_requests;
-        m_lastRequest = Request;
+        m_lastRequest = QByteArray(Request.constData(), Request.size());
         _modbus_mapping_t *mapping = m_slaves.value(quint8(Request.at(0)));
         if (!mapping)
             return;
@@ -234,5 +234,7 @@ int TModbusRtuPeer::Requests() const
 QByteArray TModbusRtuPeer::LastRequest() const
 {
     std::lock_guard lock(m_mutex);
-    return m_lastRequest;
+    // A deep copy: a shared buffer would be released inside Qt, where the thread checker cannot
+    // see the reference count.
+    return QByteArray(m_lastRequest.constData(), m_lastRequest.size());
 }
