@@ -1,6 +1,7 @@
 #include "Persistent.h"
 #include "Exception.h"
-#include <QMetaProperty>
+#include "Component.h"
+#include "Rtti.h"
 
 void TPersistent::Assign(const TPersistent *Source)
 {
@@ -9,25 +10,19 @@ void TPersistent::Assign(const TPersistent *Source)
     if (!Source->metaObject()->inherits(metaObject()) && !metaObject()->inherits(Source->metaObject()))
         throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2").arg(Source->ClassName(), ClassName()));
 
-    // Copy what both classes publish: the common ancestor's properties.
+    // Copy what both classes publish: the common ancestor's properties. A component's name is
+    // its identity, not its state, and events are bindings, not state: neither is copied.
     const QMetaObject *common = metaObject();
     while (common && !Source->metaObject()->inherits(common))
         common = common->superClass();
-    if (!common)
-        return;
-    for (int i = QObject::staticMetaObject.propertyCount(); i < common->propertyCount(); ++i) {
-        const QMetaProperty p = common->property(i);
-        if (!p.isStored() || !p.isReadable())
+    for (const TRttiProperty &p : GetPropertyList(common)) {
+        const TPropertyKind kind = p.Kind();
+        if (!p.IsStored() || !p.IsReadable() || kind == TPropertyKind::pkEvent || kind == TPropertyKind::pkUnknown)
             continue;
-        const QVariant v = p.read(Source);
-        if (p.isWritable()) {
-            p.write(this, v);
-        } else if (p.metaType().flags() & QMetaType::PointerToQObject) {
-            // A read-only sub-object: copy into ours.
-            auto *mine = qobject_cast<TPersistent *>(p.read(this).value<QObject *>());
-            auto *theirs = qobject_cast<TPersistent *>(v.value<QObject *>());
-            if (mine && theirs)
-                mine->Assign(theirs);
-        }
+        if (!p.IsWritable() && kind != TPropertyKind::pkPersistent)
+            continue;
+        if (qstrcmp(p.RawName(), "Name") == 0 && p.DeclaringClass() == &TComponent::staticMetaObject)
+            continue;
+        p.SetValue(this, p.GetValue(Source));
     }
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -20,12 +21,15 @@ bool IsPublished(const QMetaMethod &m)
 
 const TMethodTable &TableOf(const QMetaObject *Class)
 {
-    static std::mutex lock;
+    // Tables are built once per class and never change; readers share the lock.
+    static std::shared_mutex lock;
     static QHash<const QMetaObject *, std::shared_ptr<const TMethodTable>> cache;
-    std::lock_guard guard(lock);
-    auto it = cache.constFind(Class);
-    if (it != cache.constEnd())
-        return **it;
+    {
+        std::shared_lock guard(lock);
+        auto it = cache.constFind(Class);
+        if (it != cache.constEnd())
+            return **it;
+    }
 
     auto table = std::make_shared<TMethodTable>();
     // Walk from the class up to (not into) QObject, so a class's own methods come first.
@@ -51,6 +55,11 @@ const TMethodTable &TableOf(const QMetaObject *Class)
         if (!replaced)
             table->list.append(m);
     }
+    std::unique_lock guard(lock);
+    // Another thread may have built the same table meanwhile; keep the first.
+    auto it = cache.constFind(Class);
+    if (it != cache.constEnd())
+        return **it;
     cache.insert(Class, table);
     return *table;
 }

@@ -3,11 +3,13 @@
 #include "EnumText.h"
 #include "Exception.h"
 #include "SetType.h"
+#include "Strings.h"
 #include "XLangEvent.h"
 #include <QHash>
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 TPropertyKind ClassifyPropertyType(QMetaType Type)
 {
@@ -73,12 +75,15 @@ struct TClassTable
 
 const TClassTable &TableOf(const QMetaObject *Class)
 {
-    static std::mutex lock;
+    // Tables are built once per class and never change; readers share the lock.
+    static std::shared_mutex lock;
     static QHash<const QMetaObject *, std::shared_ptr<const TClassTable>> cache;
-    std::lock_guard guard(lock);
-    auto it = cache.constFind(Class);
-    if (it != cache.constEnd())
-        return **it;
+    {
+        std::shared_lock guard(lock);
+        auto it = cache.constFind(Class);
+        if (it != cache.constEnd())
+            return **it;
+    }
 
     auto table = std::make_shared<TClassTable>();
     // Qt numbers the properties of the ancestors first, each class in declaration order.
@@ -96,6 +101,11 @@ const TClassTable &TableOf(const QMetaObject *Class)
     for (const TRttiProperty &p : table->all)
         if (p.MetaProperty().propertyIndex() >= Class->propertyOffset())
             table->own.append(p);
+    std::unique_lock guard(lock);
+    // Another thread may have built the same table meanwhile; keep the first.
+    auto it = cache.constFind(Class);
+    if (it != cache.constEnd())
+        return **it;
     cache.insert(Class, table);
     return *table;
 }
@@ -292,6 +302,17 @@ void TRttiProperty::SetValue(QObject *Instance, const QVariant &Value) const
 {
     if (!Instance || !IsValid())
         throw EPropertyError(QStringLiteral("Cannot write property %1 of nothing").arg(Name()));
+    // A string list takes lines: a list of strings, or a text split at its line breaks.
+    const int valueType = Value.metaType().id();
+    if (Kind() == TPropertyKind::pkPersistent && (valueType == QMetaType::QStringList || valueType == QMetaType::QString)) {
+        if (auto *lines = qobject_cast<TStrings *>(GetObject(Instance))) {
+            if (valueType == QMetaType::QStringList)
+                lines->SetStringList(Value.toStringList());
+            else
+                lines->SetText(Value.toString());
+            return;
+        }
+    }
     const QVariant v = Coerce(Value);
     if (!m_prop.isWritable()) {
         // A read-only owned sub-object takes the given object's state.

@@ -82,7 +82,8 @@ public:
     // The object an object-valued property holds (nullptr for none).
     QObject *GetObject(const QObject *Instance) const;
     // Converts Value (Coerce) and writes it. A read-only owned sub-object is assigned in place
-    // (TPersistent::Assign). Raises EPropertyError (read-only, wrong object class) or
+    // (TPersistent::Assign); an owned string list (TStrings) also takes a QStringList, or a
+    // QString that it splits into lines. Raises EPropertyError (read-only, wrong object class) or
     // EConvertError (a value that does not convert).
     void SetValue(QObject *Instance, const QVariant &Value) const;
     // Value converted to this property's type, as SetValue would write it: enumerations take a

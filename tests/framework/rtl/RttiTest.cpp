@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace XRttiTest {
 Q_NAMESPACE
@@ -448,6 +449,29 @@ TEST(Rtti, EventRebindWhileFiringFromAnotherThread)
     EXPECT_EQ(a + b, fires);
 }
 
+TEST(Rtti, AccessByNameFromManyThreadsAtOnce)
+{
+    // The first look-ups of a class race to build its tables.
+    RegisterTestTypes();
+    constexpr int threads = 4, rounds = 200;
+    std::atomic<int> good{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&good, t] {
+            TXSampleEx own;
+            for (int i = 0; i < rounds; ++i) {
+                SetPropValue(&own, "Count", i + t);
+                SetPropValue(&own, "Parts", "[xp01, xp39]");
+                if (GetPropValue(&own, "count").toInt() == i + t && own.Parts().Count() == 2
+                    && InvokePublishedMethod(&own, "Describe").toString() == "sample ex")
+                    ++good;
+            }
+        });
+    for (std::thread &w : workers)
+        w.join();
+    EXPECT_EQ(good, threads * rounds);
+}
+
 TEST(Rtti, ClassRegistryCreatesByNameAndListsDescendants)
 {
     RegisterRtlClasses();
@@ -469,6 +493,32 @@ TEST(Rtti, ClassRegistryCreatesByNameAndListsDescendants)
     const QStringList underComponent = GetDescendantClassNames("TComponent").split(',');
     EXPECT_TRUE(underComponent.contains("TXSample") && underComponent.contains("TXSampleEx"));
     EXPECT_FALSE(underComponent.contains("TComponent") || underComponent.contains("TXPen"));
+}
+
+TEST(Rtti, AssignCopiesPublishedStateButNotNameOrEvents)
+{
+    TComponent root;
+    auto *a = new TXSample(&root);
+    auto *b = new TXSample(&root);
+    a->SetName("A");
+    b->SetName("B");
+    b->SetCount(4);
+    b->SetKind(TXWordKind::tgUint32);
+    b->SetParts({TXPart::xp38});
+    b->Pen()->SetColor(0xFF00FF00);
+    b->SetTarget(&root);
+    int fired = 0;
+    b->SetOnChange(TXLangEvent(nullptr, [&fired] { ++fired; }));
+
+    a->Assign(b);
+    EXPECT_EQ(a->Name(), "A");
+    EXPECT_EQ(a->Count(), 4);
+    EXPECT_EQ(a->Kind(), TXWordKind::tgUint32);
+    EXPECT_EQ(a->Parts(), TXParts{TXPart::xp38});
+    EXPECT_EQ(a->Pen()->Color(), 0xFF00FF00u);
+    EXPECT_NE(a->Pen(), b->Pen());
+    EXPECT_EQ(a->Target(), &root);
+    EXPECT_FALSE(a->OnChange().IsAssigned());
 }
 
 TEST(Rtti, InspectableProperties)

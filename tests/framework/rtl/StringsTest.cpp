@@ -1,4 +1,6 @@
+#include "Component.h"
 #include "Exception.h"
+#include "Rtti.h"
 #include "Strings.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -6,6 +8,19 @@
 #include <QTemporaryDir>
 
 namespace {
+
+class TXMemo : public TComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(TStrings *Lines READ Lines WRITE SetLines)
+public:
+    explicit TXMemo(TComponent *AOwner = nullptr) : TComponent(AOwner), m_lines(new TStringList(this)) {}
+    TStrings *Lines() const { return m_lines; }
+    void SetLines(TStrings *v) { m_lines->Assign(v); }
+
+private:
+    TStringList *m_lines;
+};
 
 QStringList Items(const TStrings &s) { return s.ToStringList(); }
 
@@ -192,3 +207,21 @@ TEST(Strings, FilesRoundTripAndFailuresNameTheFile)
     }
     EXPECT_THROW(list.SaveToFile(dir.filePath("no/such/folder/x.txt")), EFCreateError);
 }
+
+TEST(Strings, AStringListPropertyTakesLinesByName)
+{
+    TXMemo memo;
+    SetPropValue(&memo, "lines", QStringList{"a", "b"});
+    EXPECT_EQ(Items(*memo.Lines()), (QStringList{"a", "b"}));
+    SetPropValue(&memo, "Lines", QStringLiteral("x\r\ny"));
+    EXPECT_EQ(Items(*memo.Lines()), (QStringList{"x", "y"}));
+
+    TXMemo other;
+    other.Lines()->SetText("copied");
+    SetPropValue(&memo, "Lines", QVariant::fromValue(other.Lines()));
+    EXPECT_EQ(Items(*memo.Lines()), (QStringList{"copied"}));
+    EXPECT_NE(memo.Lines(), other.Lines());
+    EXPECT_EQ(GetRttiProperty(&memo, "Lines").Kind(), TPropertyKind::pkPersistent);
+}
+
+#include "StringsTest.moc"
