@@ -493,8 +493,15 @@ QString FormatPictureValue(const QString &picture, const TDecimalDigits &digits,
 {
     if (digits.Special)
         return SpecialText(digits);
-    if (picture.startsWith(QLatin1Char('%')))
-        return Format(picture, {QVariant(value)}, s);
+    if (picture.startsWith(QLatin1Char('%'))) {
+        // Pictures come from settings the user typed; a print-style one that does not fit the
+        // one number must not stop a display, so it falls back to the general text.
+        try {
+            return Format(picture, {QVariant(value)}, s);
+        } catch (const EConvertError &) {
+            return GeneralText(digits, 15, s.DecimalSeparator);
+        }
+    }
     return FormatPicture(picture, digits, s);
 }
 

@@ -44,7 +44,8 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
 // separating the sections for positive, negative and zero values. Halves round away from zero,
 // judged on the value as shown with 15 significant digits (so 2.675 with "0.00" gives 2.68).
 // An empty picture gives FloatToStr; a picture that starts with "%" is a print-style format
-// for the one value ("%.4f").
+// for the one value ("%.4f"; one that does not fit a single number gives the general text).
+// FormatFloat never raises.
 QString FormatFloat(const QString &picture, double value, const TFormatSettings &settings = FormatSettings());
 QString FormatFloat(const QString &picture, float value, const TFormatSettings &settings = FormatSettings());
 

@@ -96,6 +96,15 @@ bool TextToNum(QStringView text, TNum &n, const TFormatSettings &s)
 
 bool TryNum(const QVariant &v, TNum &n, const TFormatSettings &s)
 {
+    // The common cases first, read straight from the variant's storage.
+    if (v.typeId() == QMetaType::Int) {
+        n = IntNum(*static_cast<const int *>(v.constData()), true);
+        return true;
+    }
+    if (v.typeId() == QMetaType::Double) {
+        n = FloatNum(*static_cast<const double *>(v.constData()));
+        return true;
+    }
     switch (VarKindOf(v)) {
     case TVarKind::Empty:
         n = IntNum(0, true);
@@ -135,6 +144,10 @@ bool TryNum(const QVariant &v, TNum &n, const TFormatSettings &s)
 TNum Num(const QVariant &v)
 {
     TNum n;
+    if (v.typeId() == QMetaType::Int)
+        return IntNum(*static_cast<const int *>(v.constData()), true);
+    if (v.typeId() == QMetaType::Double)
+        return FloatNum(*static_cast<const double *>(v.constData()));
     if (!TryNum(v, n, FormatSettings()))
         CannotConvert(v, "Double");
     return n;
@@ -384,9 +397,9 @@ QString VarToStr(const QVariant &v, const TFormatSettings &settings)
     case QMetaType::Bool:
         return BoolToStr(v.toBool());
     case QMetaType::Int:
-        return QString::number(v.toInt());
+        return QString::number(*static_cast<const int *>(v.constData()));
     case QMetaType::Double:
-        return FloatToStr(v.toDouble(), settings);
+        return FloatToStr(*static_cast<const double *>(v.constData()), settings);
     case QMetaType::Float:
         return FloatToStr(v.toFloat(), settings);
     case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::ULong: case QMetaType::UShort:

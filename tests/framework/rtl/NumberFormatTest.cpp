@@ -94,6 +94,7 @@ TEST(NumberFormat, PictureFormats)
         {"", 3.5, {"3.5", "3,5"}},
         {"%.4f", 1.5, {"1.5000", "1,5000"}},            // a print-style picture for the one value
         {"%.0f", 2.5, {"3", "3"}},
+        {"%d %s", 2.5, {"2.5", "2,5"}},                 // does not fit: the general text
         {"0.00", 1536.0 / 1024.0, {"1.50", "1,50"}},
     };
     for (const auto &c : cases) {
@@ -162,8 +163,9 @@ TEST(NumberFormat, IntegerTextFollowsTheRunTimeSyntax)
     for (const auto &c : cases) {
         int value = 12345;
         EXPECT_EQ(TryStrToInt(QString::fromUtf8(c.text), value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
     qint64 big = 0;
     EXPECT_TRUE(TryStrToInt64(u"9223372036854775807", big));
@@ -210,8 +212,9 @@ TEST(NumberFormat, FloatReadingUsesTheLocaleSeparatorAndTheValueRuleAlsoThePoint
         EXPECT_EQ(TryStrToFloat(text, v, CommaLocale()), c.commaStrict) << c.text;
         EXPECT_EQ(TryValueTextToFloat(text, v, DotLocale()), c.dotValue) << c.text;
         EXPECT_EQ(TryValueTextToFloat(text, v, CommaLocale()), c.commaValue) << c.text;
-        if (c.commaValue)
+        if (c.commaValue) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
     try {
         StrToFloat(QStringLiteral("abc"), DotLocale());
