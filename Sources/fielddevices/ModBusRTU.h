@@ -3,6 +3,7 @@
 // time, synchronously on the calling thread; every operation answers true or false, and after
 // false the text of the failure is in MBError.
 #include "Component.h"
+#include "ModbusTypes.h"
 #include "SerialTypes.h"
 #include <QList>
 #include <QString>
@@ -10,8 +11,6 @@
 
 class TSerialBase;
 
-// The order of the two registers that hold one 32-bit value.
-enum class TXRegsEndian { LitleEndian, BigEndian };
 
 class TModBusRTUClient : public TComponent
 {

@@ -1,0 +1,152 @@
+#include "IdModBusClient.h"
+#include "ModbusPdu.h"
+
+#include <array>
+
+namespace {
+
+// MBAP header: transaction id, protocol id (0), length of what follows, unit id.
+constexpr size_t HeaderSize = 7;
+// The length field counts the unit id and the PDU: at least the unit id and a function code,
+// at most the unit id and the largest PDU.
+constexpr uint16_t MinLength = 2;
+constexpr uint16_t MaxLength = 1 + ModbusPdu::MaxReplySize;
+
+uint16_t Word(const uint8_t *p)
+{
+    return uint16_t(p[0] << 8 | p[1]);
+}
+
+void PutWord(uint8_t *p, uint16_t w)
+{
+    p[0] = uint8_t(w >> 8);
+    p[1] = uint8_t(w & 0xFF);
+}
+
+} // namespace
+
+TIdModBusClient::TIdModBusClient()
+{
+    SetBaseRegister(-1);
+    SetWhileTimeOut(5000);
+    m_socket.SetPort(502);
+}
+
+TIdModBusClient::~TIdModBusClient() = default;
+
+void TIdModBusClient::Connect()
+{
+    std::lock_guard lock(m_lock);
+    m_socket.Connect();
+    m_lastTransactionId.store(0);
+    m_everConnected.store(true);
+}
+
+void TIdModBusClient::Disconnect()
+{
+    std::lock_guard lock(m_lock);
+    m_socket.Disconnect();
+}
+
+uint16_t TIdModBusClient::NextTransactionID()
+{
+    const uint16_t last = m_lastTransactionId.load();
+    const uint16_t next = last == 0xFFFF ? 0 : uint16_t(last + 1);
+    m_lastTransactionId.store(next);
+    return next;
+}
+
+QString TIdModBusClient::RequestText(uint8_t FunctionCode, uint16_t RegNo, uint16_t Quantity)
+{
+    const auto hex = [](unsigned Value, int Digits) {
+        return QString::number(Value, 16).toUpper().rightJustified(Digits, QLatin1Char('0'));
+    };
+    return QStringLiteral("( Function: 0x") + hex(FunctionCode, 2) + QStringLiteral(" Register: 0x") + hex(RegNo, 4)
+        + QStringLiteral(" Registers Count: 0x") + hex(Quantity, 4) + QStringLiteral(") ");
+}
+
+bool TIdModBusClient::ExecuteRequestTo(uint8_t, uint8_t FunctionCode, uint16_t RegNo, uint16_t Quantity,
+                                       std::span<uint16_t> Data)
+{
+    return ExecuteRequest(FunctionCode, RegNo, Quantity, Data);
+}
+
+bool TIdModBusClient::ExecuteRequest(uint8_t FunctionCode, uint16_t RegNo, uint16_t Quantity,
+                                     std::span<uint16_t> Data)
+{
+    std::lock_guard lock(m_lock);
+    if (!m_everConnected.load() || !ModbusPdu::IsSupportedFunction(FunctionCode))
+        return false;
+    if (!m_socket.Connected())
+        throw ENotConnected();
+
+    const QString description = RequestText(FunctionCode, RegNo, Quantity);
+    const uint16_t quantity = ModbusPdu::ClampQuantity(FunctionCode, Quantity);
+    if (FunctionCode == 16 && quantity > ModbusPdu::MaxWriteRegisters) {
+        // The byte count would not fit its byte: refuse rather than send a frame that lies.
+        SetMBError(description + QStringLiteral(" Too Many Registers."));
+        return false;
+    }
+
+    std::array<uint8_t, HeaderSize - 1 + ModbusPdu::MaxRequestSize> request;
+    const size_t pduSize = ModbusPdu::BuildRequest(request.data() + HeaderSize, FunctionCode,
+                                                   LineAddress(RegNo), quantity, Data);
+    const uint16_t transaction = NextTransactionID();
+    PutWord(request.data(), transaction);
+    PutWord(request.data() + 2, 0);
+    PutWord(request.data() + 4, uint16_t(1 + pduSize));
+    request[6] = UnitID();
+
+    const uint32_t timeOut = WhileTimeOut();
+    std::array<uint8_t, HeaderSize - 1 + MaxLength> reply;
+    try {
+        m_socket.Write(request.data(), HeaderSize + pduSize);
+        const auto deadline = TTcpClient::Clock::now() + std::chrono::milliseconds(timeOut);
+        uint16_t length = 0;
+        for (;;) {
+            if (!m_socket.Peek(reply.data(), HeaderSize, deadline)) {
+                SetMBError(description + QStringLiteral(" TimeOut:%1ms.").arg(timeOut));
+                return false;
+            }
+            length = Word(reply.data() + 4);
+            if (Word(reply.data() + 2) != 0 || length < MinLength || length > MaxLength) {
+                // Out of step with the peer: nothing buffered can be trusted any more.
+                m_socket.DiscardInput();
+                SetMBError(description + QStringLiteral(" Reply Error."));
+                return false;
+            }
+            if (!m_socket.Peek(reply.data(), HeaderSize - 1 + length, deadline)) {
+                SetMBError(description + QStringLiteral(" TimeOut:%1ms.").arg(timeOut));
+                return false;
+            }
+            m_socket.Consume(HeaderSize - 1 + length);
+            // A late answer to an earlier request that timed out: skip it and wait for ours.
+            if (Word(reply.data()) == transaction)
+                break;
+        }
+        // The unit id is not compared: devices asked as unit 255 may answer with their own id.
+        uint8_t exceptionCode = 0;
+        switch (ModbusPdu::DecodeReply(reply.data() + HeaderSize, length - 1u, FunctionCode, quantity, Data,
+                                       exceptionCode)) {
+        case ModbusPdu::TReplyStatus::Ok:
+            return true;
+        case ModbusPdu::TReplyStatus::Exception:
+            SetMBError(description + ModbusPdu::ExceptionText(exceptionCode));
+            return false;
+        case ModbusPdu::TReplyStatus::WrongFunction:
+            SetMBError(description + QStringLiteral(" Result Function Error."));
+            return false;
+        case ModbusPdu::TReplyStatus::Malformed:
+            SetMBError(description + QStringLiteral(" Reply Error."));
+            return false;
+        }
+        return false;
+    } catch (const EConnectionClosed &) {
+        throw;
+    } catch (const ENotConnected &) {
+        throw;
+    } catch (const ESocketError &e) {
+        SetMBError(description + QStringLiteral(" Exception:") + e.Message());
+        return false;
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+// TTcpClient: a blocking TCP client connection over POSIX sockets with poll() time-outs.
+//
+// One connection is used from several threads (a connect task or a watchdog connects it, a
+// polling thread talks over it), so every operation runs under the client's own mutex and the
+// connected flag is atomic. The caller still serialises whole exchanges (request + reply) with
+// a lock of its own.
+//
+// Received bytes go into an input buffer first; a reader looks at them (Peek) and takes them
+// (Consume) only once a whole message is there, so a time-out in the middle of a message leaves
+// the stream in step for the next read.
+#include "SocketError.h"
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <sys/socket.h>
+#include <vector>
+
+// One resolved address of a host, with its port.
+struct TSocketAddress
+{
+    sockaddr_storage Storage{};
+    socklen_t Length = 0;
+
+    int Family() const { return Storage.ss_family; }
+    QString ToString() const; // "127.0.0.1:502", "[::1]:502"
+};
+
+class TTcpClient
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    TTcpClient();
+    ~TTcpClient();
+    TTcpClient(const TTcpClient &) = delete;
+    TTcpClient &operator=(const TTcpClient &) = delete;
+
+    QString Host() const;
+    void SetHost(const QString &Value);
+    quint16 Port() const;
+    void SetPort(quint16 Value);
+    // Milliseconds for the whole connect, shared by every address the host resolves to.
+    int ConnectTimeout() const;
+    void SetConnectTimeout(int Ms);
+    // Milliseconds a write may wait for room in the send buffer.
+    int WriteTimeout() const;
+    void SetWriteTimeout(int Ms);
+
+    // Every address of Host (IPv6 and IPv4, in the resolver's order). Raises ESocketError when the
+    // name does not resolve.
+    static std::vector<TSocketAddress> Resolve(const QString &Host, quint16 Port);
+
+    // Closes any previous connection, then tries the addresses of Host one after the other until
+    // one accepts, all within ConnectTimeout. Raises ESocketError with the last failure.
+    void Connect();
+    void Connect(const std::vector<TSocketAddress> &Addresses);
+    void Disconnect();
+    bool Connected() const { return m_connected.load(std::memory_order_acquire); }
+    // The address of the current (or last) connection's peer.
+    QString PeerAddress() const;
+
+    // Sends all bytes. Raises EConnectionClosed when the peer has gone, ESocketError otherwise;
+    // either way the connection is closed afterwards.
+    void Write(const uint8_t *Data, size_t Size);
+
+    // Waits until at least Size bytes are buffered, then copies the first Size of them without
+    // taking them. False when Deadline passes first (what arrived stays buffered). Raises
+    // EConnectionClosed when the peer closes the connection meanwhile, ESocketError on other
+    // failures. Size is at most InputCapacity.
+    bool Peek(uint8_t *Data, size_t Size, Clock::time_point Deadline);
+    // Takes Size buffered bytes (at most the number buffered).
+    void Consume(size_t Size);
+    // Drops everything buffered and everything the system holds for us at this moment.
+    void DiscardInput();
+    size_t InputBufferSize() const;
+
+    static constexpr size_t InputCapacity = 4096;
+
+private:
+    void CloseLocked();
+    [[noreturn]] void FailLocked(int Error, const char *What);
+    bool ReceiveLocked(Clock::time_point Deadline);
+    bool ConnectOneLocked(const TSocketAddress &Address, Clock::time_point Deadline, int &Error);
+
+    mutable std::mutex m_mutex;
+    QString m_host;
+    quint16 m_port = 0;
+    int m_connectTimeout = 5000;
+    int m_writeTimeout = 5000;
+    int m_fd = -1;
+    std::atomic<bool> m_connected{false};
+    TSocketAddress m_peer;
+    std::vector<uint8_t> m_input; // m_input[m_begin, m_end) are the buffered bytes
+    size_t m_begin = 0;
+    size_t m_end = 0;
+};

@@ -1,0 +1,117 @@
+#include "PeerSocket.h"
+#include "TcpClient.h"
+#include "TestSupport.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A port on which nothing listens: taken from the system, then given back.
+uint16_t ClosedPort()
+{
+    uint16_t port = 0;
+    ::close(PeerSocket::ListenLoopback(port));
+    return port;
+}
+
+TSocketAddress AddressOf(const char *Host, uint16_t Port)
+{
+    const auto addresses = TTcpClient::Resolve(QString::fromLatin1(Host), Port);
+    EXPECT_FALSE(addresses.empty());
+    return addresses.front();
+}
+
+// A listening socket and the server side of the one connection made to it.
+struct Listener
+{
+    uint16_t Port = 0;
+    int Fd = PeerSocket::ListenLoopback(Port);
+    int Client = -1;
+    ~Listener()
+    {
+        if (Client >= 0)
+            ::close(Client);
+        ::close(Fd);
+    }
+    void Accept() { Client = ::accept(Fd, nullptr, nullptr); }
+    void Send(const char *Bytes) { ASSERT_TRUE(PeerSocket::WriteAll(Client, reinterpret_cast<const uint8_t *>(Bytes), int(strlen(Bytes)))); }
+};
+
+} // namespace
+
+TEST(TcpClient, ConnectTriesEveryAddressUntilOneAccepts)
+{
+    Listener listener;
+    const uint16_t closed = ClosedPort();
+    TTcpClient client;
+    client.Connect({AddressOf("::1", closed), AddressOf("127.0.0.1", closed), AddressOf("127.0.0.1", listener.Port)});
+    EXPECT_TRUE(client.Connected());
+    EXPECT_EQ(client.PeerAddress(), QStringLiteral("127.0.0.1:%1").arg(listener.Port));
+}
+
+TEST(TcpClient, HostNameIsResolvedWithoutRegardToCase)
+{
+    Listener listener;
+    TTcpClient client;
+    client.SetHost(QStringLiteral("LocalHost"));
+    client.SetPort(listener.Port);
+    client.SetConnectTimeout(2000);
+    client.Connect();
+    EXPECT_TRUE(client.Connected());
+}
+
+TEST(TcpClient, RefusedConnectRaisesWithTheReason)
+{
+    TTcpClient client;
+    client.SetHost(QStringLiteral("127.0.0.1"));
+    client.SetPort(ClosedPort());
+    try {
+        client.Connect();
+        FAIL() << "connected to a closed port";
+    } catch (const ESocketError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Connection refused."));
+    }
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST(TcpClient, PeekWaitsForTheWholeMessageAndKeepsPartsOnTimeOut)
+{
+    Listener listener;
+    TTcpClient client;
+    client.Connect({AddressOf("127.0.0.1", listener.Port)});
+    listener.Accept();
+    listener.Send("abc");
+    uint8_t buffer[5] = {};
+    EXPECT_FALSE(client.Peek(buffer, 5, TTcpClient::Clock::now() + 50ms));
+    EXPECT_EQ(client.InputBufferSize(), 3u);
+    listener.Send("de");
+    ASSERT_TRUE(client.Peek(buffer, 5, TTcpClient::Clock::now() + 5s));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 5), "abcde");
+    client.Consume(2);
+    ASSERT_TRUE(client.Peek(buffer, 3, TTcpClient::Clock::now() + 5s));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 3), "cde");
+}
+
+TEST(TcpClient, PeerThatClosesRaisesConnectionClosedAndDisconnects)
+{
+    Listener listener;
+    TTcpClient client;
+    client.Connect({AddressOf("127.0.0.1", listener.Port)});
+    listener.Accept();
+    ::close(listener.Client);
+    listener.Client = -1;
+    uint8_t buffer[1];
+    try {
+        client.Peek(buffer, 1, TTcpClient::Clock::now() + 5s);
+        FAIL() << "no exception";
+    } catch (const EConnectionClosed &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Connection Closed."));
+    }
+    EXPECT_FALSE(client.Connected());
+    EXPECT_THROW(client.Write(buffer, 1), ENotConnected);
+}

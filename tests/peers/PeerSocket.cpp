@@ -1,0 +1,117 @@
+#include "PeerSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace PeerSocket {
+
+int ListenLoopback(uint16_t &Port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throw std::runtime_error("socket failed");
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(Port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(Port) + ": " + std::to_string(error));
+    }
+    Port = LocalPort(fd);
+    return fd;
+}
+
+uint16_t LocalPort(int Fd)
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getsockname(Fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        return 0;
+    if (addr.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6 *>(&addr)->sin6_port);
+    return ntohs(reinterpret_cast<sockaddr_in *>(&addr)->sin_port);
+}
+
+WakePipe::WakePipe()
+{
+    if (::pipe2(m_fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("pipe2 failed");
+}
+
+WakePipe::~WakePipe()
+{
+    ::close(m_fds[0]);
+    ::close(m_fds[1]);
+}
+
+void WakePipe::Wake()
+{
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(m_fds[1], &c, 1);
+}
+
+void WakePipe::Drain()
+{
+    char buffer[64];
+    while (::read(m_fds[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+bool WaitReadable(int Fd, WakePipe &Pipe)
+{
+    for (;;) {
+        pollfd p[2] = {{Fd, POLLIN, 0}, {Pipe.Fd(), POLLIN, 0}};
+        const int rc = ::poll(p, 2, -1);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0)
+            return false;
+        if (p[1].revents) {
+            Pipe.Drain();
+            return false;
+        }
+        if (p[0].revents)
+            return true;
+    }
+}
+
+bool ReadAll(int Fd, uint8_t *Data, int Size)
+{
+    while (Size > 0) {
+        const ssize_t n = ::recv(Fd, Data, size_t(Size), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        Data += n;
+        Size -= int(n);
+    }
+    return true;
+}
+
+bool WriteAll(int Fd, const uint8_t *Data, int Size)
+{
+    while (Size > 0) {
+        const ssize_t n = ::send(Fd, Data, size_t(Size), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        Data += n;
+        Size -= int(n);
+    }
+    return true;
+}
+
+} // namespace PeerSocket
