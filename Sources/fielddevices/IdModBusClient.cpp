@@ -80,13 +80,15 @@ bool TIdModBusClient::ExecuteRequest(uint8_t FunctionCode, uint16_t RegNo, uint1
     if (!m_socket.Connected())
         throw ENotConnected();
 
-    const QString description = RequestText(FunctionCode, RegNo, Quantity);
-    const uint16_t quantity = ModbusPdu::ClampQuantity(FunctionCode, Quantity);
-    if (FunctionCode == 16 && quantity > ModbusPdu::MaxWriteRegisters) {
-        // The byte count would not fit its byte: refuse rather than send a frame that lies.
-        SetMBError(description + QStringLiteral(" Too Many Registers."));
+    // Only failures need the description: build it then.
+    const auto fail = [&](const QString &Reason) {
+        SetMBError(RequestText(FunctionCode, RegNo, Quantity) + Reason);
         return false;
-    }
+    };
+    const uint16_t quantity = ModbusPdu::ClampQuantity(FunctionCode, Quantity);
+    // The byte count would not fit its byte: refuse rather than send a frame that lies.
+    if (FunctionCode == 16 && quantity > ModbusPdu::MaxWriteRegisters)
+        return fail(QStringLiteral(" Too Many Registers."));
 
     std::array<uint8_t, HeaderSize - 1 + ModbusPdu::MaxRequestSize> request;
     const size_t pduSize = ModbusPdu::BuildRequest(request.data() + HeaderSize, FunctionCode,
@@ -104,21 +106,16 @@ bool TIdModBusClient::ExecuteRequest(uint8_t FunctionCode, uint16_t RegNo, uint1
         const auto deadline = TTcpClient::Clock::now() + std::chrono::milliseconds(timeOut);
         uint16_t length = 0;
         for (;;) {
-            if (!m_socket.Peek(reply.data(), HeaderSize, deadline)) {
-                SetMBError(description + QStringLiteral(" TimeOut:%1ms.").arg(timeOut));
-                return false;
-            }
+            if (!m_socket.Peek(reply.data(), HeaderSize, deadline))
+                return fail(QStringLiteral(" TimeOut:%1ms.").arg(timeOut));
             length = Word(reply.data() + 4);
             if (Word(reply.data() + 2) != 0 || length < MinLength || length > MaxLength) {
                 // Out of step with the peer: nothing buffered can be trusted any more.
                 m_socket.DiscardInput();
-                SetMBError(description + QStringLiteral(" Reply Error."));
-                return false;
+                return fail(QStringLiteral(" Reply Error."));
             }
-            if (!m_socket.Peek(reply.data(), HeaderSize - 1 + length, deadline)) {
-                SetMBError(description + QStringLiteral(" TimeOut:%1ms.").arg(timeOut));
-                return false;
-            }
+            if (!m_socket.Peek(reply.data(), HeaderSize - 1 + length, deadline))
+                return fail(QStringLiteral(" TimeOut:%1ms.").arg(timeOut));
             m_socket.Consume(HeaderSize - 1 + length);
             // A late answer to an earlier request that timed out: skip it and wait for ours.
             if (Word(reply.data()) == transaction)
@@ -131,14 +128,11 @@ bool TIdModBusClient::ExecuteRequest(uint8_t FunctionCode, uint16_t RegNo, uint1
         case ModbusPdu::TReplyStatus::Ok:
             return true;
         case ModbusPdu::TReplyStatus::Exception:
-            SetMBError(description + ModbusPdu::ExceptionText(exceptionCode));
-            return false;
+            return fail(ModbusPdu::ExceptionText(exceptionCode));
         case ModbusPdu::TReplyStatus::WrongFunction:
-            SetMBError(description + QStringLiteral(" Result Function Error."));
-            return false;
+            return fail(QStringLiteral(" Result Function Error."));
         case ModbusPdu::TReplyStatus::Malformed:
-            SetMBError(description + QStringLiteral(" Reply Error."));
-            return false;
+            return fail(QStringLiteral(" Reply Error."));
         }
         return false;
     } catch (const EConnectionClosed &) {
@@ -146,7 +140,6 @@ bool TIdModBusClient::ExecuteRequest(uint8_t FunctionCode, uint16_t RegNo, uint1
     } catch (const ENotConnected &) {
         throw;
     } catch (const ESocketError &e) {
-        SetMBError(description + QStringLiteral(" Exception:") + e.Message());
-        return false;
+        return fail(QStringLiteral(" Exception:") + e.Message());
     }
 }

@@ -100,7 +100,8 @@ void ModbusTestServer::Serve()
             return; // the client went away (or sent something that is no request)
         if (length == 0)
             continue;
-        Log(query, length);
+        if (m_logging)
+            Log(query, length);
         if (!WaitWhileHeld())
             return;
         Mode mode;

@@ -62,6 +62,8 @@ public:
     bool Coil(int Address) const;
     void SetDiscreteInput(int Address, bool Value);
 
+    // Requests are logged unless switched off (a benchmark would measure the log's growth).
+    void SetLogging(bool On) { m_logging = On; }
     std::vector<Request> Requests() const;
     void ClearRequests();
     // Waits (at most Timeout, a generous bound) until Count requests have been logged.
@@ -83,6 +85,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_dropClient{false};
     std::atomic<int> m_accepted{0};
+    std::atomic<bool> m_logging{true};
 
     std::mutex m_modeMutex;
     std::condition_variable m_modeChanged;

@@ -283,6 +283,9 @@ bool TTcpClient::ReceiveLocked(Clock::time_point Deadline)
         m_end -= m_begin;
         m_begin = 0;
     }
+    // An answer is rarely there the moment we look for it: wait first, then read all there is.
+    if (PollOne(m_fd, POLLIN, Deadline) == 0)
+        return false;
     for (;;) {
         const ssize_t n = ::recv(m_fd, m_input.data() + m_end, m_input.size() - m_end, 0);
         if (n > 0) {
