@@ -1,0 +1,107 @@
+#include "Bitmap.h"
+#include "Canvas.h"
+#include "Exception.h"
+#include <QBuffer>
+
+namespace {
+constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+}
+
+TBitmap::TBitmap(QObject *Owner) : TPersistent(Owner) {}
+
+TBitmap::TBitmap(int Width, int Height, QObject *Owner) : TPersistent(Owner)
+{
+    SetSize(Width, Height);
+}
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::SetSize(int Width, int Height)
+{
+    Width = std::max(0, Width);
+    Height = std::max(0, Height);
+    if (Width == this->Width() && Height == this->Height() && !m_image.isNull())
+        return;
+    if (Width == 0 || Height == 0) {
+        m_image = QImage();
+    } else {
+        m_image = QImage(Width, Height, kFormat);
+        m_image.fill(Qt::transparent);
+    }
+    emit Changed();
+}
+
+void TBitmap::Clear(TAlphaColor Color)
+{
+    if (m_image.isNull())
+        return;
+    m_image.fill(ToQColor(Color));
+    emit Changed();
+}
+
+void TBitmap::SetImage(const QImage &Image)
+{
+    m_image = Image.isNull() ? QImage() : Image.convertToFormat(kFormat);
+    emit Changed();
+}
+
+TAlphaColor TBitmap::Pixel(int X, int Y) const
+{
+    if (!m_image.valid(X, Y))
+        return 0;
+    return m_image.pixelColor(X, Y).rgba();
+}
+
+void TBitmap::LoadFromFile(const QString &FileName)
+{
+    QImage img(FileName);
+    if (img.isNull())
+        throw EConvertError(QStringLiteral("Cannot load the picture \"%1\"").arg(FileName));
+    SetImage(img);
+}
+
+void TBitmap::SaveToFile(const QString &FileName) const
+{
+    if (!m_image.save(FileName))
+        throw EConvertError(QStringLiteral("Cannot save the picture \"%1\"").arg(FileName));
+}
+
+QByteArray TBitmap::ToPNG() const
+{
+    if (IsEmpty())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    m_image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void TBitmap::FromPNG(const QByteArray &Data)
+{
+    if (Data.isEmpty()) {
+        SetSize(0, 0);
+        return;
+    }
+    QImage img;
+    if (!img.loadFromData(Data))
+        throw EConvertError(QStringLiteral("The bitmap data is not a readable picture"));
+    SetImage(img);
+}
+
+TCanvas *TBitmap::Canvas()
+{
+    if (!m_canvas)
+        m_canvas = std::make_unique<TCanvas>(this);
+    return m_canvas.get();
+}
+
+void TBitmap::Assign(const TPersistent *Source)
+{
+    if (auto *b = qobject_cast<const TBitmap *>(Source)) {
+        m_image = b->m_image; // implicitly shared copy
+        emit Changed();
+        return;
+    }
+    TPersistent::Assign(Source);
+}

@@ -1,0 +1,349 @@
+#include "Brush.h"
+#include <QLinearGradient>
+#include <QRadialGradient>
+#include <algorithm>
+
+TRadialTransform::TRadialTransform(QObject *Owner)
+    : TPersistent(Owner), m_center(new TPosition(this, {0.5, 0.5}))
+{
+    connect(m_center, &TPosition::Changed, this, &TRadialTransform::Changed);
+}
+
+TGradient::TGradient(QObject *Owner)
+    : TPersistent(Owner),
+      m_points{{0xFF000000, 0}, {0xFFFFFFFF, 1}},
+      m_start(new TPosition(this, {0, 0})),
+      m_stop(new TPosition(this, {0, 1})),
+      m_radial(new TRadialTransform(this))
+{
+    connect(m_start, &TPosition::Changed, this, &TGradient::Changed);
+    connect(m_stop, &TPosition::Changed, this, &TGradient::Changed);
+    connect(m_radial, &TRadialTransform::Changed, this, &TGradient::Changed);
+}
+
+void TGradient::SetStyle(TGradientStyle Value)
+{
+    if (Value == m_style)
+        return;
+    m_style = Value;
+    Emit();
+}
+
+TAlphaColor TGradient::Color() const { return m_points.constFirst().Color; }
+TAlphaColor TGradient::Color1() const { return m_points.constLast().Color; }
+
+void TGradient::SetColor(TAlphaColor Value)
+{
+    if (m_points.first().Color == Value)
+        return;
+    m_points.first().Color = Value;
+    Emit();
+}
+
+void TGradient::SetColor1(TAlphaColor Value)
+{
+    if (m_points.last().Color == Value)
+        return;
+    m_points.last().Color = Value;
+    Emit();
+}
+
+void TGradient::SetPoints(const QVector<TGradientPoint> &Points)
+{
+    QVector<TGradientPoint> p = Points;
+    std::stable_sort(p.begin(), p.end(), [](auto &a, auto &b) { return a.Offset < b.Offset; });
+    if (p.isEmpty())
+        p = {{0xFF000000, 0}, {0xFFFFFFFF, 1}};
+    if (p.size() == 1)
+        p.append({p[0].Color, 1});
+    if (p == m_points)
+        return;
+    m_points = p;
+    Emit();
+}
+
+void TGradient::AddPoint(TAlphaColor Color, double Offset)
+{
+    QVector<TGradientPoint> p = m_points;
+    p.append({Color, std::clamp(Offset, 0.0, 1.0)});
+    SetPoints(p);
+}
+
+void TGradient::ClearPoints()
+{
+    SetPoints({});
+}
+
+QPointF TGradient::RadialCenter(const TRectF &R) const
+{
+    return {R.left() + m_radial->RotationCenter()->X() * R.width(), R.top() + m_radial->RotationCenter()->Y() * R.height()};
+}
+
+QGradient TGradient::ToQGradient(const TRectF &R) const
+{
+    if (m_style == TGradientStyle::Radial) {
+        // A unit circle about the centre; the brush stretches it to the box (see TBrush::ToQBrush),
+        // so an oblong box gets an elliptic gradient.
+        QRadialGradient g(RadialCenter(R), 1.0);
+        for (const TGradientPoint &p : m_points)
+            g.setColorAt(1.0 - std::clamp(p.Offset, 0.0, 1.0), ToQColor(p.Color));
+        return g;
+    }
+    const QPointF a(R.left() + m_start->X() * R.width(), R.top() + m_start->Y() * R.height());
+    const QPointF b(R.left() + m_stop->X() * R.width(), R.top() + m_stop->Y() * R.height());
+    QLinearGradient g(a, b);
+    for (const TGradientPoint &p : m_points)
+        g.setColorAt(std::clamp(p.Offset, 0.0, 1.0), ToQColor(p.Color));
+    return g;
+}
+
+void TGradient::Assign(const TPersistent *Source)
+{
+    if (auto *g = qobject_cast<const TGradient *>(Source)) {
+        const QSignalBlocker block(this);
+        m_style = g->m_style;
+        m_points = g->m_points;
+        m_start->Assign(g->m_start);
+        m_stop->Assign(g->m_stop);
+        m_radial->Assign(g->m_radial);
+    } else {
+        TPersistent::Assign(Source);
+        return;
+    }
+    Emit();
+}
+
+TBrushBitmap::TBrushBitmap(QObject *Owner) : TPersistent(Owner), m_bitmap(new TBitmap(this))
+{
+    connect(m_bitmap, &TBitmap::Changed, this, &TBrushBitmap::Changed);
+}
+
+void TBrushBitmap::SetWrapMode(TWrapMode Value)
+{
+    if (Value == m_wrap)
+        return;
+    m_wrap = Value;
+    emit Changed();
+}
+
+TBrush::TBrush(TBrushKind DefaultKind, TAlphaColor DefaultColor, QObject *Owner)
+    : TPersistent(Owner),
+      m_kind(DefaultKind),
+      m_color(DefaultColor),
+      m_defaultKind(DefaultKind),
+      m_defaultColor(DefaultColor),
+      m_gradient(new TGradient(this)),
+      m_bitmap(new TBrushBitmap(this))
+{
+    connect(m_gradient, &TGradient::Changed, this, &TBrush::Changed);
+    connect(m_bitmap, &TBrushBitmap::Changed, this, &TBrush::Changed);
+}
+
+void TBrush::SetColor(TAlphaColor Value)
+{
+    if (Value == m_color)
+        return;
+    m_color = Value;
+    Emit();
+}
+
+void TBrush::SetKind(TBrushKind Value)
+{
+    if (Value == m_kind)
+        return;
+    m_kind = Value;
+    Emit();
+}
+
+bool TBrush::IsVisible() const
+{
+    switch (m_kind) {
+    case TBrushKind::Solid: return (m_color >> 24) != 0;
+    case TBrushKind::Gradient: return true;
+    case TBrushKind::Bitmap: return !m_bitmap->Bitmap()->IsEmpty();
+    default: return false;
+    }
+}
+
+QBrush TBrush::ToQBrush(const TRectF &R) const
+{
+    switch (m_kind) {
+    case TBrushKind::Solid:
+        return QBrush(ToQColor(m_color));
+    case TBrushKind::Gradient: {
+        const QGradient g = m_gradient->ToQGradient(R);
+        QBrush b(g);
+        if (m_gradient->Style() == TGradientStyle::Radial) {
+            const QPointF c = m_gradient->RadialCenter(R);
+            QTransform t;
+            t.translate(c.x(), c.y());
+            t.scale(std::max(0.5 * R.width(), 1e-6), std::max(0.5 * R.height(), 1e-6));
+            t.translate(-c.x(), -c.y());
+            b.setTransform(t);
+        }
+        return b;
+    }
+    case TBrushKind::Bitmap: {
+        const QImage &img = m_bitmap->Bitmap()->Image();
+        if (img.isNull())
+            return Qt::NoBrush;
+        QBrush b(img);
+        QTransform t;
+        switch (m_bitmap->WrapMode()) {
+        case TWrapMode::TileStretch:
+            t.translate(R.left(), R.top());
+            t.scale(R.width() / img.width(), R.height() / img.height());
+            break;
+        case TWrapMode::TileOriginal:
+        case TWrapMode::Tile:
+            t.translate(R.left(), R.top());
+            break;
+        }
+        b.setTransform(t);
+        return b;
+    }
+    default:
+        return Qt::NoBrush;
+    }
+}
+
+void TBrush::SetLinearGradient(TAlphaColor Color1, TAlphaColor Color, double Alpha, double Alpha1, double StartX,
+                               double StartY, double StopX, double StopY)
+{
+    QSignalBlocker block(this);
+    m_kind = TBrushKind::Gradient;
+    m_gradient->SetStyle(TGradientStyle::Linear);
+    m_gradient->StartPosition()->SetPoint({StartX, StartY});
+    m_gradient->StopPosition()->SetPoint({StopX, StopY});
+    m_gradient->SetPoints({{SetColorAlpha(Color, Alpha), 0}, {SetColorAlpha(Color1, Alpha1), 1}});
+    block.unblock();
+    Emit();
+}
+
+void TBrush::SetRadialGradient(TAlphaColor Color1, TAlphaColor Color, double Alpha, double Alpha1, double CenterX,
+                               double CenterY)
+{
+    QSignalBlocker block(this);
+    m_kind = TBrushKind::Gradient;
+    m_gradient->SetStyle(TGradientStyle::Radial);
+    m_gradient->RadialTransform()->RotationCenter()->SetPoint({CenterX, CenterY});
+    m_gradient->SetPoints({{SetColorAlpha(Color, Alpha), 0}, {SetColorAlpha(Color1, Alpha1), 1}});
+    block.unblock();
+    Emit();
+}
+
+void TBrush::Assign(const TPersistent *Source)
+{
+    auto *b = qobject_cast<const TBrush *>(Source);
+    if (!b) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    {
+        const QSignalBlocker block(this);
+        m_kind = b->m_kind;
+        m_color = b->m_color;
+        m_gradient->Assign(b->m_gradient);
+        m_bitmap->Bitmap()->Assign(b->m_bitmap->Bitmap());
+        m_bitmap->SetWrapMode(b->m_bitmap->WrapMode());
+        if (auto *s = qobject_cast<const TStrokeBrush *>(Source))
+            if (auto *mine = qobject_cast<TStrokeBrush *>(this)) {
+                mine->SetThickness(s->Thickness());
+                mine->SetCap(s->Cap());
+                mine->SetJoin(s->Join());
+                if (s->Dash() == TStrokeDash::Custom)
+                    mine->SetCustomDash(s->CustomDash(), s->DashOffset());
+                else
+                    mine->SetDash(s->Dash());
+            }
+    }
+    Emit();
+}
+
+TStrokeBrush::TStrokeBrush(TBrushKind DefaultKind, TAlphaColor DefaultColor, QObject *Owner)
+    : TBrush(DefaultKind, DefaultColor, Owner)
+{
+}
+
+void TStrokeBrush::SetThickness(double Value)
+{
+    Value = std::max(0.0, Value);
+    if (Value == m_thickness)
+        return;
+    m_thickness = Value;
+    Emit();
+}
+
+void TStrokeBrush::SetCap(TStrokeCap Value)
+{
+    if (Value == m_cap)
+        return;
+    m_cap = Value;
+    Emit();
+}
+
+void TStrokeBrush::SetDash(TStrokeDash Value)
+{
+    if (Value == m_dash)
+        return;
+    m_dash = Value;
+    Emit();
+}
+
+void TStrokeBrush::SetJoin(TStrokeJoin Value)
+{
+    if (Value == m_join)
+        return;
+    m_join = Value;
+    Emit();
+}
+
+void TStrokeBrush::SetCustomDash(const QVector<qreal> &Pattern, double Offset)
+{
+    m_customDash = Pattern;
+    // Qt needs pairs of positive lengths.
+    if (m_customDash.size() % 2)
+        m_customDash += m_customDash;
+    for (qreal &v : m_customDash)
+        v = std::max<qreal>(v, 0.001);
+    m_dashOffset = Offset;
+    m_dash = TStrokeDash::Custom;
+    Emit();
+}
+
+QVector<qreal> TStrokeBrush::DashArray() const
+{
+    switch (m_dash) {
+    case TStrokeDash::Dash: return {3, 1};
+    case TStrokeDash::Dot: return {1, 1};
+    case TStrokeDash::DashDot: return {3, 1, 1, 1};
+    case TStrokeDash::DashDotDot: return {3, 1, 1, 1, 1, 1};
+    case TStrokeDash::Custom: return m_customDash;
+    default: return {};
+    }
+}
+
+QPen TStrokeBrush::ToQPen(const TRectF &R) const
+{
+    if (!IsVisible())
+        return Qt::NoPen;
+    QPen pen(ToQBrush(R), m_thickness);
+    pen.setCapStyle(m_cap == TStrokeCap::Round ? Qt::RoundCap : Qt::FlatCap);
+    switch (m_join) {
+    case TStrokeJoin::Round: pen.setJoinStyle(Qt::RoundJoin); break;
+    case TStrokeJoin::Bevel: pen.setJoinStyle(Qt::BevelJoin); break;
+    default: pen.setJoinStyle(Qt::MiterJoin); break;
+    }
+    const QVector<qreal> dashes = DashArray();
+    if (!dashes.isEmpty()) {
+        pen.setDashPattern(dashes);
+        pen.setDashOffset(m_dashOffset);
+    }
+    pen.setCosmetic(false);
+    return pen;
+}
+
+void TStrokeBrush::Assign(const TPersistent *Source)
+{
+    TBrush::Assign(Source);
+}

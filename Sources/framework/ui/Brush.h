@@ -1,0 +1,197 @@
+#pragma once
+// Brushes: what fills a shape (TBrush) and what outlines it (TStrokeBrush), with the gradient
+// and bitmap parts they hold. Each is an observable persistent object: its owner connects to
+// Changed() and repaints; Assign copies everything, so setting a brush property of a control
+// copies the given brush into the one the control owns.
+#include "Bitmap.h"
+#include "Position.h"
+#include <QBrush>
+#include <QPen>
+
+struct TGradientPoint
+{
+    TAlphaColor Color = 0;
+    double Offset = 0; // 0..1 along the gradient
+    bool operator==(const TGradientPoint &o) const { return Color == o.Color && Offset == o.Offset; }
+};
+
+// Where a radial gradient is centred, relative to the filled box (0.5, 0.5 is the middle).
+class TRadialTransform : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(TPosition *RotationCenter READ RotationCenter WRITE SetRotationCenter)
+public:
+    explicit TRadialTransform(QObject *Owner = nullptr);
+    TPosition *RotationCenter() const { return m_center; }
+    void SetRotationCenter(TPosition *Value) { m_center->Assign(Value); }
+
+signals:
+    void Changed();
+
+private:
+    TPosition *m_center;
+};
+
+class TGradient : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(UiTypes::TGradientStyle Style READ Style WRITE SetStyle)
+    // The first and the last stop: the whole gradient of two-colour brushes.
+    Q_PROPERTY(quint32 Color READ Color WRITE SetColor)
+    Q_PROPERTY(quint32 Color1 READ Color1 WRITE SetColor1)
+    Q_PROPERTY(TPosition *StartPosition READ StartPosition WRITE SetStartPosition)
+    Q_PROPERTY(TPosition *StopPosition READ StopPosition WRITE SetStopPosition)
+    Q_PROPERTY(TRadialTransform *RadialTransform READ RadialTransform WRITE SetRadialTransform)
+public:
+    explicit TGradient(QObject *Owner = nullptr);
+
+    TGradientStyle Style() const { return m_style; }
+    void SetStyle(TGradientStyle Value);
+    TAlphaColor Color() const;
+    void SetColor(TAlphaColor Value);
+    TAlphaColor Color1() const;
+    void SetColor1(TAlphaColor Value);
+    TPosition *StartPosition() const { return m_start; }
+    void SetStartPosition(TPosition *Value) { m_start->Assign(Value); }
+    TPosition *StopPosition() const { return m_stop; }
+    void SetStopPosition(TPosition *Value) { m_stop->Assign(Value); }
+    TRadialTransform *RadialTransform() const { return m_radial; }
+    void SetRadialTransform(TRadialTransform *Value) { m_radial->Assign(Value); }
+
+    // The stops in offset order. A gradient always has at least two.
+    const QVector<TGradientPoint> &Points() const { return m_points; }
+    void SetPoints(const QVector<TGradientPoint> &Points);
+    void AddPoint(TAlphaColor Color, double Offset);
+    void ClearPoints();
+
+    // The Qt gradient over the box R. Offsets of radial gradients count from the rim (0) to the
+    // centre (1).
+    QGradient ToQGradient(const TRectF &R) const;
+    QPointF RadialCenter(const TRectF &R) const;
+
+    void Assign(const TPersistent *Source) override;
+
+signals:
+    void Changed();
+
+private:
+    void Emit() { emit Changed(); }
+    TGradientStyle m_style = TGradientStyle::Linear;
+    QVector<TGradientPoint> m_points;
+    TPosition *m_start;
+    TPosition *m_stop;
+    TRadialTransform *m_radial;
+};
+
+class TBrushBitmap : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(TBitmap *Bitmap READ Bitmap WRITE SetBitmap)
+    Q_PROPERTY(UiTypes::TWrapMode WrapMode READ WrapMode WRITE SetWrapMode)
+public:
+    explicit TBrushBitmap(QObject *Owner = nullptr);
+    TBitmap *Bitmap() const { return m_bitmap; }
+    void SetBitmap(TBitmap *Value) { m_bitmap->Assign(Value); }
+    TWrapMode WrapMode() const { return m_wrap; }
+    void SetWrapMode(TWrapMode Value);
+
+signals:
+    void Changed();
+
+private:
+    TBitmap *m_bitmap;
+    TWrapMode m_wrap = TWrapMode::Tile;
+};
+
+class TBrush : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(quint32 Color READ Color WRITE SetColor)
+    Q_PROPERTY(TBrushBitmap *Bitmap READ Bitmap WRITE SetBitmap)
+    Q_PROPERTY(TGradient *Gradient READ Gradient WRITE SetGradient)
+    Q_PROPERTY(UiTypes::TBrushKind Kind READ Kind WRITE SetKind)
+public:
+    TBrush(TBrushKind DefaultKind, TAlphaColor DefaultColor, QObject *Owner = nullptr);
+    explicit TBrush(QObject *Owner = nullptr) : TBrush(TBrushKind::Solid, 0xFFFFFFFF, Owner) {}
+
+    TAlphaColor Color() const { return m_color; }
+    void SetColor(TAlphaColor Value);
+    TBrushKind Kind() const { return m_kind; }
+    void SetKind(TBrushKind Value);
+    TGradient *Gradient() const { return m_gradient; }
+    void SetGradient(TGradient *Value) { m_gradient->Assign(Value); }
+    TBrushBitmap *Bitmap() const { return m_bitmap; }
+    void SetBitmap(TBrushBitmap *Value) { m_bitmap->Assign(Value); }
+    TBrushKind DefaultKind() const { return m_defaultKind; }
+    TAlphaColor DefaultColor() const { return m_defaultColor; }
+
+    // Whether filling with this brush can change a pixel.
+    bool IsVisible() const;
+    // The Qt brush that paints this one over the box R (gradients and stretched bitmaps are laid
+    // out relative to it).
+    QBrush ToQBrush(const TRectF &R) const;
+
+    // Makes this brush a two-colour gradient (the common drawing helpers of the system): Color at
+    // the start, Color1 at the stop, each with its alpha replaced.
+    void SetLinearGradient(TAlphaColor Color1, TAlphaColor Color, double Alpha, double Alpha1, double StartX,
+                           double StartY, double StopX, double StopY);
+    void SetRadialGradient(TAlphaColor Color1, TAlphaColor Color, double Alpha, double Alpha1, double CenterX,
+                           double CenterY);
+
+    void Assign(const TPersistent *Source) override;
+
+signals:
+    void Changed();
+
+protected:
+    void Emit() { emit Changed(); }
+
+private:
+    TBrushKind m_kind;
+    TAlphaColor m_color;
+    TBrushKind m_defaultKind;
+    TAlphaColor m_defaultColor;
+    TGradient *m_gradient;
+    TBrushBitmap *m_bitmap;
+};
+
+class TStrokeBrush : public TBrush
+{
+    Q_OBJECT
+    Q_PROPERTY(double Thickness READ Thickness WRITE SetThickness)
+    Q_PROPERTY(UiTypes::TStrokeCap Cap READ Cap WRITE SetCap)
+    Q_PROPERTY(UiTypes::TStrokeDash Dash READ Dash WRITE SetDash)
+    Q_PROPERTY(UiTypes::TStrokeJoin Join READ Join WRITE SetJoin)
+public:
+    TStrokeBrush(TBrushKind DefaultKind, TAlphaColor DefaultColor, QObject *Owner = nullptr);
+    explicit TStrokeBrush(QObject *Owner = nullptr) : TStrokeBrush(TBrushKind::Solid, 0xFF000000, Owner) {}
+
+    double Thickness() const { return m_thickness; }
+    void SetThickness(double Value);
+    TStrokeCap Cap() const { return m_cap; }
+    void SetCap(TStrokeCap Value);
+    TStrokeDash Dash() const { return m_dash; }
+    void SetDash(TStrokeDash Value);
+    TStrokeJoin Join() const { return m_join; }
+    void SetJoin(TStrokeJoin Value);
+    // A custom dash pattern in units of the thickness (dash, gap, dash, gap...); sets Dash to
+    // Custom.
+    const QVector<qreal> &CustomDash() const { return m_customDash; }
+    double DashOffset() const { return m_dashOffset; }
+    void SetCustomDash(const QVector<qreal> &Pattern, double Offset);
+    // The dash pattern of the current Dash, in units of the thickness; empty for Solid.
+    QVector<qreal> DashArray() const;
+
+    bool IsVisible() const { return TBrush::IsVisible() && m_thickness > 0; }
+    QPen ToQPen(const TRectF &R) const;
+
+    void Assign(const TPersistent *Source) override;
+
+private:
+    double m_thickness = 1;
+    TStrokeCap m_cap = TStrokeCap::Flat;
+    TStrokeDash m_dash = TStrokeDash::Solid;
+    TStrokeJoin m_join = TStrokeJoin::Miter;
+    QVector<qreal> m_customDash;
+    double m_dashOffset = 0;
+};

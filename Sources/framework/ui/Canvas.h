@@ -1,0 +1,125 @@
+#pragma once
+// TCanvas: the drawing surface controls paint on, over a QPainter. It holds the current fill
+// brush, stroke brush and font; every drawing operation takes its own opacity (0..1), which
+// multiplies with the painter's opacity at the time the canvas was made. The matrix is the whole
+// device transform (for a control, its absolute matrix).
+#include "Brush.h"
+#include "Font.h"
+#include "PathData.h"
+#include <QPainter>
+#include <memory>
+
+class TCanvas;
+
+// What SaveState captured: brushes, font, matrix and clip.
+class TCanvasSaveState
+{
+public:
+    TCanvasSaveState();
+    ~TCanvasSaveState();
+
+private:
+    friend class TCanvas;
+    std::unique_ptr<TBrush> m_fill;
+    std::unique_ptr<TStrokeBrush> m_stroke;
+    std::unique_ptr<TFont> m_font;
+    int m_depth = 0;
+};
+
+class TCanvas
+{
+public:
+    // Draws through an active painter that the caller owns (a control's paint).
+    explicit TCanvas(QPainter *Painter);
+    // Draws on Bitmap between BeginScene and EndScene.
+    explicit TCanvas(TBitmap *Bitmap);
+    ~TCanvas();
+    TCanvas(const TCanvas &) = delete;
+    TCanvas &operator=(const TCanvas &) = delete;
+
+    // For a bitmap canvas: starts painting (false when the bitmap is empty). Scenes nest; only the
+    // outermost one opens and closes the painter. A painter canvas always answers true.
+    bool BeginScene();
+    void EndScene();
+    QPainter *Painter() const { return m_painter; }
+    TBitmap *Bitmap() const { return m_bitmap; }
+
+    TBrush *Fill() const;
+    TStrokeBrush *Stroke() const;
+    TFont *Font() const;
+
+    TMatrix Matrix() const;
+    void SetMatrix(const TMatrix &M);
+    // Applies M before the current matrix (M in local terms).
+    void MultiplyMatrix(const TMatrix &M);
+
+    std::unique_ptr<TCanvasSaveState> SaveState();
+    // Puts back what State captured (and drops every later save).
+    void RestoreState(const TCanvasSaveState &State);
+
+    void IntersectClipRect(const TRectF &R);
+    void ExcludeClipRect(const TRectF &R);
+
+    void Clear(TAlphaColor Color);
+    void ClearRect(const TRectF &R, TAlphaColor Color = 0);
+
+    // Rectangles with optional corner radii (clamped to half the side), corners and corner type.
+    void FillRect(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
+                  TCornerType CornerType = TCornerType::Round, const TBrush *Brush = nullptr);
+    void FillRect(const TRectF &R, double Opacity) { FillRect(R, 0, 0, AllCorners, Opacity); }
+    void DrawRect(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
+                  TCornerType CornerType = TCornerType::Round, const TStrokeBrush *Brush = nullptr);
+    void DrawRect(const TRectF &R, double Opacity) { DrawRect(R, 0, 0, AllCorners, Opacity); }
+    // The outline of only the given sides; a corner's curve is drawn when both its sides are.
+    void DrawRectSides(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
+                       TSides Sides, TCornerType CornerType = TCornerType::Round,
+                       const TStrokeBrush *Brush = nullptr);
+
+    void FillEllipse(const TRectF &R, double Opacity, const TBrush *Brush = nullptr);
+    void DrawEllipse(const TRectF &R, double Opacity, const TStrokeBrush *Brush = nullptr);
+    // Angles in degrees from the X axis, growing clockwise on the screen. FillArc fills the figure
+    // closed by the chord; pies are paths with the centre.
+    void FillArc(const TPointF &Center, const TPointF &Radius, double StartAngle, double SweepAngle, double Opacity,
+                 const TBrush *Brush = nullptr);
+    void DrawArc(const TPointF &Center, const TPointF &Radius, double StartAngle, double SweepAngle, double Opacity,
+                 const TStrokeBrush *Brush = nullptr);
+    void DrawLine(const TPointF &P1, const TPointF &P2, double Opacity, const TStrokeBrush *Brush = nullptr);
+    void FillPath(const TPathData &Path, double Opacity, const TBrush *Brush = nullptr);
+    void DrawPath(const TPathData &Path, double Opacity, const TStrokeBrush *Brush = nullptr);
+    void FillPolygon(const TPolygon &Points, double Opacity, const TBrush *Brush = nullptr);
+    void DrawPolygon(const TPolygon &Points, double Opacity, const TStrokeBrush *Brush = nullptr);
+
+    // Text in R with the fill brush and the canvas font.
+    void FillText(const TRectF &R, const QString &Text, bool WordWrap, double Opacity, TFillTextFlags Flags = {},
+                  TTextAlign TextAlign = TTextAlign::Center, TTextAlign VTextAlign = TTextAlign::Center,
+                  TTextTrimming Trimming = TTextTrimming::None);
+    double TextWidth(const QString &Text) const;
+    double TextHeight(const QString &Text) const;
+    // The rectangle the text occupies when drawn in R with these settings.
+    TRectF MeasureText(const TRectF &R, const QString &Text, bool WordWrap, TFillTextFlags Flags = {},
+                       TTextAlign TextAlign = TTextAlign::Center, TTextAlign VTextAlign = TTextAlign::Center) const;
+
+    void DrawBitmap(const TBitmap &Bitmap, const TRectF &SrcRect, const TRectF &DstRect, double Opacity,
+                    bool HighSpeed = false);
+
+    // The text as it is drawn in Width with the given trimming (an ellipsis where it is cut).
+    static QString TrimText(const QString &Text, const QFont &Font, double Width, TTextTrimming Trimming);
+
+    // Any Qt path, filled or outlined like the shapes above.
+    void FillShape(const QPainterPath &Path, double Opacity, const TBrush *Brush = nullptr);
+    void StrokeShape(const QPainterPath &Path, double Opacity, const TStrokeBrush *Brush = nullptr);
+
+private:
+    void Prepare(double Opacity);
+
+    QPainter *m_painter = nullptr;
+    std::unique_ptr<QPainter> m_ownPainter;
+    TBitmap *m_bitmap = nullptr;
+    int m_sceneDepth = 0;
+    int m_saveDepth = 0;
+    double m_baseOpacity = 1;
+    mutable std::unique_ptr<TBrush> m_fill;
+    mutable std::unique_ptr<TStrokeBrush> m_stroke;
+    mutable std::unique_ptr<TFont> m_font;
+};
+

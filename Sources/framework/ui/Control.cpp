@@ -1,0 +1,658 @@
+#include "Control.h"
+#include "ControlItem.h"
+#include "Exception.h"
+#include "InputRouter.h"
+#include <QCoreApplication>
+#include <QThread>
+#include <QtDebug>
+
+void AssertUiThread(const char *What)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        throw EComponentError(QStringLiteral("%1 must run on the UI thread").arg(QLatin1String(What)));
+}
+
+TControl::TControl(TComponent *AOwner)
+    : TFmxObject(AOwner),
+      m_item(new TControlItem(this)),
+      m_position(new TPosition(this)),
+      m_size(new TControlSize(this)),
+      m_margins(new TBounds(this)),
+      m_padding(new TBounds(this)),
+      m_rotationCenter(new TPosition(this, {0.5, 0.5})),
+      m_scale(new TPosition(this, {1, 1}))
+{
+    connect(m_position, &TPosition::Changed, this, [this] { UpdateTransform(); });
+    connect(m_rotationCenter, &TPosition::Changed, this, [this] { UpdateTransform(); });
+    connect(m_scale, &TPosition::Changed, this, [this] {
+        UpdateTransform();
+        AlignedChildChanged();
+    });
+    connect(m_size, &TControlSize::Changed, this, [this] { SizeChanged(); });
+    connect(m_margins, &TBounds::Changed, this, [this] { AlignedChildChanged(); });
+    connect(m_padding, &TBounds::Changed, this, [this] { Realign(); });
+}
+
+TControl::~TControl()
+{
+    Destroying();
+    DeleteChildren();
+    if (Parent())
+        Parent()->RemoveObject(this); // the parent unlinks our item from its own
+    if (QGraphicsScene *scene = m_item->scene())
+        scene->removeItem(m_item);
+    delete m_item; // the overlay goes with it
+    m_item = nullptr;
+    m_overlay = nullptr;
+}
+
+// --- geometry ---------------------------------------------------------------------------------
+
+void TControl::SetAlign(TAlignLayout Value)
+{
+    if (Value == m_align)
+        return;
+    m_align = Value;
+    if (TControl *p = ParentControl())
+        p->Realign();
+}
+
+void TControl::SetRotationAngle(double Value)
+{
+    if (Value == m_rotation)
+        return;
+    m_rotation = Value;
+    UpdateTransform();
+}
+
+void TControl::SetBounds(double X, double Y, double AWidth, double AHeight)
+{
+    SetBoundsRect({X, Y, AWidth, AHeight});
+}
+
+void TControl::SetBoundsRect(const TRectF &Value)
+{
+    // One realign of the children for both changes.
+    BeginUpdate();
+    m_position->SetPoint(Value.topLeft());
+    m_size->SetSize(Value.size());
+    EndUpdate();
+}
+
+TMatrix TControl::LocalMatrix() const
+{
+    const double sx = m_scale->X(), sy = m_scale->Y();
+    const QPointF c(m_rotationCenter->X() * Width() * sx, m_rotationCenter->Y() * Height() * sy);
+    TMatrix m = TMatrix::fromScale(sx, sy);
+    if (m_rotation != 0) {
+        m *= TMatrix::fromTranslate(-c.x(), -c.y());
+        TMatrix r;
+        r.rotate(m_rotation); // degrees, clockwise on the screen
+        m *= r;
+        m *= TMatrix::fromTranslate(c.x(), c.y());
+    }
+    m *= TMatrix::fromTranslate(m_position->X(), m_position->Y());
+    return m;
+}
+
+TMatrix TControl::AbsoluteMatrix() const
+{
+    TMatrix m = LocalMatrix();
+    for (TControl *p = ParentControl(); p; p = p->ParentControl())
+        m *= p->LocalMatrix();
+    return m;
+}
+
+TPointF TControl::LocalToAbsolute(const TPointF &P) const
+{
+    return AbsoluteMatrix().map(P);
+}
+
+TPointF TControl::AbsoluteToLocal(const TPointF &P) const
+{
+    bool invertible = false;
+    const TMatrix inv = AbsoluteMatrix().inverted(&invertible);
+    return invertible ? inv.map(P) : TPointF(-1e30, -1e30); // a collapsed control contains no point
+}
+
+TRectF TControl::AbsoluteRect() const
+{
+    return AbsoluteMatrix().mapRect(LocalRect());
+}
+
+void TControl::UpdateTransform()
+{
+    m_item->setTransform(LocalMatrix());
+    MatrixChanged();
+}
+
+void TControl::SizeChanged()
+{
+    BoundsWillChange();
+    UpdateTransform();
+    Resize();
+    if (OnResize)
+        OnResize(this);
+    Realign();
+    AlignedChildChanged();
+}
+
+void TControl::AlignedChildChanged()
+{
+    if (!UsesAlign())
+        return;
+    if (TControl *p = ParentControl())
+        p->Realign();
+}
+
+void TControl::EndUpdate()
+{
+    if (m_updating > 0 && --m_updating == 0)
+        Realign();
+}
+
+void TControl::Realign()
+{
+    if (m_aligning || m_updating > 0 || IsLoading() || IsDestroying())
+        return;
+    m_aligning = true;
+    try {
+        DoRealign();
+    } catch (...) {
+        m_aligning = false;
+        throw;
+    }
+    m_aligning = false;
+}
+
+void TControl::DoRealign()
+{
+    const TRectF full = LocalRect();
+    TRectF area = m_padding->PaddingRect(full);
+    QList<TControl *> aligned;
+    for (TFmxObject *o : ChildList())
+        if (auto *c = qobject_cast<TControl *>(o); c && c->Visible() && c->UsesAlign())
+            aligned.append(c);
+
+    // Scaled children keep their place relative to the area they had.
+    const bool canScale = m_lastAlignSize.width() > 0 && m_lastAlignSize.height() > 0;
+    const double fx = canScale ? full.width() / m_lastAlignSize.width() : 1;
+    const double fy = canScale ? full.height() / m_lastAlignSize.height() : 1;
+    m_lastAlignSize = full.size();
+
+    auto place = [](TControl *c, double x, double y, double w, double h) {
+        c->SetBoundsRect({x, y, std::max(0.0, w), std::max(0.0, h)});
+    };
+    auto pass = [&](TAlignLayout kind, auto &&fn) {
+        for (TControl *c : aligned)
+            if (c->Align() == kind)
+                fn(c, c->Margins());
+    };
+
+    pass(TAlignLayout::MostTop, [&](TControl *c, TBounds *m) {
+        place(c, area.left() + m->Left(), area.top() + m->Top(), area.width() - m->Left() - m->Right(), c->Height());
+        area.setTop(area.top() + c->Height() + m->Top() + m->Bottom());
+    });
+    pass(TAlignLayout::MostBottom, [&](TControl *c, TBounds *m) {
+        place(c, area.left() + m->Left(), area.bottom() - m->Bottom() - c->Height(),
+              area.width() - m->Left() - m->Right(), c->Height());
+        area.setBottom(area.bottom() - c->Height() - m->Top() - m->Bottom());
+    });
+    pass(TAlignLayout::MostLeft, [&](TControl *c, TBounds *m) {
+        place(c, area.left() + m->Left(), area.top() + m->Top(), c->Width(), area.height() - m->Top() - m->Bottom());
+        area.setLeft(area.left() + c->Width() + m->Left() + m->Right());
+    });
+    pass(TAlignLayout::MostRight, [&](TControl *c, TBounds *m) {
+        place(c, area.right() - m->Right() - c->Width(), area.top() + m->Top(), c->Width(),
+              area.height() - m->Top() - m->Bottom());
+        area.setRight(area.right() - c->Width() - m->Left() - m->Right());
+    });
+    pass(TAlignLayout::Top, [&](TControl *c, TBounds *m) {
+        place(c, area.left() + m->Left(), area.top() + m->Top(), area.width() - m->Left() - m->Right(), c->Height());
+        area.setTop(area.top() + c->Height() + m->Top() + m->Bottom());
+    });
+    pass(TAlignLayout::Bottom, [&](TControl *c, TBounds *m) {
+        place(c, area.left() + m->Left(), area.bottom() - m->Bottom() - c->Height(),
+              area.width() - m->Left() - m->Right(), c->Height());
+        area.setBottom(area.bottom() - c->Height() - m->Top() - m->Bottom());
+    });
+    pass(TAlignLayout::Left, [&](TControl *c, TBounds *m) {
+        place(c, area.left() + m->Left(), area.top() + m->Top(), c->Width(), area.height() - m->Top() - m->Bottom());
+        area.setLeft(area.left() + c->Width() + m->Left() + m->Right());
+    });
+    pass(TAlignLayout::Right, [&](TControl *c, TBounds *m) {
+        place(c, area.right() - m->Right() - c->Width(), area.top() + m->Top(), c->Width(),
+              area.height() - m->Top() - m->Bottom());
+        area.setRight(area.right() - c->Width() - m->Left() - m->Right());
+    });
+    // The rest share what the edges left.
+    const TRectF rest = area;
+    auto inner = [&](TBounds *m, const TRectF &r) { return m->PaddingRect(r); };
+    pass(TAlignLayout::Client, [&](TControl *c, TBounds *m) {
+        const TRectF r = inner(m, rest);
+        place(c, r.left(), r.top(), r.width(), r.height());
+    });
+    pass(TAlignLayout::Contents, [&](TControl *c, TBounds *m) {
+        const TRectF r = inner(m, full);
+        place(c, r.left(), r.top(), r.width(), r.height());
+    });
+    pass(TAlignLayout::Horizontal, [&](TControl *c, TBounds *m) {
+        const TRectF r = inner(m, rest);
+        place(c, r.left(), c->Position()->Y(), r.width(), c->Height());
+    });
+    pass(TAlignLayout::Vertical, [&](TControl *c, TBounds *m) {
+        const TRectF r = inner(m, rest);
+        place(c, c->Position()->X(), r.top(), c->Width(), r.height());
+    });
+    pass(TAlignLayout::Center, [&](TControl *c, TBounds *m) {
+        const TRectF r = inner(m, rest);
+        place(c, r.center().x() - c->Width() / 2, r.center().y() - c->Height() / 2, c->Width(), c->Height());
+    });
+    pass(TAlignLayout::HorzCenter, [&](TControl *c, TBounds *m) {
+        const TRectF r = inner(m, rest);
+        place(c, r.center().x() - c->Width() / 2, r.top(), c->Width(), r.height());
+    });
+    pass(TAlignLayout::VertCenter, [&](TControl *c, TBounds *m) {
+        const TRectF r = inner(m, rest);
+        place(c, r.left(), r.center().y() - c->Height() / 2, r.width(), c->Height());
+    });
+    auto fit = [&](TControl *c, TBounds *m, int side) {
+        const TRectF r = inner(m, rest);
+        if (c->Width() <= 0 || c->Height() <= 0)
+            return;
+        const double s = std::min(r.width() / c->Width(), r.height() / c->Height());
+        const double w = c->Width() * s, h = c->Height() * s;
+        const double x = side < 0 ? r.left() : side > 0 ? r.right() - w : r.center().x() - w / 2;
+        place(c, x, r.center().y() - h / 2, w, h);
+    };
+    pass(TAlignLayout::Fit, [&](TControl *c, TBounds *m) { fit(c, m, 0); });
+    pass(TAlignLayout::FitLeft, [&](TControl *c, TBounds *m) { fit(c, m, -1); });
+    pass(TAlignLayout::FitRight, [&](TControl *c, TBounds *m) { fit(c, m, 1); });
+    if (canScale && (fx != 1 || fy != 1))
+        pass(TAlignLayout::Scale, [&](TControl *c, TBounds *) {
+            const TRectF b = c->BoundsRect();
+            place(c, b.left() * fx, b.top() * fy, b.width() * fx, b.height() * fy);
+        });
+}
+
+void TControl::Loaded()
+{
+    TFmxObject::Loaded();
+    Realign();
+}
+
+// --- look and state --------------------------------------------------------------------------
+
+namespace {
+void UpdateTree(TControl *c)
+{
+    c->Repaint();
+    for (TFmxObject *o : c->ChildList())
+        if (auto *child = qobject_cast<TControl *>(o))
+            UpdateTree(child);
+}
+} // namespace
+
+void TControl::SetOpacity(double Value)
+{
+    Value = std::clamp(Value, 0.0, 1.0);
+    if (Value == m_opacity)
+        return;
+    m_opacity = Value;
+    UpdateTree(this);
+}
+
+double TControl::AbsoluteOpacity() const
+{
+    double o = m_opacity;
+    for (TControl *p = ParentControl(); p; p = p->ParentControl())
+        o *= p->m_opacity;
+    return o;
+}
+
+void TControl::SetVisible(bool Value)
+{
+    if (Value == m_visible)
+        return;
+    m_visible = Value;
+    m_item->setVisible(Value);
+    if (UsesAlign())
+        if (TControl *p = ParentControl())
+            p->Realign();
+}
+
+bool TControl::ParentedVisible() const
+{
+    for (const TControl *c = this; c; c = c->ParentControl())
+        if (!c->m_visible)
+            return false;
+    return true;
+}
+
+void TControl::SetEnabled(bool Value)
+{
+    if (Value == m_enabled)
+        return;
+    m_enabled = Value;
+    UpdateTree(this);
+}
+
+bool TControl::AbsoluteEnabled() const
+{
+    for (const TControl *c = this; c; c = c->ParentControl())
+        if (!c->m_enabled)
+            return false;
+    return true;
+}
+
+void TControl::SetClipChildren(bool Value)
+{
+    if (Value == m_clipChildren)
+        return;
+    m_clipChildren = Value;
+    m_item->setFlag(QGraphicsItem::ItemClipsChildrenToShape, Value);
+}
+
+TControl *TControl::ParentControl() const
+{
+    return qobject_cast<TControl *>(Parent());
+}
+
+int TControl::ControlsCount() const
+{
+    int n = 0;
+    for (TFmxObject *o : ChildList())
+        n += qobject_cast<TControl *>(o) != nullptr;
+    return n;
+}
+
+TControl *TControl::Controls(int Index) const
+{
+    int n = 0;
+    for (TFmxObject *o : ChildList())
+        if (auto *c = qobject_cast<TControl *>(o))
+            if (n++ == Index)
+                return c;
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+}
+
+// --- painting --------------------------------------------------------------------------------
+
+void TControl::Repaint()
+{
+    if (m_item && m_item->scene()) {
+        m_item->update();
+        if (m_overlay)
+            m_overlay->update();
+    }
+}
+
+void TControl::InvalidateRect(const TRectF &R)
+{
+    if (m_item && m_item->scene())
+        m_item->update(R);
+}
+
+void TControl::BoundsWillChange()
+{
+    m_item->GeometryWillChange();
+    if (m_overlay)
+        m_overlay->GeometryWillChange();
+}
+
+QGraphicsItem *TControl::GraphicsItem() const { return m_item; }
+QGraphicsScene *TControl::Scene() const { return m_item->scene(); }
+
+void TControl::AttachToScene(QGraphicsScene *NewScene)
+{
+    AssertUiThread("Attaching a control to a scene");
+    if (Parent())
+        throw EComponentError(QStringLiteral("%1 has a parent; only a root control joins a scene").arg(Name()));
+    if (m_item->scene() == NewScene)
+        return;
+    if (m_item->scene())
+        m_item->scene()->removeItem(m_item);
+    if (NewScene)
+        NewScene->addItem(m_item);
+}
+
+void TControl::PaintItem(QPainter *Painter, bool WithAfterPaint)
+{
+    if (AbsoluteOpacity() <= 0)
+        return;
+    TCanvas canvas(Painter);
+    m_canvas = &canvas;
+    try {
+        if (OnPainting)
+            OnPainting(this);
+        Paint();
+        if (OnPaint)
+            OnPaint(this);
+        if (WithAfterPaint)
+            AfterPaint();
+    } catch (const std::exception &e) {
+        // Painting runs inside the scene's loop: a failure there must not unwind through Qt.
+        qWarning("Painting %s failed: %s", qPrintable(Name()), e.what());
+    }
+    m_canvas = nullptr;
+}
+
+void TControl::PaintOverlay(QPainter *Painter)
+{
+    if (AbsoluteOpacity() <= 0)
+        return;
+    TCanvas canvas(Painter);
+    m_canvas = &canvas;
+    try {
+        AfterPaint();
+    } catch (const std::exception &e) {
+        qWarning("Painting %s failed: %s", qPrintable(Name()), e.what());
+    }
+    m_canvas = nullptr;
+}
+
+void TControl::Paint() {}
+void TControl::AfterPaint() {}
+void TControl::Resize() {}
+void TControl::MatrixChanged() {}
+
+// --- the tree --------------------------------------------------------------------------------
+
+void TControl::EnsureOverlay()
+{
+    if (m_overlay)
+        return;
+    m_overlay = new TOverlayItem(this, m_item);
+    m_item->HasOverlay = true;
+}
+
+void TControl::LinkChildItem(TControl *Child)
+{
+    if (m_item->scene() || Child->m_item->scene())
+        AssertUiThread("Adding a control to a shown tree");
+    EnsureOverlay();
+    Child->m_item->setParentItem(m_item);
+    // Appended children are stacked last already; an insertion puts the item before its successor.
+    const int index = Child->Index();
+    for (int k = index + 1; k < ChildrenCount(); ++k)
+        if (auto *next = qobject_cast<TControl *>(Children(k))) {
+            Child->m_item->stackBefore(next->m_item);
+            break;
+        }
+}
+
+void TControl::DoAddObject(TFmxObject *AObject)
+{
+    TFmxObject::DoAddObject(AObject);
+    if (auto *c = qobject_cast<TControl *>(AObject)) {
+        LinkChildItem(c);
+        if (c->UsesAlign())
+            Realign();
+    }
+}
+
+void TControl::DoRemoveObject(TFmxObject *AObject)
+{
+    if (auto *c = qobject_cast<TControl *>(AObject)) {
+        QGraphicsScene *scene = c->m_item->scene();
+        if (scene)
+            AssertUiThread("Removing a control from a shown tree");
+        c->m_item->setParentItem(nullptr);
+        if (scene)
+            scene->removeItem(c->m_item);
+        if (c->UsesAlign() && !IsDestroying())
+            Realign();
+    }
+    TFmxObject::DoRemoveObject(AObject);
+}
+
+void TControl::ParentChanged()
+{
+    TFmxObject::ParentChanged();
+    UpdateTransform();
+}
+
+void TControl::ChildrenReordered()
+{
+    RestackChildren();
+    Realign();
+}
+
+void TControl::RestackChildren()
+{
+    TControl *next = nullptr;
+    for (int k = ChildrenCount() - 1; k >= 0; --k) {
+        auto *c = qobject_cast<TControl *>(Children(k));
+        if (!c)
+            continue;
+        if (next)
+            c->m_item->stackBefore(next->m_item);
+        next = c;
+    }
+}
+
+// --- hit testing and input -------------------------------------------------------------------
+
+bool TControl::PointInObject(double X, double Y) const
+{
+    const TPointF p = AbsoluteToLocal({X, Y});
+    const TRectF r = LocalRect();
+    return p.x() >= r.left() && p.x() <= r.right() && p.y() >= r.top() && p.y() <= r.bottom();
+}
+
+TControl *TControl::ObjectAtPoint(const TPointF &P)
+{
+    if (!m_visible || !m_enabled)
+        return nullptr;
+    if (m_clipChildren && !TControl::PointInObject(P.x(), P.y()))
+        return nullptr;
+    const QList<TFmxObject *> &children = ChildList();
+    for (qsizetype k = children.size() - 1; k >= 0; --k)
+        if (auto *c = qobject_cast<TControl *>(children[k]))
+            if (TControl *hit = c->ObjectAtPoint(P))
+                return hit;
+    return m_hitTest && PointInObject(P.x(), P.y()) ? this : nullptr;
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y)
+{
+    m_pressed = Button == TMouseButton::Left;
+    if (OnMouseDown)
+        OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, double X, double Y)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseWheel(TShiftState Shift, int WheelDelta, bool &Handled)
+{
+    if (OnMouseWheel)
+        OnMouseWheel(this, Shift, WheelDelta, Handled);
+}
+
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TControl::DoMouseEnter()
+{
+    m_mouseOver = true;
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TControl::DoMouseLeave()
+{
+    m_mouseOver = false;
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+void TControl::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
+{
+    if (OnKeyDown)
+        OnKeyDown(this, Key, KeyChar, Shift);
+}
+
+void TControl::KeyUp(int &Key, QChar &KeyChar, TShiftState Shift)
+{
+    if (OnKeyUp)
+        OnKeyUp(this, Key, KeyChar, Shift);
+}
+
+void TControl::DoEnter()
+{
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TControl::DoExit()
+{
+    if (OnExit)
+        OnExit(this);
+}
+
+bool TControl::IsFocused() const
+{
+    return const_cast<TControl *>(this)->InputRouter()->Focused() == this;
+}
+
+void TControl::SetFocus()
+{
+    InputRouter()->SetFocused(this);
+}
+
+void TControl::ResetFocus()
+{
+    if (IsFocused())
+        InputRouter()->SetFocused(nullptr);
+}
+
+void TControl::Capture()
+{
+    InputRouter()->SetCaptured(this);
+}
+
+void TControl::ReleaseCapture()
+{
+    if (InputRouter()->Captured() == this)
+        InputRouter()->SetCaptured(nullptr);
+}

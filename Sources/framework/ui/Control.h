@@ -1,0 +1,238 @@
+#pragma once
+// TControl: a TFmxObject that is drawn. Geometry is the control's own: Position (top-left in the
+// parent), Size, RotationAngle about RotationCenter (relative to the size), Scale; Align places it
+// in its parent's area. Each control owns one graphics item that forwards painting, bounds and
+// shape to it; the items of a tree mirror the control tree, with the children's order as their
+// stacking order and an overlay item, stacked last, that draws AfterPaint over the children.
+// Hit testing, capture, hover and focus are ours (TInputRouter), not the scene's.
+#include "Canvas.h"
+#include "FmxObject.h"
+#include "Position.h"
+#include <functional>
+
+class QGraphicsItem;
+class QGraphicsScene;
+class TControlItem;
+class TOverlayItem;
+
+class TControl : public TFmxObject
+{
+    Q_OBJECT
+    Q_PROPERTY(UiTypes::TAlignLayout Align READ Align WRITE SetAlign)
+    Q_PROPERTY(bool ClipChildren READ ClipChildren WRITE SetClipChildren)
+    Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(bool Locked READ Locked WRITE SetLocked)
+    Q_PROPERTY(double Height READ Height WRITE SetHeight STORED false)
+    Q_PROPERTY(bool HitTest READ HitTest WRITE SetHitTest)
+    Q_PROPERTY(TBounds *Padding READ Padding WRITE SetPadding)
+    Q_PROPERTY(double Opacity READ Opacity WRITE SetOpacity)
+    Q_PROPERTY(TBounds *Margins READ Margins WRITE SetMargins)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(double RotationAngle READ RotationAngle WRITE SetRotationAngle)
+    Q_PROPERTY(TPosition *RotationCenter READ RotationCenter WRITE SetRotationCenter)
+    Q_PROPERTY(TPosition *Scale READ Scale WRITE SetScale)
+    Q_PROPERTY(TControlSize *Size READ Size WRITE SetSize)
+    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(double Width READ Width WRITE SetWidth STORED false)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(bool CanFocus READ CanFocus WRITE SetCanFocus)
+public:
+    using TNotifyEvent = std::function<void(TControl *Sender)>;
+    using TMouseEvent = std::function<void(TControl *Sender, TMouseButton Button, TShiftState Shift, double X, double Y)>;
+    using TMouseMoveEvent = std::function<void(TControl *Sender, TShiftState Shift, double X, double Y)>;
+    using TMouseWheelEvent = std::function<void(TControl *Sender, TShiftState Shift, int WheelDelta, bool &Handled)>;
+    using TKeyEvent = std::function<void(TControl *Sender, int &Key, QChar &KeyChar, TShiftState Shift)>;
+
+    explicit TControl(TComponent *AOwner = nullptr);
+    ~TControl() override;
+
+    // --- geometry
+    TAlignLayout Align() const { return m_align; }
+    void SetAlign(TAlignLayout Value);
+    TPosition *Position() const { return m_position; }
+    void SetPosition(TPosition *Value) { m_position->Assign(Value); }
+    TControlSize *Size() const { return m_size; }
+    void SetSize(TControlSize *Value) { m_size->Assign(Value); }
+    double Width() const { return m_size->Width(); }
+    double Height() const { return m_size->Height(); }
+    void SetWidth(double Value) { m_size->SetWidth(Value); }
+    void SetHeight(double Value) { m_size->SetHeight(Value); }
+    void SetSize(double AWidth, double AHeight) { m_size->SetSize({AWidth, AHeight}); }
+    TBounds *Margins() const { return m_margins; }
+    void SetMargins(TBounds *Value) { m_margins->Assign(Value); }
+    TBounds *Padding() const { return m_padding; }
+    void SetPadding(TBounds *Value) { m_padding->Assign(Value); }
+    double RotationAngle() const { return m_rotation; }
+    void SetRotationAngle(double Value);
+    TPosition *RotationCenter() const { return m_rotationCenter; }
+    void SetRotationCenter(TPosition *Value) { m_rotationCenter->Assign(Value); }
+    TPosition *Scale() const { return m_scale; }
+    void SetScale(TPosition *Value) { m_scale->Assign(Value); }
+
+    // Position and size in the parent's coordinates (before rotation and scale).
+    TRectF BoundsRect() const { return {m_position->Point(), m_size->Size()}; }
+    void SetBounds(double X, double Y, double AWidth, double AHeight);
+    virtual void SetBoundsRect(const TRectF &Value);
+    TRectF LocalRect() const { return {0, 0, Width(), Height()}; }
+    // The bounding box of the local rectangle in absolute (root) coordinates.
+    TRectF AbsoluteRect() const;
+    // Parent coordinates from local ones.
+    TMatrix LocalMatrix() const;
+    // Root coordinates from local ones.
+    TMatrix AbsoluteMatrix() const;
+    TPointF LocalToAbsolute(const TPointF &P) const;
+    TPointF AbsoluteToLocal(const TPointF &P) const;
+
+    // --- look and state
+    double Opacity() const { return m_opacity; }
+    void SetOpacity(double Value);
+    // The opacity multiplied down the parent chain.
+    double AbsoluteOpacity() const;
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool Value);
+    // Visible, and so is every parent control.
+    bool ParentedVisible() const;
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool Value);
+    bool AbsoluteEnabled() const;
+    bool HitTest() const { return m_hitTest; }
+    void SetHitTest(bool Value) { m_hitTest = Value; }
+    bool ClipChildren() const { return m_clipChildren; }
+    void SetClipChildren(bool Value);
+    TCursor Cursor() const { return m_cursor; }
+    void SetCursor(TCursor Value) { m_cursor = Value; }
+    QString Hint() const { return m_hint; }
+    void SetHint(const QString &Value) { m_hint = Value; }
+    bool ShowHint() const { return m_showHint; }
+    void SetShowHint(bool Value) { m_showHint = Value; }
+    bool TabStop() const { return m_tabStop; }
+    void SetTabStop(bool Value) { m_tabStop = Value; }
+    bool Locked() const { return m_locked; }
+    void SetLocked(bool Value) { m_locked = Value; }
+    bool CanFocus() const { return m_canFocus; }
+    void SetCanFocus(bool Value) { m_canFocus = Value; }
+
+    // The parent when it is a control.
+    TControl *ParentControl() const;
+    int ControlsCount() const;
+    TControl *Controls(int Index) const;
+
+    // --- painting
+    void Repaint();
+    void InvalidateRect(const TRectF &R);
+    // The canvas while Paint or AfterPaint runs; nullptr otherwise.
+    TCanvas *Canvas() const { return m_canvas; }
+    // What painting may touch, in local coordinates (shapes add their stroke).
+    virtual TRectF PaintBoundsRect() const { return LocalRect(); }
+    // Tells the scene before a change of PaintBoundsRect.
+    void BoundsWillChange();
+    QGraphicsItem *GraphicsItem() const;
+    QGraphicsScene *Scene() const;
+    // Puts this control's tree in Scene (nullptr takes it out). Only a root control is added;
+    // raises EComponentError off the UI thread or for a control that has a parent.
+    void AttachToScene(QGraphicsScene *Scene);
+
+    // --- hit testing, in absolute coordinates
+    virtual bool PointInObject(double X, double Y) const;
+    // The topmost visible, enabled control under P that tests hits (this one or a descendant).
+    TControl *ObjectAtPoint(const TPointF &P);
+
+    // --- input; X and Y are local
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y);
+    virtual void MouseMove(TShiftState Shift, double X, double Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y);
+    virtual void MouseWheel(TShiftState Shift, int WheelDelta, bool &Handled);
+    virtual void Click();
+    virtual void DblClick();
+    virtual void DoMouseEnter();
+    virtual void DoMouseLeave();
+    virtual void KeyDown(int &Key, QChar &KeyChar, TShiftState Shift);
+    virtual void KeyUp(int &Key, QChar &KeyChar, TShiftState Shift);
+    virtual void DoEnter();
+    virtual void DoExit();
+    bool IsMouseOver() const { return m_mouseOver; }
+    bool IsFocused() const;
+    bool Pressed() const { return m_pressed; }
+    void SetFocus();
+    void ResetFocus();
+    void Capture();
+    void ReleaseCapture();
+
+    // Stops realigning until the matching EndUpdate, which realigns once.
+    void BeginUpdate() { ++m_updating; }
+    void EndUpdate();
+    // Places the aligned children in this control's area.
+    void Realign();
+
+    void Loaded() override;
+
+    TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnResize, OnEnter, OnExit, OnPainting, OnPaint;
+    TMouseEvent OnMouseDown, OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TMouseWheelEvent OnMouseWheel;
+    TKeyEvent OnKeyDown, OnKeyUp;
+
+protected:
+    // Draws the control itself, in local coordinates, on Canvas().
+    virtual void Paint();
+    // Draws over the children (design marks).
+    virtual void AfterPaint();
+    // Notices: the size changed; the local matrix (position, rotation, scale) changed.
+    virtual void Resize();
+    virtual void MatrixChanged();
+    void DoAddObject(TFmxObject *AObject) override;
+    void DoRemoveObject(TFmxObject *AObject) override;
+    void ChildrenReordered() override;
+    void ParentChanged() override;
+    // Places the aligned children; Realign calls it unless updates or loading defer it.
+    virtual void DoRealign();
+
+private:
+    friend class TControlItem;
+    friend class TOverlayItem;
+    friend class TInputRouter;
+    void PaintItem(QPainter *Painter, bool WithAfterPaint);
+    void PaintOverlay(QPainter *Painter);
+    void UpdateTransform();
+    void SizeChanged();
+    void AlignedChildChanged();
+    void RestackChildren();
+    void EnsureOverlay();
+    void LinkChildItem(TControl *Child);
+    bool UsesAlign() const { return m_align != TAlignLayout::None; }
+
+    TControlItem *m_item;
+    TOverlayItem *m_overlay = nullptr;
+    TCanvas *m_canvas = nullptr;
+    TPosition *m_position;
+    TControlSize *m_size;
+    TBounds *m_margins;
+    TBounds *m_padding;
+    TPosition *m_rotationCenter;
+    TPosition *m_scale;
+    TAlignLayout m_align = TAlignLayout::None;
+    double m_rotation = 0;
+    double m_opacity = 1;
+    TCursor m_cursor = crDefault;
+    QString m_hint;
+    int m_updating = 0;
+    bool m_aligning = false;
+    bool m_visible = true;
+    bool m_enabled = true;
+    bool m_hitTest = true;
+    bool m_clipChildren = false;
+    bool m_showHint = false;
+    bool m_tabStop = true;
+    bool m_locked = false;
+    bool m_canFocus = false;
+    bool m_mouseOver = false;
+    bool m_pressed = false;
+    // Area size at the previous realign, for children aligned with Scale.
+    TSizeF m_lastAlignSize;
+};
+
+// Raises EComponentError when not called on the application's thread.
+void AssertUiThread(const char *What);

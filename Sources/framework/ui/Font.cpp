@@ -1,0 +1,93 @@
+#include "Font.h"
+#include <cmath>
+
+TFont::TFont(QObject *Owner) : TPersistent(Owner), m_family(DefaultFamily()) {}
+
+QString TFont::DefaultFamily()
+{
+    // A fixed family keeps text metrics alike on every machine.
+    return QStringLiteral("DejaVu Sans");
+}
+
+void TFont::SetFamily(const QString &Value)
+{
+    const QString v = Value.isEmpty() ? DefaultFamily() : Value;
+    if (v == m_family)
+        return;
+    m_family = v;
+    emit Changed();
+}
+
+void TFont::SetSize(double Value)
+{
+    Value = std::clamp(Value, 1.0, 1000.0);
+    if (Value == m_size)
+        return;
+    m_size = Value;
+    emit Changed();
+}
+
+void TFont::SetStyle(TFontStyles Value)
+{
+    if (Value == m_style)
+        return;
+    m_style = Value;
+    emit Changed();
+}
+
+QFont TFont::ToQFont() const
+{
+    QFont f(m_family);
+    f.setPixelSize(std::max(1, int(std::lround(m_size))));
+    f.setBold(m_style.testFlag(TFontStyle::Bold));
+    f.setItalic(m_style.testFlag(TFontStyle::Italic));
+    f.setUnderline(m_style.testFlag(TFontStyle::Underline));
+    f.setStrikeOut(m_style.testFlag(TFontStyle::StrikeOut));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+void TFont::Assign(const TPersistent *Source)
+{
+    auto *f = qobject_cast<const TFont *>(Source);
+    if (!f) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (f->m_family == m_family && f->m_size == m_size && f->m_style == m_style)
+        return;
+    m_family = f->m_family;
+    m_size = f->m_size;
+    m_style = f->m_style;
+    emit Changed();
+}
+
+TTextSettings::TTextSettings(QObject *Owner) : TPersistent(Owner), m_font(new TFont(this))
+{
+    connect(m_font, &TFont::Changed, this, &TTextSettings::Changed);
+}
+
+void TTextSettings::SetFontColor(TAlphaColor Value) { Set(m_color, Value); }
+void TTextSettings::SetHorzAlign(TTextAlign Value) { Set(m_horz, Value); }
+void TTextSettings::SetVertAlign(TTextAlign Value) { Set(m_vert, Value); }
+void TTextSettings::SetTrimming(TTextTrimming Value) { Set(m_trimming, Value); }
+void TTextSettings::SetWordWrap(bool Value) { Set(m_wordWrap, Value); }
+
+void TTextSettings::Assign(const TPersistent *Source)
+{
+    auto *t = qobject_cast<const TTextSettings *>(Source);
+    if (!t) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    {
+        const QSignalBlocker block(this);
+        m_font->Assign(t->m_font);
+        m_color = t->m_color;
+        m_horz = t->m_horz;
+        m_vert = t->m_vert;
+        m_trimming = t->m_trimming;
+        m_wordWrap = t->m_wordWrap;
+    }
+    emit Changed();
+}

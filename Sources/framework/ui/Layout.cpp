@@ -1,0 +1,6 @@
+#include "Layout.h"
+
+TLayout::TLayout(TComponent *AOwner) : TControl(AOwner)
+{
+    SetHitTest(false);
+}

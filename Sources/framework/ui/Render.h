@@ -1,0 +1,16 @@
+#pragma once
+// Offscreen rendering of controls and scenes into images: for tests and for screenshots.
+#include "UiTypes.h"
+#include <QImage>
+
+class QGraphicsScene;
+class TControl;
+
+// Renders the area Source of Scene into a Width x Height image (Source scaled to fit it), over
+// Background.
+QImage RenderScene(QGraphicsScene *Scene, const TRectF &Source, int Width, int Height, TAlphaColor Background = 0);
+
+// Renders what shows of Control's tree where Control lies: the absolute bounding box of Control
+// (its parents and siblings included, as on the screen), at Scale pixels per unit. A tree that is
+// in no scene is shown in a scratch scene for the time of the call.
+QImage RenderControl(TControl *Control, double Scale = 1, TAlphaColor Background = 0);
