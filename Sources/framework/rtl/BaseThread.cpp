@@ -1,0 +1,81 @@
+#include "BaseThread.h"
+#include "Dispatcher.h"
+#include <QString>
+#include <QtGlobal>
+
+TBaseThread::~TBaseThread()
+{
+    if (!Started())
+        return;
+    // Run still writes to the object after Execute returns, so it can never free itself.
+    if (m_id.load() == std::this_thread::get_id())
+        qFatal("A thread cannot free itself.");
+    TerminateAndWait();
+}
+
+void TBaseThread::Start()
+{
+    std::lock_guard lock(m_joinMutex);
+    if (m_started.exchange(true))
+        throw EThreadError(QStringLiteral("Thread already started."));
+    m_thread = std::thread([this] { Run(); });
+    m_id.store(m_thread.get_id());
+}
+
+void TBaseThread::Terminate()
+{
+    m_terminated.store(true, std::memory_order_release);
+    TerminatedSet();
+}
+
+void TBaseThread::WaitFor()
+{
+    if (!Started())
+        return;
+    if (m_id.load() == std::this_thread::get_id())
+        throw EThreadError(QStringLiteral("A thread cannot wait for itself."));
+    TDispatcher::WaitServing([this] { return Finished(); });
+    std::lock_guard lock(m_joinMutex);
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TBaseThread::TerminateAndWait()
+{
+    Terminate();
+    WaitFor();
+}
+
+std::exception_ptr TBaseThread::FatalException() const
+{
+    return Finished() ? m_fatal : nullptr;
+}
+
+void TBaseThread::InterruptibleSleep(int Timeout)
+{
+    while (Timeout > 0 && !Terminated()) {
+        const int step = Timeout <= 10 ? Timeout : 10;
+        SleepStep(step);
+        Timeout -= step;
+    }
+}
+
+void TBaseThread::SleepStep(int Milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+}
+
+void TBaseThread::Run()
+{
+    m_id.store(std::this_thread::get_id());
+    try {
+        Execute();
+    } catch (const EThreadStopping &) {
+        // Shutdown refused a call of the loop: that is the end of the loop, not a failure.
+    } catch (...) {
+        m_fatal = std::current_exception();
+        ReportThreadError(QStringLiteral("Thread failed: ") + ExceptionText(m_fatal));
+    }
+    m_finished.store(true, std::memory_order_release);
+    TDispatcher::NotifyWaiters();
+}

@@ -1,0 +1,269 @@
+#include "ThreadPool.h"
+#include "Dispatcher.h"
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+struct TTaskState
+{
+    std::function<void()> work;
+    std::exception_ptr error; // written before finished is set
+    bool stopped = false;     // ended by EThreadStopping: not a failure
+    std::atomic<bool> finished{false};
+    std::atomic<bool> observed{false};
+
+    ~TTaskState()
+    {
+        if (error && !stopped && !observed.load())
+            ReportThreadError(QStringLiteral("Task failed: ") + ExceptionText(error));
+    }
+
+    void Finish(std::exception_ptr e, bool byStop)
+    {
+        work = nullptr;
+        error = std::move(e);
+        stopped = byStop;
+        finished.store(true, std::memory_order_release);
+        TDispatcher::NotifyWaiters();
+    }
+};
+
+// Shared with the workers, so that a worker left running at the end of the process never
+// touches freed memory.
+struct TPoolCore
+{
+    std::mutex mutex;
+    std::condition_variable work;    // workers wait here for tasks
+    std::deque<std::shared_ptr<TTaskState>> queue;
+    std::unordered_map<std::thread::id, std::thread> workers;
+    std::vector<std::thread> retired; // ended workers, joined by the next Run or the destructor
+    int threads = 0;
+    int idle = 0;                     // workers waiting for a task
+    int running = 0;                  // tasks being run
+    bool stopping = false;
+    int maxThreads;
+    std::chrono::milliseconds idleTimeout;
+};
+
+namespace {
+
+void RunTask(TTaskState &task)
+{
+    try {
+        task.work();
+        task.Finish(nullptr, false);
+    } catch (const EThreadStopping &) {
+        task.Finish(std::current_exception(), true);
+    } catch (...) {
+        task.Finish(std::current_exception(), false);
+    }
+}
+
+void WorkerLoop(std::shared_ptr<TPoolCore> core)
+{
+    std::unique_lock lock(core->mutex);
+    for (;;) {
+        ++core->idle;
+        core->work.wait_for(lock, core->idleTimeout,
+                            [&] { return !core->queue.empty() || core->stopping; });
+        --core->idle;
+        if (core->queue.empty())
+            break; // idle too long, or the pool stops
+        std::shared_ptr<TTaskState> task = std::move(core->queue.front());
+        core->queue.pop_front();
+        ++core->running;
+        lock.unlock();
+        RunTask(*task);
+        task.reset(); // an unobserved failure is reported now, outside the pool's lock
+        lock.lock();
+        --core->running;
+        if (core->running == 0 && core->queue.empty()) {
+            lock.unlock();
+            TDispatcher::NotifyWaiters();
+            lock.lock();
+        }
+    }
+    --core->threads;
+    auto self = core->workers.find(std::this_thread::get_id());
+    if (self != core->workers.end()) {
+        core->retired.push_back(std::move(self->second));
+        core->workers.erase(self);
+    }
+    lock.unlock();
+    TDispatcher::NotifyWaiters();
+}
+
+void JoinAll(std::vector<std::thread> &threads)
+{
+    for (std::thread &t : threads)
+        if (t.joinable())
+            t.join();
+    threads.clear();
+}
+
+} // namespace
+
+bool TTask::Finished() const
+{
+    return !m_state || m_state->finished.load(std::memory_order_acquire);
+}
+
+void TTask::Wait() const
+{
+    Wait(std::chrono::milliseconds(-1));
+}
+
+bool TTask::Wait(std::chrono::milliseconds Timeout) const
+{
+    if (!m_state)
+        return true;
+    TTaskState *state = m_state.get();
+    if (!TDispatcher::WaitServing([state] { return state->finished.load(std::memory_order_acquire); },
+                                  Timeout))
+        return false;
+    state->observed.store(true);
+    if (state->error)
+        std::rethrow_exception(state->error);
+    return true;
+}
+
+std::exception_ptr TTask::Error() const
+{
+    if (!Finished() || !m_state)
+        return nullptr;
+    m_state->observed.store(true);
+    return m_state->error;
+}
+
+TThreadPool::TThreadPool(int MaxThreads, std::chrono::milliseconds IdleTimeout)
+    : m_core(std::make_shared<TPoolCore>())
+{
+    m_core->maxThreads = MaxThreads < 1 ? 1 : MaxThreads;
+    m_core->idleTimeout = IdleTimeout;
+}
+
+TThreadPool::~TThreadPool()
+{
+    Shutdown(std::chrono::milliseconds(-1));
+}
+
+TThreadPool &TThreadPool::Default()
+{
+    // Destroyed at the end of the process, after the application object: shutdown has begun
+    // by then, so no worker can be waiting for the UI thread any more.
+    struct TDefaultPool : TThreadPool
+    {
+        ~TDefaultPool()
+        {
+            TDispatcher::BeginShutdown();
+            // A task that ignores the shutdown must not keep the process alive for ever.
+            Shutdown(std::chrono::seconds(10));
+        }
+    };
+    static TDefaultPool pool;
+    return pool;
+}
+
+TTask TThreadPool::Run(std::function<void()> Work)
+{
+    auto state = std::make_shared<TTaskState>();
+    state->work = std::move(Work);
+    std::vector<std::thread> retired;
+    {
+        std::lock_guard lock(m_core->mutex);
+        retired.swap(m_core->retired);
+        if (m_core->stopping) {
+            state->observed = true;
+            state->Finish(std::make_exception_ptr(EThreadStopping()), true);
+            return TTask(state);
+        }
+        m_core->queue.push_back(state);
+        if (int(m_core->queue.size()) > m_core->idle && m_core->threads < m_core->maxThreads) {
+            try {
+                std::thread worker(WorkerLoop, m_core);
+                const std::thread::id id = worker.get_id();
+                m_core->workers.emplace(id, std::move(worker));
+                ++m_core->threads;
+            } catch (...) {
+                // No new worker: the task waits for a busy one, unless there is none at all.
+                if (m_core->threads == 0) {
+                    m_core->queue.pop_back();
+                    throw;
+                }
+            }
+        }
+        m_core->work.notify_one();
+    }
+    JoinAll(retired);
+    return TTask(state);
+}
+
+int TThreadPool::ThreadCount() const
+{
+    std::lock_guard lock(m_core->mutex);
+    return m_core->threads;
+}
+
+int TThreadPool::MaxThreads() const
+{
+    return m_core->maxThreads;
+}
+
+bool TThreadPool::WaitIdle(std::chrono::milliseconds Timeout)
+{
+    TPoolCore *core = m_core.get();
+    return TDispatcher::WaitServing(
+        [core] {
+            std::lock_guard lock(core->mutex);
+            return core->queue.empty() && core->running == 0;
+        },
+        Timeout);
+}
+
+void TThreadPool::Shutdown(std::chrono::milliseconds Bound)
+{
+    std::deque<std::shared_ptr<TTaskState>> dropped;
+    {
+        std::lock_guard lock(m_core->mutex);
+        if (m_core->stopping)
+            return;
+        m_core->stopping = true;
+        dropped.swap(m_core->queue);
+        m_core->work.notify_all();
+    }
+    for (auto &task : dropped)
+        task->Finish(std::make_exception_ptr(EThreadStopping()), true);
+    dropped.clear();
+
+    TPoolCore *core = m_core.get();
+    const bool ended = TDispatcher::WaitServing(
+        [core] {
+            std::lock_guard lock(core->mutex);
+            return core->threads == 0;
+        },
+        Bound);
+
+    std::vector<std::thread> threads;
+    int left;
+    {
+        std::lock_guard lock(m_core->mutex);
+        left = m_core->threads;
+        threads.swap(m_core->retired);
+        for (auto &[id, worker] : m_core->workers)
+            threads.push_back(std::move(worker));
+        m_core->workers.clear();
+    }
+    if (!ended) {
+        ReportThreadError(QStringLiteral("%1 pool task(s) did not end at shutdown.")
+                              .arg(left));
+        for (std::thread &t : threads)
+            t.detach();
+        threads.clear();
+    }
+    JoinAll(threads);
+}
