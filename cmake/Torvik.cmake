@@ -32,6 +32,14 @@ function(xs_test name)
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
+    # xs_tests_<label> builds every test program of a label, so that a check can build and
+    # run one label alone (scripts/checks/tsan: `threads`).
+    foreach(label IN LISTS ARG_LABELS)
+      if(NOT TARGET xs_tests_${label})
+        add_custom_target(xs_tests_${label})
+      endif()
+      add_dependencies(xs_tests_${label} ${name})
+    endforeach()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
