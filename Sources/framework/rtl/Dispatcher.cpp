@@ -174,6 +174,15 @@ void DispatcherStartUp()
     qAddPostRoutine(&TDispatcher::BeginShutdown);
 }
 
+TCallPtr MakeCall(const QObject *target, bool hasTarget, std::function<void()> fn)
+{
+    auto call = std::make_shared<TCall>();
+    call->target = const_cast<QObject *>(target);
+    call->hasTarget = hasTarget;
+    call->fn = std::move(fn);
+    return call;
+}
+
 bool SynchronizeImpl(const QObject *target, bool hasTarget, std::function<void()> fn,
                      const std::stop_token *stop)
 {
@@ -184,10 +193,7 @@ bool SynchronizeImpl(const QObject *target, bool hasTarget, std::function<void()
         return true;
     }
     TCore &c = Core();
-    auto call = std::make_shared<TCall>();
-    call->target = const_cast<QObject *>(target);
-    call->hasTarget = hasTarget;
-    call->fn = std::move(fn);
+    TCallPtr call = MakeCall(target, hasTarget, std::move(fn));
 
     auto withdraw = [&c, call] {
         std::lock_guard lock(c.mutex);
@@ -231,10 +237,7 @@ bool PostImpl(const QObject *target, bool hasTarget, std::function<void()> fn)
     if (hasTarget && !target)
         return false;
     TCore &c = Core();
-    auto call = std::make_shared<TCall>();
-    call->target = const_cast<QObject *>(target);
-    call->hasTarget = hasTarget;
-    call->fn = std::move(fn);
+    TCallPtr call = MakeCall(target, hasTarget, std::move(fn));
     std::lock_guard lock(c.mutex);
     if (c.shuttingDown.load() || !c.waker)
         return false;
