@@ -1,0 +1,393 @@
+#pragma once
+// The compiled form of a program: a tree of resolved nodes that evaluate themselves. Names are
+// resolved at compile time to frame slots, routines, built-ins and objects; only members of
+// objects are looked up by name at run time (and cached per class in the node).
+#include "ScriptObjects.h"
+#include "ScriptValue.h"
+#include <QHash>
+#include <atomic>
+#include <memory>
+#include <random>
+#include <vector>
+
+class TScriptEnginePrivate;
+class TScriptClass;
+struct TScriptMethod;
+
+namespace ScriptAst {
+
+// Thrown when the program is stopped; a program's own except handlers never see it.
+struct ScriptStopped
+{
+};
+
+// A script-level exception on its way out: the exception value and where it was raised.
+struct ScriptRaised
+{
+    TScriptValue Error;
+    int Line = 0;
+    int Col = 0;
+};
+
+struct Frame
+{
+    TScriptValue *Slots = nullptr;
+    TScriptValue **Refs = nullptr; // `var` parameters
+    Frame *Outer = nullptr;        // the frame of the routine this one is declared in
+};
+
+struct Node;
+
+struct Handling
+{
+    TScriptValue Error;
+    int Line, Col;
+};
+
+struct RunContext
+{
+    TScriptEnginePrivate *Engine = nullptr;
+    const std::atomic<bool> *StopFlag = nullptr;
+    Frame *Current = nullptr;
+    const Node *Where = nullptr; // the statement being executed, for error positions
+    int Depth = 0;
+    std::vector<Handling> Handled; // exceptions whose handlers are running, innermost last
+    std::mt19937_64 Random{std::random_device{}()};
+
+    void CheckStop() const
+    {
+        if (StopFlag->load(std::memory_order_relaxed))
+            throw ScriptStopped{};
+    }
+};
+
+// The exception being propagated (called inside a catch block), with its position filled in.
+ScriptRaised CurrentError(const RunContext &Ctx);
+
+enum class Flow { Normal, Break, Continue, Exit };
+
+enum class VarType : unsigned char { Variant, Integer, Float, String, Boolean, Date, Object };
+TScriptValue Coerce(VarType Type, TScriptValue &&Value);
+
+struct Node
+{
+    int Line = 0;
+    int Col = 0;
+    virtual ~Node() = default;
+};
+
+struct Expr : Node
+{
+    virtual TScriptValue Eval(RunContext &Ctx) const = 0;
+    // The storage behind a variable or array element (for `var` arguments); nullptr otherwise.
+    virtual TScriptValue *Address(RunContext &) const { return nullptr; }
+    virtual void Store(RunContext &Ctx, TScriptValue &&Value) const;
+    virtual bool IsAssignable() const { return false; }
+    virtual bool IsCall() const { return false; }
+    virtual bool IsConstant() const { return false; }
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct Stmt : Node
+{
+    virtual Flow Exec(RunContext &Ctx) const = 0;
+};
+using StmtPtr = std::unique_ptr<Stmt>;
+
+// ---- expressions
+
+struct ConstExpr : Expr
+{
+    TScriptValue Value;
+    explicit ConstExpr(TScriptValue v) : Value(std::move(v)) {}
+    TScriptValue Eval(RunContext &) const override { return Value; }
+    bool IsConstant() const override { return true; }
+};
+
+struct VarExpr : Expr
+{
+    int Hops = 0; // frames to walk out from the current one
+    int Index = 0;
+    bool ByRef = false;
+    bool ReadOnly = false;
+    VarType Type = VarType::Variant;
+    TScriptValue *Slot(RunContext &Ctx) const
+    {
+        Frame *f = Ctx.Current;
+        for (int h = Hops; h > 0; --h)
+            f = f->Outer;
+        return ByRef ? f->Refs[Index] : &f->Slots[Index];
+    }
+    TScriptValue Eval(RunContext &Ctx) const override { return *Slot(Ctx); }
+    TScriptValue *Address(RunContext &Ctx) const override { return Slot(Ctx); }
+    void Store(RunContext &Ctx, TScriptValue &&Value) const override;
+    bool IsAssignable() const override { return !ReadOnly; }
+};
+
+enum class Op : unsigned char {
+    Add, Sub, Mul, Divide, IntDiv, Mod, Shl, Shr, And, Or, Xor, Eq, Ne, Lt, Gt, Le, Ge, Neg, Not, Plus
+};
+TScriptValue BinaryOp(Op O, const TScriptValue &A, const TScriptValue &B);
+TScriptValue UnaryOp(Op O, const TScriptValue &A);
+
+struct UnaryExpr : Expr
+{
+    Op O;
+    ExprPtr E;
+    TScriptValue Eval(RunContext &Ctx) const override { return UnaryOp(O, E->Eval(Ctx)); }
+    bool IsConstant() const override { return E->IsConstant(); }
+};
+
+struct BinaryExpr : Expr
+{
+    Op O;
+    ExprPtr L, R;
+    TScriptValue Eval(RunContext &Ctx) const override;
+    bool IsConstant() const override { return L->IsConstant() && R->IsConstant(); }
+};
+
+// `and` / `or`: logical and short-circuit on Booleans, bitwise on integers.
+struct LogicExpr : Expr
+{
+    bool IsAnd;
+    ExprPtr L, R;
+    TScriptValue Eval(RunContext &Ctx) const override;
+    bool IsConstant() const override { return L->IsConstant() && R->IsConstant(); }
+};
+
+struct SetElement
+{
+    ExprPtr Lo, Hi; // Hi empty for a single value
+};
+
+// `[a, b, c..d]`: an array value (ranges expanded); the right side of `in`.
+struct SetExpr : Expr
+{
+    std::vector<SetElement> Elements;
+    TScriptValue Eval(RunContext &Ctx) const override;
+};
+
+struct InExpr : Expr
+{
+    ExprPtr L, R;
+    TScriptValue Eval(RunContext &Ctx) const override;
+};
+
+struct IndexExpr : Expr
+{
+    ExprPtr Base, Index;
+    TScriptValue Eval(RunContext &Ctx) const override;
+    TScriptValue *Address(RunContext &Ctx) const override;
+    void Store(RunContext &Ctx, TScriptValue &&Value) const override;
+    bool IsAssignable() const override { return Base->IsAssignable(); }
+};
+
+// `Obj.Name` without arguments: a published property, else a method called without arguments;
+// on an exception value `Message` and `ClassName`.
+struct MemberExpr : Expr
+{
+    ExprPtr Base;
+    QString Name, Upper;
+    mutable const QMetaObject *CachedClass = nullptr;
+    mutable ScriptObjects::TPropertyRef CachedProp;
+    TScriptValue Eval(RunContext &Ctx) const override;
+    void Store(RunContext &Ctx, TScriptValue &&Value) const override;
+    bool IsAssignable() const override { return true; }
+    bool IsCall() const override { return true; }
+    const ScriptObjects::TPropertyRef &Property(QObject *Obj) const;
+};
+
+struct MethodCallExpr : Expr
+{
+    ExprPtr Base;
+    QString Name, Upper;
+    std::vector<ExprPtr> Args;
+    TScriptValue Eval(RunContext &Ctx) const override;
+    bool IsCall() const override { return true; }
+};
+
+struct Routine;
+
+struct CallExpr : Expr
+{
+    const Routine *Target = nullptr;
+    int Hops = 0; // from the caller's frame to the frame the routine is declared in
+    std::vector<ExprPtr> Args;
+    TScriptValue Eval(RunContext &Ctx) const override;
+    bool IsCall() const override { return true; }
+};
+
+struct BuiltinDef;
+
+struct BuiltinExpr : Expr
+{
+    const BuiltinDef *Def = nullptr;
+    std::vector<ExprPtr> Args;
+    TScriptValue Eval(RunContext &Ctx) const override;
+    bool IsCall() const override { return true; }
+};
+
+// `Exception.Create(Msg)` and the other exception classes.
+struct ExceptionCreateExpr : Expr
+{
+    QString ClassName;
+    ExprPtr Message;
+    TScriptValue Eval(RunContext &Ctx) const override;
+};
+
+// ---- statements
+
+struct ExprStmt : Stmt
+{
+    ExprPtr E;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct AssignStmt : Stmt
+{
+    ExprPtr Target, Value;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct CompoundStmt : Stmt
+{
+    std::vector<StmtPtr> Body;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct IfStmt : Stmt
+{
+    ExprPtr Cond;
+    StmtPtr Then, Else;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct WhileStmt : Stmt
+{
+    ExprPtr Cond;
+    StmtPtr Body;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct RepeatStmt : Stmt
+{
+    CompoundStmt Body;
+    ExprPtr Cond;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct ForStmt : Stmt
+{
+    std::unique_ptr<VarExpr> Var;
+    ExprPtr From, To;
+    bool Down = false;
+    StmtPtr Body;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct CaseBranch
+{
+    std::vector<std::pair<TScriptValue, TScriptValue>> Ranges; // lo, hi (equal for one value)
+    StmtPtr Body;
+};
+
+struct CaseStmt : Stmt
+{
+    ExprPtr Selector;
+    std::vector<CaseBranch> Branches;
+    StmtPtr Else;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct FlowStmt : Stmt
+{
+    Flow Kind;
+    std::unique_ptr<VarExpr> Result; // `Exit(Value)`: where the value goes
+    ExprPtr Value;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct ExceptHandler
+{
+    QString ClassUpper; // empty: catches everything
+    int VarIndex = -1;  // slot of `E` in the current frame
+    StmtPtr Body;
+};
+
+struct TryExceptStmt : Stmt
+{
+    CompoundStmt Body;
+    std::vector<ExceptHandler> Handlers;
+    StmtPtr Else; // `else` after the `on` handlers, or the whole bare handler
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct TryFinallyStmt : Stmt
+{
+    CompoundStmt Body;
+    CompoundStmt Finally;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct RaiseStmt : Stmt
+{
+    ExprPtr Value; // empty: re-raise the exception being handled
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+// ---- routines and programs
+
+struct ArraySpec
+{
+    std::vector<std::pair<qint64, qint64>> Dims; // empty: dynamic array
+    VarType Element = VarType::Variant;
+};
+
+// How a slot starts: the default of its type, or an array.
+struct SlotInit
+{
+    int Index = 0;
+    VarType Type = VarType::Variant;
+    std::shared_ptr<ArraySpec> Array;
+    TScriptValue Initial; // `var X: Integer = 5;`
+    bool HasInitial = false;
+};
+void InitSlot(TScriptValue &Slot, const SlotInit &Init);
+
+struct ParamInfo
+{
+    bool ByRef = false;
+    VarType Type = VarType::Variant;
+    int Index = 0; // slot (value) or reference index (`var`)
+};
+
+struct Routine
+{
+    QString Name;
+    bool IsFunction = false;
+    int Level = 1; // the nesting level of its own frame (the main program is 0)
+    std::vector<ParamInfo> Params;
+    int SlotCount = 0;
+    int RefCount = 0;
+    int ResultSlot = -1;
+    VarType ResultType = VarType::Variant;
+    std::vector<SlotInit> Inits;
+    StmtPtr Body; // empty while only declared `forward`
+    int Line = 0, Col = 0;
+};
+
+struct Program
+{
+    std::vector<std::unique_ptr<Routine>> Routines;
+    QHash<QString, const Routine *> TopRoutines; // by upper-cased name, for calls from the host
+    QHash<QString, int> GlobalNames;             // global variables by upper-cased name
+    int GlobalCount = 0;
+    std::vector<SlotInit> GlobalInits;
+    std::unique_ptr<CompoundStmt> Main;
+};
+
+// Calls Target with already evaluated arguments (value parameters) and addresses (`var` ones).
+TScriptValue CallRoutine(RunContext &Ctx, const Routine &Target, Frame *Outer, TScriptValue *Values,
+                         TScriptValue **Refs);
+
+} // namespace ScriptAst

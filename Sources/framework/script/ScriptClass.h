@@ -1,0 +1,109 @@
+#pragma once
+// The binding side of the script engine: classes known to an engine, the methods registered for
+// them by signature text, and the binding modules that scriptable classes provide.
+//
+// A binding module is made for one engine by that engine's AddRTTI. Its constructor asks the
+// engine for the class entry (AddClass, with the name of the class whose registered methods the
+// entry inherits) and adds each method with its signature in "PascalScript" syntax and one shared
+// call handler. A program's call reaches the handler with the instance, the class whose entry
+// holds the method, the method name upper-cased and the arguments by position.
+#include <QMetaObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+class TScriptEngine;
+
+using TScriptCallHandler = std::function<QVariant(QObject *Instance, const QMetaObject *ClassType,
+                                                  const QString &MethodName, QVariantList &Params)>;
+
+struct TScriptParam
+{
+    QString Name;
+    QString TypeName; // as written; empty for an untyped parameter
+    bool ByRef = false; // `var` or `out`: the handler's change of Params[i] is written back
+};
+
+// A parsed signature: "procedure Run", "Function  GetComName", "function ExecSQL" (no result type
+// gives a Variant), "procedure SetSProperty(PropertyName:Variant;Value:Variant)", grouped
+// parameters "(A, B: Integer; const S: String)", a trailing ";".
+struct TScriptSignature
+{
+    bool IsFunction = false;
+    QString Name;
+    QString UpperName;
+    std::vector<TScriptParam> Params;
+    QString ResultType;
+};
+
+// Raises EScriptError naming the signature when the text is not one.
+TScriptSignature ParseScriptSignature(const QString &Text);
+
+struct TScriptMethod
+{
+    TScriptSignature Signature;
+    TScriptCallHandler Handler;
+};
+
+class TScriptClass
+{
+public:
+    TScriptClass(const QMetaObject *MetaObject, const QString &AncestorName);
+
+    const QMetaObject *MetaObject() const { return m_metaObject; }
+    QString Name() const { return QString::fromLatin1(m_metaObject->className()); }
+    const QString &AncestorName() const { return m_ancestorName; }
+    void SetAncestorName(const QString &Name) { m_ancestorName = Name; }
+
+    // Adds (or replaces, by name) a method. Raises EScriptError for a malformed signature.
+    void AddMethod(const QString &Signature, TScriptCallHandler Handler);
+    // The method registered on this entry itself; nullptr when none.
+    const TScriptMethod *FindOwnMethod(const QString &UpperName) const;
+    const std::deque<TScriptMethod> &Methods() const { return m_methods; }
+
+private:
+    const QMetaObject *m_metaObject;
+    QString m_ancestorName;
+    std::deque<TScriptMethod> m_methods; // deque: entries keep their address as methods are added
+};
+
+// Base of the binding modules. Derive, register the class's methods in the constructor with
+// Engine()->AddClass(...)->AddMethod(signature, Handler()) and implement CallMethod.
+class TScriptModule
+{
+public:
+    explicit TScriptModule(TScriptEngine *Engine) : m_engine(Engine) {}
+    virtual ~TScriptModule() = default;
+
+protected:
+    TScriptEngine *Engine() const { return m_engine; }
+    // The module's shared call handler, which calls CallMethod.
+    TScriptCallHandler Handler();
+    // The convention: the result starts as the integer 0; a module answers only for its own class
+    // and for the names it registered, and leaves the result 0 otherwise.
+    virtual QVariant CallMethod(QObject *Instance, const QMetaObject *ClassType, const QString &MethodName,
+                                QVariantList &Params);
+
+private:
+    TScriptEngine *m_engine;
+};
+
+using TScriptModuleFactory = std::function<std::unique_ptr<TScriptModule>(TScriptEngine *)>;
+
+// The list of binding modules that every engine instantiates in AddRTTI. Filled by the libraries'
+// registration functions at start-up; registering the same key again replaces the factory.
+void RegisterScriptModule(const QString &Key, TScriptModuleFactory Factory);
+void UnregisterScriptModule(const QString &Key);
+std::vector<TScriptModuleFactory> RegisteredScriptModules();
+
+template<class Module>
+void RegisterScriptModule()
+{
+    RegisterScriptModule(QString::fromLatin1(typeid(Module).name()),
+                         [](TScriptEngine *e) { return std::unique_ptr<TScriptModule>(new Module(e)); });
+}

@@ -1,0 +1,226 @@
+#include "ScriptEngine.h"
+#include "PascalParser.h"
+#include "ScriptEnginePrivate.h"
+#include "ScriptError.h"
+#include <QObject>
+#include <chrono>
+
+using namespace ScriptAst;
+
+const TScriptMethod *TScriptEnginePrivate::FindMethod(const QMetaObject *Class, const QString &Upper,
+                                                      const TScriptClass **Owner) const
+{
+    for (const QMetaObject *mo = Class; mo; mo = mo->superClass()) {
+        const TScriptClass *entry = ClassByName.value(QString::fromLatin1(mo->className()).toUpper(), nullptr);
+        // Follow the ancestor names; a class naming itself (or a loop) ends the chain.
+        for (int guard = 0; entry && guard < 64; ++guard) {
+            if (const TScriptMethod *m = entry->FindOwnMethod(Upper)) {
+                *Owner = entry;
+                return m;
+            }
+            const TScriptClass *next = ClassByName.value(entry->AncestorName().toUpper(), nullptr);
+            entry = next == entry ? nullptr : next;
+        }
+    }
+    return nullptr;
+}
+
+void TScriptEnginePrivate::Sleep(qint64 Ms)
+{
+    std::unique_lock<std::mutex> lock(SleepLock);
+    if (Ms > 0)
+        SleepWake.wait_for(lock, std::chrono::milliseconds(Ms), [this] { return StopFlag.load(); });
+    if (StopFlag.load())
+        throw ScriptStopped{};
+}
+
+TScriptEngine::TScriptEngine() : d(std::make_unique<TScriptEnginePrivate>()) {}
+
+TScriptEngine::~TScriptEngine()
+{
+    Stop();
+    std::lock_guard<std::mutex> lock(d->RunLock); // a run on another thread ends first
+}
+
+QStringList TScriptEngine::SyntaxNames()
+{
+    return {QStringLiteral("PascalScript"), QStringLiteral("C++Script"), QStringLiteral("BasicScript"),
+            QStringLiteral("JScript")};
+}
+
+void TScriptEngine::SetSyntaxName(const QString &Name) { d->Syntax = Name; }
+QString TScriptEngine::SyntaxName() const { return d->Syntax; }
+void TScriptEngine::SetLines(const QString &Source) { d->Lines = Source; }
+QString TScriptEngine::Lines() const { return d->Lines; }
+
+void TScriptEngine::Clear()
+{
+    std::lock_guard<std::mutex> lock(d->RunLock);
+    d->Prog.reset();
+    d->Globals.reset();
+    d->Objects.clear();
+    d->Variables.clear();
+    d->Lines.clear();
+    d->ErrorPos.clear();
+    d->ErrorMsg.clear();
+}
+
+void TScriptEngine::AddRTTI()
+{
+    if (d->RttiAdded)
+        return;
+    d->RttiAdded = true;
+    for (const TScriptModuleFactory &factory : RegisteredScriptModules())
+        d->Modules.push_back(factory(this));
+}
+
+TScriptClass *TScriptEngine::AddClass(const QMetaObject *Class, const QString &AncestorName)
+{
+    const QString key = QString::fromLatin1(Class->className()).toUpper();
+    if (TScriptClass *existing = d->ClassByName.value(key, nullptr)) {
+        existing->SetAncestorName(AncestorName);
+        return existing;
+    }
+    d->Classes.push_back(std::make_unique<TScriptClass>(Class, AncestorName));
+    d->ClassByName.insert(key, d->Classes.back().get());
+    return d->Classes.back().get();
+}
+
+TScriptClass *TScriptEngine::FindClass(const QString &Name) const { return d->ClassByName.value(Name.toUpper(), nullptr); }
+
+void TScriptEngine::AddObject(const QString &Name, QObject *Object) { d->Objects.emplace_back(Name, Object); }
+
+void TScriptEngine::AddVariable(const QString &Name, const QVariant &Value) { d->Variables.emplace_back(Name, Value); }
+
+bool TScriptEngine::Compile()
+{
+    std::lock_guard<std::mutex> lock(d->RunLock);
+    d->Prog.reset();
+    d->Globals.reset();
+    d->ErrorPos.clear();
+    d->ErrorMsg.clear();
+    try {
+        if (d->Syntax.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) != 0) {
+            const QString msg = SyntaxNames().contains(d->Syntax)
+                                    ? QStringLiteral("The syntax \"%1\" is not available yet").arg(d->Syntax)
+                                    : QStringLiteral("Unknown syntax \"%1\"").arg(d->Syntax);
+            throw EScriptError(msg, QStringLiteral("Exception"), 1, 1);
+        }
+        std::unique_ptr<Program> prog = CompilePascal(d->Lines, *d);
+        d->Globals.reset(new TScriptValue[size_t(std::max(prog->GlobalCount, 1))]);
+        for (const SlotInit &init : prog->GlobalInits)
+            InitSlot(d->Globals[size_t(init.Index)], init);
+        d->GlobalFrame = Frame{d->Globals.get(), nullptr, nullptr};
+        d->Prog = std::move(prog);
+        return true;
+    } catch (const EScriptError &e) {
+        d->ErrorPos = e.Pos();
+        d->ErrorMsg = e.Message();
+        return false;
+    }
+}
+
+QString TScriptEngine::ErrorPos() const { return d->ErrorPos; }
+QString TScriptEngine::ErrorMsg() const { return d->ErrorMsg; }
+bool TScriptEngine::IsCompiled() const { return d->Prog != nullptr; }
+
+template<class Fn>
+auto TScriptEngine::Execute(Fn &&fn)
+{
+    std::lock_guard<std::mutex> lock(d->RunLock);
+    if (!d->Prog)
+        throw EScriptError(QStringLiteral("The program is not compiled"));
+    d->StopFlag.store(false);
+    d->Running.store(true);
+    struct Done
+    {
+        std::atomic<bool> &Running;
+        ~Done() { Running.store(false); }
+    } done{d->Running};
+    RunContext ctx;
+    ctx.Engine = d.get();
+    ctx.StopFlag = &d->StopFlag;
+    ctx.Current = &d->GlobalFrame;
+    try {
+        return fn(ctx);
+    } catch (const ScriptStopped &) {
+        throw;
+    } catch (...) {
+        const ScriptRaised err = CurrentError(ctx);
+        const TScriptErrorInfo *info = err.Error.Error();
+        throw EScriptError(info->Message, info->ClassName, err.Line, err.Col);
+    }
+}
+
+bool TScriptEngine::Run()
+{
+    try {
+        Execute([&](RunContext &ctx) {
+            d->Prog->Main->Exec(ctx);
+            return 0;
+        });
+        return true;
+    } catch (const ScriptStopped &) {
+        return false;
+    }
+}
+
+QVariant TScriptEngine::CallFunction(const QString &Name, const QVariantList &Args)
+{
+    try {
+        return Execute([&](RunContext &ctx) {
+            const Routine *r = d->Prog->TopRoutines.value(Name.toUpper(), nullptr);
+            if (!r)
+                throw EScriptError(QStringLiteral("Unknown routine '%1'").arg(Name));
+            if (r->Params.size() != size_t(Args.size()))
+                throw EScriptError(QStringLiteral("%1 takes %2 argument(s), %3 given")
+                                       .arg(r->Name).arg(r->Params.size()).arg(Args.size()));
+            std::vector<TScriptValue> values(r->Params.size());
+            std::vector<TScriptValue> byRef(r->Params.size());
+            std::vector<TScriptValue *> refs(r->Params.size(), nullptr);
+            for (size_t i = 0; i < values.size(); ++i) {
+                values[i] = TScriptValue::FromVariant(Args[int(i)]);
+                if (r->Params[i].ByRef) {
+                    byRef[i] = values[i];
+                    refs[i] = &byRef[i];
+                }
+            }
+            return CallRoutine(ctx, *r, &d->GlobalFrame, values.data(), refs.data()).ToVariant();
+        });
+    } catch (const ScriptStopped &) {
+        return QVariant();
+    }
+}
+
+QVariant TScriptEngine::Variable(const QString &Name) const
+{
+    std::lock_guard<std::mutex> lock(d->RunLock);
+    if (!d->Prog)
+        return QVariant();
+    auto it = d->Prog->GlobalNames.find(Name.toUpper());
+    if (it == d->Prog->GlobalNames.end())
+        return QVariant();
+    return d->Globals[size_t(it.value())].ToVariant();
+}
+
+void TScriptEngine::SetVariable(const QString &Name, const QVariant &Value)
+{
+    std::lock_guard<std::mutex> lock(d->RunLock);
+    if (!d->Prog)
+        throw EScriptError(QStringLiteral("The program is not compiled"));
+    auto it = d->Prog->GlobalNames.find(Name.toUpper());
+    if (it == d->Prog->GlobalNames.end())
+        throw EScriptError(QStringLiteral("Unknown variable '%1'").arg(Name));
+    d->Globals[size_t(it.value())] = TScriptValue::FromVariant(Value);
+}
+
+void TScriptEngine::Stop()
+{
+    d->StopFlag.store(true);
+    {
+        std::lock_guard<std::mutex> lock(d->SleepLock);
+    }
+    d->SleepWake.notify_all();
+}
+
+bool TScriptEngine::IsRunning() const { return d->Running.load(); }

@@ -1,0 +1,892 @@
+// Evaluation of the compiled tree: operators, statements, calls and object access.
+#include "ScriptAst.h"
+#include "ScriptBuiltins.h"
+#include "ScriptConvert.h"
+#include "ScriptEnginePrivate.h"
+#include "ScriptError.h"
+#include <QObject>
+#include <cmath>
+#include <new>
+
+namespace ScriptAst {
+
+namespace {
+
+constexpr int kMaxDepth = 512;
+constexpr qint64 kMaxArrayItems = 10'000'000;
+
+[[noreturn]] void Fail(const QString &Message, const char *ClassName = "Exception")
+{
+    throw EScriptError(Message, QLatin1String(ClassName));
+}
+
+[[noreturn]] void InvalidOperation() { Fail(QStringLiteral("Invalid variant operation"), "EVariantError"); }
+
+void CheckOperand(const TScriptValue &v)
+{
+    switch (v.kind()) {
+    case TScriptValue::vkObject:
+    case TScriptValue::vkArray:
+    case TScriptValue::vkError: InvalidOperation();
+    default: break;
+    }
+}
+
+// A string operand of arithmetic counts as an integer when its text is one.
+bool IsFloatLike(const TScriptValue &v)
+{
+    if (v.kind() == TScriptValue::vkFloat || v.kind() == TScriptValue::vkDate)
+        return true;
+    if (v.IsString()) {
+        qint64 i = 0;
+        return !ScriptConvert::TryStrToInt(v.RawString(), i);
+    }
+    return false;
+}
+
+qint64 Wrap(quint64 v) { return qint64(v); }
+
+int Sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int SignF(double v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+TScriptValue Compare(Op o, const TScriptValue &a, const TScriptValue &b)
+{
+    if (a.IsNull() || b.IsNull()) {
+        const bool both = a.IsNull() && b.IsNull();
+        if (o == Op::Eq)
+            return both;
+        if (o == Op::Ne)
+            return !both;
+        return false;
+    }
+    const bool aObj = a.kind() == TScriptValue::vkObject, bObj = b.kind() == TScriptValue::vkObject;
+    if (aObj || bObj) {
+        if ((o != Op::Eq && o != Op::Ne) || !(aObj || a.IsUnassigned()) || !(bObj || b.IsUnassigned()))
+            InvalidOperation();
+        const bool same = a.ToObject() == b.ToObject();
+        return o == Op::Eq ? same : !same;
+    }
+    CheckOperand(a);
+    CheckOperand(b);
+    int c = 0;
+    if (a.IsInteger() && b.IsInteger()) {
+        c = a.RawInt() < b.RawInt() ? -1 : (a.RawInt() > b.RawInt() ? 1 : 0);
+    } else if (a.IsString() && b.IsString()) {
+        c = Sign(QString::compare(a.RawString(), b.RawString(), Qt::CaseSensitive));
+    } else if (a.IsBoolean() && b.IsBoolean()) {
+        c = int(a.RawBool()) - int(b.RawBool());
+    } else if (a.IsString() || b.IsString()) {
+        const TScriptValue &s = a.IsString() ? a : b;
+        const TScriptValue &other = a.IsString() ? b : a;
+        double d = 0;
+        qint64 i = 0;
+        bool numeric = other.IsNumeric()
+                       && (ScriptConvert::TryStrToInt(s.RawString(), i) || ScriptConvert::TryStrToFloat(s.RawString(), d));
+        if (numeric) {
+            c = SignF(a.ToFloat() - b.ToFloat());
+        } else if (other.IsBoolean()) {
+            bool sb = false;
+            if (!ScriptConvert::TryStrToBool(s.RawString(), sb))
+                InvalidOperation();
+            c = a.IsString() ? int(sb) - int(other.RawBool()) : int(other.RawBool()) - int(sb);
+        } else {
+            c = Sign(QString::compare(a.ToString(), b.ToString(), Qt::CaseSensitive));
+        }
+    } else if (a.IsInteger() && b.IsUnassigned()) {
+        c = Sign(a.RawInt());
+    } else {
+        const double x = a.ToFloat(), y = b.ToFloat();
+        c = x < y ? -1 : (x > y ? 1 : 0);
+    }
+    switch (o) {
+    case Op::Eq: return c == 0;
+    case Op::Ne: return c != 0;
+    case Op::Lt: return c < 0;
+    case Op::Gt: return c > 0;
+    case Op::Le: return c <= 0;
+    case Op::Ge: return c >= 0;
+    default: InvalidOperation();
+    }
+}
+
+TScriptValue Logic(Op o, const TScriptValue &a, const TScriptValue &b)
+{
+    if (a.IsNull() || b.IsNull())
+        return TScriptValue::MakeNull();
+    CheckOperand(a);
+    CheckOperand(b);
+    if (a.IsBoolean() || b.IsBoolean()) {
+        const bool x = a.ToBool(), y = b.ToBool();
+        switch (o) {
+        case Op::And: return x && y;
+        case Op::Or: return x || y;
+        default: return x != y;
+        }
+    }
+    const qint64 x = a.ToInt(), y = b.ToInt();
+    switch (o) {
+    case Op::And: return x & y;
+    case Op::Or: return x | y;
+    default: return x ^ y;
+    }
+}
+
+bool ValuesEqual(const TScriptValue &a, const TScriptValue &b) { return Compare(Op::Eq, a, b).RawBool(); }
+
+bool InRange(const TScriptValue &v, const TScriptValue &lo, const TScriptValue &hi)
+{
+    return Compare(Op::Ge, v, lo).RawBool() && Compare(Op::Le, v, hi).RawBool();
+}
+
+TScriptValue MakeArrayValue(const ArraySpec &Spec, size_t Dim)
+{
+    auto arr = std::make_shared<TScriptArray>();
+    if (Spec.Dims.empty())
+        return TScriptValue::MakeArray(std::move(arr));
+    const auto [lo, hi] = Spec.Dims[Dim];
+    arr->Low = lo;
+    const qint64 count = hi - lo + 1;
+    arr->Items.resize(size_t(count));
+    for (TScriptValue &item : arr->Items) {
+        if (Dim + 1 < Spec.Dims.size()) {
+            item = MakeArrayValue(Spec, Dim + 1);
+        } else {
+            SlotInit init;
+            init.Type = Spec.Element;
+            InitSlot(item, init);
+        }
+    }
+    return TScriptValue::MakeArray(std::move(arr));
+}
+
+QObject *ObjectOf(const TScriptValue &Base, const QString &Member)
+{
+    if (Base.kind() != TScriptValue::vkObject && !Base.IsUnassigned() && !Base.IsNull())
+        Fail(QStringLiteral("'%1' needs an object, not a value of type %2").arg(Member, Base.KindName()));
+    QObject *o = Base.ToObject();
+    if (!o)
+        Fail(QStringLiteral("Object reference is nil ('%1')").arg(Member), "EAccessViolation");
+    return o;
+}
+
+QString ClassNameOf(const QObject *o) { return QString::fromLatin1(o->metaObject()->className()); }
+
+// A value handed to a registered method, converted to the parameter's declared type.
+QVariant ParamVariant(const TScriptValue &v, const QString &Type)
+{
+    static const QStringList kInts = {QStringLiteral("INTEGER"), QStringLiteral("INT64"), QStringLiteral("LONGINT"),
+                                      QStringLiteral("CARDINAL"), QStringLiteral("BYTE"), QStringLiteral("WORD"),
+                                      QStringLiteral("SMALLINT"), QStringLiteral("LONGWORD"), QStringLiteral("NATIVEINT")};
+    static const QStringList kFloats = {QStringLiteral("DOUBLE"), QStringLiteral("SINGLE"), QStringLiteral("EXTENDED"),
+                                        QStringLiteral("REAL"), QStringLiteral("CURRENCY")};
+    static const QStringList kStrings = {QStringLiteral("STRING"), QStringLiteral("ANSISTRING"),
+                                         QStringLiteral("WIDESTRING"), QStringLiteral("UNICODESTRING"),
+                                         QStringLiteral("CHAR")};
+    const QString t = Type.toUpper();
+    if (t.isEmpty() || t == QLatin1String("VARIANT"))
+        return v.ToVariant();
+    if (kStrings.contains(t))
+        return v.ToString();
+    if (kInts.contains(t))
+        return v.ToInt();
+    if (kFloats.contains(t))
+        return v.ToFloat();
+    if (t == QLatin1String("BOOLEAN"))
+        return v.ToBool();
+    return v.ToVariant();
+}
+
+// A method of an object: registered through a binding module, else published.
+TScriptValue InvokeMember(RunContext &Ctx, QObject *o, const QString &Name, const QString &Upper,
+                          const std::vector<ExprPtr> &Args)
+{
+    Ctx.CheckStop();
+    const TScriptClass *owner = nullptr;
+    if (const TScriptMethod *m = Ctx.Engine->FindMethod(o->metaObject(), Upper, &owner)) {
+        const auto &params = m->Signature.Params;
+        if (Args.size() != params.size())
+            Fail(QStringLiteral("%1.%2 takes %3 argument(s), %4 given")
+                     .arg(ClassNameOf(o), m->Signature.Name).arg(params.size()).arg(Args.size()));
+        QVariantList values;
+        values.reserve(int(params.size()));
+        std::vector<TScriptValue *> refs(params.size(), nullptr);
+        for (size_t i = 0; i < params.size(); ++i) {
+            if (params[i].ByRef) {
+                refs[i] = Args[i]->Address(Ctx);
+                if (!refs[i])
+                    Fail(QStringLiteral("Variable required for argument %1 of %2").arg(i + 1).arg(m->Signature.Name));
+                values.append(ParamVariant(*refs[i], params[i].TypeName));
+            } else {
+                values.append(ParamVariant(Args[i]->Eval(Ctx), params[i].TypeName));
+            }
+        }
+        const QMetaObject *cls = owner->MetaObject();
+        const QVariant result = ScriptObjects::OnObjectThread(o, [&] { return m->Handler(o, cls, Upper, values); });
+        for (size_t i = 0; i < params.size(); ++i)
+            if (refs[i])
+                *refs[i] = TScriptValue::FromVariant(values.value(int(i)));
+        return m->Signature.IsFunction ? TScriptValue::FromVariant(result) : TScriptValue();
+    }
+    if (ScriptObjects::HasPublishedMethod(o->metaObject(), Name)) {
+        QVariantList values;
+        for (const ExprPtr &a : Args)
+            values.append(a->Eval(Ctx).ToVariant());
+        QVariant result;
+        ScriptObjects::OnObjectThread(o, [&] { return ScriptObjects::InvokePublished(o, Name, values, result); });
+        return TScriptValue::FromVariant(result);
+    }
+    Fail(QStringLiteral("Unknown method '%1' of class %2").arg(Name, ClassNameOf(o)));
+}
+
+struct DepthGuard
+{
+    RunContext &Ctx;
+    Frame *Saved;
+    DepthGuard(RunContext &c, Frame *f) : Ctx(c), Saved(c.Current)
+    {
+        if (++Ctx.Depth > kMaxDepth) {
+            --Ctx.Depth;
+            Fail(QStringLiteral("Stack overflow: calls nested too deeply"), "EStackOverflow");
+        }
+        Ctx.Current = f;
+    }
+    ~DepthGuard()
+    {
+        Ctx.Current = Saved;
+        --Ctx.Depth;
+    }
+};
+
+struct HandlingGuard
+{
+    RunContext &Ctx;
+    HandlingGuard(RunContext &c, const ScriptRaised &e) : Ctx(c) { Ctx.Handled.push_back({e.Error, e.Line, e.Col}); }
+    ~HandlingGuard() { Ctx.Handled.pop_back(); }
+};
+
+inline bool Truth(const TScriptValue &v) { return v.IsBoolean() ? v.RawBool() : v.ToBool(); }
+
+} // namespace
+
+ScriptRaised CurrentError(const RunContext &Ctx)
+{
+    const int line = Ctx.Where ? Ctx.Where->Line : 0;
+    const int col = Ctx.Where ? Ctx.Where->Col : 0;
+    auto make = [&](const QString &cls, const QString &msg) {
+        return ScriptRaised{TScriptValue::MakeError(cls, msg), line, col};
+    };
+    try {
+        throw;
+    } catch (const ScriptRaised &r) {
+        return r;
+    } catch (const EScriptError &e) {
+        return make(e.ClassName(), e.Message());
+    } catch (const EConvertError &e) {
+        return make(QStringLiteral("EConvertError"), e.Message());
+    } catch (const EPropertyError &e) {
+        return make(QStringLiteral("EPropertyError"), e.Message());
+    } catch (const EListError &e) {
+        return make(QStringLiteral("EListError"), e.Message());
+    } catch (const EComponentError &e) {
+        return make(QStringLiteral("EComponentError"), e.Message());
+    } catch (const Exception &e) {
+        return make(QStringLiteral("Exception"), e.Message());
+    } catch (const std::bad_alloc &) {
+        return make(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+    } catch (const std::exception &e) {
+        return make(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+    }
+}
+
+TScriptValue Coerce(VarType Type, TScriptValue &&v)
+{
+    switch (Type) {
+    case VarType::Variant:
+    case VarType::Object: return std::move(v);
+    case VarType::Integer: return v.IsInteger() ? std::move(v) : TScriptValue(v.ToInt());
+    case VarType::Float: return v.kind() == TScriptValue::vkFloat ? std::move(v) : TScriptValue(v.ToFloat());
+    case VarType::String: return v.IsString() ? std::move(v) : TScriptValue(v.ToString());
+    case VarType::Boolean: return v.IsBoolean() ? std::move(v) : TScriptValue(v.ToBool());
+    case VarType::Date: {
+        if (v.kind() == TScriptValue::vkDate)
+            return std::move(v);
+        if (v.IsString()) {
+            double d = 0;
+            if (!ScriptConvert::TryStrToDateTime(v.RawString(), d))
+                throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(v.RawString()));
+            return TScriptValue::MakeDate(d);
+        }
+        return TScriptValue::MakeDate(v.ToFloat());
+    }
+    }
+    return std::move(v);
+}
+
+void InitSlot(TScriptValue &Slot, const SlotInit &Init)
+{
+    if (Init.Array) {
+        Slot = MakeArrayValue(*Init.Array, 0);
+        return;
+    }
+    if (Init.HasInitial) {
+        Slot = Init.Initial;
+        return;
+    }
+    switch (Init.Type) {
+    case VarType::Variant: Slot = TScriptValue(); break;
+    case VarType::Integer: Slot = TScriptValue(qint64(0)); break;
+    case VarType::Float: Slot = TScriptValue(0.0); break;
+    case VarType::String: Slot = TScriptValue(QString()); break;
+    case VarType::Boolean: Slot = TScriptValue(false); break;
+    case VarType::Date: Slot = TScriptValue::MakeDate(0); break;
+    case VarType::Object: Slot = TScriptValue::MakeObject(nullptr); break;
+    }
+}
+
+TScriptValue BinaryOp(Op o, const TScriptValue &a, const TScriptValue &b)
+{
+    switch (o) {
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge: return Compare(o, a, b);
+    case Op::And:
+    case Op::Or:
+    case Op::Xor: return Logic(o, a, b);
+    default: break;
+    }
+    if (a.IsNull() || b.IsNull())
+        return TScriptValue::MakeNull();
+    CheckOperand(a);
+    CheckOperand(b);
+    if (o == Op::Add && (a.IsString() || a.IsUnassigned()) && (b.IsString() || b.IsUnassigned()))
+        return a.ToString() + b.ToString();
+    switch (o) {
+    case Op::Divide: {
+        const double y = b.ToFloat();
+        const double x = a.ToFloat();
+        if (y == 0)
+            Fail(QStringLiteral("Floating point division by zero"), "EZeroDivide");
+        return x / y;
+    }
+    case Op::IntDiv:
+    case Op::Mod: {
+        const qint64 x = a.ToInt(), y = b.ToInt();
+        if (y == 0)
+            Fail(QStringLiteral("Division by zero"), "EDivByZero");
+        if (y == -1) // the one quotient that overflows
+            return o == Op::IntDiv ? Wrap(0 - quint64(x)) : qint64(0);
+        return o == Op::IntDiv ? x / y : x % y;
+    }
+    case Op::Shl: return Wrap(quint64(a.ToInt()) << (b.ToInt() & 63));
+    case Op::Shr: return Wrap(quint64(a.ToInt()) >> (b.ToInt() & 63));
+    default: break;
+    }
+    if (!IsFloatLike(a) && !IsFloatLike(b)) {
+        const quint64 x = quint64(a.ToInt()), y = quint64(b.ToInt());
+        switch (o) {
+        case Op::Add: return Wrap(x + y);
+        case Op::Sub: return Wrap(x - y);
+        case Op::Mul: return Wrap(x * y);
+        default: InvalidOperation();
+        }
+    }
+    const double x = a.ToFloat(), y = b.ToFloat();
+    double r = 0;
+    switch (o) {
+    case Op::Add: r = x + y; break;
+    case Op::Sub: r = x - y; break;
+    case Op::Mul: r = x * y; break;
+    default: InvalidOperation();
+    }
+    const bool aDate = a.kind() == TScriptValue::vkDate, bDate = b.kind() == TScriptValue::vkDate;
+    if ((aDate || bDate) && (o == Op::Add || (o == Op::Sub && !(aDate && bDate))))
+        return TScriptValue::MakeDate(r);
+    return r;
+}
+
+TScriptValue UnaryOp(Op o, const TScriptValue &a)
+{
+    if (a.IsNull())
+        return TScriptValue::MakeNull();
+    CheckOperand(a);
+    switch (o) {
+    case Op::Not:
+        if (a.IsInteger())
+            return ~a.RawInt();
+        return !a.ToBool();
+    case Op::Neg:
+        if (IsFloatLike(a)) {
+            if (a.kind() == TScriptValue::vkDate)
+                return TScriptValue::MakeDate(-a.RawFloat());
+            return -a.ToFloat();
+        }
+        return Wrap(0 - quint64(a.ToInt()));
+    default:
+        if (a.IsNumeric())
+            return a;
+        return IsFloatLike(a) ? TScriptValue(a.ToFloat()) : TScriptValue(a.ToInt());
+    }
+}
+
+void Expr::Store(RunContext &, TScriptValue &&) const { Fail(QStringLiteral("Left side cannot be assigned to")); }
+
+void VarExpr::Store(RunContext &Ctx, TScriptValue &&Value) const
+{
+    TScriptValue *p = Slot(Ctx);
+    if (Value.kind() == TScriptValue::vkArray)
+        *p = Value.Copied();
+    else if (Type == VarType::Variant)
+        *p = std::move(Value);
+    else
+        *p = Coerce(Type, std::move(Value));
+}
+
+TScriptValue BinaryExpr::Eval(RunContext &Ctx) const
+{
+    const TScriptValue a = L->Eval(Ctx);
+    const TScriptValue b = R->Eval(Ctx);
+    if (a.IsInteger() && b.IsInteger()) {
+        const qint64 x = a.RawInt(), y = b.RawInt();
+        switch (O) {
+        case Op::Add: return Wrap(quint64(x) + quint64(y));
+        case Op::Sub: return Wrap(quint64(x) - quint64(y));
+        case Op::Mul: return Wrap(quint64(x) * quint64(y));
+        case Op::Eq: return x == y;
+        case Op::Ne: return x != y;
+        case Op::Lt: return x < y;
+        case Op::Gt: return x > y;
+        case Op::Le: return x <= y;
+        case Op::Ge: return x >= y;
+        default: break;
+        }
+    } else if (O == Op::Add && a.IsString() && b.IsString()) {
+        return a.RawString() + b.RawString();
+    }
+    return BinaryOp(O, a, b);
+}
+
+TScriptValue LogicExpr::Eval(RunContext &Ctx) const
+{
+    const TScriptValue a = L->Eval(Ctx);
+    if (a.IsBoolean()) {
+        if (IsAnd && !a.RawBool())
+            return false;
+        if (!IsAnd && a.RawBool())
+            return true;
+    }
+    return BinaryOp(IsAnd ? Op::And : Op::Or, a, R->Eval(Ctx));
+}
+
+TScriptValue SetExpr::Eval(RunContext &Ctx) const
+{
+    auto arr = std::make_shared<TScriptArray>();
+    for (const SetElement &e : Elements) {
+        if (!e.Hi) {
+            arr->Items.push_back(e.Lo->Eval(Ctx));
+            continue;
+        }
+        const qint64 lo = e.Lo->Eval(Ctx).ToInt(), hi = e.Hi->Eval(Ctx).ToInt();
+        if (hi - lo >= 65536)
+            Fail(QStringLiteral("Set range too large"), "ERangeError");
+        for (qint64 v = lo; v <= hi; ++v)
+            arr->Items.emplace_back(v);
+    }
+    return TScriptValue::MakeArray(std::move(arr));
+}
+
+TScriptValue InExpr::Eval(RunContext &Ctx) const
+{
+    const TScriptValue v = L->Eval(Ctx);
+    if (auto *set = dynamic_cast<const SetExpr *>(R.get())) {
+        for (const SetElement &e : set->Elements) {
+            if (e.Hi ? InRange(v, e.Lo->Eval(Ctx), e.Hi->Eval(Ctx)) : ValuesEqual(v, e.Lo->Eval(Ctx)))
+                return true;
+        }
+        return false;
+    }
+    const TScriptValue r = R->Eval(Ctx);
+    const TScriptArray *arr = r.Array();
+    if (!arr)
+        Fail(QStringLiteral("'in' needs a set or an array on its right"));
+    for (const TScriptValue &item : arr->Items)
+        if (ValuesEqual(v, item))
+            return true;
+    return false;
+}
+
+namespace {
+size_t ArrayIndex(const TScriptArray &arr, qint64 i)
+{
+    const qint64 k = i - arr.Low;
+    if (k < 0 || k >= qint64(arr.Items.size()))
+        Fail(QStringLiteral("Index %1 out of bounds").arg(i), "ERangeError");
+    return size_t(k);
+}
+
+qsizetype StringIndex(const QString &s, qint64 i)
+{
+    if (i < 1 || i > s.size())
+        Fail(QStringLiteral("Index %1 out of bounds").arg(i), "ERangeError");
+    return qsizetype(i - 1);
+}
+} // namespace
+
+TScriptValue IndexExpr::Eval(RunContext &Ctx) const
+{
+    const TScriptValue b = Base->Eval(Ctx);
+    const qint64 i = Index->Eval(Ctx).ToInt();
+    if (const TScriptArray *arr = b.Array())
+        return arr->Items[ArrayIndex(*arr, i)];
+    if (b.IsString())
+        return QString(b.RawString()[StringIndex(b.RawString(), i)]);
+    Fail(QStringLiteral("Array or string required before '['"));
+}
+
+TScriptValue *IndexExpr::Address(RunContext &Ctx) const
+{
+    TScriptValue *p = Base->Address(Ctx);
+    if (!p || !p->Array())
+        return nullptr;
+    TScriptArray *arr = p->Array();
+    return &arr->Items[ArrayIndex(*arr, Index->Eval(Ctx).ToInt())];
+}
+
+void IndexExpr::Store(RunContext &Ctx, TScriptValue &&Value) const
+{
+    TScriptValue *p = Base->Address(Ctx);
+    if (!p)
+        Fail(QStringLiteral("Left side cannot be assigned to"));
+    const qint64 i = Index->Eval(Ctx).ToInt();
+    if (TScriptArray *arr = p->Array()) {
+        arr->Items[ArrayIndex(*arr, i)] = Value.Copied();
+        return;
+    }
+    if (p->IsString()) {
+        const QString c = Value.ToString();
+        if (c.size() != 1)
+            Fail(QStringLiteral("A character is needed, not '%1'").arg(c));
+        QString s = p->RawString();
+        s[StringIndex(s, i)] = c[0];
+        *p = TScriptValue(std::move(s));
+        return;
+    }
+    Fail(QStringLiteral("Array or string required before '['"));
+}
+
+const ScriptObjects::TPropertyRef &MemberExpr::Property(QObject *Obj) const
+{
+    const QMetaObject *mo = Obj->metaObject();
+    if (mo != CachedClass) {
+        CachedProp = ScriptObjects::FindProperty(mo, Name);
+        CachedClass = mo;
+    }
+    return CachedProp;
+}
+
+TScriptValue MemberExpr::Eval(RunContext &Ctx) const
+{
+    const TScriptValue b = Base->Eval(Ctx);
+    if (const TScriptErrorInfo *e = b.Error()) {
+        if (Upper == QLatin1String("MESSAGE"))
+            return e->Message;
+        if (Upper == QLatin1String("CLASSNAME"))
+            return e->ClassName;
+        Fail(QStringLiteral("Exceptions have no member '%1'").arg(Name));
+    }
+    QObject *o = ObjectOf(b, Name);
+    const ScriptObjects::TPropertyRef &prop = Property(o);
+    if (prop.IsValid())
+        return TScriptValue::FromVariant(ScriptObjects::OnObjectThread(o, [&] { return ScriptObjects::Read(o, prop); }));
+    static const std::vector<ExprPtr> noArgs;
+    return InvokeMember(Ctx, o, Name, Upper, noArgs);
+}
+
+void MemberExpr::Store(RunContext &Ctx, TScriptValue &&Value) const
+{
+    QObject *o = ObjectOf(Base->Eval(Ctx), Name);
+    const ScriptObjects::TPropertyRef &prop = Property(o);
+    if (!prop.IsValid())
+        Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(o)), "EPropertyError");
+    const QVariant v = Value.ToVariant();
+    ScriptObjects::OnObjectThread(o, [&] { ScriptObjects::Write(o, prop, v); });
+}
+
+TScriptValue MethodCallExpr::Eval(RunContext &Ctx) const
+{
+    QObject *o = ObjectOf(Base->Eval(Ctx), Name);
+    return InvokeMember(Ctx, o, Name, Upper, Args);
+}
+
+TScriptValue CallRoutine(RunContext &Ctx, const Routine &Target, Frame *Outer, TScriptValue *Values, TScriptValue **Refs)
+{
+    constexpr int kLocal = 8;
+    TScriptValue localSlots[kLocal];
+    TScriptValue *localRefs[kLocal];
+    std::unique_ptr<TScriptValue[]> heapSlots;
+    std::unique_ptr<TScriptValue *[]> heapRefs;
+    TScriptValue *frameSlots = localSlots;
+    TScriptValue **refs = localRefs;
+    if (Target.SlotCount > kLocal) {
+        heapSlots.reset(new TScriptValue[size_t(Target.SlotCount)]);
+        frameSlots = heapSlots.get();
+    }
+    if (Target.RefCount > kLocal) {
+        heapRefs.reset(new TScriptValue *[size_t(Target.RefCount)]);
+        refs = heapRefs.get();
+    }
+    for (size_t i = 0; i < Target.Params.size(); ++i) {
+        const ParamInfo &p = Target.Params[i];
+        if (p.ByRef)
+            refs[p.Index] = Refs[i];
+        else if (Values[i].kind() == TScriptValue::vkArray)
+            frameSlots[p.Index] = Values[i].Copied();
+        else
+            frameSlots[p.Index] = Coerce(p.Type, std::move(Values[i]));
+    }
+    for (const SlotInit &init : Target.Inits)
+        InitSlot(frameSlots[init.Index], init);
+    Frame frame{frameSlots, refs, Outer};
+    {
+        DepthGuard guard(Ctx, &frame);
+        Target.Body->Exec(Ctx);
+    }
+    return Target.ResultSlot >= 0 ? std::move(frameSlots[Target.ResultSlot]) : TScriptValue();
+}
+
+TScriptValue CallExpr::Eval(RunContext &Ctx) const
+{
+    Ctx.CheckStop();
+    const Routine &r = *Target;
+    const size_t n = Args.size();
+    constexpr size_t kLocal = 6;
+    TScriptValue localValues[kLocal];
+    TScriptValue *localRefs[kLocal];
+    std::vector<TScriptValue> heapValues;
+    std::vector<TScriptValue *> heapRefs;
+    TScriptValue *values = localValues;
+    TScriptValue **refs = localRefs;
+    if (n > kLocal) {
+        heapValues.resize(n);
+        heapRefs.resize(n);
+        values = heapValues.data();
+        refs = heapRefs.data();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (r.Params[i].ByRef) {
+            refs[i] = Args[i]->Address(Ctx);
+            if (!refs[i])
+                Fail(QStringLiteral("Variable required for argument %1 of %2").arg(i + 1).arg(r.Name));
+        } else {
+            values[i] = Args[i]->Eval(Ctx);
+            refs[i] = nullptr;
+        }
+    }
+    Frame *outer = Ctx.Current;
+    for (int h = Hops; h > 0; --h)
+        outer = outer->Outer;
+    return CallRoutine(Ctx, r, outer, values, refs);
+}
+
+TScriptValue BuiltinExpr::Eval(RunContext &Ctx) const
+{
+    const int n = int(Args.size());
+    constexpr int kLocal = 4;
+    TScriptValue localValues[kLocal];
+    TScriptValue *localPtrs[kLocal];
+    std::vector<TScriptValue> heapValues;
+    std::vector<TScriptValue *> heapPtrs;
+    TScriptValue *values = localValues;
+    TScriptValue **ptrs = localPtrs;
+    if (n > kLocal) {
+        heapValues.resize(size_t(n));
+        heapPtrs.resize(size_t(n));
+        values = heapValues.data();
+        ptrs = heapPtrs.data();
+    }
+    for (int i = 0; i < n; ++i) {
+        if (Def->RefMask & (1u << i)) {
+            ptrs[i] = Args[size_t(i)]->Address(Ctx);
+            if (!ptrs[i])
+                Fail(QStringLiteral("Variable required for argument %1 of %2").arg(i + 1).arg(QLatin1String(Def->Name)));
+        } else {
+            values[i] = Args[size_t(i)]->Eval(Ctx);
+            ptrs[i] = &values[i];
+        }
+    }
+    return Def->Fn(Ctx, ptrs, n);
+}
+
+TScriptValue ExceptionCreateExpr::Eval(RunContext &Ctx) const
+{
+    return TScriptValue::MakeError(ClassName, Message ? Message->Eval(Ctx).ToString() : QString());
+}
+
+Flow ExprStmt::Exec(RunContext &Ctx) const
+{
+    Ctx.Where = this;
+    E->Eval(Ctx);
+    return Flow::Normal;
+}
+
+Flow AssignStmt::Exec(RunContext &Ctx) const
+{
+    Ctx.Where = this;
+    Target->Store(Ctx, Value->Eval(Ctx));
+    return Flow::Normal;
+}
+
+Flow CompoundStmt::Exec(RunContext &Ctx) const
+{
+    for (const StmtPtr &s : Body) {
+        const Flow f = s->Exec(Ctx);
+        if (f != Flow::Normal)
+            return f;
+    }
+    return Flow::Normal;
+}
+
+Flow IfStmt::Exec(RunContext &Ctx) const
+{
+    Ctx.Where = this;
+    if (Truth(Cond->Eval(Ctx)))
+        return Then ? Then->Exec(Ctx) : Flow::Normal;
+    return Else ? Else->Exec(Ctx) : Flow::Normal;
+}
+
+Flow WhileStmt::Exec(RunContext &Ctx) const
+{
+    for (;;) {
+        Ctx.CheckStop();
+        Ctx.Where = this;
+        if (!Truth(Cond->Eval(Ctx)))
+            return Flow::Normal;
+        if (!Body)
+            continue;
+        const Flow f = Body->Exec(Ctx);
+        if (f == Flow::Break)
+            return Flow::Normal;
+        if (f == Flow::Exit)
+            return f;
+    }
+}
+
+Flow RepeatStmt::Exec(RunContext &Ctx) const
+{
+    for (;;) {
+        Ctx.CheckStop();
+        const Flow f = Body.Exec(Ctx);
+        if (f == Flow::Break)
+            return Flow::Normal;
+        if (f == Flow::Exit)
+            return f;
+        Ctx.Where = this;
+        if (Truth(Cond->Eval(Ctx)))
+            return Flow::Normal;
+    }
+}
+
+Flow ForStmt::Exec(RunContext &Ctx) const
+{
+    Ctx.Where = this;
+    const qint64 from = From->Eval(Ctx).ToInt();
+    const qint64 to = To->Eval(Ctx).ToInt();
+    if (Down ? from < to : from > to)
+        return Flow::Normal;
+    for (qint64 i = from;; Down ? --i : ++i) {
+        Ctx.CheckStop();
+        *Var->Slot(Ctx) = TScriptValue(i);
+        if (Body) {
+            const Flow f = Body->Exec(Ctx);
+            if (f == Flow::Break)
+                return Flow::Normal;
+            if (f == Flow::Exit)
+                return f;
+        }
+        if (i == to)
+            return Flow::Normal;
+    }
+}
+
+Flow CaseStmt::Exec(RunContext &Ctx) const
+{
+    Ctx.Where = this;
+    const TScriptValue v = Selector->Eval(Ctx);
+    for (const CaseBranch &b : Branches) {
+        for (const auto &[lo, hi] : b.Ranges) {
+            const bool hit = lo.kind() == hi.kind() && ValuesEqual(lo, hi) ? ValuesEqual(v, lo) : InRange(v, lo, hi);
+            if (hit)
+                return b.Body ? b.Body->Exec(Ctx) : Flow::Normal;
+        }
+    }
+    return Else ? Else->Exec(Ctx) : Flow::Normal;
+}
+
+Flow FlowStmt::Exec(RunContext &Ctx) const
+{
+    Ctx.Where = this;
+    if (Value)
+        Result->Store(Ctx, Value->Eval(Ctx));
+    return Kind;
+}
+
+Flow TryExceptStmt::Exec(RunContext &Ctx) const
+{
+    try {
+        return Body.Exec(Ctx);
+    } catch (const ScriptStopped &) {
+        throw;
+    } catch (...) {
+        const ScriptRaised err = CurrentError(Ctx);
+        const QString cls = err.Error.Error()->ClassName.toUpper();
+        for (const ExceptHandler &h : Handlers) {
+            if (!h.ClassUpper.isEmpty() && h.ClassUpper != QLatin1String("EXCEPTION") && h.ClassUpper != cls)
+                continue;
+            if (h.VarIndex >= 0)
+                Ctx.Current->Slots[h.VarIndex] = err.Error;
+            HandlingGuard guard(Ctx, err);
+            return h.Body ? h.Body->Exec(Ctx) : Flow::Normal;
+        }
+        if (Else) {
+            HandlingGuard guard(Ctx, err);
+            return Else->Exec(Ctx);
+        }
+        throw err;
+    }
+}
+
+Flow TryFinallyStmt::Exec(RunContext &Ctx) const
+{
+    Flow f = Flow::Normal;
+    try {
+        f = Body.Exec(Ctx);
+    } catch (const ScriptStopped &) {
+        Finally.Exec(Ctx);
+        throw;
+    } catch (...) {
+        const ScriptRaised err = CurrentError(Ctx);
+        Finally.Exec(Ctx);
+        throw err;
+    }
+    const Flow g = Finally.Exec(Ctx);
+    return g != Flow::Normal ? g : f;
+}
+
+Flow RaiseStmt::Exec(RunContext &Ctx) const
+{
+    Ctx.Where = this;
+    if (!Value) {
+        if (Ctx.Handled.empty())
+            Fail(QStringLiteral("'raise' without an exception is allowed only in an exception handler"));
+        const Handling &h = Ctx.Handled.back();
+        throw ScriptRaised{h.Error, h.Line, h.Col};
+    }
+    TScriptValue v = Value->Eval(Ctx);
+    if (!v.Error())
+        v = TScriptValue::MakeError(QStringLiteral("Exception"), v.ToString());
+    throw ScriptRaised{std::move(v), Line, Col};
+}
+
+} // namespace ScriptAst

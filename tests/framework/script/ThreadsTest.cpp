@@ -1,0 +1,116 @@
+// Scripts and threads: Stop from another thread, engines running side by side, and one engine
+// serialising the runs of two callers.
+#include "ScriptFixtures.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs Source on a thread, stops it once it runs, and answers what Run returned and how long the
+// stop took to take effect.
+struct StopResult
+{
+    bool Finished = true;
+    std::chrono::steady_clock::duration StopLatency{};
+};
+
+StopResult RunAndStop(const QString &Source)
+{
+    TScriptEngine e;
+    e.SetLines(Source);
+    EXPECT_TRUE(e.Compile()) << e.ErrorMsg().toStdString();
+    StopResult result;
+    std::thread runner([&] { result.Finished = e.Run(); });
+    while (!e.IsRunning())
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms); // let it get into its loop or wait
+    const auto stopAt = std::chrono::steady_clock::now();
+    e.Stop();
+    runner.join();
+    result.StopLatency = std::chrono::steady_clock::now() - stopAt;
+    return result;
+}
+
+TEST(ScriptThreads, StopEndsLoopsSleepsAndHandlers)
+{
+    const char *programs[] = {
+        "begin while True do ; end.",
+        "begin Sleep(10000); end.",
+        "var i: Integer; begin repeat Inc(i) until False; end.",
+        // Stop is not an exception the program can catch
+        "begin while True do try Sleep(10000); except end; end.",
+        "procedure P; begin while True do begin end; end;\nbegin try P; finally end; end.",
+    };
+    for (const char *p : programs) {
+        const StopResult r = RunAndStop(QLatin1String(p));
+        EXPECT_FALSE(r.Finished) << p;
+        // generous: the sleeps are 10 s long, a stop that works ends them at once
+        EXPECT_LT(r.StopLatency, 5s) << p;
+    }
+}
+
+TEST(ScriptThreads, TwoProgramsRunAtOnce)
+{
+    const QString source = QStringLiteral(R"(var R, i: Integer; s: String;
+        begin
+          R := 0;
+          for i := 1 to 20000 do begin
+            s := IntToStr(i);
+            R := R + Length(s) + Base;
+          end;
+        end.)");
+    TScriptEngine a, b;
+    a.AddVariable(QStringLiteral("Base"), 0);
+    b.AddVariable(QStringLiteral("Base"), 1);
+    for (TScriptEngine *e : {&a, &b}) {
+        e->SetLines(source);
+        ASSERT_TRUE(e->Compile());
+    }
+    std::thread ta([&] { a.Run(); });
+    std::thread tb([&] { b.Run(); });
+    ta.join();
+    tb.join();
+    const int digits = 9 * 1 + 90 * 2 + 900 * 3 + 9000 * 4 + 10001 * 5;
+    EXPECT_EQ(a.Variable(QStringLiteral("R")).toInt(), digits);
+    EXPECT_EQ(b.Variable(QStringLiteral("R")).toInt(), digits + 20000);
+}
+
+TEST(ScriptThreads, OneEngineRunsTwoCallersOneAfterTheOther)
+{
+    TScriptEngine e;
+    e.SetLines(QStringLiteral(R"(var Active, Runs: Integer; Overlap: Boolean;
+        begin
+          Active := Active + 1;
+          if Active > 1 then Overlap := True;
+          Sleep(30);
+          Active := Active - 1;
+          Runs := Runs + 1;
+        end.)"));
+    ASSERT_TRUE(e.Compile());
+    std::thread t1([&] { e.Run(); });
+    std::thread t2([&] { e.Run(); });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(e.Variable(QStringLiteral("Runs")).toInt(), 2);
+    EXPECT_EQ(e.Variable(QStringLiteral("Overlap")), QVariant(false));
+}
+
+TEST(ScriptThreads, DestroyingAnEngineStopsItsRun)
+{
+    auto e = std::make_unique<TScriptEngine>();
+    e->SetLines(QStringLiteral("begin while True do Sleep(10); end."));
+    ASSERT_TRUE(e->Compile());
+    bool finished = true;
+    std::thread runner([&] { finished = e->Run(); });
+    while (!e->IsRunning())
+        std::this_thread::sleep_for(1ms);
+    e.reset(); // stops the run and waits for it to end
+    runner.join();
+    EXPECT_FALSE(finished);
+}
+
+} // namespace
