@@ -1,7 +1,10 @@
 // The built-in routines. Each takes its arguments by position; `var` arguments arrive as the
-// caller's storage. Conversions and formatting go through ScriptConvert.
+// caller's storage. Conversions and formatting are the run-time library's (Variants.h, NumberFormat.h,
+// DateUtils.h).
 #include "ScriptBuiltins.h"
-#include "ScriptConvert.h"
+#include "DateUtils.h"
+#include "NumberFormat.h"
+#include "Variants.h"
 #include "ScriptEnginePrivate.h"
 #include "ScriptError.h"
 #include <QDate>
@@ -42,60 +45,52 @@ QVariantList FormatArgs(const TScriptValue &v)
     QVariantList list;
     if (const TScriptArray *arr = v.Array()) {
         for (const TScriptValue &item : arr->Items)
-            list.append(item.kind() == TScriptValue::vkDate ? QVariant(item.ToString()) : item.ToVariant());
+            list.append(item.ToVariant());
     } else if (!v.IsUnassigned()) {
         list.append(v.ToVariant());
     }
     return list;
 }
 
-double DateOf(const TScriptValue &v)
+TDateTime DateOf(const TScriptValue &v)
 {
-    if (v.IsString()) {
-        double d = 0;
-        if (!ScriptConvert::TryStrToDateTime(v.RawString(), d))
-            throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(v.RawString()));
-        return d;
-    }
-    return v.ToFloat();
+    return v.kind() == TScriptValue::vkDate ? TDateTime(v.RawFloat()) : VarToDateTime(v.ToVariant());
 }
+
+TScriptValue FromDate(TDateTime d) { return TScriptValue::MakeDate(d.Value); }
 
 // ---- strings
 
 TScriptValue fIntToStr(RunContext &, Args a, int) { return QString::number(ARG(0).ToInt()); }
 TScriptValue fIntToHex(RunContext &, Args a, int n)
 {
-    QString s = QString::number(quint64(ARG(0).ToInt()), 16).toUpper();
-    const qint64 digits = n > 1 ? ARG(1).ToInt() : 0;
-    if (digits > s.size() && digits < 64)
-        s = s.rightJustified(int(digits), QLatin1Char('0'));
-    return s;
+    return IntToHex(ARG(0).ToInt(), n > 1 ? int(std::clamp<qint64>(ARG(1).ToInt(), 0, 64)) : 0);
 }
-TScriptValue fStrToInt(RunContext &, Args a, int) { return ScriptConvert::StrToInt(ARG(0).ToString()); }
+TScriptValue fStrToInt(RunContext &, Args a, int) { return StrToInt64(ARG(0).ToString()); }
 TScriptValue fStrToIntDef(RunContext &, Args a, int)
 {
     qint64 v = 0;
-    return ScriptConvert::TryStrToInt(ARG(0).ToString(), v) ? v : ARG(1).ToInt();
+    return TryStrToInt64(ARG(0).ToString(), v) ? v : ARG(1).ToInt();
 }
-TScriptValue fFloatToStr(RunContext &, Args a, int) { return ScriptConvert::FloatToStr(ARG(0).ToFloat()); }
-TScriptValue fStrToFloat(RunContext &, Args a, int) { return ScriptConvert::StrToFloat(ARG(0).ToString()); }
+TScriptValue fFloatToStr(RunContext &, Args a, int) { return FloatToStr(ARG(0).ToFloat()); }
+TScriptValue fStrToFloat(RunContext &, Args a, int) { return StrToFloat(ARG(0).ToString()); }
 TScriptValue fStrToFloatDef(RunContext &, Args a, int)
 {
     double v = 0;
-    return ScriptConvert::TryStrToFloat(ARG(0).ToString(), v) ? v : ARG(1).ToFloat();
+    return TryStrToFloat(ARG(0).ToString(), v) ? v : ARG(1).ToFloat();
 }
-TScriptValue fFormatFloat(RunContext &, Args a, int) { return ScriptConvert::FormatFloat(ARG(0).ToString(), ARG(1).ToFloat()); }
-TScriptValue fFormat(RunContext &, Args a, int) { return ScriptConvert::Format(ARG(0).ToString(), FormatArgs(ARG(1))); }
+TScriptValue fFormatFloat(RunContext &, Args a, int) { return FormatFloat(ARG(0).ToString(), ARG(1).ToFloat()); }
+TScriptValue fFormat(RunContext &, Args a, int) { return Format(ARG(0).ToString(), FormatArgs(ARG(1))); }
 TScriptValue fBoolToStr(RunContext &, Args a, int n)
 {
-    return ScriptConvert::BoolToStr(ARG(0).ToBool(), n > 1 && ARG(1).ToBool());
+    // The language's classic default is the numeric text of True (-1).
+    if (n > 1 && ARG(1).ToBool())
+        return BoolToStr(ARG(0).ToBool());
+    return ARG(0).ToBool() ? QStringLiteral("-1") : QStringLiteral("0");
 }
 TScriptValue fStrToBool(RunContext &, Args a, int)
 {
-    bool b = false;
-    if (!ScriptConvert::TryStrToBool(ARG(0).ToString(), b))
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(ARG(0).ToString()));
-    return b;
+    return StrToBool(ARG(0).ToString());
 }
 TScriptValue fVarToStr(RunContext &, Args a, int) { return ARG(0).ToString(); }
 
@@ -327,55 +322,46 @@ TScriptValue fDec(RunContext &, Args a, int n)
 
 // ---- dates and time
 
-TScriptValue fNow(RunContext &, Args, int) { return TScriptValue::MakeDate(ScriptConvert::DateTimeToDays(QDateTime::currentDateTime())); }
-TScriptValue fDate(RunContext &, Args, int)
-{
-    return TScriptValue::MakeDate(std::floor(ScriptConvert::DateTimeToDays(QDateTime::currentDateTime())));
-}
-TScriptValue fTime(RunContext &, Args, int)
-{
-    const double d = ScriptConvert::DateTimeToDays(QDateTime::currentDateTime());
-    return TScriptValue::MakeDate(d - std::floor(d));
-}
-TScriptValue fDateToStr(RunContext &, Args a, int) { return ScriptConvert::DateToStr(DateOf(ARG(0))); }
-TScriptValue fTimeToStr(RunContext &, Args a, int) { return ScriptConvert::TimeToStr(DateOf(ARG(0))); }
-TScriptValue fDateTimeToStr(RunContext &, Args a, int) { return ScriptConvert::DateTimeToStr(DateOf(ARG(0))); }
-TScriptValue fStrToDateTime(RunContext &, Args a, int) { return TScriptValue::MakeDate(DateOf(TScriptValue(ARG(0).ToString()))); }
-TScriptValue fFormatDateTime(RunContext &, Args a, int) { return ScriptConvert::FormatDateTime(ARG(0).ToString(), DateOf(ARG(1))); }
+TScriptValue fNow(RunContext &, Args, int) { return FromDate(Now()); }
+TScriptValue fDate(RunContext &, Args, int) { return FromDate(Today()); }
+TScriptValue fTime(RunContext &, Args, int) { return FromDate(CurrentTime()); }
+TScriptValue fDateToStr(RunContext &, Args a, int) { return DateToStr(DateOf(ARG(0))); }
+TScriptValue fTimeToStr(RunContext &, Args a, int) { return TimeToStr(DateOf(ARG(0))); }
+TScriptValue fDateTimeToStr(RunContext &, Args a, int) { return DateTimeToStr(DateOf(ARG(0))); }
+TScriptValue fStrToDate(RunContext &, Args a, int) { return FromDate(StrToDate(ARG(0).ToString())); }
+TScriptValue fStrToTime(RunContext &, Args a, int) { return FromDate(StrToTime(ARG(0).ToString())); }
+TScriptValue fStrToDateTime(RunContext &, Args a, int) { return FromDate(StrToDateTime(ARG(0).ToString())); }
+TScriptValue fFormatDateTime(RunContext &, Args a, int) { return FormatDateTime(ARG(0).ToString(), DateOf(ARG(1))); }
 TScriptValue fEncodeDate(RunContext &, Args a, int)
 {
-    const QDate d(int(ARG(0).ToInt()), int(ARG(1).ToInt()), int(ARG(2).ToInt()));
-    if (!d.isValid())
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
-    return TScriptValue::MakeDate(ScriptConvert::DateTimeToDays(QDateTime(d, QTime(0, 0))));
+    return FromDate(EncodeDate(int(ARG(0).ToInt()), int(ARG(1).ToInt()), int(ARG(2).ToInt())));
 }
 TScriptValue fEncodeTime(RunContext &, Args a, int)
 {
-    const QTime t(int(ARG(0).ToInt()), int(ARG(1).ToInt()), int(ARG(2).ToInt()), int(ARG(3).ToInt()));
-    if (!t.isValid())
-        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
-    return TScriptValue::MakeDate(t.msecsSinceStartOfDay() / 86400000.0);
+    return FromDate(EncodeTime(int(ARG(0).ToInt()), int(ARG(1).ToInt()), int(ARG(2).ToInt()), int(ARG(3).ToInt())));
 }
 TScriptValue fDecodeDate(RunContext &, Args a, int)
 {
-    const QDate d = ScriptConvert::DaysToDateTime(DateOf(ARG(0))).date();
-    ARG(1) = qint64(d.year());
-    ARG(2) = qint64(d.month());
-    ARG(3) = qint64(d.day());
+    int y = 0, m = 0, d = 0;
+    DecodeDate(DateOf(ARG(0)), y, m, d);
+    ARG(1) = qint64(y);
+    ARG(2) = qint64(m);
+    ARG(3) = qint64(d);
     return TScriptValue();
 }
 TScriptValue fDecodeTime(RunContext &, Args a, int)
 {
-    const QTime t = ScriptConvert::DaysToDateTime(DateOf(ARG(0))).time();
-    ARG(1) = qint64(t.hour());
-    ARG(2) = qint64(t.minute());
-    ARG(3) = qint64(t.second());
-    ARG(4) = qint64(t.msec());
+    int h = 0, m = 0, sec = 0, ms = 0;
+    DecodeTime(DateOf(ARG(0)), h, m, sec, ms);
+    ARG(1) = qint64(h);
+    ARG(2) = qint64(m);
+    ARG(3) = qint64(sec);
+    ARG(4) = qint64(ms);
     return TScriptValue();
 }
 TScriptValue fDayOfWeek(RunContext &, Args a, int)
 {
-    return qint64(ScriptConvert::DaysToDateTime(DateOf(ARG(0))).date().dayOfWeek() % 7 + 1);
+    return qint64(DayOfWeek(DateOf(ARG(0))));
 }
 TScriptValue fGetTickCount(RunContext &, Args, int)
 {
@@ -508,8 +494,8 @@ const BuiltinDef kBuiltins[] = {
     {"DateToStr", 1, 1, 0, fDateToStr},
     {"TimeToStr", 1, 1, 0, fTimeToStr},
     {"DateTimeToStr", 1, 1, 0, fDateTimeToStr},
-    {"StrToDate", 1, 1, 0, fStrToDateTime},
-    {"StrToTime", 1, 1, 0, fStrToDateTime},
+    {"StrToDate", 1, 1, 0, fStrToDate},
+    {"StrToTime", 1, 1, 0, fStrToTime},
     {"StrToDateTime", 1, 1, 0, fStrToDateTime},
     {"FormatDateTime", 2, 2, 0, fFormatDateTime},
     {"EncodeDate", 3, 3, 0, fEncodeDate},
@@ -566,10 +552,13 @@ const QHash<QString, TScriptValue> &ConstantMap()
     return map;
 }
 
-const char *const kExceptionClasses[] = {
-    "Exception", "EAbort", "EConvertError", "EDivByZero", "EZeroDivide", "EInvalidOp", "ERangeError",
-    "EVariantError", "EPropertyError", "EListError", "EComponentError", "EAccessViolation", "EOutOfMemory",
-    "EStackOverflow",
+// Each class with its ancestor; all descend from Exception.
+const std::pair<const char *, const char *> kExceptionClasses[] = {
+    {"Exception", ""}, {"EAbort", "Exception"}, {"EConvertError", "Exception"}, {"EMathError", "Exception"},
+    {"EDivByZero", "EMathError"}, {"EZeroDivide", "EMathError"}, {"EInvalidOp", "EMathError"},
+    {"ERangeError", "Exception"}, {"EVariantError", "Exception"}, {"EPropertyError", "Exception"},
+    {"EListError", "Exception"}, {"EComponentError", "Exception"}, {"EAccessViolation", "Exception"},
+    {"EOutOfMemory", "Exception"}, {"EStackOverflow", "Exception"},
 };
 
 } // namespace
@@ -587,11 +576,28 @@ bool FindBuiltinConstant(const QString &Upper, TScriptValue &Value)
 
 bool FindExceptionClass(const QString &Upper, QString &Name)
 {
-    for (const char *c : kExceptionClasses) {
+    for (const auto &[c, ancestor] : kExceptionClasses) {
         if (Upper == QString::fromLatin1(c).toUpper()) {
             Name = QString::fromLatin1(c);
             return true;
         }
+    }
+    return false;
+}
+
+bool IsExceptionKindOf(const QString &Upper, const QString &HandlerUpper)
+{
+    if (HandlerUpper == QLatin1String("EXCEPTION"))
+        return true;
+    QString cls = Upper;
+    for (int guard = 0; !cls.isEmpty() && guard < 8; ++guard) {
+        if (cls == HandlerUpper)
+            return true;
+        QString next;
+        for (const auto &[c, ancestor] : kExceptionClasses)
+            if (cls == QString::fromLatin1(c).toUpper())
+                next = QString::fromLatin1(ancestor).toUpper();
+        cls = next;
     }
     return false;
 }

@@ -21,5 +21,8 @@ bool FindBuiltinConstant(const QString &Upper, TScriptValue &Value);
 // The exception classes a program can name (`Exception`, `EConvertError`...), spelled properly.
 bool FindExceptionClass(const QString &Upper, QString &Name);
 QStringList BuiltinNames();
+// True when an exception of class Upper is caught by a handler for HandlerUpper (both
+// upper-cased): the same class, `Exception`, or an ancestor (EMathError for EDivByZero...).
+bool IsExceptionKindOf(const QString &Upper, const QString &HandlerUpper);
 
 } // namespace ScriptAst

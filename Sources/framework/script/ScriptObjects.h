@@ -1,7 +1,8 @@
 #pragma once
-// The script runtime's one road to objects: published properties by name, published methods by
-// name, enumeration members, and the thread on which a call on an object runs. Everything the
-// interpreter does to an object goes through here.
+// The script runtime's one road to objects: published properties by name (Rtti.h), published
+// methods by name (PublishedMethod.h), enumeration members, and the thread on which a call on an
+// object runs. Everything the interpreter does to an object goes through here.
+#include "Rtti.h"
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -13,25 +14,19 @@ struct QMetaObject;
 
 namespace ScriptObjects {
 
-// A resolved published property of one class; cached by the interpreter per class.
-struct TPropertyRef
-{
-    const QMetaObject *Class = nullptr;
-    int Index = -1;
-    bool IsValid() const { return Index >= 0; }
-};
+// A resolved published property of one class; the interpreter caches it per class.
+using TPropertyRef = TRttiProperty;
 
-// The published property of that name (case ignored); invalid when the class has none.
-TPropertyRef FindProperty(const QMetaObject *Class, const QString &Name);
+inline TPropertyRef FindProperty(const QMetaObject *Class, const QString &Name) { return ::FindProperty(Class, Name); }
+// Object-valued properties read as the object; sets as the list of their members' ordinals.
 QVariant Read(QObject *Obj, const TPropertyRef &Prop);
-// Raises EPropertyError when the property is read-only or the value does not convert.
+// Sets take a list of ordinals (or what the property itself accepts). Raises EPropertyError or
+// EConvertError when the property is read-only or the value does not convert.
 void Write(QObject *Obj, const TPropertyRef &Prop, const QVariant &Value);
 
 bool HasPublishedMethod(const QMetaObject *Class, const QString &Name);
-// Calls the published method of that name (the own class first, then its ancestors) with the
-// arguments converted to its parameter types. False when there is none; raises EPropertyError when
-// the arguments do not fit.
-bool InvokePublished(QObject *Obj, const QString &Name, const QVariantList &Args, QVariant &Result);
+// Calls the published method of that name with the arguments converted to its parameter types.
+QVariant InvokePublished(QObject *Obj, const QString &Name, const QVariantList &Args);
 
 // Member names and values of the enumerations a class publishes (its ancestors' included).
 std::vector<std::pair<QString, qint64>> EnumerationMembers(const QMetaObject *Class);

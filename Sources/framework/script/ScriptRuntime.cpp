@@ -1,7 +1,8 @@
 // Evaluation of the compiled tree: operators, statements, calls and object access.
 #include "ScriptAst.h"
 #include "ScriptBuiltins.h"
-#include "ScriptConvert.h"
+#include "DateUtils.h"
+#include "Variants.h"
 #include "ScriptEnginePrivate.h"
 #include "ScriptError.h"
 #include <QObject>
@@ -32,102 +33,34 @@ void CheckOperand(const TScriptValue &v)
     }
 }
 
-// A string operand of arithmetic counts as an integer when its text is one.
-bool IsFloatLike(const TScriptValue &v)
-{
-    if (v.kind() == TScriptValue::vkFloat || v.kind() == TScriptValue::vkDate)
-        return true;
-    if (v.IsString()) {
-        qint64 i = 0;
-        return !ScriptConvert::TryStrToInt(v.RawString(), i);
-    }
-    return false;
-}
-
-qint64 Wrap(quint64 v) { return qint64(v); }
-
-int Sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
-int SignF(double v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+TScriptValue Back(const QVariant &v) { return TScriptValue::FromVariant(v); }
 
 TScriptValue Compare(Op o, const TScriptValue &a, const TScriptValue &b)
 {
-    if (a.IsNull() || b.IsNull()) {
-        const bool both = a.IsNull() && b.IsNull();
-        if (o == Op::Eq)
-            return both;
-        if (o == Op::Ne)
-            return !both;
-        return false;
-    }
     const bool aObj = a.kind() == TScriptValue::vkObject, bObj = b.kind() == TScriptValue::vkObject;
     if (aObj || bObj) {
-        if ((o != Op::Eq && o != Op::Ne) || !(aObj || a.IsUnassigned()) || !(bObj || b.IsUnassigned()))
+        if ((o != Op::Eq && o != Op::Ne) || !(aObj || a.IsUnassigned() || a.IsNull())
+            || !(bObj || b.IsUnassigned() || b.IsNull()))
             InvalidOperation();
         const bool same = a.ToObject() == b.ToObject();
         return o == Op::Eq ? same : !same;
     }
     CheckOperand(a);
     CheckOperand(b);
-    int c = 0;
-    if (a.IsInteger() && b.IsInteger()) {
-        c = a.RawInt() < b.RawInt() ? -1 : (a.RawInt() > b.RawInt() ? 1 : 0);
-    } else if (a.IsString() && b.IsString()) {
-        c = Sign(QString::compare(a.RawString(), b.RawString(), Qt::CaseSensitive));
-    } else if (a.IsBoolean() && b.IsBoolean()) {
-        c = int(a.RawBool()) - int(b.RawBool());
-    } else if (a.IsString() || b.IsString()) {
-        const TScriptValue &s = a.IsString() ? a : b;
-        const TScriptValue &other = a.IsString() ? b : a;
-        double d = 0;
-        qint64 i = 0;
-        bool numeric = other.IsNumeric()
-                       && (ScriptConvert::TryStrToInt(s.RawString(), i) || ScriptConvert::TryStrToFloat(s.RawString(), d));
-        if (numeric) {
-            c = SignF(a.ToFloat() - b.ToFloat());
-        } else if (other.IsBoolean()) {
-            bool sb = false;
-            if (!ScriptConvert::TryStrToBool(s.RawString(), sb))
-                InvalidOperation();
-            c = a.IsString() ? int(sb) - int(other.RawBool()) : int(other.RawBool()) - int(sb);
-        } else {
-            c = Sign(QString::compare(a.ToString(), b.ToString(), Qt::CaseSensitive));
-        }
-    } else if (a.IsInteger() && b.IsUnassigned()) {
-        c = Sign(a.RawInt());
-    } else {
-        const double x = a.ToFloat(), y = b.ToFloat();
-        c = x < y ? -1 : (x > y ? 1 : 0);
-    }
+    TVariantRelationship r;
+    if (a.IsInteger() && b.IsInteger())
+        r = a.RawInt() < b.RawInt() ? TVariantRelationship::vrLessThan
+                                    : (a.RawInt() > b.RawInt() ? TVariantRelationship::vrGreaterThan : TVariantRelationship::vrEqual);
+    else
+        r = VarCompareValue(a.ToVariant(), b.ToVariant());
     switch (o) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Gt: return c > 0;
-    case Op::Le: return c <= 0;
-    case Op::Ge: return c >= 0;
+    case Op::Eq: return r == TVariantRelationship::vrEqual;
+    case Op::Ne: return r != TVariantRelationship::vrEqual;
+    case Op::Lt: return r == TVariantRelationship::vrLessThan;
+    case Op::Gt: return r == TVariantRelationship::vrGreaterThan;
+    case Op::Le: return r == TVariantRelationship::vrLessThan || r == TVariantRelationship::vrEqual;
+    case Op::Ge: return r == TVariantRelationship::vrGreaterThan || r == TVariantRelationship::vrEqual;
     default: InvalidOperation();
-    }
-}
-
-TScriptValue Logic(Op o, const TScriptValue &a, const TScriptValue &b)
-{
-    if (a.IsNull() || b.IsNull())
-        return TScriptValue::MakeNull();
-    CheckOperand(a);
-    CheckOperand(b);
-    if (a.IsBoolean() || b.IsBoolean()) {
-        const bool x = a.ToBool(), y = b.ToBool();
-        switch (o) {
-        case Op::And: return x && y;
-        case Op::Or: return x || y;
-        default: return x != y;
-        }
-    }
-    const qint64 x = a.ToInt(), y = b.ToInt();
-    switch (o) {
-    case Op::And: return x & y;
-    case Op::Or: return x | y;
-    default: return x ^ y;
     }
 }
 
@@ -231,9 +164,8 @@ TScriptValue InvokeMember(RunContext &Ctx, QObject *o, const QString &Name, cons
         QVariantList values;
         for (const ExprPtr &a : Args)
             values.append(a->Eval(Ctx).ToVariant());
-        QVariant result;
-        ScriptObjects::OnObjectThread(o, [&] { return ScriptObjects::InvokePublished(o, Name, values, result); });
-        return TScriptValue::FromVariant(result);
+        return TScriptValue::FromVariant(
+            ScriptObjects::OnObjectThread(o, [&] { return ScriptObjects::InvokePublished(o, Name, values); }));
     }
     Fail(QStringLiteral("Unknown method '%1' of class %2").arg(Name, ClassNameOf(o)));
 }
@@ -283,6 +215,15 @@ ScriptRaised CurrentError(const RunContext &Ctx)
         return make(e.ClassName(), e.Message());
     } catch (const EConvertError &e) {
         return make(QStringLiteral("EConvertError"), e.Message());
+    } catch (const EVariantError &e) {
+        return make(QStringLiteral("EVariantError"), e.Message());
+    } catch (const EMathError &e) {
+        // The program names the kinds of arithmetic failure apart.
+        if (e.Message() == QLatin1String("Division by zero"))
+            return make(QStringLiteral("EDivByZero"), e.Message());
+        if (e.Message() == QLatin1String("Floating point division by zero"))
+            return make(QStringLiteral("EZeroDivide"), e.Message());
+        return make(QStringLiteral("EMathError"), e.Message());
     } catch (const EPropertyError &e) {
         return make(QStringLiteral("EPropertyError"), e.Message());
     } catch (const EListError &e) {
@@ -310,12 +251,8 @@ TScriptValue Coerce(VarType Type, TScriptValue &&v)
     case VarType::Date: {
         if (v.kind() == TScriptValue::vkDate)
             return std::move(v);
-        if (v.IsString()) {
-            double d = 0;
-            if (!ScriptConvert::TryStrToDateTime(v.RawString(), d))
-                throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(v.RawString()));
-            return TScriptValue::MakeDate(d);
-        }
+        if (v.IsString())
+            return TScriptValue::MakeDate(VarToDateTime(v.ToVariant()).Value);
         return TScriptValue::MakeDate(v.ToFloat());
     }
     }
@@ -343,6 +280,7 @@ void InitSlot(TScriptValue &Slot, const SlotInit &Init)
     }
 }
 
+// Everything beyond the interpreter's fast paths follows the run-time's variant rules.
 TScriptValue BinaryOp(Op o, const TScriptValue &a, const TScriptValue &b)
 {
     switch (o) {
@@ -352,82 +290,34 @@ TScriptValue BinaryOp(Op o, const TScriptValue &a, const TScriptValue &b)
     case Op::Gt:
     case Op::Le:
     case Op::Ge: return Compare(o, a, b);
-    case Op::And:
-    case Op::Or:
-    case Op::Xor: return Logic(o, a, b);
     default: break;
     }
-    if (a.IsNull() || b.IsNull())
-        return TScriptValue::MakeNull();
     CheckOperand(a);
     CheckOperand(b);
-    if (o == Op::Add && (a.IsString() || a.IsUnassigned()) && (b.IsString() || b.IsUnassigned()))
-        return a.ToString() + b.ToString();
+    const QVariant x = a.ToVariant(), y = b.ToVariant();
     switch (o) {
-    case Op::Divide: {
-        const double y = b.ToFloat();
-        const double x = a.ToFloat();
-        if (y == 0)
-            Fail(QStringLiteral("Floating point division by zero"), "EZeroDivide");
-        return x / y;
-    }
-    case Op::IntDiv:
-    case Op::Mod: {
-        const qint64 x = a.ToInt(), y = b.ToInt();
-        if (y == 0)
-            Fail(QStringLiteral("Division by zero"), "EDivByZero");
-        if (y == -1) // the one quotient that overflows
-            return o == Op::IntDiv ? Wrap(0 - quint64(x)) : qint64(0);
-        return o == Op::IntDiv ? x / y : x % y;
-    }
-    case Op::Shl: return Wrap(quint64(a.ToInt()) << (b.ToInt() & 63));
-    case Op::Shr: return Wrap(quint64(a.ToInt()) >> (b.ToInt() & 63));
-    default: break;
-    }
-    if (!IsFloatLike(a) && !IsFloatLike(b)) {
-        const quint64 x = quint64(a.ToInt()), y = quint64(b.ToInt());
-        switch (o) {
-        case Op::Add: return Wrap(x + y);
-        case Op::Sub: return Wrap(x - y);
-        case Op::Mul: return Wrap(x * y);
-        default: InvalidOperation();
-        }
-    }
-    const double x = a.ToFloat(), y = b.ToFloat();
-    double r = 0;
-    switch (o) {
-    case Op::Add: r = x + y; break;
-    case Op::Sub: r = x - y; break;
-    case Op::Mul: r = x * y; break;
+    case Op::Add: return Back(VarAdd(x, y));
+    case Op::Sub: return Back(VarSub(x, y));
+    case Op::Mul: return Back(VarMul(x, y));
+    case Op::Divide: return Back(VarDiv(x, y));
+    case Op::IntDiv: return Back(VarIntDiv(x, y));
+    case Op::Mod: return Back(VarMod(x, y));
+    case Op::Shl: return Back(VarShl(x, y));
+    case Op::Shr: return Back(VarShr(x, y));
+    case Op::And: return Back(VarAnd(x, y));
+    case Op::Or: return Back(VarOr(x, y));
+    case Op::Xor: return Back(VarXor(x, y));
     default: InvalidOperation();
     }
-    const bool aDate = a.kind() == TScriptValue::vkDate, bDate = b.kind() == TScriptValue::vkDate;
-    if ((aDate || bDate) && (o == Op::Add || (o == Op::Sub && !(aDate && bDate))))
-        return TScriptValue::MakeDate(r);
-    return r;
 }
 
 TScriptValue UnaryOp(Op o, const TScriptValue &a)
 {
-    if (a.IsNull())
-        return TScriptValue::MakeNull();
     CheckOperand(a);
     switch (o) {
-    case Op::Not:
-        if (a.IsInteger())
-            return ~a.RawInt();
-        return !a.ToBool();
-    case Op::Neg:
-        if (IsFloatLike(a)) {
-            if (a.kind() == TScriptValue::vkDate)
-                return TScriptValue::MakeDate(-a.RawFloat());
-            return -a.ToFloat();
-        }
-        return Wrap(0 - quint64(a.ToInt()));
-    default:
-        if (a.IsNumeric())
-            return a;
-        return IsFloatLike(a) ? TScriptValue(a.ToFloat()) : TScriptValue(a.ToInt());
+    case Op::Not: return Back(VarNot(a.ToVariant()));
+    case Op::Neg: return Back(VarNeg(a.ToVariant()));
+    default: return a.IsNumeric() || a.IsNull() ? a : Back(VarAdd(QVariant(0), a.ToVariant()));
     }
 }
 
@@ -450,10 +340,13 @@ TScriptValue BinaryExpr::Eval(RunContext &Ctx) const
     const TScriptValue b = R->Eval(Ctx);
     if (a.IsInteger() && b.IsInteger()) {
         const qint64 x = a.RawInt(), y = b.RawInt();
+        qint64 r;
         switch (O) {
-        case Op::Add: return Wrap(quint64(x) + quint64(y));
-        case Op::Sub: return Wrap(quint64(x) - quint64(y));
-        case Op::Mul: return Wrap(quint64(x) * quint64(y));
+        case Op::Add: if (!__builtin_add_overflow(x, y, &r)) return r; break;
+        case Op::Sub: if (!__builtin_sub_overflow(x, y, &r)) return r; break;
+        case Op::Mul: if (!__builtin_mul_overflow(x, y, &r)) return r; break;
+        case Op::IntDiv: if (y != 0 && y != -1) return x / y; break;
+        case Op::Mod: if (y != 0 && y != -1) return x % y; break;
         case Op::Eq: return x == y;
         case Op::Ne: return x != y;
         case Op::Lt: return x < y;
@@ -462,8 +355,27 @@ TScriptValue BinaryExpr::Eval(RunContext &Ctx) const
         case Op::Ge: return x >= y;
         default: break;
         }
-    } else if (O == Op::Add && a.IsString() && b.IsString()) {
-        return a.RawString() + b.RawString();
+    } else if (a.kind() == TScriptValue::vkFloat && b.kind() == TScriptValue::vkFloat) {
+        const double x = a.RawFloat(), y = b.RawFloat();
+        switch (O) {
+        case Op::Add: return x + y;
+        case Op::Sub: return x - y;
+        case Op::Mul: return x * y;
+        case Op::Divide: if (y != 0) return x / y; break;
+        default: break;
+        }
+    } else if (a.IsString() && b.IsString()) {
+        const int c = O == Op::Add ? 0 : QString::compare(a.RawString(), b.RawString(), Qt::CaseSensitive);
+        switch (O) {
+        case Op::Add: return a.RawString() + b.RawString();
+        case Op::Eq: return c == 0;
+        case Op::Ne: return c != 0;
+        case Op::Lt: return c < 0;
+        case Op::Gt: return c > 0;
+        case Op::Le: return c <= 0;
+        case Op::Ge: return c >= 0;
+        default: break;
+        }
     }
     return BinaryOp(O, a, b);
 }
@@ -842,7 +754,7 @@ Flow TryExceptStmt::Exec(RunContext &Ctx) const
         const ScriptRaised err = CurrentError(Ctx);
         const QString cls = err.Error.Error()->ClassName.toUpper();
         for (const ExceptHandler &h : Handlers) {
-            if (!h.ClassUpper.isEmpty() && h.ClassUpper != QLatin1String("EXCEPTION") && h.ClassUpper != cls)
+            if (!h.ClassUpper.isEmpty() && !IsExceptionKindOf(cls, h.ClassUpper))
                 continue;
             if (h.VarIndex >= 0)
                 Ctx.Current->Slots[h.VarIndex] = err.Error;

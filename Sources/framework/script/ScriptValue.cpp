@@ -1,6 +1,6 @@
 #include "ScriptValue.h"
 #include "Exception.h"
-#include "ScriptConvert.h"
+#include "Variants.h"
 #include <QDateTime>
 #include <cmath>
 
@@ -59,78 +59,30 @@ QString TScriptValue::KindName() const
     return QString();
 }
 
-namespace {
-[[noreturn]] void CannotConvert(const TScriptValue &v, const char *to)
-{
-    throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-                            .arg(v.KindName(), QLatin1String(to)));
-}
-} // namespace
-
 bool TScriptValue::ToBool() const
 {
-    switch (m_kind) {
-    case vkBoolean: return m_u.b;
-    case vkInteger: return m_u.i != 0;
-    case vkFloat:
-    case vkDate: return m_u.d != 0;
-    case vkUnassigned: return false;
-    case vkString: {
-        bool b = false;
-        if (ScriptConvert::TryStrToBool(m_s, b))
-            return b;
-        break;
-    }
-    default: break;
-    }
-    CannotConvert(*this, "Boolean");
+    if (m_kind == vkBoolean)
+        return m_u.b;
+    CheckScalar("Boolean");
+    return VarToBool(ToVariant());
 }
 
 qint64 TScriptValue::ToInt() const
 {
-    switch (m_kind) {
-    case vkInteger: return m_u.i;
-    case vkBoolean: return m_u.b ? -1 : 0;
-    case vkFloat:
-    case vkDate:
-        if (!std::isfinite(m_u.d) || std::fabs(m_u.d) > 9.2e18)
-            CannotConvert(*this, "Int64");
-        return qint64(std::nearbyint(m_u.d)); // the current rounding mode: halves to even
-    case vkUnassigned: return 0;
-    case vkString: {
-        qint64 i = 0;
-        if (ScriptConvert::TryStrToInt(m_s, i))
-            return i;
-        double d = 0;
-        if (ScriptConvert::TryStrToFloat(m_s, d) && std::fabs(d) < 9.2e18)
-            return qint64(std::nearbyint(d));
-        break;
-    }
-    default: break;
-    }
-    CannotConvert(*this, "Int64");
+    if (m_kind == vkInteger)
+        return m_u.i;
+    CheckScalar("Int64");
+    return VarToInt64(ToVariant());
 }
 
 double TScriptValue::ToFloat() const
 {
-    switch (m_kind) {
-    case vkFloat:
-    case vkDate: return m_u.d;
-    case vkInteger: return double(m_u.i);
-    case vkBoolean: return m_u.b ? -1.0 : 0.0;
-    case vkUnassigned: return 0.0;
-    case vkString: {
-        double d = 0;
-        if (ScriptConvert::TryStrToFloat(m_s, d))
-            return d;
-        qint64 i = 0;
-        if (ScriptConvert::TryStrToInt(m_s, i))
-            return double(i);
-        break;
-    }
-    default: break;
-    }
-    CannotConvert(*this, "Double");
+    if (m_kind == vkFloat || m_kind == vkDate)
+        return m_u.d;
+    if (m_kind == vkInteger)
+        return double(m_u.i);
+    CheckScalar("Double");
+    return VarToFloat(ToVariant());
 }
 
 QString TScriptValue::ToString() const
@@ -138,21 +90,18 @@ QString TScriptValue::ToString() const
     switch (m_kind) {
     case vkString: return m_s;
     case vkInteger: return QString::number(m_u.i);
-    case vkFloat: return ScriptConvert::FloatToStr(m_u.d);
-    case vkDate: return ScriptConvert::DateTimeToStr(m_u.d);
-    case vkBoolean: return ScriptConvert::BoolToStr(m_u.b, true);
-    case vkUnassigned:
-    case vkNull: return QString();
     case vkError: return Error()->Message;
-    case vkObject: {
-        QObject *o = m_obj.data();
-        if (!o)
-            return QString();
-        return o->objectName();
+    case vkObject: return m_obj ? m_obj->objectName() : QString();
+    case vkArray: CheckScalar("String"); return QString();
+    default: return VarToStr(ToVariant());
     }
-    default: break;
-    }
-    CannotConvert(*this, "String");
+}
+
+void TScriptValue::CheckScalar(const char *to) const
+{
+    if (m_kind == vkObject || m_kind == vkArray || m_kind == vkError)
+        throw EVariantError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+                                .arg(KindName(), QLatin1String(to)));
 }
 
 QObject *TScriptValue::ToObject() const
@@ -161,7 +110,7 @@ QObject *TScriptValue::ToObject() const
         return m_obj.data();
     if (m_kind == vkUnassigned || m_kind == vkNull)
         return nullptr;
-    CannotConvert(*this, "Object");
+    throw EVariantError(QStringLiteral("Could not convert variant of type (%1) into type (Object)").arg(KindName()));
 }
 
 TScriptArray *TScriptValue::Array() const
@@ -190,11 +139,11 @@ QVariant TScriptValue::ToVariant() const
 {
     switch (m_kind) {
     case vkUnassigned: return QVariant();
-    case vkNull: return ScriptConvert::NullVariant();
+    case vkNull: return VarNull();
     case vkBoolean: return QVariant(m_u.b);
     case vkInteger: return QVariant(m_u.i);
     case vkFloat: return QVariant(m_u.d);
-    case vkDate: return QVariant(ScriptConvert::DaysToDateTime(m_u.d));
+    case vkDate: return VarFromDateTime(TDateTime(m_u.d));
     case vkString: return QVariant(m_s);
     case vkObject: return QVariant::fromValue(m_obj.data());
     case vkError: return QVariant(Error()->Message);
@@ -212,9 +161,11 @@ TScriptValue TScriptValue::FromVariant(const QVariant &v)
 {
     if (!v.isValid())
         return TScriptValue();
-    if (ScriptConvert::IsNullVariant(v))
+    if (VarIsNull(v))
         return MakeNull();
     const QMetaType type = v.metaType();
+    if (type.id() == DateTimeTypeId())
+        return MakeDate(v.value<TDateTime>().Value);
     switch (type.id()) {
     case QMetaType::Bool: return TScriptValue(v.toBool());
     case QMetaType::Int:
@@ -232,9 +183,9 @@ TScriptValue TScriptValue::FromVariant(const QVariant &v)
     case QMetaType::Float: return TScriptValue(v.toDouble());
     case QMetaType::QString: return TScriptValue(v.toString());
     case QMetaType::QChar: return TScriptValue(QString(v.toChar()));
-    case QMetaType::QDateTime: return MakeDate(ScriptConvert::DateTimeToDays(v.toDateTime()));
-    case QMetaType::QDate: return MakeDate(ScriptConvert::DateTimeToDays(QDateTime(v.toDate(), QTime(0, 0))));
-    case QMetaType::QTime: return MakeDate(v.toTime().msecsSinceStartOfDay() / 86400000.0);
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime: return MakeDate(VarToDateTime(v).Value);
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
         auto arr = std::make_shared<TScriptArray>();

@@ -59,7 +59,8 @@ public:
     bool RawBool() const { return m_u.b; }
     const QString &RawString() const { return m_s; }
 
-    // Conversions with the language's rules; a value that does not convert raises EConvertError.
+    // Conversions with the run-time's variant rules (Variants.h); a value that does not convert
+    // raises EVariantError or EConvertError.
     bool ToBool() const;
     qint64 ToInt() const;
     double ToFloat() const;
@@ -78,6 +79,8 @@ public:
     static TScriptValue FromVariant(const QVariant &v);
 
 private:
+    void CheckScalar(const char *to) const;
+
     Kind m_kind = vkUnassigned;
     union {
         bool b;
