@@ -352,14 +352,18 @@ void TSerialLinux::Write(const void *Buffer, uint Size)
     const auto deadline = Clock::now() + std::chrono::milliseconds(FTransferTimeout);
     const char *data = static_cast<const char *>(Buffer);
     uint sent = 0;
+    // A non-blocking descriptor is tried first and waited on only when it is full; a blocking
+    // one is waited on first, so that it never blocks past the deadline.
+    bool ready = FBlockMode == TBlockMode::bmNonBlocking;
     while (sent < Size) {
-        if (!WaitReady(FHandle, POLLOUT, MillisecondsLeft(deadline)))
+        if (!ready && !WaitReady(FHandle, POLLOUT, MillisecondsLeft(deadline)))
             break;
         const ssize_t n = ::write(FHandle, data + sent, Size - sent);
         if (n > 0)
             sent += uint(n);
         else if (n < 0 && errno != EAGAIN && errno != EINTR)
             CheckResult(false);
+        ready = false;
     }
     if (sent != Size)
         throw EComError(0, QStringLiteral("Write sent %1 instead of %2 bytes").arg(sent).arg(Size));
@@ -371,18 +375,20 @@ void TSerialLinux::Read(void *Buffer, uint Size)
     const auto deadline = Clock::now() + std::chrono::milliseconds(FTransferTimeout);
     char *data = static_cast<char *>(Buffer);
     uint received = 0;
+    // As in Write: a blocking descriptor must not wait past the deadline for bytes that are not
+    // there, a non-blocking one takes what is there before it waits.
+    bool ready = FBlockMode == TBlockMode::bmNonBlocking;
     while (received < Size) {
-        // Poll first, so that a blocking descriptor never waits past the deadline for bytes
-        // that are not there.
-        if (!WaitReady(FHandle, POLLIN, MillisecondsLeft(deadline)))
+        if (!ready && !WaitReady(FHandle, POLLIN, MillisecondsLeft(deadline)))
             break;
         const ssize_t n = ::read(FHandle, data + received, Size - received);
         if (n > 0)
             received += uint(n);
-        else if (n == 0)
-            break; // end of input: nothing more will come
-        else if (errno != EAGAIN && errno != EINTR)
+        else if (n == 0 && !ready)
+            break; // ready, yet nothing: the end of input
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
             CheckResult(false);
+        ready = false;
     }
     if (received != Size)
         throw EComError(0, QStringLiteral("Read returned %1 instead of %2 bytes").arg(received).arg(Size));
@@ -393,10 +399,8 @@ void TSerialLinux::ClearBuffer(bool Input, bool Output)
     TSerialBase::ClearBuffer(Input, Output);
     if (FHandle == -1)
         return;
-    if (Input)
-        CheckResult(tcflush(FHandle, TCIFLUSH) == 0);
-    if (Output)
-        CheckResult(tcflush(FHandle, TCOFLUSH) == 0);
+    if (Input || Output)
+        CheckResult(tcflush(FHandle, Input && Output ? TCIOFLUSH : Input ? TCIFLUSH : TCOFLUSH) == 0);
 }
 
 void TSerialLinux::WriteStr(const QString &Str)
