@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     master.PortCofigure(link, 115200, TParityBits::prNone, TStopBits::sbOneStopBit, TDataBits::dbEight);
     master.SetWhileTimeOut(1000);
     master.PortOpen();
-    QList<quint16> words;
+    std::vector<uint16_t> words;
     const double ours = Rate([&] { return master.ReadRegisters(3, 1, 0, Registers, words); });
     master.PortClose();
 

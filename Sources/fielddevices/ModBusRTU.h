@@ -2,17 +2,21 @@
 // TModBusRTUClient: a Modbus RTU master on a serial port object of its own. One request at a
 // time, synchronously on the calling thread; every operation answers true or false, and after
 // false the text of the failure is in MBError.
+//
+// Threads: a polling thread sends requests while a connect task or a watchdog replaces and
+// reopens the port. One lock covers the port's replacement, opening, closing and one whole
+// request, so a reopen never lands in the middle of an exchange.
 #include "Component.h"
-#include "ModbusTypes.h"
+#include "ModbusMaster.h"
 #include "SerialTypes.h"
-#include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <mutex>
 
 class TSerialBase;
 
-
-class TModBusRTUClient : public TComponent
+class TModBusRTUClient : public TComponent, public TModbusMaster
 {
     Q_OBJECT
     Q_PROPERTY(int BaseRegister READ BaseRegister WRITE SetBaseRegister)
@@ -21,17 +25,10 @@ public:
     explicit TModBusRTUClient(TComponent *AOwner = nullptr);
     ~TModBusRTUClient() override;
 
-    // Added to every register number before it is sent.
-    int BaseRegister() const { return FBaseRegister; }
-    void SetBaseRegister(int Value) { FBaseRegister = Value; }
-    // Milliseconds to wait for a complete reply; 0 takes only what is there at once.
-    uint WhileTimeOut() const { return FWhileTimeOut; }
-    void SetWhileTimeOut(uint Value) { FWhileTimeOut = Value; }
-    QString MBError() const { return FMBError; }
     // Set when a port operation failed during a request; stays set until its owner clears it
     // (after it has reopened the port).
-    bool MBException() const { return FMBException; }
-    void SetMBException(bool Value) { FMBException = Value; }
+    bool MBException() const { return FMBException.load(); }
+    void SetMBException(bool Value) { FMBException.store(Value); }
 
     // Replaces the port object with a new closed one of these settings.
     void PortCofigure(const QString &Port, int BaudRate, TParityBits ParityBits, TStopBits StopBits,
@@ -40,52 +37,38 @@ public:
     void PortOpen();
     void PortClose();
     bool PortIsConnected() const;
+    // The current port object (none before the first PortCofigure). Not for use while another
+    // thread may replace it.
     TSerialBase *SerialPort() const { return FUniSerialPort; }
     // The machine's serial ports; needs no port object.
     void EnumComPorts(QStringList &Ports) const;
     QString GetPortError(int ErrorCode);
 
-    // One request. Data holds the values to write, or receives what was read: bits (functions 1
-    // and 2) one per entry, registers (3 and 4) one per entry, bounded by Data's length.
-    bool ExecuteRequest(quint8 Function, quint8 SlaveAdress, quint16 RegNo, quint16 Count, QList<quint16> &Data);
+    // One request to SlaveAdress:
+    //  - no port object, or an unsupported function: false, nothing sent, MBError unchanged;
+    //  - a port operation raised: false, MBException set, MBError = description + " Exception:"
+    //    + the port's text;
+    //  - otherwise false with MBError = description + the reason (time-out, checksum, a reply
+    //    that does not answer the request, the device's exception).
+    bool ExecuteRequestTo(uint8_t SlaveAdress, uint8_t FunctionCode, uint16_t RegNo, uint16_t Quantity,
+                          std::span<uint16_t> Data) override;
+    bool ExecuteRequest(uint8_t FunctionCode, uint8_t SlaveAdress, uint16_t RegNo, uint16_t Quantity,
+                        std::span<uint16_t> Data)
+    {
+        return ExecuteRequestTo(SlaveAdress, FunctionCode, RegNo, Quantity, Data);
+    }
 
-    // Typed reads resize RegisterData to Blocks entries; entries that were not read stay 0.
-    bool ReadRegisters(int RegFunction, quint8 SlaveAdress, quint16 RegNo, quint16 Blocks,
-                       QList<quint16> &RegisterData);
-    bool ReadUints16(int RegFunction, quint8 SlaveAdress, quint16 RegNo, quint16 Blocks,
-                     QList<quint16> &RegisterData);
-    bool ReadSints16(int RegFunction, quint8 SlaveAdress, quint16 RegNo, quint16 Blocks,
-                     QList<qint16> &RegisterData);
-    // Bits with functions 1 and 2; with 3 and 4, registers that hold 1.
-    bool ReadCoils(int RegFunction, quint8 SlaveAdress, quint16 RegNo, quint16 Blocks, QList<bool> &RegisterData);
-    bool ReadUints32(int RegFunction, quint8 SlaveAdress, quint16 RegNo, quint16 Blocks,
-                     QList<quint32> &RegisterData, TXRegsEndian RegsEndian);
-    bool ReadSints32(int RegFunction, quint8 SlaveAdress, quint16 RegNo, quint16 Blocks,
-                     QList<qint32> &RegisterData, TXRegsEndian RegsEndian);
-    bool ReadFloats32(int RegFunction, quint8 SlaveAdress, quint16 RegNo, quint16 Blocks,
-                      QList<float> &RegisterData, TXRegsEndian RegsEndian);
-
-    bool WriteCoil(int RegFunction, quint8 SlaveAdress, quint16 RegNo, bool Value);
-    bool WriteRegister(quint8 SlaveAdress, quint16 RegNo, quint16 Value);
-    bool WriteRegisters(quint8 SlaveAdress, quint16 RegNo, const QList<quint16> &RegisterData);
-    bool WriteSint16(quint8 SlaveAdress, quint16 RegNo, qint16 Value);
-    bool WriteUint32(quint8 SlaveAdress, quint16 RegNo, quint32 Value, TXRegsEndian RegsEndian);
-    bool WriteSint32(quint8 SlaveAdress, quint16 RegNo, qint32 Value, TXRegsEndian RegsEndian);
-    bool WriteFloat32(quint8 SlaveAdress, quint16 RegNo, float Value, TXRegsEndian RegsEndian);
-
-    // The reply length a request expects, exception replies aside.
-    static int ExpectedReplyLength(quint8 Function, quint16 Count);
+    // The length of a complete reply to a request (an exception reply has 5 bytes).
+    static int ExpectedReplyLength(uint8_t FunctionCode, uint16_t Quantity);
+    // "(Slave Addr. 0x:01 Function: 0x03 Register Addr.: 0x0064 Registers Count: 0x000A) ": the
+    // caller's register number (without BaseRegister) and the clamped quantity, upper-case hex.
+    static QString RequestText(uint8_t SlaveAdress, uint8_t FunctionCode, uint16_t RegNo, uint16_t Quantity);
 
 private:
-    bool Read32(int RegFunction, quint8 SlaveAdress, quint16 RegNo, quint16 Blocks, QList<quint32> &Values,
-                TXRegsEndian RegsEndian);
-    bool Write32(quint8 SlaveAdress, quint16 RegNo, quint32 Value, TXRegsEndian RegsEndian);
-    // Reads the reply into Reply; false (with MBError set) on time-out.
-    bool ReceiveReply(QByteArray &Reply, int Expected, const QString &Description);
+    // Takes the reply into Reply as its bytes arrive; false when it is not complete in time.
+    bool ReceiveReply(uint8_t *Reply, int &Length);
 
+    mutable std::mutex FLock; // the port object and one whole request
     TSerialBase *FUniSerialPort = nullptr;
-    int FBaseRegister = 0;
-    uint FWhileTimeOut = 0;
-    QString FMBError;
-    bool FMBException = false;
+    std::atomic<bool> FMBException{false};
 };

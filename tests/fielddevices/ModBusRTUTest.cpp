@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include <QTemporaryDir>
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,7 +67,7 @@ TEST_F(RtuMaster, ReadsEveryTypeFromEachSlave)
         m_peer->SetHolding(slave, 4, quint16(pi >> 16));
         m_peer->SetHolding(slave, 5, quint16(pi & 0xFFFF));
 
-        QList<bool> bits;
+        std::vector<bool> bits;
         ASSERT_TRUE(m_master.ReadCoils(1, slave, 0, 10, bits)) << m_master.MBError().toStdString();
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(bits[i], (i + slave) % 3 == 0) << "coil " << i;
@@ -74,28 +75,28 @@ TEST_F(RtuMaster, ReadsEveryTypeFromEachSlave)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(bits[i], (i + slave) % 2 == 0) << "input " << i;
 
-        QList<quint16> words;
+        std::vector<uint16_t> words;
         ASSERT_TRUE(m_master.ReadUints16(4, slave, 0, 10, words)) << m_master.MBError().toStdString();
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(words[i], k + i);
         ASSERT_TRUE(m_master.ReadRegisters(3, slave, 0, 1, words));
-        EXPECT_EQ(words, QList<quint16>{quint16(k + 0x11)});
+        EXPECT_EQ(words, std::vector<uint16_t>{quint16(k + 0x11)});
 
-        QList<qint16> signedWords;
+        std::vector<int16_t> signedWords;
         ASSERT_TRUE(m_master.ReadSints16(3, slave, 1, 1, signedWords));
         EXPECT_EQ(signedWords.at(0), -5 - slave);
 
-        QList<quint32> u32;
+        std::vector<uint32_t> u32;
         ASSERT_TRUE(m_master.ReadUints32(3, slave, 2, 1, u32, TXRegsEndian::LitleEndian));
         EXPECT_EQ(u32.at(0), (quint32(0x0F0F + slave) << 16) | 0x5A5A);
         ASSERT_TRUE(m_master.ReadUints32(3, slave, 2, 1, u32, TXRegsEndian::BigEndian));
         EXPECT_EQ(u32.at(0), 0x5A5A0000u | (0x0F0F + slave));
 
-        QList<qint32> s32;
+        std::vector<int32_t> s32;
         ASSERT_TRUE(m_master.ReadSints32(3, slave, 0, 1, s32, TXRegsEndian::LitleEndian));
         EXPECT_EQ(s32.at(0), qint32((quint32(quint16(-5 - slave)) << 16) | quint16(k + 0x11)));
 
-        QList<float> floats;
+        std::vector<float> floats;
         ASSERT_TRUE(m_master.ReadFloats32(3, slave, 4, 1, floats, TXRegsEndian::BigEndian));
         EXPECT_EQ(floats.at(0), 3.25f * slave);
     }
@@ -118,7 +119,7 @@ TEST_F(RtuMaster, WritesEveryTypeToItsOwnSlave)
         ASSERT_TRUE(m_master.WriteRegister(slave, quint16(b + 10), 0xBEEF));
         EXPECT_EQ(m_peer->Holding(slave, b + 10), 0xBEEF);
         EXPECT_EQ(m_peer->Holding(other, b + 10), 0);
-        ASSERT_TRUE(m_master.WriteRegisters(slave, quint16(b + 11), {1, 2, 3}));
+        ASSERT_TRUE(m_master.WriteRegisters(slave, quint16(b + 11), std::vector<uint16_t>{1, 2, 3}));
         EXPECT_EQ(m_peer->Holding(slave, b + 13), 3);
         ASSERT_TRUE(m_master.WriteSint16(slave, quint16(b + 14), -2));
         EXPECT_EQ(m_peer->Holding(slave, b + 14), 0xFFFE);
@@ -138,7 +139,7 @@ TEST_F(RtuMaster, WritesEveryTypeToItsOwnSlave)
 
 TEST_F(RtuMaster, RequestFramesAndReplyLengths)
 {
-    QList<quint16> words;
+    std::vector<uint16_t> words;
     ASSERT_TRUE(m_master.ReadRegisters(3, 1, 1, 1, words));
     EXPECT_EQ(m_peer->LastRequest(), QByteArray::fromHex("010300010001D5CA"));
 
@@ -179,12 +180,12 @@ TEST_F(RtuMaster, FaultyRepliesGiveTheirTexts)
         {TFault::WrongAddress, read2 + QStringLiteral(" Reply Error.")},
         {TFault::WrongByteCount, read2 + QStringLiteral(" Reply Error.")},
     };
-    QList<quint16> words;
+    std::vector<uint16_t> words;
     for (const auto &row : rows) {
         m_peer->FailNextReply(row.Fault);
         EXPECT_FALSE(m_master.ReadRegisters(3, 1, 0, 2, words));
         EXPECT_EQ(m_master.MBError(), row.Text);
-        EXPECT_EQ(words, QList<quint16>(2, 0));
+        EXPECT_EQ(words, std::vector<uint16_t>(2, 0));
         // The line is usable again for the next request.
         m_peer->SetHolding(1, 1, 42);
         ASSERT_TRUE(m_master.ReadRegisters(3, 1, 0, 2, words)) << m_master.MBError().toStdString();
@@ -209,7 +210,7 @@ TEST_F(RtuMaster, ReplyInPiecesIsCollected)
 {
     m_peer->SetInputRegister(2, 3, 0x1234);
     m_peer->FailNextReply(TFault::Split);
-    QList<quint16> words;
+    std::vector<uint16_t> words;
     ASSERT_TRUE(m_master.ReadRegisters(4, 2, 3, 1, words)) << m_master.MBError().toStdString();
     EXPECT_EQ(words.at(0), 0x1234);
 }
@@ -218,15 +219,15 @@ TEST_F(RtuMaster, RequestsThatAreNotSent)
 {
     const int before = m_peer->Requests();
     m_master.SetWhileTimeOut(200);
-    QList<quint16> words{1};
+    std::vector<uint16_t> words{1};
     EXPECT_FALSE(m_master.ExecuteRequest(15, 1, 0, 1, words)); // not a function of this master
     EXPECT_EQ(m_master.MBError(), QString());
 
     // More registers than one request may carry would wrap the byte count: refused, not cut.
-    EXPECT_FALSE(m_master.WriteRegisters(1, 0, QList<quint16>(124, 7)));
-    EXPECT_TRUE(m_master.MBError().endsWith(QStringLiteral(" Illegal Data Value.")));
+    EXPECT_FALSE(m_master.WriteRegisters(1, 0, std::vector<uint16_t>(124, 7)));
+    EXPECT_TRUE(m_master.MBError().endsWith(QStringLiteral(" Too Many Registers.")));
     EXPECT_EQ(m_peer->Holding(1, 0), 0);
-    ASSERT_TRUE(m_master.WriteRegisters(1, 0, QList<quint16>(123, 7))) << m_master.MBError().toStdString();
+    ASSERT_TRUE(m_master.WriteRegisters(1, 0, std::vector<uint16_t>(123, 7))) << m_master.MBError().toStdString();
     EXPECT_EQ(m_peer->Holding(1, 122), 7);
     EXPECT_EQ(m_peer->Requests(), before + 1);
 
@@ -237,7 +238,7 @@ TEST_F(RtuMaster, RequestsThatAreNotSent)
 
 TEST_F(RtuMaster, DeviceThatGoesAwayAndComesBack)
 {
-    QList<quint16> words;
+    std::vector<uint16_t> words;
     ASSERT_TRUE(m_master.ReadRegisters(3, 1, 0, 1, words));
 
     m_peer->GoAway();
