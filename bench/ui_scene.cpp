@@ -7,6 +7,7 @@
 #include "Shapes.h"
 #include "Text.h"
 #include <QApplication>
+#include <QGraphicsView>
 #include <QPainter>
 #include <chrono>
 #include <cstdio>
@@ -110,5 +111,27 @@ int main(int argc, char **argv)
         render(changing->AbsoluteRect().adjusted(-2, -2, 2, 2));
     });
     std::printf("shapes=%d one_shape_changing_fps=%.2f\n", kShapes, one);
+
+    // The same through a view, as a window paints: the view walks the item tree and culls by
+    // bounds instead of collecting and sorting every item of the scene first.
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setRenderHint(QPainter::Antialiasing);
+    view.setSceneRect(all);
+    view.resize(kWidth, kHeight);
+    auto viewRender = [&](const QRectF &area) {
+        image.fill(Qt::white);
+        view.viewport()->render(&image, QPoint(), QRegion(area.toAlignedRect()), QWidget::DrawChildren);
+    };
+    const double viewWhole = FramesPerSecond([&] { viewRender(all); });
+    std::printf("shapes=%d view_whole_scene_fps=%.2f\n", kShapes, viewWhole);
+    const double viewOne = FramesPerSecond([&] {
+        changing->Fill()->SetColor(0xFF000000u | unsigned(++tick * 7919) % 0xFFFFFF);
+        changing->SetRotationAngle(tick % 360);
+        viewRender(changing->AbsoluteRect().adjusted(-2, -2, 2, 2));
+    });
+    std::printf("shapes=%d view_one_shape_changing_fps=%.2f\n", kShapes, viewOne);
     return 0;
 }

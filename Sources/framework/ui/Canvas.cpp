@@ -191,26 +191,29 @@ void TCanvas::StrokeShape(const QPainterPath &Path, double Opacity, const TStrok
     m_painter->strokePath(Path, b->ToQPen(Path.boundingRect()));
 }
 
+namespace {
+
+QPainterPath RectFigure(const TRectF &R, double XRadius, double YRadius, TCorners Corners, TCornerType CornerType)
+{
+    if (XRadius > 0 && YRadius > 0 && Corners)
+        return RectanglePath(R, XRadius, YRadius, Corners, CornerType);
+    QPainterPath p;
+    p.addRect(NormalizeRectF(R));
+    return p;
+}
+
+} // namespace
+
 void TCanvas::FillRect(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
                        TCornerType CornerType, const TBrush *Brush)
 {
-    QPainterPath p;
-    if (XRadius <= 0 || YRadius <= 0 || !Corners)
-        p.addRect(NormalizeRectF(R));
-    else
-        p = RectanglePath(R, XRadius, YRadius, Corners, CornerType);
-    FillShape(p, Opacity, Brush);
+    FillShape(RectFigure(R, XRadius, YRadius, Corners, CornerType), Opacity, Brush);
 }
 
 void TCanvas::DrawRect(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
                        TCornerType CornerType, const TStrokeBrush *Brush)
 {
-    QPainterPath p;
-    if (XRadius <= 0 || YRadius <= 0 || !Corners)
-        p.addRect(NormalizeRectF(R));
-    else
-        p = RectanglePath(R, XRadius, YRadius, Corners, CornerType);
-    StrokeShape(p, Opacity, Brush);
+    StrokeShape(RectFigure(R, XRadius, YRadius, Corners, CornerType), Opacity, Brush);
 }
 
 void TCanvas::DrawRectSides(const TRectF &Rect, double XRadius, double YRadius, TCorners Corners, double Opacity,

@@ -6,6 +6,7 @@
 #include "Shapes.h"
 #include <gtest/gtest.h>
 #include <QPointer>
+#include <thread>
 
 namespace {
 
@@ -328,4 +329,34 @@ TEST(Tree, ReparentingAndItsNotices)
     EXPECT_EQ(c->ParentControl(), nullptr);
     delete c;
     EXPECT_EQ(b.ChildrenCount(), 0);
+}
+
+TEST(Tree, FreeTreesLiveOnAnyThreadButJoinScenesOnlyOnTheUiThread)
+{
+    TControlScene scene;
+    bool threw = false;
+    int children = 0;
+    std::thread worker([&] {
+        TRectangle source;
+        source.Fill()->SetColor(0xFF00FF00);
+        auto *root = new TLayout;
+        for (int k = 0; k < 50; ++k) {
+            auto *r = new TRectangle;
+            r->Assign(&source);
+            r->SetParent(root);
+            r->SetAlign(TAlignLayout::Top);
+        }
+        root->SetSize(100, 1000);
+        children = root->ChildrenCount();
+        try {
+            root->AttachToScene(&scene);
+        } catch (const EComponentError &) {
+            threw = true;
+        }
+        delete root;
+    });
+    worker.join();
+    EXPECT_EQ(children, 50);
+    EXPECT_TRUE(threw);
+    EXPECT_TRUE(scene.items().isEmpty());
 }

@@ -1,0 +1,118 @@
+// Brushes, fonts and text settings as persistent sub-objects: notices, copies, dotted paths.
+#include "Brush.h"
+#include "Font.h"
+#include "Shapes.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+#include <QMetaProperty>
+
+namespace {
+
+// Reads a dotted property path the way the project text names it ("Fill.Gradient.Color").
+QVariant ReadPath(QObject *o, const QString &path)
+{
+    const QStringList parts = path.split(u'.');
+    for (int k = 0; k < parts.size(); ++k) {
+        const int index = o->metaObject()->indexOfProperty(parts[k].toLatin1().constData());
+        if (index < 0)
+            return {};
+        const QVariant v = o->metaObject()->property(index).read(o);
+        if (k == parts.size() - 1)
+            return v;
+        o = v.value<QObject *>();
+        if (!o)
+            return {};
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(Brush, SubObjectsNotifyTheirShape)
+{
+    TRectangle r;
+    int repaints = 0;
+    QObject::connect(r.Fill(), &TBrush::Changed, [&] { ++repaints; });
+    r.Fill()->Gradient()->StartPosition()->SetX(0.5);
+    r.Fill()->Gradient()->SetColor1(0xFF123456);
+    r.Fill()->SetColor(r.Fill()->Color()); // the same value: no notice
+    EXPECT_EQ(repaints, 2);
+
+    int strokes = 0;
+    QObject::connect(r.Stroke(), &TBrush::Changed, [&] { ++strokes; });
+    r.Stroke()->SetThickness(3);
+    EXPECT_EQ(strokes, 1);
+    r.SetSize(20, 10);
+    EXPECT_EQ(r.ShapeRect(), QRectF(1.5, 1.5, 17, 7)); // the stroke lies inside the control
+}
+
+TEST(Brush, AssignCopiesEverythingAndPathsReachIt)
+{
+    TRectangle a, b;
+    a.Fill()->SetLinearGradient(0xFFF5F5F5, 0xFF9ACD32, 1, 0.5, 0, 1, 0, 0);
+    a.Stroke()->SetColor(0x60000000);
+    a.Stroke()->SetCustomDash({2, 1}, 0.5);
+    a.Stroke()->SetCap(TStrokeCap::Round);
+    a.SetXRadius(7);
+    a.SetBounds(1, 2, 30, 40);
+    a.SetRotationAngle(15);
+    b.Assign(&a); // the generic copy: every published property, sub-objects into ours
+
+    EXPECT_EQ(b.Fill()->Kind(), TBrushKind::Gradient);
+    EXPECT_EQ(b.Fill()->Gradient()->Color(), 0xFF9ACD32u);
+    EXPECT_EQ(b.Fill()->Gradient()->Color1(), 0x80F5F5F5u); // alpha 0.5 rounds to $80
+    EXPECT_EQ(b.Fill()->Gradient()->StartPosition()->Point(), QPointF(0, 1));
+    EXPECT_EQ(b.Stroke()->Dash(), TStrokeDash::Custom);
+    EXPECT_EQ(b.Stroke()->CustomDash(), QVector<qreal>({2, 1}));
+    EXPECT_EQ(b.Stroke()->Cap(), TStrokeCap::Round);
+    EXPECT_EQ(b.BoundsRect(), QRectF(1, 2, 30, 40));
+    EXPECT_EQ(b.XRadius(), 7);
+    EXPECT_EQ(b.RotationAngle(), 15);
+    // The copies are b's own objects.
+    EXPECT_NE(b.Fill(), a.Fill());
+    a.Fill()->SetColor(0xFF000001);
+    EXPECT_NE(b.Fill()->Color(), 0xFF000001u);
+
+    EXPECT_EQ(ReadPath(&b, "Fill.Gradient.Color").toUInt(), 0xFF9ACD32u);
+    EXPECT_EQ(ReadPath(&b, "Stroke.Color").toUInt(), 0x60000000u);
+    EXPECT_DOUBLE_EQ(ReadPath(&b, "Position.Y").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(ReadPath(&b, "Size.Width").toDouble(), 30);
+    EXPECT_DOUBLE_EQ(ReadPath(&b, "RotationCenter.X").toDouble(), 0.5);
+    EXPECT_EQ(ReadPath(&b, "Stroke.Cap").value<TStrokeCap>(), TStrokeCap::Round);
+    // Writing an object-valued property copies, keeping the owned object.
+    TBrush given(TBrushKind::Solid, 0xFF00FF00);
+    TBrush *before = b.Fill();
+    b.SetFill(&given);
+    EXPECT_EQ(b.Fill(), before);
+    EXPECT_EQ(b.Fill()->Color(), 0xFF00FF00u);
+    EXPECT_EQ(b.Fill()->Kind(), TBrushKind::Solid);
+}
+
+TEST(Brush, ColourAlpha)
+{
+    EXPECT_EQ(SetColorAlpha(0xFF8B0000, 0), 0x008B0000u);
+    EXPECT_EQ(SetColorAlpha(0xFF8B0000, 1), 0xFF8B0000u);
+    EXPECT_EQ(SetColorAlpha(0xFF8B0000, 0.5), 0x808B0000u);
+    EXPECT_DOUBLE_EQ(GetColorAlpha(0x80000000), 128 / 255.0);
+    EXPECT_EQ(EnumName(TAlignLayout::Client), QStringLiteral("Client"));
+}
+
+TEST(Font, SettingsNotifyAndCopy)
+{
+    TTextSettings s;
+    int changes = 0;
+    QObject::connect(&s, &TTextSettings::Changed, [&] { ++changes; });
+    s.Font()->SetSize(20);
+    s.Font()->SetStyle(TFontStyle::Bold | TFontStyle::Italic);
+    s.SetHorzAlign(TTextAlign::Trailing);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(s.Font()->ToQFont().pixelSize(), 20);
+    EXPECT_TRUE(s.Font()->ToQFont().bold());
+    s.Font()->SetFamily("");
+    EXPECT_EQ(s.Font()->Family(), TFont::DefaultFamily());
+    TTextSettings t;
+    t.Assign(&s);
+    EXPECT_EQ(t.Font()->Size(), 20);
+    EXPECT_EQ(t.HorzAlign(), TTextAlign::Trailing);
+    EXPECT_EQ(t.Font()->Style(), TFontStyle::Bold | TFontStyle::Italic);
+}

@@ -1,0 +1,136 @@
+// The canvas on a bitmap, and the remaining shapes drawn through it.
+#include "Canvas.h"
+#include "Exception.h"
+#include "Image.h"
+#include "Layout.h"
+#include "PathShape.h"
+#include "Shapes.h"
+#include "UiTestSupport.h"
+#include <gtest/gtest.h>
+
+TEST(Canvas, BitmapSceneStateClipAndBitmaps)
+{
+    TBitmap bmp(40, 40);
+    TCanvas *c = bmp.Canvas();
+    ASSERT_TRUE(c->BeginScene());
+    c->Clear(0xFFFFFFFF);
+    c->Fill()->SetColor(0xFFFF0000);
+    auto saved = c->SaveState();
+    c->Fill()->SetColor(0xFF0000FF);
+    c->IntersectClipRect({0, 0, 20, 40});
+    c->SetMatrix(QTransform::fromTranslate(5, 0));
+    c->FillRect({0, 0, 40, 10}, 1); // blue, clipped at x = 20, moved by 5
+    c->RestoreState(*saved);
+    EXPECT_EQ(c->Fill()->Color(), 0xFFFF0000u);
+    EXPECT_TRUE(c->Matrix().isIdentity());
+    c->FillRect({0, 20, 40, 10}, 0.5); // red at half opacity, no clip any more
+    c->EndScene();
+
+    EXPECT_EQ(bmp.Pixel(2, 5), 0xFFFFFFFFu);   // left of the moved rectangle
+    EXPECT_EQ(bmp.Pixel(10, 5), 0xFF0000FFu);
+    EXPECT_EQ(bmp.Pixel(30, 5), 0xFFFFFFFFu);  // clipped away
+    const QColor half = QColor::fromRgba(bmp.Pixel(30, 25));
+    EXPECT_NEAR(half.green(), 128, 2);          // red over white at half: (255, 128, 128)
+    EXPECT_EQ(half.red(), 255);
+
+    // Source and destination rectangles: the blue quarter scaled up.
+    TBitmap target(40, 40);
+    TCanvas *t = target.Canvas();
+    t->BeginScene();
+    t->DrawBitmap(bmp, {5, 0, 15, 10}, {0, 0, 40, 40}, 1, true);
+    t->EndScene();
+    EXPECT_EQ(target.Pixel(20, 20), 0xFF0000FFu);
+
+    // No scene without a picture; no drawing outside a scene.
+    TBitmap empty;
+    EXPECT_FALSE(empty.Canvas()->BeginScene());
+    empty.Canvas()->FillRect({0, 0, 1, 1}, 1);
+}
+
+TEST(Canvas, TextMeasureAndTrimming)
+{
+    TBitmap bmp(10, 10);
+    TCanvas *c = bmp.Canvas();
+    c->Font()->SetSize(16);
+    const double w = c->TextWidth("Hello world");
+    EXPECT_GT(w, 60);
+    EXPECT_GT(c->TextWidth("Hello world, again"), w);
+    EXPECT_GT(c->TextHeight("A"), 14);
+    const TRectF one = c->MeasureText({0, 0, 1000, 100}, "a b c d e f", false);
+    const TRectF wrapped = c->MeasureText({0, 0, 30, 1000}, "a b c d e f", true);
+    EXPECT_GT(wrapped.height(), one.height() * 1.5);
+
+    const QFont f = c->Font()->ToQFont();
+    const QString chars = TCanvas::TrimText("Hello world", f, w * 0.7, TTextTrimming::Character);
+    const QString words = TCanvas::TrimText("Hello world", f, w * 0.7, TTextTrimming::Word);
+    EXPECT_TRUE(chars.endsWith(QChar(0x2026)));
+    EXPECT_EQ(words, QStringLiteral("Hello") + QChar(0x2026));
+    EXPECT_EQ(TCanvas::TrimText("Hello world", f, w + 1, TTextTrimming::Word), QStringLiteral("Hello world"));
+}
+
+TEST(Bitmap, PngRoundTripAndBadData)
+{
+    TBitmap a(3, 2);
+    a.Clear(0xFF102030);
+    TBitmap b;
+    b.FromPNG(a.ToPNG());
+    EXPECT_EQ(b.Width(), 3);
+    EXPECT_EQ(b.Pixel(2, 1), 0xFF102030u);
+    EXPECT_THROW(b.FromPNG("not a picture"), EConvertError);
+    EXPECT_EQ(b.Width(), 3); // a failed read keeps the picture
+    b.FromPNG({});
+    EXPECT_TRUE(b.IsEmpty());
+}
+
+TEST(Shapes, CircleLinePathImageAndCallout)
+{
+    TLayout root;
+    root.SetSize(200, 100);
+    auto *circle = new TCircle;
+    circle->SetParent(&root);
+    circle->SetBounds(0, 0, 80, 40); // the circle is the 40 x 40 square in the middle
+    circle->Fill()->SetColor(0xFF00FF00);
+    circle->Stroke()->SetKind(TBrushKind::None);
+    auto *line = new TLine;
+    line->SetParent(&root);
+    line->SetBounds(0, 50, 100, 10);
+    line->SetLineType(TLineType::Bottom);
+    line->Stroke()->SetThickness(2);
+    auto *path = new TPath;
+    path->SetParent(&root);
+    path->SetBounds(100, 0, 100, 50);
+    path->Data()->SetData("M0 0 L10 0 L10 10 L0 10 Z"); // a square, stretched over the control
+    path->Fill()->SetColor(0xFF0000FF);
+    path->Stroke()->SetKind(TBrushKind::None);
+    auto *image = new TImage;
+    image->SetParent(&root);
+    image->SetBounds(100, 50, 100, 50);
+    image->Bitmap()->SetSize(10, 10);
+    image->Bitmap()->Clear(0xFFFF0000);
+
+    QImage img = RenderControl(&root);
+    EXPECT_TRUE(Near(Px(img, 40, 20), QColor(0, 255, 0)));
+    EXPECT_EQ(Px(img, 15, 20).alpha(), 0);     // beside the circle, inside the control
+    EXPECT_FALSE(circle->PointInObject(15, 20));
+    EXPECT_TRUE(circle->PointInObject(40, 20));
+    EXPECT_TRUE(IsDark(Px(img, 50, 59)));      // the bottom line
+    EXPECT_FALSE(IsDark(Px(img, 50, 51)));
+    EXPECT_TRUE(Near(Px(img, 195, 45), QColor(0, 0, 255)));
+    // Fit: a 50 x 50 square centred in the image control; Stretch fills it.
+    EXPECT_TRUE(Near(Px(img, 150, 75), QColor(255, 0, 0)));
+    EXPECT_EQ(Px(img, 110, 75).alpha(), 0);
+    image->SetWrapMode(TImageWrapMode::Stretch);
+    path->SetWrapMode(TPathWrapMode::Fit);
+    img = RenderControl(&root);
+    EXPECT_TRUE(Near(Px(img, 110, 75), QColor(255, 0, 0)));
+    EXPECT_EQ(Px(img, 105, 25).alpha(), 0);    // the fitted square is 50 wide, centred
+    EXPECT_TRUE(Near(Px(img, 150, 25), QColor(0, 0, 255)));
+
+    TCalloutRectangle callout;
+    callout.SetSize(100, 70);
+    callout.SetCalloutPosition(TCalloutPosition::Bottom);
+    const QPainterPath outline = callout.Outline();
+    EXPECT_TRUE(outline.contains(QPointF(50, 66)));  // the pointer below the body's centre
+    EXPECT_FALSE(outline.contains(QPointF(20, 66)));
+    EXPECT_TRUE(outline.contains(QPointF(20, 30)));
+}
