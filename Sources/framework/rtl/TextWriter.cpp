@@ -57,9 +57,8 @@ QStringList QuotedPieces(QStringView v)
     return pieces;
 }
 
-} // namespace
-
-QString TTextWriter::FloatText(double Value)
+template <typename F>
+QString ShortestFloatText(F Value)
 {
     if (std::isnan(Value))
         return QStringLiteral("NAN");
@@ -72,6 +71,12 @@ QString TTextWriter::FloatText(double Value)
         text += QStringLiteral(".0");
     return text;
 }
+
+} // namespace
+
+QString TTextWriter::FloatText(double Value) { return ShortestFloatText(Value); }
+
+QString TTextWriter::FloatText(float Value) { return ShortestFloatText(Value); }
 
 QString TTextWriter::QuotedString(QStringView Value)
 {
@@ -115,6 +120,8 @@ void TTextWriter::WriteInteger(qint64 Value) { m_out += QString::number(Value); 
 void TTextWriter::WriteUInteger(quint64 Value) { m_out += QString::number(Value); }
 
 void TTextWriter::WriteFloat(double Value) { m_out += FloatText(Value); }
+
+void TTextWriter::WriteFloat(float Value) { m_out += FloatText(Value); }
 
 void TTextWriter::WriteString(QStringView Value) { WriteStringAt(Value, m_level + 1, true); }
 

@@ -23,6 +23,7 @@ public:
     void WriteInteger(qint64 Value);
     void WriteUInteger(quint64 Value);
     void WriteFloat(double Value);
+    void WriteFloat(float Value); // shortest text of the single, not of its double
     void WriteString(QStringView Value);
     void WriteIdent(QStringView Value);
     void WriteSet(const QStringList &Members);
@@ -44,6 +45,7 @@ public:
     // The text of a float in the stream: shortest text that reads back to the same double,
     // always with "." and never without a fraction or exponent (so it reads back as a float).
     static QString FloatText(double Value);
+    static QString FloatText(float Value);
     // A string in the stream's quoting, on one line: 'It''s'#13#10'x'.
     static QString QuotedString(QStringView Value);
 

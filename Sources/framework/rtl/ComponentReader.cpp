@@ -1,0 +1,395 @@
+#include "ComponentReader.h"
+#include "ClassRegistry.h"
+#include "Component.h"
+#include "EnumText.h"
+#include "Rtti.h"
+#include "SetType.h"
+#include "StreamError.h"
+#include "StreamTree.h"
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString InvalidValue = QStringLiteral("Invalid property value");
+
+// "OnClick", "onChange": the lines of event bindings, which the reader skips.
+bool IsEventName(QStringView Name)
+{
+    return Name.size() > 2 && Name.startsWith(QLatin1StringView("on"), Qt::CaseInsensitive) && Name[2].isUpper();
+}
+
+bool SameWord(const QString &a, QLatin1StringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Whether an integer of the text fits the property's integer type (a conversion would wrap).
+bool FitsIntegerType(QMetaType Type, qint64 Value)
+{
+    const qsizetype bits = Type.sizeOf() * 8;
+    switch (Type.id()) {
+    case QMetaType::UInt: case QMetaType::ULong: case QMetaType::UShort: case QMetaType::UChar:
+        return Value >= 0 && (bits >= 64 || Value <= (qint64(1) << bits) - 1);
+    case QMetaType::ULongLong:
+        return Value >= 0;
+    default:
+        if (bits >= 64)
+            return true;
+        return Value >= -(qint64(1) << (bits - 1)) && Value <= (qint64(1) << (bits - 1)) - 1;
+    }
+}
+
+// Where a line applies, for error texts.
+struct TLineContext
+{
+    const QString &ObjectName;
+    const TTextProperty &Line;
+};
+
+class Reader
+{
+public:
+    Reader(const TReadOptions &options) : m_options(options), m_tree(StreamTree()) {}
+
+    TComponent *Read(const TTextObject &tree)
+    {
+        std::unique_ptr<TComponent> root(Create(tree, nullptr));
+        m_root = root.get();
+        ReadBlock(tree, m_root);
+        ResolveReferences();
+        for (const QPointer<TComponent> &c : std::as_const(m_created)) {
+            if (!c)
+                continue;
+            try {
+                c->Loaded();
+            } catch (const EReadError &) {
+                throw;
+            } catch (const Exception &e) {
+                throw EReadError::Make(e.Message(), 0, c->objectName());
+            }
+        }
+        return root.release();
+    }
+
+private:
+    [[noreturn]] static void Fail(const TLineContext &at, const QString &reason)
+    {
+        throw EReadError::Make(reason, at.Line.Line, at.ObjectName, at.Line.Name);
+    }
+
+    static QString DisplayName(const TTextObject &t) { return t.Name.isEmpty() ? t.ClassName : t.Name; }
+
+    TComponent *Create(const TTextObject &t, TComponent *enclosing)
+    {
+        const QString display = DisplayName(t);
+        if (!FindClass(t.ClassName))
+            throw EReadError::Make(QStringLiteral("Class %1 not found").arg(t.ClassName), t.Line, display);
+        // Nested blocks are owned by the enclosing object, or by the root when the control layer
+        // nests by visual parent.
+        TComponent *owner = enclosing ? (m_tree ? m_root : enclosing) : nullptr;
+        TComponent *c = nullptr;
+        try {
+            c = CreateComponent(t.ClassName, owner);
+        } catch (const Exception &e) {
+            throw EReadError::Make(e.Message(), t.Line, display);
+        }
+        std::unique_ptr<TComponent> guard(enclosing ? nullptr : c);
+        if (m_options.Loading)
+            c->SetState(TComponentStateFlag::csLoading);
+        c->SetState(TComponentStateFlag::csReading);
+        if (m_options.Designing)
+            c->SetState(TComponentStateFlag::csDesigning);
+        m_created.append(c);
+        try {
+            if (!t.Name.isEmpty())
+                c->SetName(t.Name);
+            if (enclosing && m_tree)
+                m_tree->SetStreamParent(c, enclosing, m_root);
+        } catch (const Exception &e) {
+            throw EReadError::Make(e.Message(), t.Line, display);
+        }
+        guard.release();
+        return c;
+    }
+
+    void ReadBlock(const TTextObject &t, TComponent *obj)
+    {
+        const QString display = DisplayName(t);
+        for (const TTextProperty &p : t.Properties)
+            ApplyLine(obj, TLineContext{display, p});
+        for (const TTextObject &child : t.Children)
+            ReadBlock(child, Create(child, obj));
+    }
+
+    // Applies one "Path = value" line to target, following the dotted path through owned
+    // sub-objects.
+    void ApplyLine(QObject *target, const TLineContext &at)
+    {
+        const QString &path = at.Line.Name;
+        QObject *owner = target;
+        TRttiProperty prop;
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype dot = path.indexOf(u'.', start);
+            const QString part = dot < 0 ? path.sliced(start) : path.sliced(start, dot - start);
+            prop = FindProperty(owner->metaObject(), part);
+            if (!prop) {
+                if (dot < 0 && IsEventName(part))
+                    return;
+                Fail(at, QStringLiteral("Property %1 does not exist").arg(path));
+            }
+            if (dot < 0)
+                break;
+            if (prop.Kind() != TPropertyKind::pkPersistent || !prop.IsReadable())
+                Fail(at, QStringLiteral("Invalid property path"));
+            owner = prop.GetObject(owner);
+            if (!owner)
+                Fail(at, QStringLiteral("Invalid property path"));
+            start = dot + 1;
+        }
+        Apply(owner, prop, at);
+    }
+
+    void Apply(QObject *owner, const TRttiProperty &prop, const TLineContext &at)
+    {
+        const TTextValue &v = at.Line.Value;
+        QVariant value;
+        switch (prop.Kind()) {
+        case TPropertyKind::pkEvent:
+            return;
+        case TPropertyKind::pkReference:
+            if (v.Kind != TTextValueKind::Ident)
+                Fail(at, InvalidValue);
+            if (SameWord(v.Text, QLatin1StringView("nil"))) {
+                void *none = nullptr;
+                value = QVariant(prop.Type(), &none);
+                break;
+            }
+            m_references.push_back({QPointer<QObject>(owner), prop, v.Text, at.ObjectName, at.Line});
+            return;
+        case TPropertyKind::pkPersistent:
+            // Owned sub-objects are written as their properties' paths, never as a value.
+            Fail(at, InvalidValue);
+        default:
+            value = ValueOf(prop, v, at);
+            break;
+        }
+        try {
+            value = prop.Coerce(value);
+        } catch (const Exception &) {
+            Fail(at, InvalidValue);
+        }
+        try {
+            prop.SetValue(owner, value);
+        } catch (const Exception &e) {
+            Fail(at, e.Message());
+        }
+    }
+
+    QVariant ValueOf(const TRttiProperty &prop, const TTextValue &v, const TLineContext &at)
+    {
+        switch (prop.Kind()) {
+        case TPropertyKind::pkInteger:
+            if (v.Kind == TTextValueKind::Integer) {
+                // A hexadecimal text is a bit pattern: $FFFFFFFFFFFFFFFF is the largest unsigned.
+                if (v.Integer < 0 && v.Text.contains(u'$') && prop.Type().id() == QMetaType::ULongLong)
+                    return QVariant(quint64(v.Integer));
+                if (FitsIntegerType(prop.Type(), v.Integer))
+                    return QVariant(qlonglong(v.Integer));
+                break;
+            }
+            if (v.Kind == TTextValueKind::Float) { // beyond qint64: only an unsigned may hold it
+                bool ok = false;
+                const quint64 u = v.Text.toULongLong(&ok);
+                if (ok && prop.Type().id() == QMetaType::ULongLong)
+                    return QVariant(u);
+            }
+            break;
+        case TPropertyKind::pkFloat:
+            if (v.Kind == TTextValueKind::Float)
+                return QVariant(v.Float);
+            if (v.Kind == TTextValueKind::Integer)
+                return QVariant(double(v.Integer));
+            if (v.Kind == TTextValueKind::Ident) {
+                if (SameWord(v.Text, QLatin1StringView("NAN")))
+                    return QVariant(std::numeric_limits<double>::quiet_NaN());
+                if (SameWord(v.Text, QLatin1StringView("INF")))
+                    return QVariant(std::numeric_limits<double>::infinity());
+            }
+            break;
+        case TPropertyKind::pkString:
+            if (v.Kind == TTextValueKind::String) {
+                if (prop.Type().id() == QMetaType::QChar) {
+                    if (v.Text.size() != 1)
+                        break;
+                    return QVariant(v.Text.front());
+                }
+                return QVariant(v.Text);
+            }
+            break;
+        case TPropertyKind::pkBoolean:
+            if (v.Kind == TTextValueKind::Ident) {
+                if (SameWord(v.Text, QLatin1StringView("True")))
+                    return QVariant(true);
+                if (SameWord(v.Text, QLatin1StringView("False")))
+                    return QVariant(false);
+            }
+            break;
+        case TPropertyKind::pkEnumeration:
+            if (v.Kind == TTextValueKind::Ident)
+                return QVariant(v.Text);
+            if (v.Kind == TTextValueKind::Integer && v.Integer >= INT_MIN && v.Integer <= INT_MAX)
+                return QVariant(int(v.Integer));
+            break;
+        case TPropertyKind::pkSet:
+            if (v.Kind == TTextValueKind::Set) {
+                const QMetaEnum en = prop.EnumType();
+                QList<int> ordinals;
+                try {
+                    for (const TTextValue &m : v.Items) {
+                        if (m.Kind == TTextValueKind::Ident)
+                            ordinals.append(EnumValueOfName(en, m.Text));
+                        else if (m.Integer >= 0 && m.Integer < 4096)
+                            ordinals.append(int(m.Integer));
+                        else
+                            Fail(at, InvalidValue);
+                    }
+                    return SetFromOrdinals(prop.Type(), ordinals);
+                } catch (const EReadError &) {
+                    throw;
+                } catch (const Exception &) {
+                    Fail(at, InvalidValue);
+                }
+            }
+            break;
+        case TPropertyKind::pkBinary:
+            if (v.Kind == TTextValueKind::Binary)
+                return QVariant(v.Binary);
+            break;
+        case TPropertyKind::pkVariant:
+            return VariantOf(v, at);
+        case TPropertyKind::pkOther:
+            if (prop.Type() == QMetaType::fromType<QStringList>() && v.Kind == TTextValueKind::List)
+                return QVariant(StringsOf(v, at));
+            if (v.Kind == TTextValueKind::String)
+                return QVariant(v.Text); // value types that convert from text
+            break;
+        default:
+            break;
+        }
+        Fail(at, InvalidValue);
+    }
+
+    QStringList StringsOf(const TTextValue &v, const TLineContext &at)
+    {
+        QStringList list;
+        list.reserve(qsizetype(v.Items.size()));
+        for (const TTextValue &item : v.Items) {
+            if (item.Kind != TTextValueKind::String)
+                Fail(at, InvalidValue);
+            list.append(item.Text);
+        }
+        return list;
+    }
+
+    // A variant holds what the text shows: numbers, texts, Booleans, Null, lists, binary.
+    QVariant VariantOf(const TTextValue &v, const TLineContext &at)
+    {
+        switch (v.Kind) {
+        case TTextValueKind::Integer:
+            if (v.Integer >= INT_MIN && v.Integer <= INT_MAX)
+                return QVariant(int(v.Integer));
+            return QVariant(qlonglong(v.Integer));
+        case TTextValueKind::Float:
+            return QVariant(v.Float);
+        case TTextValueKind::String:
+            return QVariant(v.Text);
+        case TTextValueKind::Binary:
+            return QVariant(v.Binary);
+        case TTextValueKind::List:
+            return QVariant(StringsOf(v, at));
+        case TTextValueKind::Ident:
+            if (SameWord(v.Text, QLatin1StringView("True")))
+                return QVariant(true);
+            if (SameWord(v.Text, QLatin1StringView("False")))
+                return QVariant(false);
+            if (SameWord(v.Text, QLatin1StringView("Null")))
+                return QVariant::fromValue(nullptr);
+            if (SameWord(v.Text, QLatin1StringView("NAN")))
+                return QVariant(std::numeric_limits<double>::quiet_NaN());
+            if (SameWord(v.Text, QLatin1StringView("INF")))
+                return QVariant(std::numeric_limits<double>::infinity());
+            break;
+        default:
+            break;
+        }
+        Fail(at, InvalidValue);
+    }
+
+    // A reference names an object of the text ("Label1"), or a path of owned components below
+    // one ("Panel1.Label1").
+    TComponent *FindReadObject(const QString &name)
+    {
+        if (m_byName.isEmpty()) {
+            for (const QPointer<TComponent> &c : std::as_const(m_created))
+                if (c && !c->objectName().isEmpty())
+                    m_byName.insert(c->objectName().toLower(), c);
+        }
+        const QStringList parts = name.split(u'.');
+        TComponent *found = m_byName.value(parts.front().toLower());
+        for (qsizetype i = 1; found && i < parts.size(); ++i)
+            found = found->FindComponent(parts[i]);
+        return found;
+    }
+
+    void ResolveReferences()
+    {
+        for (const TPendingReference &r : m_references) {
+            if (!r.Owner)
+                continue;
+            TComponent *target = FindReadObject(r.Name);
+            void *none = nullptr;
+            const QVariant value = target ? QVariant::fromValue<QObject *>(target)
+                                          : QVariant(r.Prop.Type(), &none);
+            const TLineContext at{r.ObjectName, r.Line};
+            try {
+                r.Prop.SetValue(r.Owner, value);
+            } catch (const EConvertError &) {
+                Fail(at, InvalidValue); // an object of another class
+            } catch (const Exception &e) {
+                Fail(at, e.Message());
+            }
+        }
+    }
+
+    struct TPendingReference
+    {
+        QPointer<QObject> Owner;
+        TRttiProperty Prop;
+        QString Name;
+        QString ObjectName;
+        const TTextProperty &Line;
+    };
+
+    TReadOptions m_options;
+    const IStreamTree *m_tree;
+    TComponent *m_root = nullptr;
+    QList<QPointer<TComponent>> m_created;
+    std::vector<TPendingReference> m_references;
+    QHash<QString, TComponent *> m_byName;
+};
+
+} // namespace
+
+TComponent *ComponentFromTree(const TTextObject &Tree, const TReadOptions &Options)
+{
+    return Reader(Options).Read(Tree);
+}
+
+TComponent *ComponentFromText(QStringView Text, const TReadOptions &Options)
+{
+    return ComponentFromTree(TextParser::Parse(Text), Options);
+}
