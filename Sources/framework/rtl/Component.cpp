@@ -40,6 +40,13 @@ void TComponent::SetName(const QString &NewName)
         if (other && other != this)
             throw EComponentError(QStringLiteral("A component named %1 already exists").arg(NewName));
     }
+    if (m_owner) {
+        const QString oldKey = objectName().toLower();
+        if (!oldKey.isEmpty() && m_owner->m_nameIndex.value(oldKey) == this)
+            m_owner->m_nameIndex.remove(oldKey);
+        if (!NewName.isEmpty())
+            m_owner->m_nameIndex.insert(NewName.toLower(), this);
+    }
     setObjectName(NewName);
 }
 
@@ -59,10 +66,7 @@ TComponent *TComponent::FindComponent(const QString &AName) const
 {
     if (AName.isEmpty())
         return nullptr;
-    for (TComponent *c : m_components)
-        if (c->objectName().compare(AName, Qt::CaseInsensitive) == 0)
-            return c;
-    return nullptr;
+    return m_nameIndex.value(AName.toLower());
 }
 
 void TComponent::InsertComponent(TComponent *AComponent)
@@ -105,22 +109,40 @@ void TComponent::Insert(TComponent *AComponent)
 {
     m_components.append(AComponent);
     AComponent->m_owner = this;
+    if (!AComponent->objectName().isEmpty())
+        m_nameIndex.insert(AComponent->objectName().toLower(), AComponent);
 }
 
 void TComponent::Remove(TComponent *AComponent)
 {
-    m_components.removeOne(AComponent);
+    // Searched from the end: an owner destroys its components last first.
+    const qsizetype index = m_components.lastIndexOf(AComponent);
+    if (index >= 0)
+        m_components.removeAt(index);
     AComponent->m_owner = nullptr;
+    const QString key = AComponent->objectName().toLower();
+    if (!key.isEmpty() && m_nameIndex.value(key) == AComponent)
+        m_nameIndex.remove(key);
 }
 
 void TComponent::NotifyAll(TComponent *AComponent, TOperation Operation)
 {
     Notification(AComponent, Operation);
-    // The list may change while components react; walk a copy and skip the ones that left.
+    // While an owner is being read, an insertion is told to the owner only: the reader puts
+    // thousands of components under one owner, and telling every sibling of every insertion
+    // would make reading quadratic. Siblings see the whole set in Loaded().
+    if (Operation == TOperation::opInsert && IsLoading())
+        return;
+    // The list may change while components react; walk a copy and skip the ones that left
+    // (looked up only once the list did change, so that an insertion stays linear).
     const QList<TComponent *> components = m_components;
-    for (TComponent *c : components)
-        if (c != AComponent && m_components.contains(c))
-            c->Notification(AComponent, Operation);
+    for (TComponent *c : components) {
+        if (c == AComponent)
+            continue;
+        if (!components.isSharedWith(m_components) && !m_components.contains(c))
+            continue;
+        c->Notification(AComponent, Operation);
+    }
 }
 
 void TComponent::SetState(TComponentStateFlag Flag, bool On)

@@ -4,6 +4,7 @@
 // object of the project; components refer to one another through published reference properties
 // that are cleared when the referenced component goes.
 #include "Persistent.h"
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -85,6 +86,10 @@ private:
 
     TComponent *m_owner = nullptr;
     QList<TComponent *> m_components;
+    // Owned components by lower-case name, so that naming and FindComponent stay fast in owners
+    // of many thousands (a project's scheme). Kept by SetName, Insert and Remove: names are set
+    // through SetName, not setObjectName.
+    QHash<QString, TComponent *> m_nameIndex;
     QList<TComponent *> m_freeNotifies;
     unsigned m_state = 0;
     qlonglong m_tag = 0;
