@@ -1,11 +1,13 @@
 #include "ComponentReader.h"
 #include "ClassRegistry.h"
+#include "Collection.h"
 #include "Component.h"
 #include "EnumText.h"
 #include "Rtti.h"
 #include "SetType.h"
 #include "StreamError.h"
 #include "StreamTree.h"
+#include "Strings.h"
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -171,8 +173,10 @@ private:
             m_references.push_back({QPointer<QObject>(owner), prop, v.Text, at.ObjectName, at.Line});
             return;
         case TPropertyKind::pkPersistent:
-            // Owned sub-objects are written as their properties' paths, never as a value.
-            Fail(at, InvalidValue);
+            // Owned sub-objects take a collection or lines; any other is written as the paths of
+            // its properties, never as a value.
+            ApplyToSubObject(prop.GetObject(owner), at);
+            return;
         default:
             value = ValueOf(prop, v, at);
             break;
@@ -187,6 +191,49 @@ private:
         } catch (const Exception &e) {
             Fail(at, e.Message());
         }
+    }
+
+    void ApplyToSubObject(QObject *sub, const TLineContext &at)
+    {
+        const TTextValue &v = at.Line.Value;
+        if (auto *collection = qobject_cast<TCollection *>(sub); collection && v.Kind == TTextValueKind::Collection) {
+            ReadCollection(collection, at);
+            return;
+        }
+        if (auto *strings = qobject_cast<TStrings *>(sub); strings && v.Kind == TTextValueKind::List) {
+            const QStringList lines = StringsOf(v, at);
+            strings->BeginUpdate();
+            try {
+                strings->Clear();
+                strings->AddStrings(lines);
+            } catch (const Exception &e) {
+                strings->EndUpdate();
+                Fail(at, e.Message());
+            }
+            strings->EndUpdate();
+            return;
+        }
+        Fail(at, InvalidValue);
+    }
+
+    void ReadCollection(TCollection *collection, const TLineContext &at)
+    {
+        const std::vector<TTextCollectionItem> &items = at.Line.Value.Collection;
+        collection->BeginUpdate();
+        try {
+            collection->Clear();
+            for (size_t i = 0; i < items.size(); ++i) {
+                TCollectionItem *item = collection->Add();
+                // An item has no name of its own; errors name its place: Obj.Items[2].Caption.
+                const QString place = at.ObjectName + u'.' + at.Line.Name + u'[' + QString::number(i) + u']';
+                for (const TTextProperty &p : items[i].Properties)
+                    ApplyLine(item, TLineContext{place, p});
+            }
+        } catch (...) {
+            collection->EndUpdate();
+            throw;
+        }
+        collection->EndUpdate();
     }
 
     QVariant ValueOf(const TRttiProperty &prop, const TTextValue &v, const TLineContext &at)

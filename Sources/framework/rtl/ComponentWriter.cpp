@@ -1,10 +1,12 @@
 #include "ComponentWriter.h"
+#include "Collection.h"
 #include "Component.h"
 #include "EnumText.h"
 #include "PropertyDefaults.h"
 #include "Rtti.h"
 #include "SetType.h"
 #include "StreamTree.h"
+#include "Strings.h"
 #include "TextWriter.h"
 #include <QHash>
 #include <QStringList>
@@ -105,10 +107,33 @@ private:
         for (const TWriteEntry &e : WriteTableOf(obj->metaObject())) {
             const QVariant value = e.Prop.GetValue(obj);
             switch (e.Kind) {
-            case TPropertyKind::pkPersistent:
-                if (QObject *sub = value.value<QObject *>(); sub && depth < MaxSubObjectDepth)
+            case TPropertyKind::pkPersistent: {
+                QObject *sub = value.value<QObject *>();
+                if (!sub || depth >= MaxSubObjectDepth)
+                    continue;
+                if (auto *collection = qobject_cast<TCollection *>(sub)) {
+                    w.BeginProperty(prefix + e.Name);
+                    w.BeginCollection();
+                    for (TCollectionItem *item : collection->ItemList()) {
+                        w.BeginItem();
+                        WriteProperties(item, QString(), depth + 1);
+                        w.EndItem();
+                    }
+                    w.EndCollection();
+                    w.EndProperty();
+                } else if (auto *strings = qobject_cast<TStrings *>(sub)) {
+                    QStringList lines;
+                    lines.reserve(strings->Count());
+                    for (int i = 0; i < strings->Count(); ++i)
+                        lines.append(strings->Get(i));
+                    w.BeginProperty(prefix + e.Name);
+                    w.WriteStringList(lines);
+                    w.EndProperty();
+                } else {
                     WriteProperties(sub, prefix + e.Name + u'.', depth + 1);
+                }
                 continue;
+            }
             case TPropertyKind::pkReference: {
                 const QObject *target = value.value<QObject *>();
                 if (!target || target->objectName().isEmpty())

@@ -1,4 +1,5 @@
 #include "TextParser.h"
+#include "NumberFormat.h"
 #include "StreamError.h"
 #include <cmath>
 #include <limits>
@@ -368,8 +369,7 @@ private:
             }
         }
         // Locale-independent: the text form always uses ".".
-        v.Float = text.toDouble(&ok);
-        if (!ok && !std::isinf(v.Float))
+        if (!TryStreamTextToFloat(text, v.Float))
             Fail(QStringLiteral("Invalid number"));
         v.Kind = TTextValueKind::Float;
     }

@@ -1,6 +1,5 @@
 #include "TextWriter.h"
-#include <charconv>
-#include <cmath>
+#include "NumberFormat.h"
 
 namespace {
 
@@ -57,26 +56,24 @@ QStringList QuotedPieces(QStringView v)
     return pieces;
 }
 
-template <typename F>
-QString ShortestFloatText(F Value)
+} // namespace
+
+namespace {
+
+// A whole number gets ".0" so that it reads back as a float (a variant keeps its type).
+QString AsFloatText(QString text)
 {
-    if (std::isnan(Value))
-        return QStringLiteral("NAN");
-    if (std::isinf(Value))
-        return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, Value);
-    QString text = QString::fromLatin1(buf, result.ptr - buf);
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
-    return text;
+    for (QChar c : text)
+        if (!c.isDigit() && c != u'-')
+            return text;
+    return text + QStringLiteral(".0");
 }
 
 } // namespace
 
-QString TTextWriter::FloatText(double Value) { return ShortestFloatText(Value); }
+QString TTextWriter::FloatText(double Value) { return AsFloatText(FloatToStreamText(Value)); }
 
-QString TTextWriter::FloatText(float Value) { return ShortestFloatText(Value); }
+QString TTextWriter::FloatText(float Value) { return AsFloatText(FloatToStreamText(Value)); }
 
 QString TTextWriter::QuotedString(QStringView Value)
 {

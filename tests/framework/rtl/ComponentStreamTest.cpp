@@ -1,10 +1,12 @@
 #include "ClassRegistry.h"
+#include "Collection.h"
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
 #include "PropertyDefaults.h"
 #include "SetType.h"
 #include "StreamError.h"
 #include "StreamTree.h"
+#include "Strings.h"
 #include "XLangEvent.h"
 #include "TestSupport.h"
 #include <QPointer>
@@ -44,6 +46,35 @@ private:
     double m_thickness = 1;
 };
 
+class TXStreamColumn : public TCollectionItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    Q_PROPERTY(TComponent *Source READ Source WRITE SetSource)
+public:
+    using TCollectionItem::TCollectionItem;
+    QString Title() const { return m_title; }
+    void SetTitle(const QString &v) { m_title = v; }
+    int Width() const { return m_width; }
+    void SetWidth(int v) { m_width = v; }
+    TComponent *Source() const { return m_source; }
+    void SetSource(TComponent *v) { m_source = v; }
+
+private:
+    QString m_title;
+    int m_width = 64;
+    QPointer<TComponent> m_source;
+};
+
+class TXStreamColumns : public TCollection
+{
+    Q_OBJECT
+public:
+    explicit TXStreamColumns(QObject *Owner = nullptr) : TCollection(ItemClassOf<TXStreamColumn>(), Owner) {}
+    TXStreamColumn *Column(int Index) const { return ItemAs<TXStreamColumn>(Index); }
+};
+
 // Records what the reader did to it.
 struct TTrace
 {
@@ -70,12 +101,19 @@ class TXStreamSample : public TComponent
     Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
     Q_PROPERTY(QByteArray Data READ Data WRITE SetData)
     Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
+    Q_PROPERTY(TStrings *Items READ Items WRITE SetItems)
+    Q_PROPERTY(TXStreamColumns *Columns READ Columns WRITE SetColumns)
     Q_PROPERTY(TXLangEvent OnChange READ OnChange WRITE SetOnChange STORED false)
 public:
     static inline int Alive = 0;
     static inline TTrace *Trace = nullptr;
 
-    explicit TXStreamSample(TComponent *AOwner = nullptr) : TComponent(AOwner), m_pen(new TXStreamPen(this)) { ++Alive; }
+    explicit TXStreamSample(TComponent *AOwner = nullptr)
+        : TComponent(AOwner), m_pen(new TXStreamPen(this)), m_items(new TStringList(this)),
+          m_columns(new TXStreamColumns(this))
+    {
+        ++Alive;
+    }
     ~TXStreamSample() override { --Alive; }
 
     int Count() const { return m_count; }
@@ -111,6 +149,10 @@ public:
     void SetData(const QByteArray &v) { m_data = v; }
     QStringList Lines() const { return m_lines; }
     void SetLines(const QStringList &v) { m_lines = v; }
+    TStrings *Items() const { return m_items; }
+    void SetItems(TStrings *v) { if (v) m_items->Assign(v); }
+    TXStreamColumns *Columns() const { return m_columns; }
+    void SetColumns(TXStreamColumns *v) { if (v) m_columns->Assign(v); }
     TXLangEvent OnChange() const { return m_onChange.Get(); }
     void SetOnChange(const TXLangEvent &v) { m_onChange.Set(v); }
 
@@ -137,6 +179,8 @@ private:
     QVariant m_value;
     QByteArray m_data;
     QStringList m_lines;
+    TStringList *m_items;
+    TXStreamColumns *m_columns;
     TXEventField m_onChange;
 };
 
@@ -222,6 +266,7 @@ TEST_F(ComponentStream, NestedTreeOfEveryKindWritesTheSameTextTwice)
     root.SetValue(QVariant(1.25));
     root.SetData(QByteArray("\x00\x01\xfe\xff", 4));
     root.SetLines({QString::fromUtf8("\u00e4"), "", "it's"});
+    root.Items()->AddStrings(QStringList{"one", QString::fromUtf8("zw\u00f6lf")});
 
     TXStreamSample *panel = Sample(&root, "Panel1");
     panel->SetValue(QString("text"));
@@ -233,6 +278,10 @@ TEST_F(ComponentStream, NestedTreeOfEveryKindWritesTheSameTextTwice)
     inner->SetTarget(&root);
     auto *timer = new TXStreamTimer(&root);
     timer->SetName("Timer1");
+    auto *column = static_cast<TXStreamColumn *>(root.Columns()->Add());
+    column->SetTitle(QString::fromUtf8("Temperatur \u00b0C"));
+    column->SetSource(timer);
+    root.Columns()->Add(); // left at its defaults
 
     const QString first = ComponentToText(&root);
     for (QChar c : first)
@@ -241,6 +290,9 @@ TEST_F(ComponentStream, NestedTreeOfEveryKindWritesTheSameTextTwice)
     EXPECT_TRUE(first.contains("  Pen.Color = 4278231216\n"));
     EXPECT_TRUE(first.contains("  Flags = [fl01, fl34]\n"));
     EXPECT_TRUE(first.contains("    Target = Label9\n"));
+    EXPECT_TRUE(first.contains("  Columns = <\n    item\n      Title = 'Temperatur '#176'C'\n"
+                               "      Width = 64\n      Source = Timer1\n    end\n    item\n"
+                               "      Title = ''\n      Width = 64\n    end>\n"));
 
     const std::unique_ptr<TComponent> copy = Read(first);
     EXPECT_EQ(ComponentToText(copy.get()), first);
@@ -253,6 +305,10 @@ TEST_F(ComponentStream, NestedTreeOfEveryKindWritesTheSameTextTwice)
     EXPECT_EQ(root2->Flags(), root.Flags());
     EXPECT_EQ(root2->Data(), root.Data());
     EXPECT_EQ(root2->Lines(), root.Lines());
+    EXPECT_EQ(root2->Items()->Text(), root.Items()->Text());
+    ASSERT_EQ(root2->Columns()->Count(), 2);
+    EXPECT_EQ(root2->Columns()->Column(0)->Title(), column->Title());
+    EXPECT_EQ(root2->Columns()->Column(0)->Source(), root2->FindComponent("Timer1"));
     // Without a visual layer, nesting follows ownership.
     auto *panel2 = qobject_cast<TXStreamSample *>(root2->FindComponent("Panel1"));
     ASSERT_TRUE(panel2);
@@ -279,7 +335,7 @@ TEST_F(ComponentStream, UnresolvedReferenceBecomesEmptyAndEventLinesAreIgnored)
                                   "  Count = 0\n  Big = 0\n  Ratio = 0.0\n  Single = 0.0\n  Caption = ''\n"
                                   "  Active = False\n  Kind = tgUint16\n  Flags = []\n"
                                   "  Pen.Color = 4278190080\n  Pen.Thickness = 1.0\n"
-                                  "  Data = {}\n  Lines = ()\n"
+                                  "  Data = {}\n  Lines = ()\n  Items = ()\n  Columns = <>\n"
                                   "end\n");
 }
 

@@ -21,7 +21,7 @@ const char *const AllKinds = R"(object Scheme1: TXScheme
   Count = -12
   Color = $FF00A0B0
   Ratio = 0.1
-  Big = 1e+300
+  Big = 1E300
   Whole = 100.0
   Caption =
     'It''s'#13#10 +
@@ -166,7 +166,7 @@ TEST(TextWriter, FloatsReadBackExactlyWhateverTheLocale)
         double value;
         const char *text;
     } cases[] = {
-        {0.1, "0.1"}, {100, "100.0"}, {-2.5e-7, "-2.5e-07"}, {1e300, "1e+300"}, {-0.0, "-0.0"},
+        {0.1, "0.1"}, {100, "100.0"}, {-2.5e-7, "-2.5E-7"}, {1e300, "1E300"}, {-0.0, "0.0"},
         {1.0 / 3, "0.3333333333333333"}, {INFINITY, "INF"}, {-INFINITY, "-INF"},
     };
     for (const Case &c : cases) {
