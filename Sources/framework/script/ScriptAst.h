@@ -2,12 +2,14 @@
 // The compiled form of a program: a tree of resolved nodes that evaluate themselves. Names are
 // resolved at compile time to frame slots, routines, built-ins and objects; only members of
 // objects are looked up by name at run time (and cached per class in the node).
+#include "ScriptError.h"
 #include "ScriptObjects.h"
 #include "ScriptValue.h"
 #include <QHash>
 #include <atomic>
 #include <memory>
 #include <random>
+#include <stop_token>
 #include <vector>
 
 class TScriptEnginePrivate;
@@ -15,11 +17,6 @@ class TScriptClass;
 struct TScriptMethod;
 
 namespace ScriptAst {
-
-// Thrown when the program is stopped; a program's own except handlers never see it.
-struct ScriptStopped
-{
-};
 
 // A script-level exception on its way out: the exception value and where it was raised.
 struct ScriptRaised
@@ -48,6 +45,7 @@ struct RunContext
 {
     TScriptEnginePrivate *Engine = nullptr;
     const std::atomic<bool> *StopFlag = nullptr;
+    std::stop_token StopToken; // withdraws a pending call to the UI thread
     Frame *Current = nullptr;
     const Node *Where = nullptr; // the statement being executed, for error positions
     int Depth = 0;

@@ -130,7 +130,13 @@ auto TScriptEngine::Execute(Fn &&fn)
     std::lock_guard<std::mutex> lock(d->RunLock);
     if (!d->Prog)
         throw EScriptError(QStringLiteral("The program is not compiled"));
-    d->StopFlag.store(false);
+    std::stop_token stopToken;
+    {
+        std::lock_guard<std::mutex> sleepLock(d->SleepLock);
+        d->StopFlag.store(false);
+        d->StopSource = std::stop_source();
+        stopToken = d->StopSource.get_token();
+    }
     d->Running.store(true);
     struct Done
     {
@@ -140,6 +146,7 @@ auto TScriptEngine::Execute(Fn &&fn)
     RunContext ctx;
     ctx.Engine = d.get();
     ctx.StopFlag = &d->StopFlag;
+    ctx.StopToken = stopToken;
     ctx.Current = &d->GlobalFrame;
     try {
         return fn(ctx);
@@ -216,9 +223,10 @@ void TScriptEngine::SetVariable(const QString &Name, const QVariant &Value)
 
 void TScriptEngine::Stop()
 {
-    d->StopFlag.store(true);
     {
         std::lock_guard<std::mutex> lock(d->SleepLock);
+        d->StopFlag.store(true);
+        d->StopSource.request_stop();
     }
     d->SleepWake.notify_all();
 }

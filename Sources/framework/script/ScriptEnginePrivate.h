@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 
 class TScriptEnginePrivate
 {
@@ -28,7 +29,8 @@ public:
     std::mutex RunLock; // one program at a time; Compile waits for a run too
     std::atomic<bool> StopFlag{false};
     std::atomic<bool> Running{false};
-    std::mutex SleepLock;
+    std::mutex SleepLock;       // guards StopSource too
+    std::stop_source StopSource; // a new one for every run; Stop requests it
     std::condition_variable SleepWake;
 
     // The method registered for the class of an instance: the nearest registered class up the

@@ -28,3 +28,11 @@ private:
     int m_line;
     int m_col;
 };
+
+namespace ScriptAst {
+// Thrown inside the engine when the program is stopped; a program's own except handlers never
+// see it, and Run answers false.
+struct ScriptStopped
+{
+};
+} // namespace ScriptAst

@@ -1,4 +1,8 @@
 #include "ScriptObjects.h"
+#include "Dispatcher.h"
+#include "ScriptError.h"
+#include <QCoreApplication>
+#include <QThread>
 #include "PublishedMethod.h"
 #include "SetType.h"
 #include <QMetaEnum>
@@ -40,6 +44,26 @@ bool HasPublishedMethod(const QMetaObject *Class, const QString &Name)
 QVariant InvokePublished(QObject *Obj, const QString &Name, const QVariantList &Args)
 {
     return InvokePublishedMethod(Obj, Name, Args);
+}
+
+bool NeedsDispatch(const QObject *Obj)
+{
+    if (!TDispatcher::HasUIThread() || TDispatcher::IsUIThread())
+        return false;
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && Obj->thread() == app->thread();
+}
+
+void RunOnObjectThread(const QObject *Obj, const std::function<void()> &Fn, std::stop_token Stop)
+{
+    bool ran = false;
+    try {
+        ran = TDispatcher::Synchronize(Obj, Fn, std::move(Stop));
+    } catch (const EThreadStopping &) {
+        throw ScriptAst::ScriptStopped{}; // shutting down or stopped: the program ends
+    }
+    if (!ran)
+        throw EScriptError(QStringLiteral("The object was destroyed"), QStringLiteral("EAccessViolation"));
 }
 
 std::vector<std::pair<QString, qint64>> EnumerationMembers(const QMetaObject *Class)

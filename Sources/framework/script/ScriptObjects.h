@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
+#include <stop_token>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,12 +34,26 @@ QVariant InvokePublished(QObject *Obj, const QString &Name, const QVariantList &
 // Member names and values of the enumerations a class publishes (its ancestors' included).
 std::vector<std::pair<QString, qint64>> EnumerationMembers(const QMetaObject *Class);
 
-// Runs Fn where calls on Obj may run. Objects of a window belong to the UI thread.
+// Where calls on Obj run: objects that live on the UI thread (the project's objects, controls
+// in a window) are reached through the dispatcher, waiting for the UI thread; objects of other
+// threads (per-request clones on connection threads) and calls made on the UI thread run at once.
+// A stop requested on Stop withdraws a call that has not started (EThreadStopping); a call
+// whose object went meanwhile raises EScriptError.
+bool NeedsDispatch(const QObject *Obj);
+void RunOnObjectThread(const QObject *Obj, const std::function<void()> &Fn, std::stop_token Stop);
+
 template<class Fn>
-auto OnObjectThread(QObject *Obj, Fn &&fn) -> decltype(fn())
+auto OnObjectThread(const QObject *Obj, std::stop_token Stop, Fn &&fn) -> decltype(fn())
 {
-    (void)Obj;
-    return fn();
+    if (!NeedsDispatch(Obj))
+        return fn();
+    if constexpr (std::is_void_v<decltype(fn())>) {
+        RunOnObjectThread(Obj, fn, Stop);
+    } else {
+        decltype(fn()) result{};
+        RunOnObjectThread(Obj, [&] { result = fn(); }, Stop);
+        return result;
+    }
 }
 
 } // namespace ScriptObjects

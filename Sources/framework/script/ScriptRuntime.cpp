@@ -2,6 +2,7 @@
 #include "ScriptAst.h"
 #include "ScriptBuiltins.h"
 #include "DateUtils.h"
+#include "Dispatcher.h"
 #include "Variants.h"
 #include "ScriptEnginePrivate.h"
 #include "ScriptError.h"
@@ -154,7 +155,7 @@ TScriptValue InvokeMember(RunContext &Ctx, QObject *o, const QString &Name, cons
             }
         }
         const QMetaObject *cls = owner->MetaObject();
-        const QVariant result = ScriptObjects::OnObjectThread(o, [&] { return m->Handler(o, cls, Upper, values); });
+        const QVariant result = ScriptObjects::OnObjectThread(o, Ctx.StopToken, [&] { return m->Handler(o, cls, Upper, values); });
         for (size_t i = 0; i < params.size(); ++i)
             if (refs[i])
                 *refs[i] = TScriptValue::FromVariant(values.value(int(i)));
@@ -165,7 +166,7 @@ TScriptValue InvokeMember(RunContext &Ctx, QObject *o, const QString &Name, cons
         for (const ExprPtr &a : Args)
             values.append(a->Eval(Ctx).ToVariant());
         return TScriptValue::FromVariant(
-            ScriptObjects::OnObjectThread(o, [&] { return ScriptObjects::InvokePublished(o, Name, values); }));
+            ScriptObjects::OnObjectThread(o, Ctx.StopToken, [&] { return ScriptObjects::InvokePublished(o, Name, values); }));
     }
     Fail(QStringLiteral("Unknown method '%1' of class %2").arg(Name, ClassNameOf(o)));
 }
@@ -511,7 +512,7 @@ TScriptValue MemberExpr::Eval(RunContext &Ctx) const
     QObject *o = ObjectOf(b, Name);
     const ScriptObjects::TPropertyRef &prop = Property(o);
     if (prop.IsValid())
-        return TScriptValue::FromVariant(ScriptObjects::OnObjectThread(o, [&] { return ScriptObjects::Read(o, prop); }));
+        return TScriptValue::FromVariant(ScriptObjects::OnObjectThread(o, Ctx.StopToken, [&] { return ScriptObjects::Read(o, prop); }));
     static const std::vector<ExprPtr> noArgs;
     return InvokeMember(Ctx, o, Name, Upper, noArgs);
 }
@@ -523,7 +524,7 @@ void MemberExpr::Store(RunContext &Ctx, TScriptValue &&Value) const
     if (!prop.IsValid())
         Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(o)), "EPropertyError");
     const QVariant v = Value.ToVariant();
-    ScriptObjects::OnObjectThread(o, [&] { ScriptObjects::Write(o, prop, v); });
+    ScriptObjects::OnObjectThread(o, Ctx.StopToken, [&] { ScriptObjects::Write(o, prop, v); });
 }
 
 TScriptValue MethodCallExpr::Eval(RunContext &Ctx) const

@@ -2,6 +2,7 @@
 // Objects and a binding module that the script tests drive, and a helper that compiles and runs.
 #include "ScriptEngine.h"
 #include <QObject>
+#include <QThread>
 #include <QVariant>
 
 class TTestPoint : public QObject
@@ -35,7 +36,11 @@ public:
 
     explicit TTestControl(QObject *parent = nullptr) : QObject(parent), m_position(new TTestPoint(this)) {}
     int Value() const { return m_value; }
-    void SetValue(int v) { m_value = v; }
+    void SetValue(int v)
+    {
+        m_value = v;
+        SetterThread = QThread::currentThread();
+    }
     QString Text() const { return m_text; }
     void SetText(const QString &v) { m_text = v; }
     TTestPoint *Position() const { return m_position; }
@@ -53,6 +58,7 @@ public:
     void Reset() { m_value = 0; m_text.clear(); }
 
     int StartCount = 0;
+    QThread *SetterThread = nullptr;
 
 private:
     int m_value = 0;

@@ -1,8 +1,10 @@
 // Scripts and threads: Stop from another thread, engines running side by side, and one engine
 // serialising the runs of two callers.
+#include "Dispatcher.h"
 #include "ScriptFixtures.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -111,6 +113,43 @@ TEST(ScriptThreads, DestroyingAnEngineStopsItsRun)
     e.reset(); // stops the run and waits for it to end
     runner.join();
     EXPECT_FALSE(finished);
+}
+
+TEST(ScriptThreads, ObjectsOfTheUIThreadAreReachedThroughTheDispatcher)
+{
+    TTestControl ctl; // lives on the UI thread (the test's main thread)
+    TScriptEngine e;
+    e.AddObject(QStringLiteral("Ctl"), &ctl);
+    e.SetLines(QStringLiteral("var R; begin Ctl.Value := 41; R := Ctl.Value + Ctl.Add(0, 1); end."));
+    ASSERT_TRUE(e.Compile());
+    std::atomic<bool> done{false};
+    std::thread runner([&] {
+        e.Run();
+        done = true;
+        TDispatcher::NotifyWaiters();
+    });
+    TDispatcher::WaitServing([&] { return done.load(); });
+    runner.join();
+    EXPECT_EQ(e.Variable(QStringLiteral("R")).toInt(), 42);
+    EXPECT_EQ(ctl.SetterThread, QThread::currentThread());
+}
+
+TEST(ScriptThreads, StopWithdrawsACallWaitingForTheUIThread)
+{
+    TTestControl ctl;
+    TScriptEngine e;
+    e.AddObject(QStringLiteral("Ctl"), &ctl);
+    e.SetLines(QStringLiteral("begin Ctl.Value := 1; end."));
+    ASSERT_TRUE(e.Compile());
+    bool finished = true;
+    std::thread runner([&] { finished = e.Run(); });
+    // The UI thread does not serve, so the write waits until it is withdrawn.
+    while (TDispatcher::PendingCalls() == 0)
+        std::this_thread::sleep_for(1ms);
+    e.Stop();
+    runner.join();
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(ctl.Value(), 0);
 }
 
 } // namespace
