@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <QMainWindow>
 #include "ClassRegistry.h"
+#include "CoreRegistration.h"
 #include "ProgramMode.h"
 
 int main(int argc, char *argv[])
 {
     SetProgramMode(TProgramMode::pmDesigner);
     RegisterRtlClasses();
+    RegisterCoreClasses();
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Velmora"));

@@ -1,0 +1,7 @@
+#include "DesignTypes.h"
+
+void RegisterDesignTypes()
+{
+    RegisterSetType<TPelmarkType>();
+    RegisterSetType<TXClassType>();
+}
