@@ -1,6 +1,7 @@
 #include "CoreRegistries.h"
 #include "LinkList.h"
 #include "ProgramMode.h"
+#include "SharedDrawing.h"
 #include "Strings.h"
 #include <atomic>
 #include <memory>
@@ -85,11 +86,13 @@ void BuildCoreRegistries()
     r.special->AddStrings(QStringList{QStringLiteral("PropertyName"), QStringLiteral("TTrigger"),
                                       QStringLiteral("TButtonOnly"), QStringLiteral("TAlphaColor"),
                                       QStringLiteral("TFileName")});
+    BuildSharedDrawing(IsDesignerProgram());
 }
 
 void FreeCoreRegistries()
 {
     Reg() = TRegistries();
+    FreeSharedDrawing();
     SetProjectFolder(QString());
     SetRungSimple(false);
 }

@@ -25,8 +25,9 @@ class TXLinkList;
 
 enum class TXPlatform { pfAndroid, pfWindows, pfLinux };
 
-// Creates the registries for the current program mode (idempotent until FreeCoreRegistries) and
-// adds the core's own entries: the five special properties and the 23 baud rates.
+// Creates the registries and the shared drawing objects (SharedDrawing.h) for the current program
+// mode (idempotent until FreeCoreRegistries) and adds the core's own entries: the five special
+// properties and the 23 baud rates.
 void BuildCoreRegistries();
 // Frees them all (shutdown, and tests that switch the program mode).
 void FreeCoreRegistries();

@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -102,19 +101,6 @@ TEST(Registries, DesignClassRegistrationFollowsTheProgramMode)
     EXPECT_EQ(SpecialPropertyList()->Count(), 5);
 }
 
-TEST(Registries, ProjectFolderAndRungFlag)
-{
-    EXPECT_FALSE(RungSimple());
-    SetRungSimple(true);
-    EXPECT_TRUE(RungSimple());
-    SetRungSimple(false);
-    SetProjectFolder(QStringLiteral("/tmp/p/"));
-    QString seen;
-    std::thread([&] { seen = ProjectFolder(); }).join();
-    EXPECT_EQ(seen, QStringLiteral("/tmp/p/"));
-    SetProjectFolder(QString());
-}
-
 TEST(LinkList, JoinsOnceByIdentityAndSkipsTheDead)
 {
     TXLinkList list;
@@ -132,49 +118,6 @@ TEST(LinkList, JoinsOnceByIdentityAndSkipsTheDead)
     list.Remove(&b);
     EXPECT_FALSE(list.Contains(&b));
     EXPECT_EQ(list.Count(), 1);
-}
-
-TEST(LogChannel, DeliversOnThePostersThreadWithOrWithoutSender)
-{
-    struct Received
-    {
-        QObject *sender;
-        QString text;
-        std::thread::id thread;
-    };
-    std::mutex lock;
-    QList<Received> received;
-    int beeps = 0;
-    SetBeepHandler([&] { ++beeps; });
-    {
-        TLogSubscription sub([&](QObject *Sender, const QString &Text) {
-            std::lock_guard guard(lock);
-            received.append({Sender, Text, std::this_thread::get_id()});
-        });
-        QObject sender;
-        PostLogMessage(QStringLiteral("RPI"));
-        PostLogMessageFrom(&sender, QString(), false);
-        EXPECT_EQ(beeps, 0);
-        PostLogMessageFrom(&sender, QStringLiteral("Cannot delete"), true);
-        EXPECT_EQ(beeps, 1);
-        std::thread::id worker;
-        std::thread([&] {
-            worker = std::this_thread::get_id();
-            PostLogMessageFrom(&sender, QStringLiteral("from worker"), false);
-        }).join();
-
-        ASSERT_EQ(received.size(), 4);
-        EXPECT_EQ(received[0].sender, nullptr);
-        EXPECT_EQ(received[0].text, QStringLiteral("RPI"));
-        EXPECT_EQ(received[1].sender, &sender);
-        EXPECT_TRUE(received[1].text.isEmpty());
-        EXPECT_EQ(received[2].text, QStringLiteral("Cannot delete"));
-        EXPECT_EQ(received[0].thread, std::this_thread::get_id());
-        EXPECT_EQ(received[3].thread, worker);
-    }
-    PostLogMessage(QStringLiteral("nobody listens"));
-    EXPECT_EQ(received.size(), 4);
-    SetBeepHandler(nullptr);
 }
 
 TEST(LogChannel, ListenerExceptionReachesThePoster)

@@ -49,6 +49,10 @@ public:
     QObject *TagObject() const { return m_tagObject; }
     void SetTagObject(QObject *Value) { m_tagObject = Value; }
 
+    // Whether a project text holds this object (design-time helpers such as icons do not).
+    bool Stored() const { return m_stored; }
+    void SetStored(bool Value) { m_stored = Value; }
+
     // Mouse capture, hover and focus state of the tree this object is the root of.
     TInputRouter *InputRouter();
 
@@ -69,5 +73,6 @@ private:
     TFmxObject *m_parent = nullptr;
     QList<TFmxObject *> m_children;
     QPointer<QObject> m_tagObject;
+    bool m_stored = true;
     std::unique_ptr<TInputRouter> m_router;
 };
