@@ -18,7 +18,11 @@ void TPosition::Assign(const TPersistent *Source)
         TPersistent::Assign(Source);
 }
 
-TControlSize::TControlSize(QObject *Owner, TSizeF Default) : TPersistent(Owner), m_size(Default) {}
+// A default-constructed QSizeF is (-1, -1); sizes are never negative, as SetSize keeps them.
+TControlSize::TControlSize(QObject *Owner, TSizeF Default)
+    : TPersistent(Owner), m_size(std::max(0.0, Default.width()), std::max(0.0, Default.height()))
+{
+}
 
 void TControlSize::SetSize(const TSizeF &Value)
 {
