@@ -1,4 +1,6 @@
 #include "ClassRegistry.h"
+#include "Component.h"
+#include "PropertyDefaults.h"
 #include "Strings.h"
 #include "XLangEvent.h"
 
@@ -7,4 +9,6 @@ void RegisterRtlClasses()
     qRegisterMetaType<TXLangEvent>();
     RegisterClass<TComponent>();
     RegisterClass<TStringList>();
+    // A component's Tag is written only when it holds something.
+    RegisterPropertyDefault(&TComponent::staticMetaObject, "Tag", qlonglong(0));
 }
