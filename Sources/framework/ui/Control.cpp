@@ -54,8 +54,7 @@ void TControl::SetAlign(TAlignLayout Value)
     if (Value == m_align)
         return;
     m_align = Value;
-    if (TControl *p = ParentControl())
-        p->Realign();
+    RealignParent();
 }
 
 void TControl::SetRotationAngle(double Value)
@@ -140,10 +139,19 @@ void TControl::SizeChanged()
 
 void TControl::AlignedChildChanged()
 {
-    if (!UsesAlign())
-        return;
-    if (TControl *p = ParentControl())
-        p->Realign();
+    if (UsesAlign())
+        RealignParent();
+}
+
+void TControl::RealignParent()
+{
+    if (Parent())
+        Parent()->ChildAlignChanged(this);
+}
+
+void TControl::ChildAlignChanged(TFmxObject *)
+{
+    Realign();
 }
 
 void TControl::EndUpdate()
@@ -168,18 +176,23 @@ void TControl::Realign()
 
 void TControl::DoRealign()
 {
-    const TRectF full = LocalRect();
-    TRectF area = m_padding->PaddingRect(full);
+    AlignObjects(ChildList(), LocalRect(), m_padding, m_lastAlignSize);
+}
+
+void AlignObjects(const QList<TFmxObject *> &Children, const TRectF &full, const TBounds *Padding,
+                  TSizeF &LastAlignSize)
+{
+    TRectF area = Padding ? Padding->PaddingRect(full) : full;
     QList<TControl *> aligned;
-    for (TFmxObject *o : ChildList())
-        if (auto *c = qobject_cast<TControl *>(o); c && c->Visible() && c->UsesAlign())
+    for (TFmxObject *o : Children)
+        if (auto *c = qobject_cast<TControl *>(o); c && c->Visible() && c->Align() != TAlignLayout::None)
             aligned.append(c);
 
     // Scaled children keep their place relative to the area they had.
-    const bool canScale = m_lastAlignSize.width() > 0 && m_lastAlignSize.height() > 0;
-    const double fx = canScale ? full.width() / m_lastAlignSize.width() : 1;
-    const double fy = canScale ? full.height() / m_lastAlignSize.height() : 1;
-    m_lastAlignSize = full.size();
+    const bool canScale = LastAlignSize.width() > 0 && LastAlignSize.height() > 0;
+    const double fx = canScale ? full.width() / LastAlignSize.width() : 1;
+    const double fy = canScale ? full.height() / LastAlignSize.height() : 1;
+    LastAlignSize = full.size();
 
     auto place = [](TControl *c, double x, double y, double w, double h) {
         c->SetBoundsRect({x, y, std::max(0.0, w), std::max(0.0, h)});
@@ -318,8 +331,8 @@ void TControl::SetVisible(bool Value)
     m_visible = Value;
     m_item->setVisible(Value);
     if (UsesAlign())
-        if (TControl *p = ParentControl())
-            p->Realign();
+        RealignParent();
+    ApplyTriggerEffect(QStringLiteral("IsVisible"));
 }
 
 bool TControl::ParentedVisible() const
@@ -557,7 +570,10 @@ TControl *TControl::ObjectAtPoint(const TPointF &P)
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y)
 {
+    const bool wasPressed = m_pressed;
     m_pressed = Button == TMouseButton::Left;
+    if (m_pressed != wasPressed)
+        ApplyTriggerEffect(QStringLiteral("IsPressed"));
     if (OnMouseDown)
         OnMouseDown(this, Button, Shift, X, Y);
 }
@@ -570,6 +586,9 @@ void TControl::MouseMove(TShiftState Shift, double X, double Y)
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y)
 {
+    // The router has released the press by now.
+    if (Button == TMouseButton::Left)
+        ApplyTriggerEffect(QStringLiteral("IsPressed"));
     if (OnMouseUp)
         OnMouseUp(this, Button, Shift, X, Y);
 }
@@ -595,6 +614,7 @@ void TControl::DblClick()
 void TControl::DoMouseEnter()
 {
     m_mouseOver = true;
+    ApplyTriggerEffect(QStringLiteral("IsMouseOver"));
     if (OnMouseEnter)
         OnMouseEnter(this);
 }
@@ -602,6 +622,7 @@ void TControl::DoMouseEnter()
 void TControl::DoMouseLeave()
 {
     m_mouseOver = false;
+    ApplyTriggerEffect(QStringLiteral("IsMouseOver"));
     if (OnMouseLeave)
         OnMouseLeave(this);
 }
@@ -620,12 +641,14 @@ void TControl::KeyUp(int &Key, QChar &KeyChar, TShiftState Shift)
 
 void TControl::DoEnter()
 {
+    ApplyTriggerEffect(QStringLiteral("IsFocused"));
     if (OnEnter)
         OnEnter(this);
 }
 
 void TControl::DoExit()
 {
+    ApplyTriggerEffect(QStringLiteral("IsFocused"));
     if (OnExit)
         OnExit(this);
 }
@@ -655,4 +678,12 @@ void TControl::ReleaseCapture()
 {
     if (InputRouter()->Captured() == this)
         InputRouter()->SetCaptured(nullptr);
+}
+
+void TControl::ApplyTriggerEffect(const QString &Trigger)
+{
+    // A copy: a trigger may add or free children.
+    const QList<TFmxObject *> children = ChildList();
+    for (TFmxObject *o : children)
+        o->ApplyTrigger(this, Trigger);
 }

@@ -161,6 +161,11 @@ public:
     void Capture();
     void ReleaseCapture();
 
+    // Tells the children that follow this control's state (effects, animations) that the state
+    // named Trigger changed.
+    void ApplyTriggerEffect(const QString &Trigger);
+    void ChildAlignChanged(TFmxObject *Child) override;
+
     // Stops realigning until the matching EndUpdate, which realigns once.
     void BeginUpdate() { ++m_updating; }
     void EndUpdate();
@@ -203,6 +208,7 @@ private:
     void EnsureOverlay();
     void LinkChildItem(TControl *Child);
     bool UsesAlign() const { return m_align != TAlignLayout::None; }
+    void RealignParent();
 
     TControlItem *m_item;
     TOverlayItem *m_overlay = nullptr;
@@ -233,6 +239,12 @@ private:
     // Area size at the previous realign, for children aligned with Scale.
     TSizeF m_lastAlignSize;
 };
+
+// Places the aligned controls among Children in Full (the host's local rectangle) less Padding
+// (nullptr: none). LastAlignSize is the host's size at its previous layout, for children aligned
+// with Scale; it is updated. Controls and windows lay out their children with it.
+void AlignObjects(const QList<TFmxObject *> &Children, const TRectF &Full, const TBounds *Padding,
+                  TSizeF &LastAlignSize);
 
 // Raises EComponentError when not called on the application's thread.
 void AssertUiThread(const char *What);

@@ -143,3 +143,5 @@ void TFmxObject::DoAddObject(TFmxObject *) {}
 void TFmxObject::DoRemoveObject(TFmxObject *) {}
 void TFmxObject::ChildrenReordered() {}
 void TFmxObject::ParentChanged() {}
+void TFmxObject::ApplyTrigger(TFmxObject *, const QString &) {}
+void TFmxObject::ChildAlignChanged(TFmxObject *) {}

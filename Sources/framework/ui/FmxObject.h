@@ -16,6 +16,7 @@ class TInputRouter;
 class TFmxObject : public TComponent
 {
     Q_OBJECT
+    Q_PROPERTY(QString StyleName READ StyleName WRITE SetStyleName)
 public:
     explicit TFmxObject(TComponent *AOwner = nullptr);
     ~TFmxObject() override;
@@ -56,6 +57,22 @@ public:
     // Mouse capture, hover and focus state of the tree this object is the root of.
     TInputRouter *InputRouter();
 
+    // The name a style gives this object as one of its parts ("background", "text").
+    QString StyleName() const { return m_styleName; }
+    void SetStyleName(const QString &Value) { m_styleName = Value; }
+
+    // Whether project texts write this object; a control's internal parts are not stored.
+    bool Stored() const { return m_stored; }
+    void SetStored(bool Value) { m_stored = Value; }
+
+    // A state of Instance (this object's parent) named Trigger ("IsMouseOver", "IsVisible",
+    // "IsFocused", "IsPressed", "IsSelected") changed. Objects that follow their parent's state
+    // (effects, animations) react here; the default does nothing.
+    virtual void ApplyTrigger(TFmxObject *Instance, const QString &Trigger);
+    // Child's place in an aligned layout changed (its Align, size, margins or visibility): a host
+    // that aligns its children (a control, a window) lays them out again.
+    virtual void ChildAlignChanged(TFmxObject *Child);
+
 protected:
     // Notices. DoAddObject runs on the parent when a child joins (re-parenting and the project
     // reader both come here), DoRemoveObject when one leaves, ChildrenReordered when the order
@@ -75,4 +92,6 @@ private:
     QPointer<QObject> m_tagObject;
     bool m_stored = true;
     std::unique_ptr<TInputRouter> m_router;
+    bool m_stored = true;
+    QString m_styleName;
 };

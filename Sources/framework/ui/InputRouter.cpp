@@ -1,5 +1,6 @@
 #include "InputRouter.h"
 #include "Control.h"
+#include "KeyCodes.h"
 
 TInputRouter::TInputRouter(TFmxObject *Root) : m_root(Root) {}
 
@@ -164,7 +165,8 @@ void TInputRouter::KeyDown(int Key, QChar KeyChar, TShiftState Shift)
 {
     if (TControl *c = Focused())
         c->KeyDown(Key, KeyChar, Shift);
-    if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab)
+    // Windows send the system's key codes (vkTab); Qt's codes are accepted as well.
+    if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab || Key == vkTab)
         FocusNext(Key == Qt::Key_Backtab || Shift.testFlag(TShiftStateItem::Shift));
 }
 

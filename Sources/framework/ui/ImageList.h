@@ -1,0 +1,106 @@
+#pragma once
+// Image lists: named pictures, each with one or more bitmaps of different sizes (the sources),
+// and the numbered images that controls show (the destinations, each naming a source). Add puts
+// a destination after every new source, so that a picture's source index is its image index.
+// Controls follow a list through an image link, which the list tells when it changes or goes.
+//
+// A list is filled on one thread (the UI thread at start-up) and only read afterwards.
+#include "Component.h"
+#include "UiTypes.h"
+#include <QImage>
+#include <QList>
+#include <functional>
+
+class TCustomImageList;
+
+class TImageLink
+{
+public:
+    TImageLink() = default;
+    virtual ~TImageLink();
+    TImageLink(const TImageLink &) = delete;
+    TImageLink &operator=(const TImageLink &) = delete;
+
+    TCustomImageList *Images() const { return m_images; }
+    void SetImages(TCustomImageList *Value);
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int Value);
+    // Called whenever the list, the index or the list's pictures change.
+    virtual void Change();
+
+    std::function<void()> OnChange;
+
+private:
+    friend class TCustomImageList;
+    TCustomImageList *m_images = nullptr;
+    int m_imageIndex = -1;
+};
+
+// The link a glyph keeps to its image list; it tells the glyph through OnChange and knows
+// whether the list has a picture for the index.
+class TGlyphImageLink : public TImageLink
+{
+public:
+    explicit TGlyphImageLink(QObject *Glyph) : m_glyph(Glyph) {}
+    QObject *Glyph() const { return m_glyph; }
+    bool BitmapExists() const;
+
+private:
+    QObject *m_glyph;
+};
+
+class TCustomImageList : public TComponent
+{
+    Q_OBJECT
+public:
+    explicit TCustomImageList(TComponent *AOwner = nullptr);
+    ~TCustomImageList() override;
+
+    // --- sources: named pictures with their bitmaps
+    int SourceCount() const { return int(m_sources.size()); }
+    QString SourceName(int Index) const;
+    // The index of the source of that name (compared without regard to case); -1 when none.
+    int SourceIndexOf(const QString &Name) const;
+    // Adds a bitmap to the source of that name, making the source when it is new; returns the
+    // source's index.
+    int AddSourceBitmap(const QString &Name, const QImage &Image);
+    QList<QSize> SourceSizes(int SourceIndex) const;
+
+    // --- destinations: the numbered images
+    int Count() const { return int(m_destinations.size()); }
+    // Adds an image showing the named source; returns its index.
+    int AddDestination(const QString &SourceName);
+    QString DestinationName(int Index) const;
+    // A source and an image for it at the end of both lists; returns the image index.
+    int Add(const QString &Name, const QImage &Image);
+    void Clear();
+
+    // The size of the source bitmap that suits Size best: the largest that fits inside it, or
+    // the smallest there is when none fits. An empty size for an index without a picture.
+    TSizeF BestSize(int Index, const TSizeF &Size) const;
+    // The picture of image Index at Size (the best bitmap, scaled when it differs); a null image
+    // for an index without a picture.
+    QImage Bitmap(const TSizeF &Size, int Index) const;
+    bool BitmapExists(int Index) const;
+
+    // Notifies every link (the list changed).
+    void Change();
+
+private:
+    friend class TImageLink;
+    struct TSource {
+        QString Name;
+        QList<QImage> Bitmaps;
+    };
+    const TSource *SourceOf(int Index) const;
+    QList<TSource> m_sources;
+    QStringList m_destinations;
+    QList<TImageLink *> m_links;
+};
+
+class TImageList : public TCustomImageList
+{
+    Q_OBJECT
+public:
+    explicit TImageList(TComponent *AOwner = nullptr) : TCustomImageList(AOwner) {}
+};
