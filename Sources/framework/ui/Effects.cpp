@@ -305,6 +305,21 @@ void Underlay(QImage &Image, const QImage &Under, QPointF Offset = {})
     Image = result;
 }
 
+// Mask grown by half of Radius, so that a halo blurred from it stays strong at the edge.
+QImage Spread(const QImage &Mask, double Radius)
+{
+    QImage grown(Mask.size(), QImage::Format_ARGB32_Premultiplied);
+    grown.fill(Qt::transparent);
+    QPainter p(&grown);
+    p.setCompositionMode(QPainter::CompositionMode_Lighten);
+    const int step = std::max(1, int(Radius / 2));
+    for (int dy = -step; dy <= step; dy += step)
+        for (int dx = -step; dx <= step; dx += step)
+            p.drawImage(dx, dy, Mask);
+    p.end();
+    return grown;
+}
+
 TRectF Grow(const TRectF &R, double By)
 {
     return R.adjusted(-By, -By, By, By);
@@ -417,18 +432,8 @@ TRectF TGlowEffect::EffectRect(const TRectF &Rect) const
 
 void TGlowEffect::ProcessEffect(QImage &Image, const QRect &, double Scale) const
 {
-    // The silhouette grown by the radius before blurring keeps the halo strong at the edge.
     const double radius = SoftnessRadius(m_softness) * Scale;
-    QImage glow = Silhouette(Image, m_color, 1);
-    QImage grown(glow.size(), QImage::Format_ARGB32_Premultiplied);
-    grown.fill(Qt::transparent);
-    {
-        QPainter p(&grown);
-        const int step = std::max(1, int(radius / 2));
-        for (int dy = -step; dy <= step; dy += step)
-            for (int dx = -step; dx <= step; dx += step)
-                p.drawImage(dx, dy, glow);
-    }
+    QImage grown = Spread(Silhouette(Image, m_color, 1), radius);
     Blur(grown, radius);
     {
         QPainter p(&grown);
@@ -440,9 +445,10 @@ void TGlowEffect::ProcessEffect(QImage &Image, const QRect &, double Scale) cons
 
 void TInnerGlowEffect::ProcessEffect(QImage &Image, const QRect &, double Scale) const
 {
-    // The outside, blurred into the shape and kept only where the shape is.
-    QImage glow = Silhouette(Image, m_color, m_opacity, true);
-    Blur(glow, SoftnessRadius(m_softness) * Scale);
+    // The outside, spread and blurred into the shape, kept only where the shape is.
+    const double radius = SoftnessRadius(m_softness) * Scale;
+    QImage glow = Spread(Silhouette(Image, m_color, m_opacity, true), radius);
+    Blur(glow, radius);
     QPainter p(&Image);
     p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
     p.drawImage(0, 0, glow);

@@ -146,7 +146,6 @@ class TInnerGlowEffect : public TGlowEffect
     Q_OBJECT
 public:
     explicit TInnerGlowEffect(TComponent *AOwner = nullptr) : TGlowEffect(AOwner) {}
-    TRectF EffectRect(const TRectF &Rect) const override { return Rect; }
     void ProcessEffect(QImage &Image, const QRect &SourceRect, double Scale) const override;
 };
 

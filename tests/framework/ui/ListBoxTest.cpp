@@ -1,0 +1,234 @@
+// List boxes, image lists, styles and timers.
+#include "Form.h"
+#include "KeyCodes.h"
+#include "Layout.h"
+#include "ListBox.h"
+#include "Shapes.h"
+#include "StyleBook.h"
+#include "Text.h"
+#include "Timer.h"
+#include "UiTestSupport.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+QImage Solid(int W, int H, QColor C)
+{
+    QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
+    img.fill(C);
+    return img;
+}
+
+struct ListFixture : ::testing::Test {
+    std::unique_ptr<TForm> form = std::make_unique<TForm>();
+    TListBox *list = new TListBox;
+    void SetUp() override
+    {
+        form->SetBorderStyle(TFormBorderStyle::None);
+        form->SetBounds(0, 0, 200, 200);
+        list->SetParent(form.get());
+        list->SetBounds(10, 10, 120, 60);
+        list->SetItems({"alpha", "beta", "gamma", "delta", "epsilon"});
+    }
+    void Click(TControl *C)
+    {
+        const TPointF p = C->LocalToAbsolute(C->LocalRect().center());
+        form->MouseDown(TMouseButton::Left, {}, p.x(), p.y());
+        form->MouseUp(TMouseButton::Left, {}, p.x(), p.y());
+    }
+};
+
+} // namespace
+
+TEST_F(ListFixture, ItemsStackAndTheirTextsAreStyleParts)
+{
+    ASSERT_EQ(list->Count(), 5);
+    EXPECT_EQ(list->Items(), (QStringList{"alpha", "beta", "gamma", "delta", "epsilon"}));
+    for (int k = 0; k < list->Count(); ++k) {
+        EXPECT_EQ(list->ListItems(k)->BoundsRect(), TRectF(0, 19 * k, list->ViewportSize().width(), 19));
+        auto *text = qobject_cast<TText *>(list->ListItems(k)->FindStyleResource("text"));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->Text(), list->ListItems(k)->Text());
+        EXPECT_FALSE(list->ListItems(k)->Stored());
+    }
+    EXPECT_TRUE(list->VScrollBar()->Visible()) << "5 x 19 does not fit in 60";
+    list->SetItemHeight(10);
+    EXPECT_EQ(list->ListItems(4)->BoundsRect().top(), 40);
+    EXPECT_FALSE(list->VScrollBar()->Visible());
+    // The framed box shows its style's background.
+    auto *bg = qobject_cast<TRectangle *>(list->FindStyleResource("background"));
+    ASSERT_TRUE(bg);
+    EXPECT_EQ(bg->Fill()->Color(), 0xFFFFFFFFu);
+}
+
+TEST_F(ListFixture, ClicksAndArrowKeysSelect)
+{
+    int changes = 0;
+    QStringList clicked;
+    list->OnChange = [&](TFmxObject *) { ++changes; };
+    list->OnItemClick = [&](TCustomListBox *, TListBoxItem *item) { clicked << item->Text(); };
+    EXPECT_EQ(list->ItemIndex(), -1);
+
+    Click(list->ListItems(1));
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(list->Selected()->Text(), "beta");
+    EXPECT_EQ(clicked, QStringList{"beta"});
+    EXPECT_EQ(form->Focused(), list) << "a click on an item focuses its list";
+    Click(list->ListItems(1));
+    EXPECT_EQ(changes, 1) << "the same item again is no change";
+
+    // Selected rows paint highlighted.
+    const TPointF at = list->ListItems(1)->LocalToAbsolute({100, 9});
+    EXPECT_FALSE(Near(Px(form->PaintTo(), int(at.x()), int(at.y())), Qt::white));
+
+    int key = vkDown;
+    QChar ch;
+    form->KeyDown(key, ch, {});
+    form->KeyDown(key = vkDown, ch, {});
+    form->KeyDown(key = vkDown, ch, {});
+    EXPECT_EQ(list->ItemIndex(), 4);
+    // The selected item scrolled into view.
+    EXPECT_GE(list->ViewportPosition().y(), 5 * 19 - list->ViewportSize().height() - 0.001);
+    form->KeyDown(key = vkHome, ch, {});
+    EXPECT_EQ(list->ItemIndex(), 0);
+    EXPECT_EQ(list->ViewportPosition().y(), 0);
+    EXPECT_EQ(changes, 5);
+
+    list->SetItemIndex(-1);
+    EXPECT_EQ(list->Selected(), nullptr);
+    list->SetItemIndex(99);
+    EXPECT_EQ(list->ItemIndex(), -1);
+    list->Clear();
+    EXPECT_EQ(list->Count(), 0);
+}
+
+TEST_F(ListFixture, ItemPicturesComeFromTheImageList)
+{
+    TImageList images;
+    images.Add("Red", Solid(16, 16, Qt::red));
+    list->SetImages(&images);
+    list->ListItems(0)->SetImageIndex(0);
+    list->ListItems(1)->SetImageIndex(7); // no such picture: nothing drawn
+    const QImage img = form->PaintTo();
+    const TPointF p0 = list->ListItems(0)->LocalToAbsolute({8, 9});
+    const TPointF p1 = list->ListItems(1)->LocalToAbsolute({8, 9});
+    EXPECT_TRUE(Near(Px(img, int(p0.x()), int(p0.y())), QColor(255, 0, 0)));
+    EXPECT_TRUE(Near(Px(img, int(p1.x()), int(p1.y())), Qt::white));
+}
+
+TEST(ImageList, NamedPicturesAtTheBestSize)
+{
+    TImageList list;
+    EXPECT_EQ(list.Add("TXTimer", Solid(16, 16, Qt::red)), 0);
+    list.AddSourceBitmap("txtimer", Solid(24, 24, Qt::green));
+    list.AddSourceBitmap("TXTimer", Solid(32, 32, Qt::blue));
+    EXPECT_EQ(list.Add("Cancel", Solid(12, 12, Qt::black)), 1);
+    EXPECT_EQ(list.SourceIndexOf("TXTIMER"), 0);
+    EXPECT_EQ(list.SourceIndexOf("Cancel"), 1);
+    EXPECT_EQ(list.SourceIndexOf("NoSuchPicture"), -1);
+    EXPECT_EQ(list.Count(), 2);
+
+    struct {
+        TSizeF want, best;
+    } cases[] = {{{16, 16}, {16, 16}}, {{20, 20}, {16, 16}}, {{24, 30}, {24, 24}},
+                 {{100, 100}, {32, 32}}, {{8, 8}, {16, 16}}, {{40, 20}, {16, 16}}};
+    for (const auto &c : cases)
+        EXPECT_EQ(list.BestSize(0, c.want), c.best) << c.want.width() << "x" << c.want.height();
+    EXPECT_EQ(list.BestSize(5, {16, 16}), TSizeF());
+
+    EXPECT_EQ(list.Bitmap({24, 24}, 0).pixelColor(3, 3), QColor(Qt::green));
+    const QImage stretched = list.Bitmap({48, 48}, 0);
+    EXPECT_EQ(stretched.size(), QSize(48, 48));
+    EXPECT_EQ(stretched.pixelColor(24, 24), QColor(Qt::blue));
+    EXPECT_TRUE(list.Bitmap({16, 16}, 2).isNull());
+}
+
+TEST(ImageList, LinksHearOfChangesAndOfTheListGoing)
+{
+    auto list = std::make_unique<TImageList>();
+    TGlyphImageLink link(nullptr);
+    int changes = 0;
+    link.OnChange = [&] { ++changes; };
+    link.SetImages(list.get());
+    link.SetImageIndex(0);
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(link.BitmapExists());
+    list->Add("Ok", Solid(16, 16, Qt::green));
+    EXPECT_TRUE(link.BitmapExists());
+    const int before = changes;
+    list.reset();
+    EXPECT_EQ(changes, before + 1);
+    EXPECT_EQ(link.Images(), nullptr);
+    EXPECT_FALSE(link.BitmapExists());
+}
+
+TEST(Style, NamedStylesAndTheirParts)
+{
+    TStyleBook *book = TStyleBook::Default();
+    for (const char *name : {"scrollboxstyle", "framedscrollboxstyle", "listboxstyle", "listboxitemstyle",
+                             "_listboxitemstyle", "treeviewitemstyle", "_treeviewitemstyle"})
+        EXPECT_TRUE(book->HasStyle(name)) << name;
+    EXPECT_EQ(book->CreateStyle("nosuchstyle"), nullptr);
+
+    // A styled control finds its parts; a lookup of another style replaces them.
+    TLayout host;
+    TListBoxItem item;
+    item.SetParent(&host);
+    ASSERT_TRUE(item.FindStyleResource("text"));
+    EXPECT_EQ(item.FindStyleResource("extext"), nullptr);
+    item.SetStyleLookup("_treeviewitemstyle");
+    EXPECT_TRUE(qobject_cast<TText *>(item.FindStyleResource("extext")));
+    EXPECT_EQ(item.ResourceControl()->Index(), 0) << "the style lies beneath the children";
+    // An unknown lookup falls back to the control's own style.
+    item.SetStyleLookup("nosuchstyle");
+    EXPECT_TRUE(item.FindStyleResource("text"));
+    EXPECT_EQ(item.FindStyleResource("extext"), nullptr);
+}
+
+TEST(Timer, RunsOnlyWithAPositiveIntervalWhileEnabled)
+{
+    TTimer timer;
+    EXPECT_FALSE(timer.Enabled()) << "made stopped";
+    int ticks = 0;
+    timer.OnTimer = [&](TTimer *) { ++ticks; };
+    timer.SetInterval(0);
+    timer.SetEnabled(true);
+    EXPECT_FALSE(timer.IsRunning());
+    timer.SetInterval(-5);
+    EXPECT_FALSE(timer.IsRunning());
+
+    timer.SetInterval(5);
+    EXPECT_TRUE(timer.IsRunning());
+    QElapsedTimer clock;
+    clock.start();
+    while (ticks < 3 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(ticks, 3);
+
+    timer.SetEnabled(false);
+    EXPECT_FALSE(timer.IsRunning());
+    const int stopped = ticks;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+    EXPECT_EQ(ticks, stopped);
+}
+
+TEST(Timer, MadeOnAWorkerItStaysStoppedUntilTheUiThreadStartsIt)
+{
+    std::unique_ptr<TTimer> timer;
+    std::thread([&] {
+        timer = std::make_unique<TTimer>();
+        timer->SetInterval(10);
+        timer->SetEnabled(true);
+    }).join();
+    EXPECT_TRUE(timer->Enabled());
+    EXPECT_FALSE(timer->IsRunning());
+    timer->SetInterval(20);
+    EXPECT_TRUE(timer->IsRunning());
+    // Freed off the UI thread while running: no tick reaches the freed timer.
+    std::thread([&] { timer.reset(); }).join();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
