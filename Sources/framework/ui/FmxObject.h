@@ -16,7 +16,8 @@ class TInputRouter;
 class TFmxObject : public TComponent
 {
     Q_OBJECT
-    Q_PROPERTY(QString StyleName READ StyleName WRITE SetStyleName)
+    // Only style parts carry one, and they are never stored; texts that hold it still read.
+    Q_PROPERTY(QString StyleName READ StyleName WRITE SetStyleName STORED false)
 public:
     explicit TFmxObject(TComponent *AOwner = nullptr);
     ~TFmxObject() override;
@@ -61,10 +62,6 @@ public:
     QString StyleName() const { return m_styleName; }
     void SetStyleName(const QString &Value) { m_styleName = Value; }
 
-    // Whether project texts write this object; a control's internal parts are not stored.
-    bool Stored() const { return m_stored; }
-    void SetStored(bool Value) { m_stored = Value; }
-
     // A state of Instance (this object's parent) named Trigger ("IsMouseOver", "IsVisible",
     // "IsFocused", "IsPressed", "IsSelected") changed. Objects that follow their parent's state
     // (effects, animations) react here; the default does nothing.
@@ -92,6 +89,5 @@ private:
     QPointer<QObject> m_tagObject;
     bool m_stored = true;
     std::unique_ptr<TInputRouter> m_router;
-    bool m_stored = true;
     QString m_styleName;
 };

@@ -22,6 +22,15 @@ void TStyledControl::SetStyleLookup(const QString &Value)
     }
 }
 
+namespace {
+void MarkNotStored(TFmxObject *Part)
+{
+    Part->SetStored(false);
+    for (TFmxObject *c : Part->ChildList())
+        MarkNotStored(c);
+}
+} // namespace
+
 void TStyledControl::ApplyStyleLookup()
 {
     if (m_resource || IsDestroying())
@@ -32,7 +41,7 @@ void TStyledControl::ApplyStyleLookup()
         root = TStyleBook::Default()->CreateStyle(DefaultStyleLookupName());
     if (!root)
         return;
-    root->SetStored(false);
+    MarkNotStored(root);
     root->SetHitTest(false);
     root->SetLocked(true);
     // Set first: hosts that move their children elsewhere (a scroll box) recognise it.

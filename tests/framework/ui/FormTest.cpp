@@ -1,6 +1,11 @@
 // Windows: hosting controls at window coordinates, the root of the parent chain, closing, modal
 // runs, keys and mouse from the system's events, outer and client size.
+#include "ClassRegistry.h"
+#include "ComponentReader.h"
+#include "ComponentWriter.h"
+#include "FmxStreamTree.h"
 #include "Form.h"
+#include "Layout.h"
 #include "InputRouter.h"
 #include "KeyCodes.h"
 #include "ScrollBox.h"
@@ -280,4 +285,34 @@ TEST(Form, FreeingTheWindowFreesItsControls)
     EXPECT_EQ(r->Scene(), scene);
     form.reset();
     EXPECT_FALSE(r);
+}
+
+TEST(ScrollBoxText, ChildrenOfTheContentAreWrittenAsTheBoxsOwn)
+{
+    InstallFmxStreamTree();
+    RegisterClasses<TFramedScrollBox, TRectangle>();
+    TComponent owner;
+    auto *box = new TFramedScrollBox(&owner);
+    box->SetName("Box");
+    TLayout host;
+    box->SetParent(&host); // applies the style
+    for (const char *name : {"First", "Second"}) {
+        auto *r = new TRectangle(&owner);
+        r->SetName(name);
+        r->SetParent(box);
+    }
+    box->SetParent(nullptr);
+    const QString text = ComponentToText(box);
+    EXPECT_TRUE(text.contains("object First: TRectangle")) << text.toStdString();
+    EXPECT_TRUE(text.contains("object Second: TRectangle"));
+    EXPECT_FALSE(text.contains("TLayout")) << "style parts are not written";
+    EXPECT_FALSE(text.contains("TScrollContent"));
+    EXPECT_FALSE(text.contains("StyleName"));
+
+    std::unique_ptr<TComponent> copy(ComponentFromText(text));
+    auto *copyBox = qobject_cast<TFramedScrollBox *>(copy.get());
+    ASSERT_TRUE(copyBox);
+    ASSERT_EQ(copyBox->ContentCount(), 2);
+    EXPECT_EQ(copyBox->ContentControls(1)->Name(), "Second");
+    EXPECT_TRUE(copyBox->FindStyleResource("background")) << "loading applies the style";
 }
