@@ -2,6 +2,7 @@
 #include "CoreRegistries.h"
 #include "DesignTypes.h"
 #include "FmxStreamTree.h"
+#include "ProjectRegistration.h"
 
 void RegisterCoreClasses()
 {
@@ -10,4 +11,5 @@ void RegisterCoreClasses()
     // of its own yet, so the first library that streams controls installs the rule.
     InstallFmxStreamTree();
     BuildCoreRegistries();
+    RegisterProjectClasses();
 }

@@ -1,0 +1,10 @@
+#include "ProjectRegistration.h"
+#include "CoreRegistries.h"
+#include "XAlarm.h"
+
+void RegisterProjectClasses()
+{
+    RegisterDesignClass<TXAlarm>({.Caption = QStringLiteral("Alarm"),
+                                  .AllowedChildren = {QStringLiteral("TXEventCommad")},
+                                  .AllowedParents = {QStringLiteral("TXAlarmMenager")}});
+}
