@@ -1,4 +1,5 @@
 #include "Dispatcher.h"
+#include <utility>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -120,7 +121,9 @@ void RunCall(TCall &call, bool posted)
     }
     TCore &c = Core();
     std::lock_guard lock(c.mutex);
-    call.error = error;
+    // Hand the only reference over: the exception must be freed by the caller that catches it,
+    // never later here, while the caller may still be reading it.
+    call.error = std::move(error);
     call.state = gone ? TCallState::Dropped : TCallState::Done;
     call.finished.notify_all();
 }
@@ -223,7 +226,7 @@ bool SynchronizeImpl(const QObject *target, bool hasTarget, std::function<void()
     switch (call->state) {
     case TCallState::Done:
         if (call->error)
-            std::rethrow_exception(call->error);
+            std::rethrow_exception(std::exchange(call->error, nullptr));
         return true;
     case TCallState::Dropped:
         return false;
