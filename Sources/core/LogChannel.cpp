@@ -1,7 +1,7 @@
 #include "LogChannel.h"
+#include "Dispatcher.h"
 #include <QApplication>
 #include <QList>
-#include <QThread>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -25,9 +25,13 @@ TChannel &Channel()
 
 void DefaultBeep()
 {
-    // The desktop bell belongs to the UI thread; a worker's message still gets through, silently.
-    if (qApp && QThread::currentThread() == qApp->thread())
+    // The desktop bell belongs to the UI thread: a worker only asks for it there.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (TDispatcher::IsUIThread())
         QApplication::beep();
+    else
+        TDispatcher::Post([] { QApplication::beep(); });
 }
 
 void Deliver(QObject *Sender, const QString &Text)

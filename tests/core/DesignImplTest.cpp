@@ -202,3 +202,27 @@ TEST(DesignImplLinks, NoDesignChildrenNoLinks)
     EXPECT_EQ(impl->LinkToValueObjects().Count(), 0);
     impl->AllLinkValueRun(&source); // nothing to run, nothing happens
 }
+
+TEST(DesignImpl, DesignFlagDefaultsAndTheirText)
+{
+    TTestDesignControl obj;
+    TDesignImplClass *impl = obj.IDGetDesignImplementObject();
+    EXPECT_TRUE(impl->IDGetDesignType().IsEmpty());
+    EXPECT_EQ(impl->IDGetClassType(), TXClassTypes{TXClassType::ctComponent});
+    EXPECT_EQ(impl->MinSize(), QSizeF(-1, -1));
+    EXPECT_EQ(impl->IDGetContentTop(), QPointF(0, 0));
+    EXPECT_EQ(impl->IDGetDesignImplementObject(), nullptr);
+    ASSERT_NE(impl->IRGetIcon(), nullptr); // made at creation, not yet placed
+    EXPECT_EQ(impl->IRGetIcon()->Parent(), nullptr);
+
+    // The sets are registered with their members in order, so they read and write by name.
+    TTestScheme scheme;
+    EXPECT_EQ(scheme.IDGetDesignType().ToText(),
+              QStringLiteral("[dtIsScheme, dtDontResize, dtDontMove, dtDontRotate, dtDontCopy, dtDontDelete, "
+                             "dtDontSelectForChange, NoSnapToGrid]"));
+    EXPECT_EQ(TPelmarkTypes::FromText(QStringLiteral("[grIncludeObserver, dtRepResetLine]")).Ordinals(),
+              (QList<int>{0, 33}));
+    EXPECT_EQ(TXClassTypes{TXClassType::ctLinkTo}.Ordinals(), QList<int>{16});
+    EXPECT_TRUE(IsSchemeObject(&scheme));
+    EXPECT_FALSE(IsSchemeObject(&obj));
+}
