@@ -97,7 +97,8 @@ public:
     // distance from MouseDownPos.
     void NewMousePosition(float X, float Y, TShiftState Shift, TControl *Sender);
     // Runs IRRunLinkToValue(Value) of every living link, in join order, on the UI thread; from a
-    // worker thread it returns when they have run (an exception of a link reaches the caller).
+    // worker thread it returns when they have run (an exception of a link reaches the caller;
+    // once shutdown has begun the worker gets EThreadStopping).
     void AllLinkValueRun(TFmxObject *Value);
     // Joins the link children of Value: the link providers (dtLinkProvider) among the children of
     // the parent of Value's design child, each once.
