@@ -1,6 +1,6 @@
 #include "Environment.h"
+#include "Clipboard.h"
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
@@ -27,14 +27,7 @@ void SetPlatformCursor(TCursor Cursor)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
-    if (Cursor == crDefault || Cursor == crArrow) {
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-        return;
-    }
-    const QCursor cursor(CursorShapeOf(Cursor));
-    if (QGuiApplication::overrideCursor())
-        QGuiApplication::changeOverrideCursor(cursor);
-    else
-        QGuiApplication::setOverrideCursor(cursor);
+    // Callers end long work with crArrow or crDefault: either gives every control its own cursor
+    // back rather than forcing an arrow over all of them.
+    CursorService::SetCursor(Cursor == crArrow ? crDefault : Cursor);
 }

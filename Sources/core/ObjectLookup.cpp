@@ -1,6 +1,7 @@
 #include "ObjectLookup.h"
 #include "Control.h"
 #include "DesignInterface.h"
+#include "Form.h"
 
 namespace {
 
@@ -141,12 +142,9 @@ TControl *GetSchemeControl(TFmxObject *Obj)
     throw Exception(QStringLiteral("GlobalFunction.GetScheme() Not Found."));
 }
 
-TFmxObject *GetMainFormObject(TFmxObject *Obj)
+TCommonCustomForm *GetMainForm(TFmxObject *Obj)
 {
-    if (Obj) {
-        TFmxObject *root = Obj->Root();
-        if (root && root->inherits("TCommonCustomForm"))
-            return root;
-    }
+    if (TCommonCustomForm *form = TCommonCustomForm::FormOf(Obj))
+        return form;
     throw Exception(QStringLiteral("GlobalFunction.GetMainForm() Not Found."));
 }

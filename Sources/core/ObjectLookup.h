@@ -7,9 +7,9 @@
 // children, children in their order. A match is recorded and its own children are skipped, but
 // the walk goes on, so when several objects match, the last one met is the result.
 //
-// The scene, scheme and window classes live above this file. A window keeps its scene in its
-// TagObject; a scene answers IXScene (its active scheme); the look-ups below are templates over
-// the result class so that callers get the class they know:
+// The scene and scheme classes live above this file. A window keeps its scene in its TagObject; a
+// scene answers IXScene (its active scheme); the scene and scheme look-ups are templates over the
+// result class so that callers get the class they know:
 //     TXScene *scene = GetScene(control);      // raises "GlobalFunction.GetScene() Not Found."
 #include "Exception.h"
 #include <QList>
@@ -58,10 +58,13 @@ void ChangeOwner(TComponent *Component, TComponent *NewOwner);
 // (10, 10) when it is wider or higher than the parent, or exactly as large.
 void FitNewObjectInParent(TControl *Obj, TFmxObject *Parent);
 
-// Untyped forms of the look-ups (they raise as the typed ones do).
+// The window at the root of Obj; "GlobalFunction.GetMainForm() Not Found." when Obj is null or its
+// root is not a window.
+TCommonCustomForm *GetMainForm(TFmxObject *Obj);
+
+// Untyped forms of the scene and scheme look-ups (they raise as the typed ones do).
 TControl *GetSceneControl(TFmxObject *Obj);
 TControl *GetSchemeControl(TFmxObject *Obj);
-TFmxObject *GetMainFormObject(TFmxObject *Obj);
 
 // The scene of the window that holds Obj (or of Obj itself when it is such a window).
 template <class TScene = TXScene>
@@ -74,12 +77,6 @@ template <class TScheme = TXScheme>
 TScheme *GetScheme(TFmxObject *Obj)
 {
     return static_cast<TScheme *>(GetSchemeControl(Obj));
-}
-// The window at the root of Obj; "GlobalFunction.GetMainForm() Not Found." otherwise.
-template <class TForm = TCommonCustomForm>
-TForm *GetMainForm(TFmxObject *Obj)
-{
-    return static_cast<TForm *>(GetMainFormObject(Obj));
 }
 template <class TScene = TXScene>
 void DoWithScene(TFmxObject *Obj, const std::function<void(TScene *)> &Proc)

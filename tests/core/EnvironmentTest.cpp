@@ -43,6 +43,9 @@ TEST(Environment, ApplicationFolderAndCursor)
     SetPlatformCursor(crHourGlass);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), CursorShapeOf(crHourGlass));
+    SetPlatformCursor(crArrow); // the end of long work: every control's own cursor again
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    SetPlatformCursor(crSQLWait);
     SetPlatformCursor(crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

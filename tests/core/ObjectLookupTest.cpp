@@ -2,6 +2,7 @@
 // naming.
 #include "DesignFixtures.h"
 #include "Exception.h"
+#include "Form.h"
 #include "ObjectLookup.h"
 #include "ObjectNaming.h"
 #include "ShowMessage.h"
@@ -157,8 +158,40 @@ TEST(ObjectLookup, SceneAndSchemeThroughTheWindowsTagObject)
     EXPECT_EQ(seen, scheme);
     DoWithScene<TTestScene>(child, nullptr);
 
-    EXPECT_EQ(Message([&] { GetMainForm<TControl>(child); }), QStringLiteral("GlobalFunction.GetMainForm() Not Found."));
-    EXPECT_EQ(Message([&] { GetMainForm<TControl>(nullptr); }), QStringLiteral("GlobalFunction.GetMainForm() Not Found."));
+    EXPECT_EQ(Message([&] { GetMainForm(child); }), QStringLiteral("GlobalFunction.GetMainForm() Not Found."));
+    EXPECT_EQ(Message([&] { GetMainForm(nullptr); }), QStringLiteral("GlobalFunction.GetMainForm() Not Found."));
+}
+
+TEST(ObjectLookup, SceneOfAControlInsideAnOffscreenWindow)
+{
+    // The window hosts its scene (a control filling it) and keeps it in its TagObject; the
+    // scheme sits in the scene, the gauge in the scheme.
+    TForm window;
+    auto *scene = new TTestScene;
+    scene->SetAlign(TAlignLayout::Client);
+    scene->SetParent(&window);
+    window.SetTagObject(scene);
+    auto *scheme = new TTestScheme;
+    scheme->SetParent(scene);
+    scene->ActiveScheme = scheme;
+    auto *gauge = new TRectangle;
+    gauge->SetParent(scheme);
+    window.Show();
+
+    EXPECT_EQ(GetScene<TTestScene>(gauge), scene);
+    EXPECT_EQ(GetScene<TTestScene>(&window), scene);
+    EXPECT_EQ(GetScheme<TTestScheme>(gauge), scheme);
+    EXPECT_EQ(GetMainForm(gauge), &window);
+    EXPECT_EQ(GetMainForm(&window), &window);
+
+    // Another window whose TagObject holds no scene.
+    TForm other;
+    auto *label = new TRectangle;
+    label->SetParent(&other);
+    other.SetTagObject(&window);
+    EXPECT_EQ(Message([&] { GetScene<TTestScene>(label); }), QStringLiteral("GlobalFunction.GetScene() Not Found."));
+    EXPECT_EQ(GetMainForm(label), &other);
+    window.Hide();
 }
 
 TEST(ObjectNaming, UniqueNamesBelowTheScheme)
