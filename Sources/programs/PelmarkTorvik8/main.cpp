@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
+#include "LogicRegistration.h"
 #include "ProgramMode.h"
 
 int main(int argc, char *argv[])
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     SetProgramMode(TProgramMode::pmDesigner);
     RegisterRtlClasses();
     RegisterCoreClasses();
+    RegisterLogicClasses();
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Velmora"));

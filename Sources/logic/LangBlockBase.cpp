@@ -1,0 +1,64 @@
+#include "LangBlockBase.h"
+
+#include "Canvas.h"
+#include "Dispatcher.h"
+#include "Font.h"
+
+TXLangBlockBase::TXLangBlockBase(TComponent *AOwner) : TXLangBase(AOwner), FFont(std::make_unique<TFont>())
+{
+    Stroke()->SetThickness(2);
+    SetSize(MinWidth, MinHEight);
+    SetCornerType(TCornerType::Bevel);
+    SetSides(TSides(TSide::Left) | TSide::Right);
+    SetXRadius(10);
+    Margins()->SetLeft(3);
+    Margins()->SetRight(3);
+    Padding()->SetTop(18);
+}
+
+TXLangBlockBase::~TXLangBlockBase() = default;
+
+void TXLangBlockBase::ChildIsChangePos()
+{
+    ReOrderControlsByPosition(this, QStringLiteral("Y"));
+    TXLangBase::ChildIsChangePos();
+}
+
+void TXLangBlockBase::SetShowExpands(bool Value)
+{
+    TXLangBase::SetShowExpands(Value);
+    if (TDispatcher::IsUIThread())
+        Repaint();
+}
+
+float TXLangBlockBase::GetAddPointHeight()
+{
+    return float(14 - Padding()->Bottom());
+}
+
+void TXLangBlockBase::Run()
+{
+    TXLangBase::Run();
+    SetPassCounter((PassCounter() + 1) % 1000);
+}
+
+void TXLangBlockBase::FormatButtonClick(QObject *)
+{
+    ChildIsChangePos();
+    FormatRungsBack();
+}
+
+void TXLangBlockBase::AfterPaint()
+{
+    TXLangBase::AfterPaint();
+    TCanvas *canvas = Canvas();
+    if (canvas && PassCounter() > 0) {
+        canvas->Font()->Assign(FFont.get());
+        canvas->Font()->SetSize(8);
+        const QString text = QString::number(PassCounter());
+        const TRectF r(16, 2, canvas->TextWidth(text), canvas->TextHeight(QStringLiteral("A")));
+        canvas->Fill()->SetColor(0xFF000000);
+        canvas->FillText(r, text, false, 1, {}, TTextAlign::Leading, TTextAlign::Center);
+    }
+    DrawRungAddPoint();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// TXLangBlockBase: the base of every rung container (the block and the sub, then and else
+// blocks): it stacks its rungs top to bottom, keeps them in that order, runs them with the rung
+// loop and counts completed runs (0 to 999).
+#include "LangBase.h"
+#include <memory>
+
+class TFont;
+
+class TXLangBlockBase : public TXLangBase
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+public:
+    explicit TXLangBlockBase(TComponent *AOwner = nullptr);
+    ~TXLangBlockBase() override;
+
+    TFont *Font() const { return FFont.get(); }
+
+    void ChildIsChangePos() override;
+    void SetShowExpands(bool Value) override;
+    float GetAddPointHeight() override;
+    // The rung loop, then the pass counter (not advanced when the loop raised).
+    void Run() override;
+    bool IsRung() const override { return true; }
+    // The format button's click: reorder the rungs by their height and stack them again.
+    virtual void FormatButtonClick(QObject *Sender);
+
+protected:
+    void AfterPaint() override;
+    // The sub block's re-entry guard.
+    std::atomic<bool> FRunActive{false};
+
+private:
+    std::unique_ptr<TFont> FFont;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// The two simplest statements: the Equal rung (result reference "=" main bracket) writes its
+// bracket's result through its result reference; the Method Call rung calls a method and, for a
+// function, writes the result through its result reference.
+#include "LangGlyphs.h"
+#include "LangMetRef.h"
+#include "LangReferences.h"
+#include <QPointer>
+
+class TXLangRungEx : public TXLangCalcBase
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+public:
+    explicit TXLangRungEx(TComponent *AOwner = nullptr);
+    ~TXLangRungEx() override;
+
+    // Evaluates the main bracket and writes its result.
+    void Run() override { CalcValueRecursive(); }
+    TXLangEqualDir *EqualDir() const { return FEqualDir; }
+
+    TXClassTypes IDGetClassType() override { return {TXClassType::ctLinkTo}; }
+    TPelmarkTypes IDGetDesignType() override;
+    void IDAfterChangeParent() override;
+    void IDDoAfterPaste() override { IDAfterChangeParent(); }
+    void IDDoAfterMove() override { ChildIsChangePos(); }
+    // Designer: the result reference, the "=" glyph and the main bracket with one reference.
+    void IDDoAfterNew() override;
+    void IRAfterRun() override;
+
+protected:
+    void AfterPaint() override;
+
+private:
+    QPointer<TXLangEqualDir> FEqualDir;
+};
+
+class TXLangRungMet : public TXLangCalcBase
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+public:
+    explicit TXLangRungMet(TComponent *AOwner = nullptr);
+    ~TXLangRungMet() override;
+
+    // Calls the method, then writes its result (a failing write escapes to the block).
+    void Run() override;
+    // Adds the result reference and the "=" glyph for a function, removes them otherwise.
+    void BuildMethod(TXLangMetRef *Sender);
+
+    TXLangPropRef *ResultPropRef() const { return FResultPropRef; }
+    TXLangEqualDir *EqualDir() const { return FEqualDir; }
+    TXLangMetRef *MethReferance() const { return FMethReferance; }
+
+    TXClassTypes IDGetClassType() override { return {TXClassType::ctLinkTo}; }
+    TPelmarkTypes IDGetDesignType() override;
+    void IDAfterChangeParent() override;
+    void IDDoAfterPaste() override { IDAfterChangeParent(); }
+    void IDDoAfterMove() override { ChildIsChangePos(); }
+    void IDDoAfterNew() override;
+    void IRInitialize() override { SetCursor(crArrow); }
+    void IRAfterRun() override;
+
+protected:
+    void AfterPaint() override;
+    void DoAddObject(TFmxObject *AObject) override;
+
+private:
+    QPointer<TXLangPropRef> FResultPropRef;
+    QPointer<TXLangEqualDir> FEqualDir;
+    QPointer<TXLangMetRef> FMethReferance;
+};
