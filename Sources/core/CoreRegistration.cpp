@@ -3,6 +3,7 @@
 #include "DesignTypes.h"
 #include "FmxStreamTree.h"
 #include "ProjectRegistration.h"
+#include "ValueClassesRegistration.h"
 
 void RegisterCoreClasses()
 {
@@ -12,4 +13,5 @@ void RegisterCoreClasses()
     InstallFmxStreamTree();
     BuildCoreRegistries();
     RegisterProjectClasses();
+    RegisterValueClasses();
 }

@@ -1,0 +1,6 @@
+#include "XPathSource.h"
+
+IXPathSource *GetPathSource(QObject *Obj)
+{
+    return Obj ? qobject_cast<IXPathSource *>(Obj) : nullptr;
+}

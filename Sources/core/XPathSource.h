@@ -1,0 +1,28 @@
+#pragma once
+// IXPathSource: what objects that borrow a drawn outline (the status LED's states, later the
+// check box and the button) ask of the scheme's editable path object: its outline and its fill.
+// The graphics library's path object answers it; the core only holds such objects by reference.
+//
+// A holder keeps the source as an ordinary reference (stored by name, cleared when the source is
+// removed). The designer tells holders through IDDoNotification before a source is deleted
+// (ntBeforeOtherDelete: drop the reference) and after sources were edited (ntRefreshPaths: copy
+// the outline again).
+#include <QObject>
+#include <QtPlugin>
+
+class TBrush;
+class TPathData;
+
+class IXPathSource
+{
+public:
+    virtual ~IXPathSource() = default;
+    virtual TPathData *Data() const = 0;
+    virtual TBrush *Fill() const = 0;
+};
+
+#define IXPathSource_iid "Torvik8.IXPathSource"
+Q_DECLARE_INTERFACE(IXPathSource, IXPathSource_iid)
+
+// The path source that Obj answers; nullptr when Obj is null or answers none.
+IXPathSource *GetPathSource(QObject *Obj);
