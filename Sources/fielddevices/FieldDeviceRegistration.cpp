@@ -1,0 +1,20 @@
+#include "FieldDeviceRegistration.h"
+#include "CoreRegistries.h"
+#include "XModBusTCPClient.h"
+#include "XPlcMTag.h"
+
+void RegisterFieldDeviceClasses()
+{
+    RegisterDesignClass<TXPlcMTag>(
+        {.AllowedChildren = {QStringLiteral("TXEventCommad"), QStringLiteral("TXLinkToValue"),
+                             QStringLiteral("TXPropertyRef")},
+         .AllowedParents = {QStringLiteral("TXModBusRTUraw"), QStringLiteral("TXModBusTCPClient"),
+                            QStringLiteral("TXModBusRTUClient")}});
+    RegisterDesignClass<TXPlcMRegister>({.Caption = QStringLiteral("Plc Mbus Register"),
+                                         .AllowedParents = {QStringLiteral("TXPlcMRegisters")}});
+    RegisterDesignClass<TXModBusTCPClient>(
+        {.Caption = QStringLiteral("ModBus TCP Client"),
+         .AllowedChildren = {QStringLiteral("TXLabel"), QStringLiteral("TXPlcMTag")},
+         .SpecialProperties = {QStringLiteral("TXModBusTCPClient.AlarmError"),
+                               QStringLiteral("TXModBusTCPClient.AlarmInfo")}});
+}

@@ -1,0 +1,452 @@
+#include "XProtocolMComunicator.h"
+#include "Dispatcher.h"
+#include "EnumText.h"
+#include "Exception.h"
+#include "LogChannel.h"
+#include "ModbusMaster.h"
+#include "NumberFormat.h"
+#include "ObjectNaming.h"
+#include "Position.h"
+#include "TextHelpers.h"
+#include "ValueConversion.h"
+#include "Variants.h"
+#include "XPlcMTag.h"
+#include <QMetaEnum>
+#include <QRandomGenerator>
+#include <algorithm>
+
+namespace {
+
+bool IsBitFunction(TXModBusRegFunction Function)
+{
+    return Function == TXModBusRegFunction::fnCoilBit || Function == TXModBusRegFunction::fnInputBit;
+}
+
+bool TextToBoolean(const QString &Text)
+{
+    if (IsBooleanText(Text))
+        return Text.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
+    return StrToInt64(Text) != 0;
+}
+
+double TextToFloat(const QString &Text)
+{
+    double Number = 0;
+    if (!TryTextToFloat(Text, Number))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Text));
+    return Number;
+}
+
+} // namespace
+
+TXProtocolMComunicator::TXProtocolMComunicator(TComponent *AOwner) : TRectangle(AOwner)
+{
+    Margins()->SetTop(22);
+    SetCorners(TCorners(TCorner::TopRight) | TCorner::BottomLeft | TCorner::BottomRight);
+    SetXRadius(10);
+    SetYRadius(10);
+    SetClipChildren(true);
+}
+
+TXProtocolMComunicator::~TXProtocolMComunicator() = default;
+
+void TXProtocolMComunicator::SetReadTagCount(int value)
+{
+    FReadTagCount.store(std::min(value, MaxReadTagCount));
+}
+
+int TXProtocolMComunicator::GetRealMBFunction(TXModBusRW IO, TXModBusRegFunction CurentFunction)
+{
+    const bool Read = IO == TXModBusRW::iR;
+    switch (CurentFunction) {
+    case TXModBusRegFunction::fnHoldingReg: return Read ? 3 : 6;
+    case TXModBusRegFunction::fnInputReg: return Read ? 4 : 0;
+    case TXModBusRegFunction::fnInputBit: return Read ? 2 : 0;
+    case TXModBusRegFunction::fnCoilBit: return Read ? 1 : 5;
+    }
+    return 0;
+}
+
+QString TXProtocolMComunicator::GroupKey(TXPlcMTag *Tag)
+{
+    int Device = 0;
+    if (!TryStrToInt(Tag->RegDevice(), Device))
+        return {};
+    return QStringLiteral("%1 ").arg(Device, 4, 10, QLatin1Char('0')) + EnumName(Tag->RegType())
+        + QStringLiteral("  ") + EnumName(Tag->RegFunction());
+}
+
+QString TXProtocolMComunicator::SortKey(TXPlcMTag *Tag)
+{
+    const QString Group = GroupKey(Tag);
+    int Address = 0;
+    if (Group.isEmpty() || !TryStrToInt(Tag->RegAddress(), Address))
+        return {};
+    return Group + QStringLiteral("%1").arg(Address, 7, 10, QLatin1Char('0'));
+}
+
+QList<TXPlcMTag *> TXProtocolMComunicator::Tags() const
+{
+    QList<TXPlcMTag *> Result;
+    for (TFmxObject *Child : ChildList())
+        if (auto *Tag = qobject_cast<TXPlcMTag *>(Child))
+            Result.append(Tag);
+    return Result;
+}
+
+void TXProtocolMComunicator::PrepareFromDeviceTags(bool View)
+{
+    const bool LaterPass = TransactionNo() > 0;
+    QList<TXPlcMTag *> Chosen;
+    for (TXPlcMTag *Tag : Tags()) {
+        const bool Late = Tag->CurrentDelayMs() > Tag->Delay();
+        bool Take = false;
+        switch (Tag->ReadType()) {
+        case TXReadType::rtAlways: Take = true; break;
+        case TXReadType::rtOnTime: Take = !Tag->FirstRecive(); break;
+        case TXReadType::rtOnTimeOrAfterWrite: Take = !Tag->FirstRecive() || Tag->IsWrite(); break;
+        case TXReadType::rtAfterWrite: Take = Tag->IsWrite(); break;
+        case TXReadType::rtAfterWriteOrReadDelay: Take = Tag->IsWrite() || Late; break;
+        case TXReadType::rtAfterWriteOrDelayRead: Take = Tag->IsWrite() || (LaterPass && Late); break;
+        case TXReadType::rtReadDelay: Take = Late; break;
+        case TXReadType::rtDelayRead: Take = LaterPass && Late; break;
+        case TXReadType::rtNone: break;
+        }
+        if (Take)
+            Chosen.append(Tag);
+    }
+    {
+        std::lock_guard guard(FGroupLock);
+        FFromDeviceTagArray = Chosen;
+    }
+    MakeGroupTagByTypeAddr(View);
+}
+
+void TXProtocolMComunicator::MakeGroupTagByTypeAddr(bool View)
+{
+    struct TEntry
+    {
+        QString Key;
+        QString Group;
+        int Address;
+        TXPlcMTag *Tag;
+    };
+    QList<TXPlcMTag *> Chosen = FromDeviceTagArray();
+    QList<TEntry> Entries;
+    QSet<QString> Seen;
+    for (TXPlcMTag *Tag : Chosen) {
+        const QString Address = Tag->RegAddress();
+        if (Address.isEmpty())
+            continue;
+        const QString Key = SortKey(Tag);
+        if (Key.isEmpty()) {
+            int Number = 0;
+            if (!TryStrToInt(Tag->RegDevice(), Number))
+                PostLogMessage(Tag->Name() + QStringLiteral(": Reg Device =") + Tag->RegDevice() + QStringLiteral(" Error"));
+            else
+                PostLogMessage(Tag->Name() + QStringLiteral(": Reg Address =") + Address + QStringLiteral(" Error "));
+            continue;
+        }
+        if (View) {
+            Tag->SetDuplicate(Seen.contains(Key));
+            Seen.insert(Key);
+        }
+        Entries.append({Key, GroupKey(Tag), StrToInt(Address), Tag});
+    }
+    std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry &A, const TEntry &B) {
+        return QString::compare(A.Key, B.Key, Qt::CaseInsensitive) < 0;
+    });
+
+    // A transaction is one request: consecutive addresses of one device, type and function, at
+    // most ReadTagCount tags and, on register functions, at most 125 registers, so that no tag
+    // lies beyond what one reply can carry.
+    const int Limit = ReadTagCount();
+    QList<TTransaction> Groups;
+    const TEntry *Previous = nullptr;
+    int Registers = 0;
+    for (const TEntry &Entry : Entries) {
+        const int Width = RegisterWidth(Entry.Tag->RegType());
+        const bool Bits = IsBitFunction(Entry.Tag->RegFunction());
+        const bool Joins = Previous && Previous->Group == Entry.Group
+            && Entry.Address == Previous->Address + Width && Groups.last().size() < Limit
+            && (Bits || Registers + Width <= MaxTransactionRegisters);
+        if (Joins) {
+            Groups.last().append(Entry.Tag);
+            Registers += Width;
+        } else {
+            Groups.append(TTransaction{Entry.Tag});
+            Registers = Width;
+        }
+        Previous = &Entry;
+    }
+    std::lock_guard guard(FGroupLock);
+    FFromDeviceGroup = Groups;
+}
+
+QList<TXProtocolMComunicator::TTransaction> TXProtocolMComunicator::FromDeviceGroup() const
+{
+    std::lock_guard guard(FGroupLock);
+    return FFromDeviceGroup;
+}
+
+QList<TXPlcMTag *> TXProtocolMComunicator::FromDeviceTagArray() const
+{
+    std::lock_guard guard(FGroupLock);
+    return FFromDeviceTagArray;
+}
+
+void TXProtocolMComunicator::ToDevice(TXPlcMTag *value)
+{
+    std::lock_guard guard(FQueueLock);
+    std::erase(FToDeviceTagArray, value);
+    FToDeviceTagArray.push_back(value);
+}
+
+QList<TXPlcMTag *> TXProtocolMComunicator::ToDeviceTagArray() const
+{
+    std::lock_guard guard(FQueueLock);
+    return QList<TXPlcMTag *>(FToDeviceTagArray.begin(), FToDeviceTagArray.end());
+}
+
+void TXProtocolMComunicator::ClearWriteQueue()
+{
+    std::lock_guard guard(FQueueLock);
+    FToDeviceTagArray.clear();
+}
+
+void TXProtocolMComunicator::RemoveTag(TXPlcMTag *Tag)
+{
+    {
+        std::lock_guard guard(FQueueLock);
+        std::erase(FToDeviceTagArray, Tag);
+    }
+    std::lock_guard guard(FGroupLock);
+    FFromDeviceTagArray.removeAll(Tag);
+    for (TTransaction &Transaction : FFromDeviceGroup)
+        Transaction.removeAll(Tag);
+    FFromDeviceGroup.removeIf([](const TTransaction &Transaction) { return Transaction.isEmpty(); });
+}
+
+bool TXProtocolMComunicator::TakeWriteHead(TXPlcMTag *&Tag)
+{
+    // Taken off at once: a tag queued again while its write runs is written again with the
+    // newer value.
+    std::lock_guard guard(FQueueLock);
+    if (FToDeviceTagArray.empty())
+        return false;
+    Tag = FToDeviceTagArray.front();
+    FToDeviceTagArray.pop_front();
+    return true;
+}
+
+void TXProtocolMComunicator::CalculateNextTag(TXPlcMTag *CurrentTag)
+{
+    TXPlcMTag *Previous = nullptr;
+    for (TXPlcMTag *Tag : Tags())
+        if (Tag != CurrentTag)
+            Previous = Tag;
+    if (!Previous)
+        return;
+    const QString Text = Previous->RegAddress().trimmed();
+    qint64 Address = 0;
+    if (TryStrToInt64(Text, Address)) {
+        Address += RegisterWidth(Previous->RegType());
+        const bool Hex = Text.startsWith(QLatin1Char('$')) || Text.startsWith(QLatin1Char('x'))
+            || Text.startsWith(QStringLiteral("0x"));
+        CurrentTag->SetRegAddress(Hex ? QStringLiteral("x") + IntToHex(Address, 2) : QString::number(Address));
+    }
+    CurrentTag->SetRegDevice(Previous->RegDevice());
+    CurrentTag->SetRegFunction(Previous->RegFunction());
+    CurrentTag->SetRegType(Previous->RegType());
+    const QString Name = Previous->RegName().trimmed();
+    qint64 Number = 0;
+    if (TryStrToInt64(KeepNumericChars(Name), Number))
+        CurrentTag->SetRegName(RemoveNumericChars(Name) + QString::number(Number + 1));
+    else
+        CurrentTag->SetRegName(Previous->RegName());
+}
+
+TXPlcMTag *TXProtocolMComunicator::AddNewTag()
+{
+    auto *Tag = new TXPlcMTag(Owner());
+    if (IsDesigning())
+        Tag->SetState(TComponentStateFlag::csDesigning);
+    Tag->SetName(MakeUniqueObjectName(Owner(), QStringLiteral("TXPlcMTag")));
+    Tag->Position()->SetX(20 + QRandomGenerator::global()->bounded(10));
+    Tag->Position()->SetY(20 + QRandomGenerator::global()->bounded(10));
+    Tag->SetRegDevice(QStringLiteral("1"));
+    Tag->SetRegName(QStringLiteral("D0"));
+    Tag->SetRegType(TXRegType::tgUint32);
+    Tag->SetRegAddress(NewTagAddress());
+    Tag->SetParent(this);
+    CalculateNextTag(Tag);
+    PostLogMessage(QStringLiteral("ROI"));
+    return Tag;
+}
+
+uint8_t TXProtocolMComunicator::DeviceAddress(TXPlcMTag *Tag)
+{
+    return uint8_t(StrToIntDef(Tag->RegDevice(), 1));
+}
+
+bool TXProtocolMComunicator::WriteQueuedTag()
+{
+    TXPlcMTag *Tag = nullptr;
+    if (!TakeWriteHead(Tag))
+        return false;
+    TModbusMaster *MB = Master();
+    const int Function = GetRealMBFunction(TXModBusRW::iW, Tag->RegFunction());
+    int RegNo = 0;
+    bool Done = false;
+    try {
+        RegNo = StrToInt(Tag->RegAddress());
+        const uint8_t Device = DeviceAddress(Tag);
+        const QString Text = VarToStr(Tag->ToProtocolValue());
+        const uint16_t Reg = uint16_t(RegNo);
+        const TXRegsEndian Endian = Tag->RegsEndian();
+        switch (Tag->RegType()) {
+        case TXRegType::tgBoolean: {
+            const bool Flag = TextToBoolean(Text);
+            Done = Function != 0 && MB->WriteCoil(Function, Device, Reg, Flag);
+            break;
+        }
+        case TXRegType::tgUint16: {
+            const qint64 Number = StrToInt64(Text);
+            Done = Function != 0 && MB->WriteRegister(Device, Reg, uint16_t(Number));
+            break;
+        }
+        case TXRegType::tgUint32: {
+            const qint64 Number = StrToInt64(Text);
+            Done = Function != 0 && MB->WriteUint32(Device, Reg, uint32_t(Number), Endian);
+            break;
+        }
+        case TXRegType::tgSint16: {
+            const int Number = StrToInt(Text);
+            Done = Function != 0 && MB->WriteSint16(Device, Reg, int16_t(Number));
+            break;
+        }
+        case TXRegType::tgSint32: {
+            const int Number = StrToInt(Text);
+            Done = Function != 0 && MB->WriteSint32(Device, Reg, Number, Endian);
+            break;
+        }
+        case TXRegType::tgFloat32: {
+            const double Number = TextToFloat(Text);
+            Done = Function != 0 && MB->WriteFloat32(Device, Reg, float(Number), Endian);
+            break;
+        }
+        }
+    } catch (const EConvertError &E) {
+        Tag->SetIsWriteError(true);
+        DoError(E.Message());
+        return true;
+    }
+    if (Done) {
+        Tag->SetWriteCount(Tag->WriteCount() + 1);
+        Tag->SetIsWrite(true);
+        Tag->SetIsWriteError(false);
+    } else {
+        Tag->SetIsWriteError(true);
+        // A read-only function is refused here; sending nothing must not look like success.
+        DoError(QStringLiteral(" Write :")
+                + (Function == 0 ? Tag->Name() + QStringLiteral(" Read Only Function.") : MB->MBError()));
+    }
+    return true;
+}
+
+void TXProtocolMComunicator::ReadTransaction(const TTransaction &Transaction,
+                                             const std::function<bool()> &Terminated)
+{
+    TXPlcMTag *First = Transaction.first();
+    First->StampReadTime();
+    TModbusMaster *MB = Master();
+    const int Function = GetRealMBFunction(TXModBusRW::iR, First->RegFunction());
+    const uint16_t Count = uint16_t(Transaction.size());
+    const uint8_t Device = DeviceAddress(First);
+    const TXRegsEndian Endian = First->RegsEndian();
+    int RegNo = 0;
+    bool Done = TryStrToInt(First->RegAddress(), RegNo);
+    const uint16_t Reg = uint16_t(RegNo);
+
+    QList<QVariant> Values;
+    if (Done) {
+        switch (First->RegType()) {
+        case TXRegType::tgBoolean: {
+            std::vector<bool> Data;
+            if ((Done = MB->ReadCoils(Function, Device, Reg, Count, Data)))
+                for (bool V : Data) Values.append(QVariant(V));
+            break;
+        }
+        case TXRegType::tgUint16: {
+            std::vector<uint16_t> Data;
+            if ((Done = MB->ReadUints16(Function, Device, Reg, Count, Data)))
+                for (uint16_t V : Data) Values.append(QVariant(uint(V)));
+            break;
+        }
+        case TXRegType::tgSint16: {
+            std::vector<int16_t> Data;
+            if ((Done = MB->ReadSints16(Function, Device, Reg, Count, Data)))
+                for (int16_t V : Data) Values.append(QVariant(int(V)));
+            break;
+        }
+        case TXRegType::tgUint32: {
+            std::vector<uint32_t> Data;
+            if ((Done = MB->ReadUints32(Function, Device, Reg, Count, Data, Endian)))
+                for (uint32_t V : Data) Values.append(QVariant(uint(V)));
+            break;
+        }
+        case TXRegType::tgSint32: {
+            std::vector<int32_t> Data;
+            if ((Done = MB->ReadSints32(Function, Device, Reg, Count, Data, Endian)))
+                for (int32_t V : Data) Values.append(QVariant(int(V)));
+            break;
+        }
+        case TXRegType::tgFloat32: {
+            std::vector<float> Data;
+            if ((Done = MB->ReadFloats32(Function, Device, Reg, Count, Data, Endian)))
+                for (float V : Data) Values.append(QVariant(V));
+            break;
+        }
+        }
+    }
+    if (Done && Values.size() == Transaction.size()) {
+        for (qsizetype i = 0; i < Transaction.size() && !Terminated(); ++i) {
+            TXPlcMTag *Tag = Transaction[i];
+            Tag->StampReadTime();
+            Tag->SetReadCount(Tag->ReadCount() + 1);
+            Tag->SetIsWrite(false);
+            Tag->SetIsReadError(false);
+            Tag->SetValueFrom(Values[i]);
+            FComFaults.store(0);
+        }
+        return;
+    }
+    for (TXPlcMTag *Tag : Transaction) {
+        if (Terminated())
+            break;
+        Tag->SetIsReadError(true);
+    }
+    FComFaults.fetch_add(1);
+    DoError(ReadErrorPrefix() + MB->MBError());
+}
+
+void TXProtocolMComunicator::ExecuteCycle(const std::function<bool()> &Terminated)
+{
+    try {
+        if (WriteQueuedTag())
+            return;
+        const QList<TTransaction> Groups = FromDeviceGroup();
+        if (FGroupTagIndex < Groups.size())
+            ReadTransaction(Groups[FGroupTagIndex], Terminated);
+        ++FGroupTagIndex;
+        if (FGroupTagIndex >= Groups.size()) {
+            FTransactionNo.fetch_add(1);
+            FGroupTagIndex = 0;
+            PrepareFromDeviceTags(false);
+        }
+    } catch (const EThreadStopping &) {
+        throw;
+    } catch (const Exception &E) {
+        DoError(E.Message());
+    }
+}

@@ -1,0 +1,118 @@
+#pragma once
+// TXProtocolMComunicator: the base of the Modbus communicators. It chooses the tags of each read
+// pass by their read schedule, cuts them into transactions of consecutive registers, queues the
+// tags to be written, and runs one polling cycle (one queued write, or else one transaction read)
+// for the polling thread of a descendant, which supplies the master and the device address.
+//
+// Threads: the UI thread queues writes (ToDevice) while the polling thread takes them; the queue
+// lock covers only adding and taking the head. The transactions are rebuilt by the polling
+// thread during a run, by the designer's view otherwise. No lock of ours is held while values are
+// delivered or while the outlets (DoError, DoInfo, DoState) run.
+#include "DesignTypes.h"
+#include "Shapes.h"
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+class TModbusMaster;
+class TXPlcMTag;
+
+class TXProtocolMComunicator : public TRectangle
+{
+    Q_OBJECT
+    Q_PROPERTY(int ReadTagCount READ ReadTagCount WRITE SetReadTagCount)
+    Q_PROPERTY(uint TransactionNo READ TransactionNo STORED false)
+public:
+    static constexpr int MaxReadTagCount = 200;
+    // One request carries at most this many registers (and the masters cut bit reads at 250).
+    static constexpr int MaxTransactionRegisters = 125;
+
+    using TTransaction = QList<TXPlcMTag *>;
+
+    explicit TXProtocolMComunicator(TComponent *AOwner = nullptr);
+    ~TXProtocolMComunicator() override;
+
+    int ReadTagCount() const { return FReadTagCount.load(); }
+    // Keeps at most 200.
+    void SetReadTagCount(int value);
+    uint TransactionNo() const { return FTransactionNo.load(); }
+
+    // The Modbus function code for reading (iR) or writing (iW) a tag function; 0 when the
+    // function cannot be written.
+    static int GetRealMBFunction(TXModBusRW IO, TXModBusRegFunction CurentFunction);
+    // "0001 tgUint16  fnHoldingReg" and that followed by the seven-digit address; empty when
+    // RegDevice or RegAddress is not a number.
+    static QString GroupKey(TXPlcMTag *Tag);
+    static QString SortKey(TXPlcMTag *Tag);
+
+    // The tag children in child order.
+    QList<TXPlcMTag *> Tags() const;
+    // Chooses the tags of the next pass by their read types and rebuilds the transactions.
+    void PrepareFromDeviceTags(bool View);
+    // Rebuilds the transactions from the chosen tags. With View, each tag's Duplicate flag tells
+    // whether an earlier tag has its device, type, function and address.
+    void MakeGroupTagByTypeAddr(bool View);
+    // Copies, for the designer's view and for tests.
+    QList<TTransaction> FromDeviceGroup() const;
+    QList<TXPlcMTag *> FromDeviceTagArray() const;
+
+    // Queues Tag for writing: an entry it already has is dropped and the tag goes to the end, so
+    // it is written once with the value it had when it was last queued.
+    virtual void ToDevice(TXPlcMTag *value);
+    QList<TXPlcMTag *> ToDeviceTagArray() const;
+    void ClearWriteQueue();
+    // Forgets Tag everywhere (a tag that is being destroyed).
+    void RemoveTag(TXPlcMTag *Tag);
+
+    // The next tag in the "Add New Tag" manner: address after Previous (in its notation), device,
+    // function, type and the next register name.
+    void CalculateNextTag(TXPlcMTag *CurrentTag);
+    // Creates a tag owned by the communicator's owner and laid into the communicator, filled from
+    // the last tag.
+    Q_INVOKABLE TXPlcMTag *AddNewTag();
+
+    // Consecutive failed reads; back to 0 with a successful one.
+    int ComFaults() const { return FComFaults.load(); }
+
+    // The outlets: failure and progress texts, and the connection state.
+    virtual void DoError(const QString &Value) = 0;
+    virtual void DoInfo(const QString &Value) = 0;
+    virtual void DoState(bool Value) = 0;
+
+    // One polling cycle after the pause: one queued write, or else the next transaction read; the
+    // pass ends after the last transaction. Exceptions of the master become DoError texts;
+    // Terminated lets a stop cut the delivery of a transaction short.
+    void ExecuteCycle(const std::function<bool()> &Terminated);
+
+protected:
+    // The master of the descendant's transport; null when there is none.
+    virtual TModbusMaster *Master() = 0;
+    // The address the requests of Tag go to.
+    virtual uint8_t DeviceAddress(TXPlcMTag *Tag);
+    // The register number a new tag of the "Add New Tag" button starts at.
+    virtual QString NewTagAddress() const { return QStringLiteral("x1000"); }
+    virtual QString ReadErrorPrefix() const { return QStringLiteral(" Read Error :"); }
+
+private:
+    bool WriteQueuedTag();
+    void ReadTransaction(const TTransaction &Transaction, const std::function<bool()> &Terminated);
+    bool TakeWriteHead(TXPlcMTag *&Tag);
+
+    std::atomic<int> FReadTagCount{10};
+    std::atomic<uint> FTransactionNo{0};
+    std::atomic<int> FComFaults{0};
+
+    mutable std::mutex FGroupLock; // the two lists below
+    QList<TTransaction> FFromDeviceGroup;
+    QList<TXPlcMTag *> FFromDeviceTagArray;
+
+    mutable std::mutex FQueueLock;
+    std::deque<TXPlcMTag *> FToDeviceTagArray;
+
+    int FGroupTagIndex = 0; // the polling thread's
+};

@@ -1,0 +1,291 @@
+// The TCP communicator against a libmodbus server on loopback: writes and reads through the
+// polling thread, the error texts, and the watchdog bringing a lost connection back.
+#include "Dispatcher.h"
+#include "IdModBusClient.h"
+#include "ModbusTestServer.h"
+#include "XAlarm.h"
+#include "XModBusTCPClient.h"
+#include "XPlcMTag.h"
+
+#include <gtest/gtest.h>
+#include <bit>
+#include <cmath>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits, serving the polling thread's synchronous calls, until Condition holds (generous bound).
+bool Eventually(const std::function<bool()> &Condition)
+{
+    return TDispatcher::WaitServing(Condition, 20s);
+}
+
+class TcpClientFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Server.Start();
+        Comm.SetName("TCP1");
+        Comm.SetDeviceIp("127.0.0.1");
+        Comm.SetDevicePort(Server.Port());
+        Comm.SetUnitID(1);
+        Comm.SetDelay(0);
+        Comm.SetTimeOut(500);
+        Comm.SetAlarmError(&Errors);
+        Comm.SetAlarmInfo(&Infos);
+    }
+    void TearDown() override { Comm.IRClose(); }
+
+    TXPlcMTag *Add(TXRegType Type, TXModBusRegFunction Function, int Address,
+                   TXRegsEndian Endian = TXRegsEndian::LitleEndian)
+    {
+        auto *Tag = new TXPlcMTag(&Comm);
+        Tag->SetRegType(Type);
+        Tag->SetRegFunction(Function);
+        Tag->SetRegAddress(QString::number(Address));
+        Tag->SetRegsEndian(Endian);
+        Tag->SetParent(&Comm);
+        return Tag;
+    }
+    void Run()
+    {
+        Comm.IRInitialize();
+        Comm.Start();
+    }
+    bool ErrorsContain(const QString &Text)
+    {
+        return Errors.History().filter(Text).size() > 0;
+    }
+
+    ModbusTestServer Server{1000};
+    TXAlarm Errors;
+    TXAlarm Infos;
+    TXModBusTCPClient Comm;
+};
+
+void Put32(ModbusTestServer &Server, int Address, uint32_t Value, TXRegsEndian Endian)
+{
+    const uint16_t Low = uint16_t(Value), High = uint16_t(Value >> 16);
+    const bool Big = Endian == TXRegsEndian::BigEndian;
+    Server.SetHoldingRegister(Address, Big ? High : Low);
+    Server.SetHoldingRegister(Address + 1, Big ? Low : High);
+}
+
+constexpr auto Hold = TXModBusRegFunction::fnHoldingReg;
+
+} // namespace
+
+TEST_F(TcpClientFixture, ValuesArriveTypedInBothWordOrders)
+{
+    struct Expect
+    {
+        TXPlcMTag *Tag;
+        QVariant Value;
+    };
+    QList<Expect> Expected;
+    int Address = 10;
+    for (TXRegsEndian Endian : {TXRegsEndian::LitleEndian, TXRegsEndian::BigEndian}) {
+        Put32(Server, Address, 0xAABBCCDDu, Endian);
+        Expected.append({Add(TXRegType::tgUint32, Hold, Address, Endian), QVariant(uint(0xAABBCCDDu))});
+        Address += 10;
+        Put32(Server, Address, uint32_t(-123456), Endian);
+        Expected.append({Add(TXRegType::tgSint32, Hold, Address, Endian), QVariant(-123456)});
+        Address += 10;
+        Put32(Server, Address, std::bit_cast<uint32_t>(-1.5f), Endian);
+        Expected.append({Add(TXRegType::tgFloat32, Hold, Address, Endian), QVariant(-1.5f)});
+        Address += 10;
+        Put32(Server, Address, std::bit_cast<uint32_t>(1e-5f), Endian);
+        Expected.append({Add(TXRegType::tgFloat32, Hold, Address, Endian), QVariant(1e-5f)});
+        Address += 10;
+    }
+    Server.SetHoldingRegister(200, uint16_t(-2));
+    Expected.append({Add(TXRegType::tgSint16, Hold, 200), QVariant(-2)});
+    Server.SetInputRegister(210, 4321);
+    Expected.append({Add(TXRegType::tgUint16, TXModBusRegFunction::fnInputReg, 210), QVariant(4321u)});
+    Server.SetCoil(220, true);
+    Expected.append({Add(TXRegType::tgBoolean, TXModBusRegFunction::fnCoilBit, 220), QVariant(true)});
+    Server.SetDiscreteInput(230, true);
+    Expected.append({Add(TXRegType::tgBoolean, TXModBusRegFunction::fnInputBit, 230), QVariant(true)});
+
+    Run();
+    ASSERT_TRUE(Eventually([&] {
+        for (const Expect &E : Expected)
+            if (!E.Tag->FirstRecive())
+                return false;
+        return true;
+    })) << Errors.Text().toStdString();
+    for (const Expect &E : Expected) {
+        SCOPED_TRACE(E.Tag->RegAddress().toStdString());
+        if (E.Value.typeId() == QMetaType::Float)
+            EXPECT_FLOAT_EQ(E.Tag->Value().toFloat(), E.Value.toFloat());
+        else
+            EXPECT_EQ(E.Tag->Value(), E.Value);
+        EXPECT_FALSE(E.Tag->IsReadError());
+    }
+    EXPECT_EQ(Comm.ComFaults(), 0);
+    EXPECT_EQ(Infos.History().filter("TCP1:Connect 127.0.0.1 : ").size(), 1);
+
+    // The functions of the requests.
+    QSet<int> Functions;
+    for (const auto &R : Server.Requests())
+        Functions.insert(R.Function);
+    EXPECT_EQ(Functions, (QSet<int>{1, 2, 3, 4}));
+}
+
+TEST_F(TcpClientFixture, WritesUseTheFunctionOfTheirType)
+{
+    auto *U16 = Add(TXRegType::tgUint16, Hold, 1);
+    auto *S16 = Add(TXRegType::tgSint16, Hold, 2);
+    auto *U32 = Add(TXRegType::tgUint32, Hold, 10, TXRegsEndian::BigEndian);
+    auto *S32 = Add(TXRegType::tgSint32, Hold, 20);
+    auto *F32 = Add(TXRegType::tgFloat32, Hold, 30, TXRegsEndian::BigEndian);
+    auto *Coil = Add(TXRegType::tgBoolean, TXModBusRegFunction::fnCoilBit, 40);
+    auto *BoolReg = Add(TXRegType::tgBoolean, Hold, 50);
+    for (TXPlcMTag *Tag : {U16, S16, U32, S32, F32, Coil, BoolReg})
+        Tag->SetReadType(TXReadType::rtNone);
+    auto *OnTime = Add(TXRegType::tgUint16, Hold, 60);
+    OnTime->SetReadType(TXReadType::rtOnTime);
+
+    U16->SetValue(1);
+    U16->SetValue(2);
+    U16->SetValue(7);
+    S16->SetValue(-3);
+    U32->SetValue("2864434397"); // 0xAABBCCDD
+    S32->SetValue(-123456);
+    F32->SetValue("-1.5");
+    Coil->SetValue("TRUE");
+    BoolReg->SetValue("TRUE");
+    Run();
+    ASSERT_TRUE(Eventually([&] { return BoolReg->WriteCount() == 1 && OnTime->ReadCount() >= 1; }))
+        << Errors.Text().toStdString();
+    Coil->SetValue("FALSE");
+    ASSERT_TRUE(Eventually([&] { return Coil->WriteCount() == 2 && Comm.TransactionNo() > 5; }));
+
+    struct Line
+    {
+        int Function, Address, Quantity;
+        std::vector<uint16_t> Values;
+    };
+    QList<Line> Writes;
+    int OnTimeReads = 0;
+    for (const auto &R : Server.Requests()) {
+        if (R.Function == 5 || R.Function == 6 || R.Function == 16)
+            Writes.append({R.Function, R.Address, R.Quantity, R.Values});
+        if (R.Function == 3 && R.Address == 60)
+            ++OnTimeReads;
+    }
+    const QList<Line> Expected = {
+        {6, 1, 1, {7}},
+        {16, 2, 1, {uint16_t(-3)}},
+        {16, 10, 2, {0xAABB, 0xCCDD}},
+        {16, 20, 2, {uint16_t(uint32_t(-123456)), uint16_t(uint32_t(-123456) >> 16)}},
+        {16, 30, 2, {0xBFC0, 0x0000}},
+        {5, 40, 1, {0xFF00}},
+        {6, 50, 1, {1}},
+        {5, 40, 1, {0x0000}},
+    };
+    ASSERT_EQ(Writes.size(), Expected.size());
+    for (int i = 0; i < Expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Writes[i].Function, Expected[i].Function);
+        EXPECT_EQ(Writes[i].Address, Expected[i].Address);
+        EXPECT_EQ(Writes[i].Quantity, Expected[i].Quantity);
+        EXPECT_EQ(Writes[i].Values, Expected[i].Values);
+    }
+    EXPECT_EQ(OnTimeReads, 1);
+    EXPECT_TRUE(U16->IsWrite());
+    EXPECT_FALSE(U16->IsWriteError());
+}
+
+TEST_F(TcpClientFixture, FailuresReachTheErrorAlarmInTheSystemsWords)
+{
+    Comm.SetReadTagCount(10);
+    // Beyond the server's map.
+    for (int i = 0; i < 10; ++i)
+        Add(TXRegType::tgUint16, Hold, 2000 + i);
+    Run();
+    const QString Illegal = "TCP1: Read Error :( Function: 0x03 Register: 0x07D0 Registers Count: 0x000A)  Illegal Address.";
+    ASSERT_TRUE(Eventually([&] { return ErrorsContain(Illegal); })) << Errors.Text().toStdString();
+    EXPECT_GE(Comm.ComFaults(), 1);
+    EXPECT_TRUE(Comm.Tags()[0]->IsReadError());
+
+    Server.SetMode(ModbusTestServer::Mode::IllegalFunction);
+    ASSERT_TRUE(Eventually([&] {
+        return ErrorsContain("TCP1: Read Error :( Function: 0x03 Register: 0x07D0 Registers Count: 0x000A)  Illegal Function.");
+    })) << Errors.Text().toStdString();
+
+    Server.SetMode(ModbusTestServer::Mode::Silent);
+    ASSERT_TRUE(Eventually([&] {
+        return ErrorsContain("TCP1: Read Error :( Function: 0x03 Register: 0x07D0 Registers Count: 0x000A) ")
+            && Errors.Text().contains("Time");
+    })) << Errors.Text().toStdString();
+}
+
+TEST_F(TcpClientFixture, WatchdogBringsTheConnectionBack)
+{
+    auto *Tag = Add(TXRegType::tgUint16, Hold, 5);
+    Server.SetHoldingRegister(5, 1);
+    Run();
+    ASSERT_TRUE(Eventually([&] { return Tag->Value() == QVariant(1u); }));
+    EXPECT_TRUE(Comm.PollingThreadRunning());
+    EXPECT_TRUE(Comm.WachDogRunning());
+
+    Server.Stop();
+    ASSERT_TRUE(Eventually([&] { return ErrorsContain("TCP1:Connection Closed."); })) << Errors.Text().toStdString();
+    // The watchdog's failed attempt names the object twice, then address and port.
+    ASSERT_TRUE(Eventually([&] {
+        return ErrorsContain(QStringLiteral("TCP1:TCP1 127.0.0.1:%1 ").arg(Comm.DevicePort()));
+    })) << Errors.Text().toStdString();
+    EXPECT_FALSE(Comm.ActiveState());
+
+    Server.Start(uint16_t(Comm.DevicePort()));
+    Server.SetHoldingRegister(5, 2);
+    ASSERT_TRUE(Eventually([&] { return Infos.History().filter("TCP1: Reconnect 127.0.0.1 : ").size() > 0; }));
+    ASSERT_TRUE(Eventually([&] { return Tag->Value() == QVariant(2u); }));
+    EXPECT_TRUE(Comm.ActiveState());
+}
+
+TEST_F(TcpClientFixture, ManyTagsEachGetTheirOwnValue)
+{
+    Comm.SetReadTagCount(200);
+    QList<TXPlcMTag *> U16s, U32s;
+    for (int i = 0; i < 200; ++i) {
+        Server.SetHoldingRegister(i, uint16_t(i + 1));
+        U16s.append(Add(TXRegType::tgUint16, Hold, i));
+    }
+    for (int i = 0; i < 150; ++i) {
+        Put32(Server, 300 + 2 * i, uint32_t(100000 + i), TXRegsEndian::LitleEndian);
+        U32s.append(Add(TXRegType::tgUint32, Hold, 300 + 2 * i));
+    }
+    Run();
+    ASSERT_TRUE(Eventually([&] { return Comm.TransactionNo() >= 1 && U32s.last()->FirstRecive(); }));
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(U16s[i]->Value(), QVariant(uint(i + 1))) << i;
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(U32s[i]->Value(), QVariant(uint(100000 + i))) << i;
+    for (const auto &R : Server.Requests())
+        EXPECT_LE(R.Quantity, 125);
+}
+
+TEST_F(TcpClientFixture, StartWithoutDeviceKeepsTryingAndStartAgainReconnects)
+{
+    Server.Stop();
+    Comm.SetAutoStart(false);
+    Comm.IRInitialize();
+    Comm.IRAfterConnect();
+    EXPECT_FALSE(Comm.PollingThreadRunning());
+    Comm.Start();
+    EXPECT_TRUE(Comm.PollingThreadRunning());
+    EXPECT_TRUE(Comm.WachDogRunning());
+    EXPECT_EQ(Errors.Count(), 1);
+    Server.Start(uint16_t(Comm.DevicePort()));
+    Comm.Start();
+    EXPECT_TRUE(Comm.ActiveState());
+    EXPECT_TRUE(Infos.History().filter("TCP1: Reconnect 127.0.0.1 : ").size() > 0);
+    EXPECT_EQ(Comm.TCPClient()->UnitID(), 1);
+    Comm.SetUnitID(511);
+    Comm.ConfigureModBusClient();
+    EXPECT_EQ(Comm.TCPClient()->UnitID(), 255);
+}
