@@ -218,8 +218,7 @@ TEST_F(TcpClientFixture, FailuresReachTheErrorAlarmInTheSystemsWords)
 
     Server.SetMode(ModbusTestServer::Mode::Silent);
     ASSERT_TRUE(Eventually([&] {
-        return ErrorsContain("TCP1: Read Error :( Function: 0x03 Register: 0x07D0 Registers Count: 0x000A) ")
-            && Errors.Text().contains("Time");
+        return ErrorsContain("TCP1: Read Error :( Function: 0x03 Register: 0x07D0 Registers Count: 0x000A)  TimeOut:500ms.");
     })) << Errors.Text().toStdString();
 }
 
