@@ -1,6 +1,7 @@
 #include "FieldDeviceRegistration.h"
 #include "CoreRegistries.h"
 #include "XModBusTCPClient.h"
+#include "XPlcMRegisters.h"
 #include "XPlcMTag.h"
 
 void RegisterFieldDeviceClasses()
@@ -12,6 +13,9 @@ void RegisterFieldDeviceClasses()
                             QStringLiteral("TXModBusRTUClient")}});
     RegisterDesignClass<TXPlcMRegister>({.Caption = QStringLiteral("Plc Mbus Register"),
                                          .AllowedParents = {QStringLiteral("TXPlcMRegisters")}});
+    RegisterDesignClass<TXPlcMRegisters>(
+        {.Caption = QStringLiteral("Plc MBus Registers"),
+         .AllowedChildren = {QStringLiteral("TXPlcMRegister"), QStringLiteral("TXLabel")}});
     RegisterDesignClass<TXModBusTCPClient>(
         {.Caption = QStringLiteral("ModBus TCP Client"),
          .AllowedChildren = {QStringLiteral("TXLabel"), QStringLiteral("TXPlcMTag")},

@@ -246,6 +246,24 @@ TEST_F(TcpClientFixture, WatchdogBringsTheConnectionBack)
     EXPECT_TRUE(Comm.ActiveState());
 }
 
+TEST_F(TcpClientFixture, HandlersOnThePollingThreadMayWriteAndReport)
+{
+    // No lock of the communicator is held while a value is delivered: a handler that queues a
+    // write and reports through the alarms goes through.
+    auto *Source = Add(TXRegType::tgUint16, Hold, 1);
+    auto *Target = Add(TXRegType::tgUint16, Hold, 2);
+    Target->SetReadType(TXReadType::rtNone);
+    Server.SetHoldingRegister(1, 5);
+    Source->SetOnReadValue(TXLangEvent(Source, [&] {
+        Target->SetValue(Source->Value().toUInt() + 1);
+        Comm.DoInfo(QStringLiteral("copied"));
+    }));
+    Run();
+    ASSERT_TRUE(Eventually([&] { return Server.HoldingRegister(2) == 6; }));
+    EXPECT_EQ(Infos.History().filter("TCP1:copied").size(), 1);
+    EXPECT_EQ(Target->WriteCount(), 1u);
+}
+
 TEST_F(TcpClientFixture, ManyTagsEachGetTheirOwnValue)
 {
     Comm.SetReadTagCount(200);

@@ -4,6 +4,7 @@
 #include "ComponentWriter.h"
 #include "FieldDeviceRegistration.h"
 #include "XModBusTCPClient.h"
+#include "XPlcMRegisters.h"
 #include "XPlcMTag.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,27 @@ TEST(PlcMTag, RegisterRangeListsItsEntries)
     EXPECT_EQ(Addresses, (QList<int>{1, 3, 5, 7, 9}));
     EXPECT_EQ(Names, (QStringList{"X0", "X1", "X2", "X3", "X4"}));
     EXPECT_EQ(Range.IDGetShortInfo(), "[1..10] 0:Uint32:HoldingRegister");
+}
+
+TEST(PlcMRegisters, NewListGetsTenRangesAndHidesAtRun)
+{
+    TComponent Scheme;
+    auto *List = new TXPlcMRegisters(&Scheme);
+    List->IDDoAfterNew();
+    int Ranges = 0;
+    QSet<QPair<double, double>> Places;
+    for (TFmxObject *Child : List->ChildList()) {
+        auto *Range = qobject_cast<TXPlcMRegister *>(Child);
+        if (!Range)
+            continue; // the design icon
+        EXPECT_EQ(Range->Owner(), &Scheme);
+        ++Ranges;
+        Places.insert({Range->Position()->X(), Range->Position()->Y()});
+    }
+    EXPECT_EQ(Ranges, 10);
+    EXPECT_EQ(Places.size(), 10);
+    List->IRAfterRun();
+    EXPECT_FALSE(List->Visible());
 }
 
 TEST_F(CommFixture, TransactionsFollowDeviceTypeFunctionAndAddresses)

@@ -1,0 +1,35 @@
+#pragma once
+// TXPlcMRegisters: a list of register ranges (TXPlcMRegister) describing the memory map of a
+// device, for the designer's register picker. It takes no part in a run and hides itself then.
+#include "DesignImplClass.h"
+#include "DesignInterface.h"
+#include "Shapes.h"
+
+class TXPlcMRegisters : public TRectangle, public TDesignInterfaceForwarder
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+    Q_PROPERTY(QString Description READ Description WRITE SetDescription)
+public:
+    explicit TXPlcMRegisters(TComponent *AOwner = nullptr);
+    ~TXPlcMRegisters() override;
+
+    QString Description() const { return FDescription; }
+    void SetDescription(const QString &Value) { FDescription = Value; }
+
+    // Adds one range at a small random offset, named uniquely in the owner.
+    Q_INVOKABLE void AddNewRegister();
+
+    // IDesignInterface
+    TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
+    TXClassTypes IDGetClassType() override { return {TXClassType::ctHideChildLinkTo, TXClassType::ctTag}; }
+    TPelmarkTypes IDGetDesignType() override;
+    QString IDGetShortInfo() override { return {}; }
+    // Ten ranges in five columns and two rows.
+    void IDDoAfterNew() override;
+    void IRAfterRun() override { SetVisible(false); }
+
+private:
+    QString FDescription = QStringLiteral("ModBus Registers Define For ... PLC");
+    TDesignImplClass *FDsignImplObject;
+};
