@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <bit>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -35,6 +36,10 @@ protected:
         Comm.SetTimeOut(500);
         Comm.SetAlarmError(&Errors);
         Comm.SetAlarmInfo(&Infos);
+        // The lines are recorded as they arrive, on the reporting thread, so that the test never
+        // holds a copy of an alarm's history while a worker appends to it.
+        Errors.SetOnAlarm(TXLangEvent(&Errors, [this] { Record(ErrorLines, Errors.Text()); }));
+        Infos.SetOnAlarm(TXLangEvent(&Infos, [this] { Record(InfoLines, Infos.Text()); }));
     }
     void TearDown() override { Comm.IRClose(); }
 
@@ -54,10 +59,27 @@ protected:
         Comm.IRInitialize();
         Comm.Start();
     }
-    bool ErrorsContain(const QString &Text)
+    void Record(QStringList &Lines, const QString &Text)
     {
-        return Errors.History().filter(Text).size() > 0;
+        std::lock_guard guard(LinesLock);
+        Lines.append(Text);
     }
+    int Count(const QStringList &Lines, const QString &Text)
+    {
+        std::lock_guard guard(LinesLock);
+        return int(Lines.filter(Text).size());
+    }
+    bool ErrorsContain(const QString &Text) { return Count(ErrorLines, Text) > 0; }
+    bool InfosContain(const QString &Text) { return Count(InfoLines, Text) > 0; }
+    QString AllErrors()
+    {
+        std::lock_guard guard(LinesLock);
+        return ErrorLines.join('\n');
+    }
+
+    std::mutex LinesLock;
+    QStringList ErrorLines;
+    QStringList InfoLines;
 
     ModbusTestServer Server{1000};
     TXAlarm Errors;
@@ -115,7 +137,7 @@ TEST_F(TcpClientFixture, ValuesArriveTypedInBothWordOrders)
             if (!E.Tag->FirstRecive())
                 return false;
         return true;
-    })) << Errors.Text().toStdString();
+    })) << AllErrors().toStdString();
     for (const Expect &E : Expected) {
         SCOPED_TRACE(E.Tag->RegAddress().toStdString());
         if (E.Value.typeId() == QMetaType::Float)
@@ -125,7 +147,7 @@ TEST_F(TcpClientFixture, ValuesArriveTypedInBothWordOrders)
         EXPECT_FALSE(E.Tag->IsReadError());
     }
     EXPECT_EQ(Comm.ComFaults(), 0);
-    EXPECT_EQ(Infos.History().filter("TCP1:Connect 127.0.0.1 : ").size(), 1);
+    EXPECT_EQ(Count(InfoLines, "TCP1:Connect 127.0.0.1 : "), 1);
 
     // The functions of the requests.
     QSet<int> Functions;
@@ -159,7 +181,7 @@ TEST_F(TcpClientFixture, WritesUseTheFunctionOfTheirType)
     BoolReg->SetValue("TRUE");
     Run();
     ASSERT_TRUE(Eventually([&] { return BoolReg->WriteCount() == 1 && OnTime->ReadCount() >= 1; }))
-        << Errors.Text().toStdString();
+        << AllErrors().toStdString();
     Coil->SetValue("FALSE");
     ASSERT_TRUE(Eventually([&] { return Coil->WriteCount() == 2 && Comm.TransactionNo() > 5; }));
 
@@ -207,19 +229,19 @@ TEST_F(TcpClientFixture, FailuresReachTheErrorAlarmInTheSystemsWords)
         Add(TXRegType::tgUint16, Hold, 2000 + i);
     Run();
     const QString Illegal = "TCP1: Read Error :( Function: 0x03 Register: 0x07D0 Registers Count: 0x000A)  Illegal Address.";
-    ASSERT_TRUE(Eventually([&] { return ErrorsContain(Illegal); })) << Errors.Text().toStdString();
+    ASSERT_TRUE(Eventually([&] { return ErrorsContain(Illegal); })) << AllErrors().toStdString();
     EXPECT_GE(Comm.ComFaults(), 1);
     EXPECT_TRUE(Comm.Tags()[0]->IsReadError());
 
     Server.SetMode(ModbusTestServer::Mode::IllegalFunction);
     ASSERT_TRUE(Eventually([&] {
         return ErrorsContain("TCP1: Read Error :( Function: 0x03 Register: 0x07D0 Registers Count: 0x000A)  Illegal Function.");
-    })) << Errors.Text().toStdString();
+    })) << AllErrors().toStdString();
 
     Server.SetMode(ModbusTestServer::Mode::Silent);
     ASSERT_TRUE(Eventually([&] {
         return ErrorsContain("TCP1: Read Error :( Function: 0x03 Register: 0x07D0 Registers Count: 0x000A)  TimeOut:500ms.");
-    })) << Errors.Text().toStdString();
+    })) << AllErrors().toStdString();
 }
 
 TEST_F(TcpClientFixture, WatchdogBringsTheConnectionBack)
@@ -232,16 +254,16 @@ TEST_F(TcpClientFixture, WatchdogBringsTheConnectionBack)
     EXPECT_TRUE(Comm.WachDogRunning());
 
     Server.Stop();
-    ASSERT_TRUE(Eventually([&] { return ErrorsContain("TCP1:Connection Closed."); })) << Errors.Text().toStdString();
+    ASSERT_TRUE(Eventually([&] { return ErrorsContain("TCP1:Connection Closed."); })) << AllErrors().toStdString();
     // The watchdog's failed attempt names the object twice, then address and port.
     ASSERT_TRUE(Eventually([&] {
         return ErrorsContain(QStringLiteral("TCP1:TCP1 127.0.0.1:%1 ").arg(Comm.DevicePort()));
-    })) << Errors.Text().toStdString();
+    })) << AllErrors().toStdString();
     EXPECT_FALSE(Comm.ActiveState());
 
     Server.Start(uint16_t(Comm.DevicePort()));
     Server.SetHoldingRegister(5, 2);
-    ASSERT_TRUE(Eventually([&] { return Infos.History().filter("TCP1: Reconnect 127.0.0.1 : ").size() > 0; }));
+    ASSERT_TRUE(Eventually([&] { return InfosContain("TCP1: Reconnect 127.0.0.1 : "); }));
     ASSERT_TRUE(Eventually([&] { return Tag->Value() == QVariant(2u); }));
     EXPECT_TRUE(Comm.ActiveState());
 }
@@ -260,7 +282,7 @@ TEST_F(TcpClientFixture, HandlersOnThePollingThreadMayWriteAndReport)
     }));
     Run();
     ASSERT_TRUE(Eventually([&] { return Server.HoldingRegister(2) == 6; }));
-    EXPECT_EQ(Infos.History().filter("TCP1:copied").size(), 1);
+    EXPECT_EQ(Count(InfoLines, "TCP1:copied"), 1);
     EXPECT_EQ(Target->WriteCount(), 1u);
 }
 
@@ -300,7 +322,7 @@ TEST_F(TcpClientFixture, StartWithoutDeviceKeepsTryingAndStartAgainReconnects)
     Server.Start(uint16_t(Comm.DevicePort()));
     Comm.Start();
     EXPECT_TRUE(Comm.ActiveState());
-    EXPECT_TRUE(Infos.History().filter("TCP1: Reconnect 127.0.0.1 : ").size() > 0);
+    EXPECT_TRUE(InfosContain("TCP1: Reconnect 127.0.0.1 : "));
     EXPECT_EQ(Comm.TCPClient()->UnitID(), 1);
     Comm.SetUnitID(511);
     Comm.ConfigureModBusClient();
