@@ -20,5 +20,6 @@ void RegisterFieldDeviceClasses()
         {.Caption = QStringLiteral("ModBus TCP Client"),
          .AllowedChildren = {QStringLiteral("TXLabel"), QStringLiteral("TXPlcMTag")},
          .SpecialProperties = {QStringLiteral("TXModBusTCPClient.AlarmError"),
-                               QStringLiteral("TXModBusTCPClient.AlarmInfo")}});
+                               QStringLiteral("TXModBusTCPClient.AlarmInfo"),
+                               QStringLiteral("TXModBusTCPClient.ActiveLed")}});
 }

@@ -5,6 +5,7 @@
 #include "IdModBusClient.h"
 #include "Strings.h"
 #include "XAlarm.h"
+#include "XLedP.h"
 #include "XPlcMTag.h"
 
 class TXModBusTCPClient::TComunicationThread : public TBaseThread
@@ -84,6 +85,18 @@ void TXModBusTCPClient::SetDeviceIp(const QString &Value)
 {
     std::lock_guard guard(FSettingsLock);
     FDevIP = Value;
+}
+
+TXLedP *TXModBusTCPClient::ActiveLed() const
+{
+    std::lock_guard guard(FSettingsLock);
+    return FActiveLed;
+}
+
+void TXModBusTCPClient::SetActiveLed(TXLedP *Value)
+{
+    std::lock_guard guard(FSettingsLock);
+    FActiveLed = Value;
 }
 
 TXAlarm *TXModBusTCPClient::AlarmError() const
@@ -221,6 +234,8 @@ void TXModBusTCPClient::DoInfo(const QString &Value)
 
 void TXModBusTCPClient::DoState(bool Value)
 {
+    if (TXLedP *Led = ActiveLed())
+        TDispatcher::Synchronize(Led, [Led, Value] { Led->SetValue(Value); });
     FActiveState.store(Value);
 }
 
@@ -249,6 +264,8 @@ void TXModBusTCPClient::IDDoNotification(QObject *CurrObject, TXNotificationType
         FAlarmError = nullptr;
     if (FAlarmInfo == CurrObject)
         FAlarmInfo = nullptr;
+    if (FActiveLed == CurrObject)
+        FActiveLed = nullptr;
 }
 
 void TXModBusTCPClient::IRSetErrotAlarmIfNil(TFmxObject *Value)

@@ -16,7 +16,9 @@
 class TBaseThread;
 class TIdModBusClient;
 class TXAlarm;
+class TXLedP;
 Q_MOC_INCLUDE("XAlarm.h")
+Q_MOC_INCLUDE("XLedP.h")
 
 class TXModBusTCPClient : public TXProtocolMComunicator, public TDesignInterfaceForwarder
 {
@@ -31,6 +33,7 @@ class TXModBusTCPClient : public TXProtocolMComunicator, public TDesignInterface
     Q_PROPERTY(int ReconnectDelay READ ReconnectDelay WRITE SetReconnectDelay)
     Q_PROPERTY(bool AutoStart READ AutoStart WRITE SetAutoStart)
     Q_PROPERTY(int ComFaults READ ComFaults STORED false)
+    Q_PROPERTY(TXLedP *ActiveLed READ ActiveLed WRITE SetActiveLed)
     Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
     Q_PROPERTY(TXAlarm *AlarmInfo READ AlarmInfo WRITE SetAlarmInfo)
     Q_PROPERTY(QString Description READ Description WRITE SetDescription)
@@ -57,6 +60,9 @@ public:
     void SetReconnectDelay(int Value) { FReconnectDelay.store(std::max(Value, 2000)); }
     bool AutoStart() const { return FAutoStart; }
     void SetAutoStart(bool Value) { FAutoStart = Value; }
+    // The LED that shows the connection state; set on the UI thread.
+    TXLedP *ActiveLed() const;
+    void SetActiveLed(TXLedP *Value);
     TXAlarm *AlarmError() const;
     void SetAlarmError(TXAlarm *Value);
     TXAlarm *AlarmInfo() const;
@@ -79,6 +85,7 @@ public:
 
     void DoError(const QString &Value) override;
     void DoInfo(const QString &Value) override;
+    // The LED's Value becomes the state on the UI thread (the caller waits), then the active flag.
     void DoState(bool Value) override;
 
     // IDesignInterface
@@ -107,6 +114,7 @@ private:
 
     mutable std::mutex FSettingsLock; // the texts and references below
     QString FComnnectMsg = QStringLiteral("Connect ");
+    QPointer<TXLedP> FActiveLed;
     QPointer<TXAlarm> FAlarmError;
     QPointer<TXAlarm> FAlarmInfo;
     QString FDevIP = QStringLiteral("LocalHost");

@@ -4,6 +4,7 @@
 #include "IdModBusClient.h"
 #include "ModbusTestServer.h"
 #include "XAlarm.h"
+#include "XLedP.h"
 #include "XModBusTCPClient.h"
 #include "XPlcMTag.h"
 
@@ -84,6 +85,7 @@ protected:
     ModbusTestServer Server{1000};
     TXAlarm Errors;
     TXAlarm Infos;
+    TXLedP Led;
     TXModBusTCPClient Comm;
 };
 
@@ -248,7 +250,9 @@ TEST_F(TcpClientFixture, WatchdogBringsTheConnectionBack)
 {
     auto *Tag = Add(TXRegType::tgUint16, Hold, 5);
     Server.SetHoldingRegister(5, 1);
+    Comm.SetActiveLed(&Led);
     Run();
+    EXPECT_EQ(Led.Value(), QVariant(true));
     ASSERT_TRUE(Eventually([&] { return Tag->Value() == QVariant(1u); }));
     EXPECT_TRUE(Comm.PollingThreadRunning());
     EXPECT_TRUE(Comm.WachDogRunning());
@@ -260,12 +264,14 @@ TEST_F(TcpClientFixture, WatchdogBringsTheConnectionBack)
         return ErrorsContain(QStringLiteral("TCP1:TCP1 127.0.0.1:%1 ").arg(Comm.DevicePort()));
     })) << AllErrors().toStdString();
     EXPECT_FALSE(Comm.ActiveState());
+    EXPECT_EQ(Led.Value(), QVariant(false));
 
     Server.Start(uint16_t(Comm.DevicePort()));
     Server.SetHoldingRegister(5, 2);
     ASSERT_TRUE(Eventually([&] { return InfosContain("TCP1: Reconnect 127.0.0.1 : "); }));
     ASSERT_TRUE(Eventually([&] { return Tag->Value() == QVariant(2u); }));
     EXPECT_TRUE(Comm.ActiveState());
+    EXPECT_EQ(Led.Value(), QVariant(true));
 }
 
 TEST_F(TcpClientFixture, HandlersOnThePollingThreadMayWriteAndReport)
