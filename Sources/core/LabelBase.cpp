@@ -1,5 +1,6 @@
 #include "LabelBase.h"
 #include "DrawingHelpers.h"
+#include "Canvas.h"
 #include "Font.h"
 #include "Variants.h"
 
@@ -81,15 +82,21 @@ void TLabelBase::UpdateFinishText()
     SetWidth(width);
 }
 
+void PaintCaptionText(TCanvas *Canvas, const TRectF &R, const QString &Text, const TFont *Font, TAlphaColor Color,
+                      bool WordWrap, TTextAlign AlignH, TTextAlign AlignV)
+{
+    Canvas->Fill()->SetKind(TBrushKind::Solid);
+    Canvas->Fill()->SetColor(Color);
+    Canvas->Font()->Assign(Font);
+    Canvas->FillText(R, Text, WordWrap, 1, {}, AlignH, AlignV);
+}
+
 void TLabelBase::Paint()
 {
     TXRectBase::Paint();
-    TCanvas *canvas = Canvas();
-    canvas->Fill()->SetKind(TBrushKind::Solid);
-    canvas->Fill()->SetColor(FFontColor);
-    canvas->Font()->Assign(FFont);
     if (FAutosize)
-        canvas->FillText(LocalRect(), FFinishText, false, 1, {}, TTextAlign::Leading, TTextAlign::Center);
+        PaintCaptionText(Canvas(), LocalRect(), FFinishText, FFont, FFontColor, false, TTextAlign::Leading,
+                         TTextAlign::Center);
     else
-        canvas->FillText(LocalRect(), FFinishText, FWordWrap, 1, {}, FTextAlignH, FTextAlignV);
+        PaintCaptionText(Canvas(), LocalRect(), FFinishText, FFont, FFontColor, FWordWrap, FTextAlignH, FTextAlignV);
 }

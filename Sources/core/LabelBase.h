@@ -7,7 +7,12 @@
 #include "XRectBase.h"
 #include <QVariant>
 
+class TCanvas;
 class TFont;
+
+// How captions and value labels draw their text: into R in Font and Color, at full opacity.
+void PaintCaptionText(TCanvas *Canvas, const TRectF &R, const QString &Text, const TFont *Font, TAlphaColor Color,
+                      bool WordWrap, TTextAlign AlignH, TTextAlign AlignV);
 
 class TLabelBase : public TXRectBase
 {

@@ -1,6 +1,7 @@
 #include "ValueClassesRegistration.h"
 #include "CoreRegistries.h"
 #include "LabelBase.h"
+#include "XLabel.h"
 #include "XLedP.h"
 #include "XPropertyObs.h"
 #include "XPropertyRef.h"
@@ -18,5 +19,7 @@ void RegisterValueClasses()
     RegisterDesignClass<TXPropertyObs>({.Caption = QStringLiteral("Property Observer"), .AllowedChildren = {eventCommand}});
     RegisterDesignClass<TXTimer>({.Caption = QStringLiteral("Timer"), .AllowedChildren = {eventCommand}});
     RegisterDesignClass<TXLedP>({.Caption = QStringLiteral("Led Point")});
+    RegisterDesignClass<TXLabel>({.Caption = QStringLiteral("Label"),
+                                  .SpecialProperties = {QStringLiteral("TXLabel.Value")}});
     RegisterClass<TLabelBase>();
 }

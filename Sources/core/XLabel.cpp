@@ -1,0 +1,130 @@
+#include "XLabel.h"
+#include "DrawingHelpers.h"
+#include "Font.h"
+#include "LabelBase.h"
+#include "LogChannel.h"
+#include "Strings.h"
+#include "TextHelpers.h"
+#include "Variants.h"
+
+TXLabel::TXLabel(TComponent *AOwner)
+    : TRectangle(AOwner), FFont(new TFont(this)), FDsignImplObject(new TDesignImplClass(this))
+{
+    SetSize(100, 20);
+    SetTabStop(false);
+    SetHitTest(true);
+    connect(FFont, &TFont::Changed, this, [this] { Repaint(); });
+    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+}
+
+TXLabel::~TXLabel()
+{
+    delete FDsignImplObject;
+}
+
+void TXLabel::SetValue(const QVariant &Value)
+{
+    const QString text = VarToStr(Value);
+    if (text == FOldValue)
+        return;
+    FValue = Value;
+    FOldValue = text;
+    ++FShownChanges;
+    Repaint();
+}
+
+void TXLabel::SetTextAlignH(TTextAlign Value)
+{
+    FTextAlignH = Value;
+    Repaint();
+}
+
+void TXLabel::SetTextAlignV(TTextAlign Value)
+{
+    FTextAlignV = Value;
+    Repaint();
+}
+
+void TXLabel::SetWordWrap(bool Value)
+{
+    FWordWrap = Value;
+    Repaint();
+}
+
+void TXLabel::SetFontColor(TAlphaColor Value)
+{
+    FFontColor = Value;
+    Repaint();
+}
+
+void TXLabel::SetFont(TFont *Value)
+{
+    if (Value)
+        FFont->Assign(Value);
+}
+
+TPelmarkTypes TXLabel::IDGetDesignType()
+{
+    if (IDesignInterface *parent = GetDesignInterface(Parent()))
+        if (parent->IDGetClassType().Contains(TXClassType::ctHideChildLinkTo))
+            return {};
+    return {TPelmarkType::dtValueIn};
+}
+
+void TXLabel::IDDoAfterNew()
+{
+    FValue = Name();
+    FOldValue = Name();
+    Fill()->SetKind(TBrushKind::None);
+    SetSides({});
+    SetCorners({});
+    Repaint();
+}
+
+void TXLabel::IDDoAfterPaste()
+{
+    switch (FValueAfterPaste) {
+    case TXLabeValuelAfterPaste::apValueName:
+        SetValue(Name());
+        break;
+    case TXLabeValuelAfterPaste::apNullValue:
+        SetValue(QString());
+        break;
+    case TXLabeValuelAfterPaste::apKeepValue:
+        break;
+    }
+}
+
+void TXLabel::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)
+{
+    if (NType != TXNotificationType::ntAfterRename || CurrObject != this)
+        return;
+    // The text still is the name apart from its number: it follows the name.
+    if (RemoveNumericChars(Name()) == RemoveNumericChars(VarToStr(FValue))) {
+        SetValue(Name());
+        PostLogMessage(QStringLiteral("RPI"));
+    }
+}
+
+void TXLabel::Paint()
+{
+    TRectangle::Paint();
+    PaintCaptionText(Canvas(), LocalRect(), VarToStr(FValue), FFont, FFontColor, FWordWrap, FTextAlignH, FTextAlignV);
+}
+
+void TXLabel::AfterPaint()
+{
+    TRectangle::AfterPaint();
+    if (!IsDesigning())
+        return;
+    TCanvas *canvas = Canvas();
+    const auto saved = canvas->SaveState();
+    TStrokeBrush *stroke = canvas->Stroke();
+    stroke->SetKind(TBrushKind::Solid);
+    stroke->SetColor(0xA0909090);
+    stroke->SetThickness(1);
+    stroke->SetDash(TStrokeDash::Dash);
+    canvas->DrawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5), 1);
+    canvas->RestoreState(*saved);
+    PaintIOMarkers(TDesignImplClass::GetPointIO(this), canvas);
+}
