@@ -1,5 +1,7 @@
 #include "DrawingHelpers.h"
+#include "Bitmap.h"
 #include "Canvas.h"
+#include "ImageList.h"
 #include "SharedDrawing.h"
 #include "Strings.h"
 #include <QFontDatabase>
@@ -78,4 +80,26 @@ void FillFontFamilies(TStrings *List)
     const QStringList families = QFontDatabase::families();
     for (const QString &family : families)
         List->Add(family);
+}
+
+void LoadImageListBitmap(const QString &Name, const TCustomImageList *ImageList, TBitmap *Bitmap)
+{
+    if (!ImageList || !Bitmap)
+        return;
+    int index = -1;
+    for (int i = 0; i < ImageList->Count() && index < 0; ++i)
+        if (ImageList->DestinationName(i).compare(Name, Qt::CaseInsensitive) == 0)
+            index = i;
+    if (index < 0 || !ImageList->BitmapExists(index))
+        return;
+    TSizeF wanted(Bitmap->Width(), Bitmap->Height());
+    if (Bitmap->IsEmpty()) {
+        wanted = TSizeF();
+        for (const QSize &size : ImageList->SourceSizes(ImageList->SourceIndexOf(Name)))
+            if (size.width() * size.height() > wanted.width() * wanted.height())
+                wanted = TSizeF(size);
+    }
+    const QImage picture = ImageList->Bitmap(ImageList->BestSize(index, wanted), index);
+    if (!picture.isNull())
+        Bitmap->SetImage(picture);
 }

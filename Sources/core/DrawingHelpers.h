@@ -7,7 +7,9 @@
 #include "DesignTypes.h"
 #include <QString>
 
+class TBitmap;
 class TCanvas;
+class TCustomImageList;
 class TFont;
 class TPathData;
 class TStrings;
@@ -25,3 +27,7 @@ void FitPathToSize(TPathData *PathData, double Width, double Height);
 double MeasureTextWidth(const QString &Text, const TFont *Font);
 // Appends "(default)" and the installed font families (List is not cleared).
 void FillFontFamilies(TStrings *List);
+// When ImageList has a picture named Name (without regard to case), Bitmap becomes a copy of it,
+// at the list's best size for Bitmap's size (its largest bitmap for an empty Bitmap); otherwise
+// Bitmap is left as it is.
+void LoadImageListBitmap(const QString &Name, const TCustomImageList *ImageList, TBitmap *Bitmap);
