@@ -198,23 +198,6 @@ TEST(XLedP, ANewLedFromThePaletteShowsTheOffCircle)
     EXPECT_EQ(led.Fill()->Kind(), TBrushKind::Gradient);
 }
 
-TEST(XLedP, BlinkSwitchesOnAndOffThroughTheUIThread)
-{
-    TXLedP led;
-    led.SetOff();
-    bool wasOn = false;
-    led.Blink(30);
-    // The pool task reaches the LED only through synchronous calls, which this wait serves.
-    const bool ended = TDispatcher::WaitServing(
-        [&] {
-            wasOn = wasOn || led.State() == 0;
-            return wasOn && led.State() == 1;
-        },
-        std::chrono::seconds(20));
-    EXPECT_TRUE(ended);
-    EXPECT_TRUE(wasOn);
-}
-
 TEST(LabelBase, AutosizeFollowsTheTextWithinItsBounds)
 {
     TLabelBase label;

@@ -76,7 +76,8 @@ TEST(Registries, DesignClassRegistrationFollowsTheProgramMode)
         EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TDemoTimer")), QStringLiteral("Timer"));
         EXPECT_EQ(AndroidClassList()->IndexOf(QStringLiteral("TDemoTimer")), -1);
         EXPECT_GE(LinuxClassList()->IndexOf(QStringLiteral("TDemoTimer")), 0);
-        EXPECT_EQ(SpecialPropertyList()->Strings(5), QStringLiteral("TDemoTimer.Delay"));
+        TStringList *special = SpecialPropertyList();
+        EXPECT_EQ(special->Strings(special->Count() - 1), QStringLiteral("TDemoTimer.Delay"));
 
         // Repeated names are kept and every value is collected, in map order.
         TStringList children;
