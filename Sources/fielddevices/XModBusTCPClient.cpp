@@ -3,6 +3,7 @@
 #include "Dispatcher.h"
 #include "Exception.h"
 #include "IdModBusClient.h"
+#include "ProgramMode.h"
 #include "Strings.h"
 #include "XAlarm.h"
 #include "XLedP.h"
@@ -65,6 +66,9 @@ TXModBusTCPClient::TXModBusTCPClient(TComponent *AOwner)
         Fast->Add(QStringLiteral("ComFaults"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("ComFaults"));
     FDsignImplObject->IDClearNeedRebuildProperty();
+    // Operators never see a communicator.
+    if (!IsDesignerProgram())
+        SetVisible(false);
 }
 
 TXModBusTCPClient::~TXModBusTCPClient()

@@ -3,6 +3,7 @@
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
 #include "FieldDeviceRegistration.h"
+#include "ProgramMode.h"
 #include "XModBusTCPClient.h"
 #include "XPlcMRegisters.h"
 #include "XPlcMTag.h"
@@ -210,6 +211,57 @@ TEST_F(CommFixture, NoTransactionExceeds125Registers)
     }
     EXPECT_EQ(Tags, 350);
     EXPECT_EQ(Comm.FromDeviceGroup().size(), 2 + 3);
+}
+
+TEST_F(CommFixture, ReadTypesChooseTheTagsOfAPass)
+{
+    struct Case
+    {
+        TXReadType ReadType;
+        bool FirstRecive;
+        bool IsWrite;
+        bool Taken;
+    };
+    // Just read (no delay has passed) and in the first pass.
+    const QList<Case> Cases = {
+        {TXReadType::rtAlways, true, false, true},
+        {TXReadType::rtOnTime, false, false, true},
+        {TXReadType::rtOnTime, true, false, false},
+        {TXReadType::rtOnTimeOrAfterWrite, true, true, true},
+        {TXReadType::rtOnTimeOrAfterWrite, true, false, false},
+        {TXReadType::rtAfterWrite, false, true, true},
+        {TXReadType::rtAfterWrite, false, false, false},
+        {TXReadType::rtAfterWriteOrReadDelay, true, true, true},
+        {TXReadType::rtAfterWriteOrReadDelay, true, false, false},
+        {TXReadType::rtReadDelay, true, false, false},
+        {TXReadType::rtDelayRead, true, false, false},
+        {TXReadType::rtNone, false, true, false},
+    };
+    QList<TTagSpec> Specs;
+    for (int i = 0; i < Cases.size(); ++i)
+        Specs.append({"1", U16, Hold, i});
+    auto Tags = Add(Specs);
+    for (int i = 0; i < Cases.size(); ++i) {
+        Tags[i]->SetDelay(60000);
+        Tags[i]->StampReadTime();
+        Tags[i]->SetReadType(Cases[i].ReadType);
+        Tags[i]->SetFirstRecive(Cases[i].FirstRecive);
+        Tags[i]->SetIsWrite(Cases[i].IsWrite);
+    }
+    Comm.PrepareFromDeviceTags(false);
+    const QList<TXPlcMTag *> Chosen = Comm.FromDeviceTagArray();
+    for (int i = 0; i < Cases.size(); ++i)
+        EXPECT_EQ(Chosen.contains(Tags[i]), Cases[i].Taken) << i;
+}
+
+TEST(ModBusTCPClient, InvisibleInTheRunnerOnly)
+{
+    const TProgramMode Saved = ProgramMode();
+    SetProgramMode(TProgramMode::pmRunner);
+    EXPECT_FALSE(TXModBusTCPClient().Visible());
+    SetProgramMode(TProgramMode::pmDesigner);
+    EXPECT_TRUE(TXModBusTCPClient().Visible());
+    SetProgramMode(Saved);
 }
 
 TEST_F(CommFixture, LaterDuplicateIsFlagged)
