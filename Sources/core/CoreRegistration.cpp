@@ -4,6 +4,7 @@
 #include "FmxStreamTree.h"
 #include "ProjectRegistration.h"
 #include "ValueClassesRegistration.h"
+#include "ScriptRegistration.h"
 
 void RegisterCoreClasses()
 {
@@ -14,4 +15,5 @@ void RegisterCoreClasses()
     BuildCoreRegistries();
     RegisterProjectClasses();
     RegisterValueClasses();
+    RegisterScriptClasses();
 }

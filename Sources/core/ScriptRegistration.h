@@ -1,0 +1,4 @@
+#pragma once
+// The core's script side: TXScript registered for streaming (and its designer entries), and the
+// binding modules of the script object and the scene classes in the engine's module list.
+void RegisterScriptClasses();

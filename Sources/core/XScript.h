@@ -1,0 +1,135 @@
+#pragma once
+// TXScript: a program held in the project and run on request (event commands, logic blocks,
+// servers, other scripts). The program is compiled at run start; it sees the script itself and
+// the objects its child object references point to as global variables under their names.
+//
+// Threads: Run executes on the calling thread. One script runs one program at a time: a second
+// caller waits until the first run ends. Stop may be called from any thread. Preparation
+// (IRAfterRun) runs on the UI thread before any Run.
+#include "DesignImplClass.h"
+#include "DesignInterface.h"
+#include "Shapes.h"
+#include <QPointer>
+#include <QVariant>
+#include <atomic>
+#include <memory>
+
+class TPosition;
+class TScriptEngine;
+#include "XAlarm.h"
+Q_MOC_INCLUDE("Position.h")
+
+// The container base of the script object.
+using TXScriptBase = TRectangle;
+
+class TXScript : public TXScriptBase, public TDesignInterfaceForwarder
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+    Q_PROPERTY(QString ScriptCode READ ScriptCode WRITE SetScriptCode)
+    Q_PROPERTY(XDesign::TXScriptLanguage ScriptLanguage READ ScriptLanguage WRITE SetScriptLanguage)
+    Q_PROPERTY(QString FilePath READ FilePath WRITE SetFilePath)
+    Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
+    Q_PROPERTY(bool IOInfo READ IOInfo WRITE SetIOInfo)
+    Q_PROPERTY(bool AutoRefOjectRename READ AutoRefOjectRename WRITE SetAutoRefOjectRename)
+    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
+    Q_PROPERTY(TXAlarm *AlarmInfo READ AlarmInfo WRITE SetAlarmInfo)
+    Q_PROPERTY(QVariant Result READ Result WRITE SetResult)
+    Q_PROPERTY(QVariant Param1 READ Param1 WRITE SetParam1)
+    Q_PROPERTY(QVariant Param2 READ Param2 WRITE SetParam2)
+    Q_PROPERTY(QVariant Param3 READ Param3 WRITE SetParam3)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(bool Locked READ Locked WRITE SetLocked)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TPosition *position READ Position WRITE SetPosition)
+public:
+    // "Begin" CR CR "End.": what a new script holds.
+    static const QString DefaultCode;
+
+    explicit TXScript(TComponent *AOwner = nullptr);
+    ~TXScript() override;
+
+    QString ScriptCode() const { return FScriptCode; }
+    void SetScriptCode(const QString &Value);
+    TXScriptLanguage ScriptLanguage() const { return FScriptLanguage; }
+    void SetScriptLanguage(TXScriptLanguage Value) { FScriptLanguage = Value; }
+    QString FilePath() const { return FFilePath; }
+    void SetFilePath(const QString &Value) { FFilePath = Value; }
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString &Value) { FFileName = Value; }
+    bool IOInfo() const { return FIOInfo; }
+    void SetIOInfo(bool Value) { FIOInfo = Value; }
+    bool AutoRefOjectRename() const { return FAutoRefOjectRename; }
+    void SetAutoRefOjectRename(bool Value) { FAutoRefOjectRename = Value; }
+    TXAlarm *AlarmError() const { return FAlarmError; }
+    void SetAlarmError(TXAlarm *Value);
+    TXAlarm *AlarmInfo() const { return FAlarmInfo; }
+    void SetAlarmInfo(TXAlarm *Value);
+    QVariant Result() const { return FResult; }
+    void SetResult(const QVariant &Value) { FResult = Value; }
+    QVariant Param1() const { return FParam1; }
+    void SetParam1(const QVariant &Value) { FParam1 = Value; }
+    QVariant Param2() const { return FParam2; }
+    void SetParam2(const QVariant &Value) { FParam2 = Value; }
+    QVariant Param3() const { return FParam3; }
+    void SetParam3(const QVariant &Value) { FParam3 = Value; }
+
+    // Executes the program compiled at the last preparation; nothing when that failed or there
+    // was none. Errors of the program reach the caller.
+    Q_INVOKABLE void Run();
+    Q_INVOKABLE void Stop();
+    // Reads the engine's program text from FilePath/FileName; does not compile.
+    Q_INVOKABLE void Load();
+    // The reference object's property (enumerations and sets as their text); unassigned without
+    // a reference object. Raises EPropertyError for a name the object does not have.
+    Q_INVOKABLE QVariant GetRefProp(const QVariant &PropertyName);
+    Q_INVOKABLE void SetRefProp(const QVariant &PropertyName, const QVariant &Value);
+    // The name of the command object that started the script; empty when none.
+    Q_INVOKABLE QString GetComName();
+
+    // Clears and compiles the engine with the script and its referenced objects; reports a
+    // compile error. Run start calls it (IRAfterRun).
+    void Prepare();
+    bool CompileError() const { return FCompileError; }
+    QString FullFileName() const { return FFullFileName; }
+    TScriptEngine *Engine() const { return FScript.get(); }
+    // The objects the child references point to, in child order (the program's globals).
+    QList<QObject *> ReferencedObjects() const;
+
+    // IDesignInterface
+    TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
+    TPelmarkTypes IDGetDesignType() override;
+    QString IDGetShortInfo() override;
+    void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
+    void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
+    void IRAfterRun() override;
+
+private:
+    void ReportError(const QString &Text);
+    void ReportInfo(const QString &Text);
+
+    TDesignImplClass *FDsignImplObject;
+    std::unique_ptr<TScriptEngine> FScript;
+    QString FScriptCode;
+    TXScriptLanguage FScriptLanguage = TXScriptLanguage::slPascal;
+    QString FFilePath;
+    QString FFileName;
+    bool FIOInfo = true;
+    bool FAutoRefOjectRename = true;
+    QPointer<TXAlarm> FAlarmError;
+    QPointer<TXAlarm> FAlarmInfo;
+    QVariant FResult;
+    QVariant FParam1;
+    QVariant FParam2;
+    QVariant FParam3;
+    std::atomic<bool> FCompileError{false};
+    bool FPrepared = false;
+    QString FFullFileName;
+};
+
+// The engine syntax name of a script language ("PascalScript", "C++Script", "BasicScript",
+// "JScript").
+QString ScriptSyntaxName(TXScriptLanguage Language);
