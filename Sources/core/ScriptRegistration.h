@@ -2,3 +2,6 @@
 // The core's script side: TXScript registered for streaming (and its designer entries), and the
 // binding modules of the script object and the scene classes in the engine's module list.
 void RegisterScriptClasses();
+
+// The status LED's binding module (part of RegisterScriptClasses).
+void RegisterLedScriptModule();

@@ -71,4 +71,5 @@ void RegisterScriptClasses()
                                    .SpecialProperties = {QStringLiteral("TXScript.ScriptCode")}});
     RegisterScriptModule<TXScriptRTTI>();
     RegisterScriptModule<TSceneRTTI>();
+    RegisterLedScriptModule();
 }

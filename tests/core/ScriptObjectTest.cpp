@@ -7,6 +7,7 @@
 #include "ScriptError.h"
 #include "ScriptFixtures.h"
 #include "XAlarm.h"
+#include "XLedP.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,6 +183,30 @@ TEST_F(ScriptObject, MethodsOfAnAncestorsModuleReachDerivedObjects)
     S->Run();
     EXPECT_EQ(Ex.Bumped, 7);
     EXPECT_EQ(Gauge->Bumped, 1);
+}
+
+TEST_F(ScriptObject, ProgramsSwitchTheStatusLed)
+{
+    auto *Led = new TXLedP(&Owner);
+    Led->SetName(QStringLiteral("Led1"));
+    TXScript *S = Script(QStringLiteral("begin\n"
+                                        "  Led1.SetOn; Script1.Param1 := Led1.Value;\n"
+                                        "  Led1.SetInverse; Script1.Param2 := Led1.Value;\n"
+                                        "  Led1.SetOn; Led1.SetOff; Script1.Param3 := Led1.Value;\n"
+                                        "end."),
+                         {Led});
+    S->IRAfterRun();
+    ASSERT_FALSE(S->CompileError()) << Errors->Text().toStdString();
+    S->Run();
+    EXPECT_EQ(S->Param1(), QVariant(true));
+    EXPECT_EQ(S->Param2(), QVariant(false));
+    EXPECT_EQ(S->Param3(), QVariant(false));
+    // The calls go through the LED's own table, Blink with its argument.
+    const TScriptClass *C = S->Engine()->FindClass(QStringLiteral("TXLedP"));
+    ASSERT_TRUE(C);
+    for (const char *Name : {"SETON", "SETOFF", "SETINVERSE", "BLINK"})
+        EXPECT_TRUE(C->FindOwnMethod(QString::fromLatin1(Name))) << Name;
+    EXPECT_EQ(C->FindOwnMethod(QStringLiteral("BLINK"))->Signature.Params.size(), 1u);
 }
 
 TEST_F(ScriptObject, ScriptsStartOtherScriptsButNotThemselves)
