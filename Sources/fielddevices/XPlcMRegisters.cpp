@@ -10,7 +10,7 @@ TXPlcMRegisters::TXPlcMRegisters(TComponent *AOwner)
 {
     SetTabStop(false);
     SetHitTest(true);
-    SetCorners(TCorners(TCorner::TopRight) | TCorner::BottomLeft | TCorner::BottomRight);
+    SetCorners({TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight});
     SetCornerType(TCornerType::Bevel);
     SetXRadius(8);
     SetYRadius(8);

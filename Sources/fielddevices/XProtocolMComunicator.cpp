@@ -42,7 +42,7 @@ double TextToFloat(const QString &Text)
 TXProtocolMComunicator::TXProtocolMComunicator(TComponent *AOwner) : TRectangle(AOwner)
 {
     Margins()->SetTop(22);
-    SetCorners(TCorners(TCorner::TopRight) | TCorner::BottomLeft | TCorner::BottomRight);
+    SetCorners({TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight});
     SetXRadius(10);
     SetYRadius(10);
     SetClipChildren(true);

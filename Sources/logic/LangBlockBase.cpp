@@ -9,7 +9,7 @@ TXLangBlockBase::TXLangBlockBase(TComponent *AOwner) : TXLangBase(AOwner), FFont
     Stroke()->SetThickness(2);
     SetSize(MinWidth, MinHEight);
     SetCornerType(TCornerType::Bevel);
-    SetSides(TSides(TSide::Left) | TSide::Right);
+    SetSides({TSide::Left, TSide::Right});
     SetXRadius(10);
     Margins()->SetLeft(3);
     Margins()->SetRight(3);

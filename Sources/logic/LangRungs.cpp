@@ -196,7 +196,7 @@ void TXLangRungMet::IDAfterChangeParent()
 void TXLangRungMet::IDDoAfterNew()
 {
     SetCornerType(TCornerType::Bevel);
-    SetCorners(TCorners(TCorner::TopRight));
+    SetCorners({TCorner::TopRight});
     SetXRadius(5);
     SetYRadius(5);
     auto *method = new TXLangMetRef(this);

@@ -9,13 +9,42 @@ TRadialTransform::TRadialTransform(QObject *Owner)
     connect(m_center, &TPosition::Changed, this, &TRadialTransform::Changed);
 }
 
+void TGradientPoint::SetColor(TAlphaColor Value)
+{
+    if (Value == m_color)
+        return;
+    m_color = Value;
+    Changed();
+}
+
+void TGradientPoint::SetOffset(double Value)
+{
+    if (Value == m_offset)
+        return;
+    m_offset = Value;
+    Changed();
+}
+
+TGradientPoint *TGradientPoints::Add(TAlphaColor Color, double Offset)
+{
+    BeginUpdate();
+    auto *p = static_cast<TGradientPoint *>(TCollection::Add());
+    p->SetColor(Color);
+    p->SetOffset(Offset);
+    EndUpdate();
+    return p;
+}
+
 TGradient::TGradient(QObject *Owner)
     : TPersistent(Owner),
-      m_points{{0xFF000000, 0}, {0xFFFFFFFF, 1}},
+      m_points(new TGradientPoints(this)),
       m_start(new TPosition(this, {0, 0})),
       m_stop(new TPosition(this, {0, 1})),
       m_radial(new TRadialTransform(this))
 {
+    m_points->Add(0xFF000000, 0);
+    m_points->Add(0xFFFFFFFF, 1);
+    connect(m_points, &TGradientPoints::Changed, this, &TGradient::Changed);
     connect(m_start, &TPosition::Changed, this, &TGradient::Changed);
     connect(m_stop, &TPosition::Changed, this, &TGradient::Changed);
     connect(m_radial, &TRadialTransform::Changed, this, &TGradient::Changed);
@@ -29,49 +58,46 @@ void TGradient::SetStyle(TGradientStyle Value)
     Emit();
 }
 
-TAlphaColor TGradient::Color() const { return m_points.constFirst().Color; }
-TAlphaColor TGradient::Color1() const { return m_points.constLast().Color; }
+TAlphaColor TGradient::Color() const
+{
+    return m_points->Count() > 0 ? m_points->Points(0)->Color() : 0;
+}
+
+TAlphaColor TGradient::Color1() const
+{
+    return m_points->Count() > 0 ? m_points->Points(m_points->Count() - 1)->Color() : 0;
+}
+
+void TGradient::EnsureTwoPoints()
+{
+    if (m_points->Count() >= 2)
+        return;
+    m_points->BeginUpdate();
+    m_points->Clear();
+    m_points->Add(0xFF000000, 0);
+    m_points->Add(0xFFFFFFFF, 1);
+    m_points->EndUpdate();
+}
 
 void TGradient::SetColor(TAlphaColor Value)
 {
-    if (m_points.first().Color == Value)
-        return;
-    m_points.first().Color = Value;
-    Emit();
+    EnsureTwoPoints();
+    m_points->Points(0)->SetColor(Value);
 }
 
 void TGradient::SetColor1(TAlphaColor Value)
 {
-    if (m_points.last().Color == Value)
-        return;
-    m_points.last().Color = Value;
-    Emit();
+    EnsureTwoPoints();
+    m_points->Points(m_points->Count() - 1)->SetColor(Value);
 }
 
-void TGradient::SetPoints(const QVector<TGradientPoint> &Points)
+void TGradient::SetTwoColors(TAlphaColor Color, TAlphaColor Color1)
 {
-    QVector<TGradientPoint> p = Points;
-    std::stable_sort(p.begin(), p.end(), [](auto &a, auto &b) { return a.Offset < b.Offset; });
-    if (p.isEmpty())
-        p = {{0xFF000000, 0}, {0xFFFFFFFF, 1}};
-    if (p.size() == 1)
-        p.append({p[0].Color, 1});
-    if (p == m_points)
-        return;
-    m_points = p;
-    Emit();
-}
-
-void TGradient::AddPoint(TAlphaColor Color, double Offset)
-{
-    QVector<TGradientPoint> p = m_points;
-    p.append({Color, std::clamp(Offset, 0.0, 1.0)});
-    SetPoints(p);
-}
-
-void TGradient::ClearPoints()
-{
-    SetPoints({});
+    m_points->BeginUpdate();
+    m_points->Clear();
+    m_points->Add(Color, 0);
+    m_points->Add(Color1, 1);
+    m_points->EndUpdate();
 }
 
 QPointF TGradient::RadialCenter(const TRectF &R) const
@@ -85,15 +111,19 @@ QGradient TGradient::ToQGradient(const TRectF &R) const
         // A unit circle about the centre; the brush stretches it to the box (see TBrush::ToQBrush),
         // so an oblong box gets an elliptic gradient.
         QRadialGradient g(RadialCenter(R), 1.0);
-        for (const TGradientPoint &p : m_points)
-            g.setColorAt(1.0 - std::clamp(p.Offset, 0.0, 1.0), ToQColor(p.Color));
+        for (const TCollectionItem *item : m_points->ItemList()) {
+            auto *p = static_cast<const TGradientPoint *>(item);
+            g.setColorAt(1.0 - std::clamp(p->Offset(), 0.0, 1.0), ToQColor(p->Color()));
+        }
         return g;
     }
     const QPointF a(R.left() + m_start->X() * R.width(), R.top() + m_start->Y() * R.height());
     const QPointF b(R.left() + m_stop->X() * R.width(), R.top() + m_stop->Y() * R.height());
     QLinearGradient g(a, b);
-    for (const TGradientPoint &p : m_points)
-        g.setColorAt(std::clamp(p.Offset, 0.0, 1.0), ToQColor(p.Color));
+    for (const TCollectionItem *item : m_points->ItemList()) {
+        auto *p = static_cast<const TGradientPoint *>(item);
+        g.setColorAt(std::clamp(p->Offset(), 0.0, 1.0), ToQColor(p->Color()));
+    }
     return g;
 }
 
@@ -102,7 +132,7 @@ void TGradient::Assign(const TPersistent *Source)
     if (auto *g = qobject_cast<const TGradient *>(Source)) {
         const QSignalBlocker block(this);
         m_style = g->m_style;
-        m_points = g->m_points;
+        m_points->Assign(g->m_points);
         m_start->Assign(g->m_start);
         m_stop->Assign(g->m_stop);
         m_radial->Assign(g->m_radial);
@@ -215,7 +245,7 @@ void TBrush::SetLinearGradient(TAlphaColor Color1, TAlphaColor Color, double Alp
     m_gradient->SetStyle(TGradientStyle::Linear);
     m_gradient->StartPosition()->SetPoint({StartX, StartY});
     m_gradient->StopPosition()->SetPoint({StopX, StopY});
-    m_gradient->SetPoints({{SetColorAlpha(Color, Alpha), 0}, {SetColorAlpha(Color1, Alpha1), 1}});
+    m_gradient->SetTwoColors(SetColorAlpha(Color, Alpha), SetColorAlpha(Color1, Alpha1));
     block.unblock();
     Emit();
 }
@@ -227,7 +257,7 @@ void TBrush::SetRadialGradient(TAlphaColor Color1, TAlphaColor Color, double Alp
     m_kind = TBrushKind::Gradient;
     m_gradient->SetStyle(TGradientStyle::Radial);
     m_gradient->RadialTransform()->RotationCenter()->SetPoint({CenterX, CenterY});
-    m_gradient->SetPoints({{SetColorAlpha(Color, Alpha), 0}, {SetColorAlpha(Color1, Alpha1), 1}});
+    m_gradient->SetTwoColors(SetColorAlpha(Color, Alpha), SetColorAlpha(Color1, Alpha1));
     block.unblock();
     Emit();
 }

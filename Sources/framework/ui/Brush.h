@@ -4,15 +4,43 @@
 // Changed() and repaints; Assign copies everything, so setting a brush property of a control
 // copies the given brush into the one the control owns.
 #include "Bitmap.h"
+#include "Collection.h"
 #include "Position.h"
 #include <QBrush>
 #include <QPen>
 
-struct TGradientPoint
+// One stop of a gradient: a colour at an offset from 0 (the start) to 1 (the stop).
+class TGradientPoint : public TCollectionItem
 {
-    TAlphaColor Color = 0;
-    double Offset = 0; // 0..1 along the gradient
-    bool operator==(const TGradientPoint &o) const { return Color == o.Color && Offset == o.Offset; }
+    Q_OBJECT
+    Q_PROPERTY(quint32 Color READ Color WRITE SetColor)
+    Q_PROPERTY(double Offset READ Offset WRITE SetOffset)
+public:
+    explicit TGradientPoint(TCollection *Collection = nullptr) : TCollectionItem(Collection) {}
+    TAlphaColor Color() const { return m_color; }
+    void SetColor(TAlphaColor Value);
+    double Offset() const { return m_offset; }
+    void SetOffset(double Value);
+
+private:
+    TAlphaColor m_color = 0;
+    double m_offset = 0;
+};
+
+// The stops of a gradient, in the order they were added; painting sorts them by offset.
+class TGradientPoints : public TCollection
+{
+    Q_OBJECT
+public:
+    explicit TGradientPoints(QObject *Owner = nullptr) : TCollection(ItemClassOf<TGradientPoint>(), Owner) {}
+    TGradientPoint *Points(int Index) const { return ItemAs<TGradientPoint>(Index); }
+    TGradientPoint *Add(TAlphaColor Color, double Offset);
+
+signals:
+    void Changed();
+
+protected:
+    void Update(TCollectionItem *) override { emit Changed(); }
 };
 
 // Where a radial gradient is centred, relative to the filled box (0.5, 0.5 is the middle).
@@ -35,18 +63,21 @@ private:
 class TGradient : public TPersistent
 {
     Q_OBJECT
+    Q_PROPERTY(TGradientPoints *Points READ Points WRITE SetPoints)
     Q_PROPERTY(UiTypes::TGradientStyle Style READ Style WRITE SetStyle)
-    // The first and the last stop: the whole gradient of two-colour brushes.
-    Q_PROPERTY(quint32 Color READ Color WRITE SetColor)
-    Q_PROPERTY(quint32 Color1 READ Color1 WRITE SetColor1)
     Q_PROPERTY(TPosition *StartPosition READ StartPosition WRITE SetStartPosition)
     Q_PROPERTY(TPosition *StopPosition READ StopPosition WRITE SetStopPosition)
     Q_PROPERTY(TRadialTransform *RadialTransform READ RadialTransform WRITE SetRadialTransform)
 public:
     explicit TGradient(QObject *Owner = nullptr);
 
+    // A new gradient runs from opaque black at 0 to opaque white at 1.
+    TGradientPoints *Points() const { return m_points; }
+    void SetPoints(TGradientPoints *Value) { m_points->Assign(Value); }
     TGradientStyle Style() const { return m_style; }
     void SetStyle(TGradientStyle Value);
+    // The colours of the first and the last stop, which is all a two-colour gradient has. Setting
+    // one on a gradient of fewer than two stops first restores the two default stops.
     TAlphaColor Color() const;
     void SetColor(TAlphaColor Value);
     TAlphaColor Color1() const;
@@ -58,11 +89,8 @@ public:
     TRadialTransform *RadialTransform() const { return m_radial; }
     void SetRadialTransform(TRadialTransform *Value) { m_radial->Assign(Value); }
 
-    // The stops in offset order. A gradient always has at least two.
-    const QVector<TGradientPoint> &Points() const { return m_points; }
-    void SetPoints(const QVector<TGradientPoint> &Points);
-    void AddPoint(TAlphaColor Color, double Offset);
-    void ClearPoints();
+    // Replaces the stops by two: Color at 0 and Color1 at 1.
+    void SetTwoColors(TAlphaColor Color, TAlphaColor Color1);
 
     // The Qt gradient over the box R. Offsets of radial gradients count from the rim (0) to the
     // centre (1).
@@ -76,8 +104,9 @@ signals:
 
 private:
     void Emit() { emit Changed(); }
+    void EnsureTwoPoints();
+    TGradientPoints *m_points;
     TGradientStyle m_style = TGradientStyle::Linear;
-    QVector<TGradientPoint> m_points;
     TPosition *m_start;
     TPosition *m_stop;
     TRadialTransform *m_radial;

@@ -195,7 +195,7 @@ namespace {
 
 QPainterPath RectFigure(const TRectF &R, double XRadius, double YRadius, TCorners Corners, TCornerType CornerType)
 {
-    if (XRadius > 0 && YRadius > 0 && Corners)
+    if (XRadius > 0 && YRadius > 0 && !Corners.IsEmpty())
         return RectanglePath(R, XRadius, YRadius, Corners, CornerType);
     QPainterPath p;
     p.addRect(NormalizeRectF(R));
@@ -226,12 +226,12 @@ void TCanvas::DrawRectSides(const TRectF &Rect, double XRadius, double YRadius, 
     const TRectF R = NormalizeRectF(Rect);
     const double rx = std::min(std::max(0.0, XRadius), R.width() / 2);
     const double ry = std::min(std::max(0.0, YRadius), R.height() / 2);
-    auto rounded = [&](TCorner c) { return rx > 0 && ry > 0 && Corners.testFlag(c); };
+    auto rounded = [&](TCorner c) { return rx > 0 && ry > 0 && Corners.Contains(c); };
     // Each side runs between its corners' tangent points; a corner's own curve belongs to the
     // outline only when both its sides do.
     QPainterPath p;
     auto side = [&](TSide s, QPointF a, QPointF b) {
-        if (Sides.testFlag(s)) {
+        if (Sides.Contains(s)) {
             p.moveTo(a);
             p.lineTo(b);
         }
@@ -256,7 +256,7 @@ void TCanvas::DrawRectSides(const TRectF &Rect, double XRadius, double YRadius, 
         {TCorner::BottomRight, TSide::Bottom, TSide::Right, {R.right() - rx, R.bottom() - ry, rx + b->Thickness(), ry + b->Thickness()}},
     };
     for (const C &c : cs) {
-        if (!rounded(c.c) || !Sides.testFlag(c.s1) || !Sides.testFlag(c.s2))
+        if (!rounded(c.c) || !Sides.Contains(c.s1) || !Sides.Contains(c.s2))
             continue;
         m_painter->save();
         m_painter->setClipRect(c.box, Qt::IntersectClip);

@@ -39,10 +39,10 @@ QFont TFont::ToQFont() const
 {
     QFont f(m_family);
     f.setPixelSize(std::max(1, int(std::lround(m_size))));
-    f.setBold(m_style.testFlag(TFontStyle::Bold));
-    f.setItalic(m_style.testFlag(TFontStyle::Italic));
-    f.setUnderline(m_style.testFlag(TFontStyle::Underline));
-    f.setStrikeOut(m_style.testFlag(TFontStyle::StrikeOut));
+    f.setBold(m_style.Contains(TFontStyle::fsBold));
+    f.setItalic(m_style.Contains(TFontStyle::fsItalic));
+    f.setUnderline(m_style.Contains(TFontStyle::fsUnderline));
+    f.setStrikeOut(m_style.Contains(TFontStyle::fsStrikeOut));
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }

@@ -10,7 +10,7 @@ class TFont : public TPersistent
     Q_OBJECT
     Q_PROPERTY(QString Family READ Family WRITE SetFamily)
     Q_PROPERTY(double Size READ Size WRITE SetSize)
-    Q_PROPERTY(UiTypes::TFontStyles Style READ Style WRITE SetStyle)
+    Q_PROPERTY(TFontStyles Style READ Style WRITE SetStyle)
 public:
     explicit TFont(QObject *Owner = nullptr);
 

@@ -411,7 +411,7 @@ void AppendRectangle(QVector<TPathPoint> &out, const TRectF &Rect, double XRadiu
         start = false;
     };
     for (const CornerDef &d : defs) {
-        if (!Corners.testFlag(d.corner)) {
+        if (!Corners.Contains(d.corner)) {
             to(d.vertex);
             continue;
         }

@@ -34,9 +34,9 @@ private:
 class TRectangle : public TShape
 {
     Q_OBJECT
-    Q_PROPERTY(UiTypes::TCorners Corners READ Corners WRITE SetCorners)
+    Q_PROPERTY(TCorners Corners READ Corners WRITE SetCorners)
     Q_PROPERTY(UiTypes::TCornerType CornerType READ CornerType WRITE SetCornerType)
-    Q_PROPERTY(UiTypes::TSides Sides READ Sides WRITE SetSides)
+    Q_PROPERTY(TSides Sides READ Sides WRITE SetSides)
     Q_PROPERTY(double XRadius READ XRadius WRITE SetXRadius)
     Q_PROPERTY(double YRadius READ YRadius WRITE SetYRadius)
 public:
@@ -75,7 +75,7 @@ private:
 class TRoundRect : public TShape
 {
     Q_OBJECT
-    Q_PROPERTY(UiTypes::TCorners Corners READ Corners WRITE SetCorners)
+    Q_PROPERTY(TCorners Corners READ Corners WRITE SetCorners)
 public:
     explicit TRoundRect(TComponent *AOwner = nullptr);
     TCorners Corners() const { return m_corners; }

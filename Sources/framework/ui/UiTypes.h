@@ -2,7 +2,10 @@
 // Value types and enumerations shared by the controls, brushes and the canvas. Enumerations are
 // scoped and carry the member names that project texts use ("Align = Client", "Kind = Solid");
 // they live in one meta-object namespace so that their names can be read and written by name.
-// Small sets (corners, sides, font styles) are flag sets whose bits are the members' ordinals.
+// Sets that are published properties (corners, sides, font styles) are the run-time's set type,
+// written "[TopLeft, BottomRight]"; the flags that only travel as arguments (shift state, text
+// flags) stay Qt flags.
+#include "SetType.h"
 #include <QColor>
 #include <QMetaEnum>
 #include <QObject>
@@ -46,17 +49,14 @@ Q_ENUM_NS(TStrokeDash)
 enum class TCornerType { Round, Bevel, InnerRound, InnerLine };
 Q_ENUM_NS(TCornerType)
 
-enum class TCorner { TopLeft = 1 << 0, TopRight = 1 << 1, BottomLeft = 1 << 2, BottomRight = 1 << 3 };
-Q_DECLARE_FLAGS(TCorners, TCorner)
-Q_FLAG_NS(TCorners)
+enum class TCorner { TopLeft, TopRight, BottomLeft, BottomRight };
+Q_ENUM_NS(TCorner)
 
-enum class TSide { Top = 1 << 0, Left = 1 << 1, Bottom = 1 << 2, Right = 1 << 3 };
-Q_DECLARE_FLAGS(TSides, TSide)
-Q_FLAG_NS(TSides)
+enum class TSide { Top, Left, Bottom, Right };
+Q_ENUM_NS(TSide)
 
-enum class TFontStyle { Bold = 1 << 0, Italic = 1 << 1, Underline = 1 << 2, StrikeOut = 1 << 3 };
-Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
-Q_FLAG_NS(TFontStyles)
+enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+Q_ENUM_NS(TFontStyle)
 
 enum class TTextAlign { Center, Leading, Trailing };
 Q_ENUM_NS(TTextAlign)
@@ -101,9 +101,10 @@ Q_FLAG_NS(TShiftState)
 
 } // namespace UiTypes
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(UiTypes::TCorners)
-Q_DECLARE_OPERATORS_FOR_FLAGS(UiTypes::TSides)
-Q_DECLARE_OPERATORS_FOR_FLAGS(UiTypes::TFontStyles)
+using TCorners = TSet<UiTypes::TCorner, 64>;
+using TSides = TSet<UiTypes::TSide, 64>;
+using TFontStyles = TSet<UiTypes::TFontStyle, 64>;
+
 Q_DECLARE_OPERATORS_FOR_FLAGS(UiTypes::TFillTextFlags)
 Q_DECLARE_OPERATORS_FOR_FLAGS(UiTypes::TShiftState)
 
@@ -111,12 +112,10 @@ using UiTypes::TAlignLayout;
 using UiTypes::TBrushKind;
 using UiTypes::TCalloutPosition;
 using UiTypes::TCorner;
-using UiTypes::TCorners;
 using UiTypes::TCornerType;
 using UiTypes::TFillTextFlag;
 using UiTypes::TFillTextFlags;
 using UiTypes::TFontStyle;
-using UiTypes::TFontStyles;
 using UiTypes::TGradientStyle;
 using UiTypes::TImageWrapMode;
 using UiTypes::TLineType;
@@ -126,7 +125,6 @@ using UiTypes::TPathWrapMode;
 using UiTypes::TShiftState;
 using UiTypes::TShiftStateItem;
 using UiTypes::TSide;
-using UiTypes::TSides;
 using UiTypes::TStrokeCap;
 using UiTypes::TStrokeDash;
 using UiTypes::TStrokeJoin;
@@ -134,9 +132,8 @@ using UiTypes::TTextAlign;
 using UiTypes::TTextTrimming;
 using UiTypes::TWrapMode;
 
-inline constexpr TCorners AllCorners =
-    TCorners(TCorner::TopLeft) | TCorner::TopRight | TCorner::BottomLeft | TCorner::BottomRight;
-inline constexpr TSides AllSides = TSides(TSide::Top) | TSide::Left | TSide::Bottom | TSide::Right;
+inline const TCorners AllCorners{TCorner::TopLeft, TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight};
+inline const TSides AllSides{TSide::Top, TSide::Left, TSide::Bottom, TSide::Right};
 
 // Cursor numbers as project texts store them; 0 is the default cursor.
 using TCursor = int;

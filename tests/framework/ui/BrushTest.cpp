@@ -8,7 +8,7 @@
 
 namespace {
 
-// Reads a dotted property path the way the project text names it ("Fill.Gradient.Color").
+// Reads a dotted property path the way the project text names it ("Fill.Gradient.Style").
 QVariant ReadPath(QObject *o, const QString &path)
 {
     const QStringList parts = path.split(u'.');
@@ -73,7 +73,10 @@ TEST(Brush, AssignCopiesEverythingAndPathsReachIt)
     a.Fill()->SetColor(0xFF000001);
     EXPECT_NE(b.Fill()->Color(), 0xFF000001u);
 
-    EXPECT_EQ(ReadPath(&b, "Fill.Gradient.Color").toUInt(), 0xFF9ACD32u);
+    auto *points = qobject_cast<TGradientPoints *>(ReadPath(&b, "Fill.Gradient.Points").value<QObject *>());
+    ASSERT_TRUE(points);
+    ASSERT_EQ(points->Count(), 2);
+    EXPECT_EQ(points->Points(0)->Color(), 0xFF9ACD32u);
     EXPECT_EQ(ReadPath(&b, "Stroke.Color").toUInt(), 0x60000000u);
     EXPECT_DOUBLE_EQ(ReadPath(&b, "Position.Y").toDouble(), 2);
     EXPECT_DOUBLE_EQ(ReadPath(&b, "Size.Width").toDouble(), 30);
@@ -103,7 +106,7 @@ TEST(Font, SettingsNotifyAndCopy)
     int changes = 0;
     QObject::connect(&s, &TTextSettings::Changed, [&] { ++changes; });
     s.Font()->SetSize(20);
-    s.Font()->SetStyle(TFontStyle::Bold | TFontStyle::Italic);
+    s.Font()->SetStyle(TFontStyles{TFontStyle::fsBold, TFontStyle::fsItalic});
     s.SetHorzAlign(TTextAlign::Trailing);
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(s.Font()->ToQFont().pixelSize(), 20);
@@ -114,5 +117,5 @@ TEST(Font, SettingsNotifyAndCopy)
     t.Assign(&s);
     EXPECT_EQ(t.Font()->Size(), 20);
     EXPECT_EQ(t.HorzAlign(), TTextAlign::Trailing);
-    EXPECT_EQ(t.Font()->Style(), TFontStyle::Bold | TFontStyle::Italic);
+    EXPECT_EQ(t.Font()->Style(), (TFontStyles{TFontStyle::fsBold, TFontStyle::fsItalic}));
 }
