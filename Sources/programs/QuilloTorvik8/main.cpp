@@ -5,11 +5,13 @@
 #include "CoreRegistration.h"
 #include "LogicRegistration.h"
 #include "ProgramMode.h"
+#include "UiRegistration.h"
 
 int main(int argc, char *argv[])
 {
     SetProgramMode(TProgramMode::pmRunner);
     RegisterRtlClasses();
+    RegisterUiClasses();
     RegisterCoreClasses();
     RegisterLogicClasses();
     QApplication app(argc, argv);

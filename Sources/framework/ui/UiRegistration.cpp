@@ -1,0 +1,97 @@
+#include "UiRegistration.h"
+#include "Brush.h"
+#include "ClassRegistry.h"
+#include "Font.h"
+#include "Image.h"
+#include "Layout.h"
+#include "PathShape.h"
+#include "PropertyDefaults.h"
+#include "Shapes.h"
+#include "Text.h"
+
+namespace {
+
+void RegisterDefaults(const QMetaObject *Class, std::initializer_list<std::pair<const char *, QVariant>> Defaults)
+{
+    for (const auto &[name, value] : Defaults)
+        RegisterPropertyDefault(Class, name, value);
+}
+
+// Only defaults that every new object of the class holds: a value left out of the text must be
+// the value the reader's freshly made object already has. Brush colours and kinds, points
+// (position, rotation centre, scale) and sizes differ between objects of one class, so they are
+// always written.
+void RegisterStoredDefaults()
+{
+    RegisterDefaults(&TControl::staticMetaObject, {
+        {"Align", QStringLiteral("None")},
+        {"ClipChildren", false},
+        {"Cursor", int(crDefault)},
+        {"Enabled", true},
+        {"Locked", false},
+        {"HitTest", true},
+        {"Opacity", 1.0},
+        {"RotationAngle", 0.0},
+        {"TabStop", true},
+        {"Visible", true},
+        {"Hint", QString()},
+        {"ShowHint", false},
+        {"CanFocus", false},
+    });
+    RegisterDefaults(&TLayout::staticMetaObject, {{"HitTest", false}});
+    RegisterDefaults(&TBounds::staticMetaObject, {{"Left", 0.0}, {"Top", 0.0}, {"Right", 0.0}, {"Bottom", 0.0}});
+
+    RegisterDefaults(&TRectangle::staticMetaObject, {
+        {"Corners", QVariant::fromValue(AllCorners)},
+        {"CornerType", QStringLiteral("Round")},
+        {"Sides", QVariant::fromValue(AllSides)},
+        {"XRadius", 0.0},
+        {"YRadius", 0.0},
+    });
+    RegisterDefaults(&TRoundRect::staticMetaObject, {{"Corners", QVariant::fromValue(AllCorners)}});
+    RegisterDefaults(&TPie::staticMetaObject, {{"StartAngle", 0.0}, {"EndAngle", -90.0}});
+    RegisterDefaults(&TCalloutRectangle::staticMetaObject, {
+        {"CalloutWidth", 23.0},
+        {"CalloutLength", 11.0},
+        {"CalloutPosition", QStringLiteral("Top")},
+        {"CalloutOffset", 0.0},
+    });
+    RegisterDefaults(&TPath::staticMetaObject, {{"WrapMode", QStringLiteral("Stretch")}});
+    RegisterDefaults(&TImage::staticMetaObject, {{"WrapMode", QStringLiteral("Fit")}, {"DisableInterpolation", false}});
+    RegisterDefaults(&TText::staticMetaObject, {{"Text", QString()}, {"AutoSize", false}});
+
+    RegisterDefaults(&TStrokeBrush::staticMetaObject, {
+        {"Thickness", 1.0},
+        {"Cap", QStringLiteral("Flat")},
+        {"Dash", QStringLiteral("Solid")},
+        {"Join", QStringLiteral("Miter")},
+    });
+    RegisterDefaults(&TGradient::staticMetaObject, {{"Style", QStringLiteral("Linear")}});
+    RegisterDefaults(&TBrushBitmap::staticMetaObject, {{"WrapMode", QStringLiteral("Tile")}});
+    RegisterDefaults(&TFont::staticMetaObject, {
+        {"Family", TFont::DefaultFamily()},
+        {"Size", TFont::DefaultSize},
+        {"Style", QVariant::fromValue(TFontStyles())},
+    });
+    RegisterDefaults(&TTextSettings::staticMetaObject, {
+        {"FontColor", 0xFF000000u},
+        {"HorzAlign", QStringLiteral("Center")},
+        {"VertAlign", QStringLiteral("Center")},
+        {"Trimming", QStringLiteral("None")},
+        {"WordWrap", false},
+    });
+}
+
+} // namespace
+
+void RegisterUiClasses()
+{
+    RegisterSetType<TCorner, 64>();
+    RegisterSetType<TSide, 64>();
+    RegisterSetType<TFontStyle, 64>();
+
+    RegisterClasses<TFmxObject, TControl, TLayout, TRectangle, TRoundRect, TEllipse, TCircle, TPie, TArc, TLine,
+                    TCalloutRectangle, TPath, TText, TImage>();
+
+    RegisterStoredDefaults();
+}
