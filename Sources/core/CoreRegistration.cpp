@@ -9,8 +9,8 @@
 void RegisterCoreClasses()
 {
     RegisterDesignTypes();
-    // Project texts nest objects by their visual parent. The control layer has no registration
-    // of its own yet, so the first library that streams controls installs the rule.
+    // Project texts nest objects by their visual parent. RegisterUiClasses() installs the rule
+    // too; installing it again here keeps core's texts right where only core is registered.
     InstallFmxStreamTree();
     BuildCoreRegistries();
     RegisterProjectClasses();

@@ -1,6 +1,7 @@
 #include "UiRegistration.h"
 #include "Brush.h"
 #include "ClassRegistry.h"
+#include "FmxStreamTree.h"
 #include "Font.h"
 #include "Image.h"
 #include "Layout.h"
@@ -67,6 +68,7 @@ void RegisterStoredDefaults()
         {"Join", QStringLiteral("Miter")},
     });
     RegisterDefaults(&TGradient::staticMetaObject, {{"Style", QStringLiteral("Linear")}});
+    RegisterDefaults(&TBitmap::staticMetaObject, {{"PNG", QByteArray()}});
     RegisterDefaults(&TBrushBitmap::staticMetaObject, {{"WrapMode", QStringLiteral("Tile")}});
     RegisterDefaults(&TFont::staticMetaObject, {
         {"Family", TFont::DefaultFamily()},
@@ -94,4 +96,5 @@ void RegisterUiClasses()
                     TCalloutRectangle, TPath, TText, TImage>();
 
     RegisterStoredDefaults();
+    InstallFmxStreamTree();
 }

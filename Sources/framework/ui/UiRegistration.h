@@ -9,6 +9,7 @@
 //   convert to and from "[a, b]" wherever the type is not known;
 // - the stored defaults of the controls and their sub-objects (PropertyDefaults.h), so that a
 //   project text leaves out what a new object already holds ("Visible = True", "Opacity = 1",
-//   "Stroke.Thickness = 1"...).
+//   "Stroke.Thickness = 1"...);
+// - the nesting of project texts by visual parent (FmxStreamTree.h).
 // Calling it again changes nothing.
 void RegisterUiClasses();
