@@ -1,14 +1,20 @@
 #include "UiRegistration.h"
 #include "Brush.h"
+#include "Effects.h"
 #include "ClassRegistry.h"
 #include "FmxStreamTree.h"
 #include "Font.h"
 #include "Image.h"
+#include "ImageList.h"
 #include "Layout.h"
+#include "ListBox.h"
 #include "PathShape.h"
 #include "PropertyDefaults.h"
+#include "ScrollBox.h"
 #include "Shapes.h"
+#include "StyleBook.h"
 #include "Text.h"
+#include "Timer.h"
 
 namespace {
 
@@ -40,6 +46,8 @@ void RegisterStoredDefaults()
         {"CanFocus", false},
     });
     RegisterDefaults(&TLayout::staticMetaObject, {{"HitTest", false}});
+    RegisterDefaults(&TCustomScrollBox::staticMetaObject, {{"ClipChildren", true}});
+    RegisterDefaults(&TCustomListBox::staticMetaObject, {{"CanFocus", true}});
     RegisterDefaults(&TBounds::staticMetaObject, {{"Left", 0.0}, {"Top", 0.0}, {"Right", 0.0}, {"Bottom", 0.0}});
 
     RegisterDefaults(&TRectangle::staticMetaObject, {
@@ -94,6 +102,9 @@ void RegisterUiClasses()
 
     RegisterClasses<TFmxObject, TControl, TLayout, TRectangle, TRoundRect, TEllipse, TCircle, TPie, TArc, TLine,
                     TCalloutRectangle, TPath, TText, TImage>();
+    RegisterClasses<TScrollBox, TVertScrollBox, TFramedScrollBox, TListBox, TListBoxItem, TTimer, TImageList,
+                    TStyleBook, TShadowEffect, TReflectionEffect, TGlowEffect, TInnerGlowEffect, TBlurEffect,
+                    TBevelEffect>();
 
     RegisterStoredDefaults();
     InstallFmxStreamTree();

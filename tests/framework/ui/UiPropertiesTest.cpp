@@ -1,5 +1,6 @@
 // The controls through the run-time's property layer: sets and enumerations by text and number,
-// gradient stops as a collection, and the stored defaults that keep project texts short.
+// gradient stops as a collection, and the stored defaults that keep project texts short. The
+// classes are registered before the first test (UiTestEnvironment.cpp).
 #include "Brush.h"
 #include "ClassRegistry.h"
 #include "Exception.h"
@@ -9,19 +10,12 @@
 #include "Rtti.h"
 #include "Shapes.h"
 #include "TestSupport.h"
-#include "UiRegistration.h"
 #include "UiTestSupport.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 
 namespace {
-
-class UiProperties : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { RegisterUiClasses(); }
-};
 
 // Calls Visit for every published property below Obj, owned sub-objects included, with its
 // dotted path.
@@ -38,7 +32,7 @@ void ForEachProperty(QObject *Obj, const QString &Prefix,
 
 } // namespace
 
-TEST_F(UiProperties, SetsReadAndWriteAsMemberLists)
+TEST(UiProperties, SetsReadAndWriteAsMemberLists)
 {
     TRectangle r;
     EXPECT_EQ(GetEnumOrSetText(&r, "Corners"), "[TopLeft, TopRight, BottomLeft, BottomRight]");
@@ -63,7 +57,7 @@ TEST_F(UiProperties, SetsReadAndWriteAsMemberLists)
     EXPECT_EQ(r.Corners(), (TCorners{TCorner::TopLeft, TCorner::BottomRight}));
 }
 
-TEST_F(UiProperties, EnumerationsByNameAndByNumber)
+TEST(UiProperties, EnumerationsByNameAndByNumber)
 {
     TRectangle r;
     struct Case { const char *path; QVariant value; const char *text; };
@@ -89,7 +83,7 @@ TEST_F(UiProperties, EnumerationsByNameAndByNumber)
     EXPECT_EQ(r.Align(), TAlignLayout::MostTop);
 }
 
-TEST_F(UiProperties, GradientStopsAreACollection)
+TEST(UiProperties, GradientStopsAreACollection)
 {
     TRectangle r;
     TGradient *g = r.Fill()->Gradient();
@@ -135,7 +129,7 @@ TEST_F(UiProperties, GradientStopsAreACollection)
     EXPECT_EQ(g->Color1(), 0xFF123456u);
 }
 
-TEST_F(UiProperties, DefaultsLeaveUnchangedValuesOutOfTheText)
+TEST(UiProperties, DefaultsLeaveUnchangedValuesOutOfTheText)
 {
     TRectangle r;
     struct Case { const char *path; QVariant changed; };
@@ -176,7 +170,7 @@ TEST_F(UiProperties, DefaultsLeaveUnchangedValuesOutOfTheText)
 
 // A value left out of a text is the value a new object has, so every registered default must be
 // what a new object of each registered class holds, down to its sub-objects.
-TEST_F(UiProperties, EveryRegisteredDefaultIsWhatANewObjectHolds)
+TEST(UiProperties, EveryRegisteredDefaultIsWhatANewObjectHolds)
 {
     int checked = 0;
     for (const QMetaObject *cls : RegisteredClasses()) {

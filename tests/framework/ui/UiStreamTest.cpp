@@ -1,6 +1,5 @@
 // A control tree written to project text and read back: nesting by visual parent, sets,
 // collections, sub-objects and stored defaults.
-#include "ClassRegistry.h"
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
 #include "Layout.h"
@@ -8,21 +7,15 @@
 #include "StreamError.h"
 #include "Text.h"
 #include "TestSupport.h"
-#include "UiRegistration.h"
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
+// The classes are registered before the first test (UiTestEnvironment.cpp).
 class UiStream : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterRtlClasses();
-        RegisterUiClasses();
-    }
-
     static std::unique_ptr<TComponent> Read(const QString &Text)
     {
         return std::unique_ptr<TComponent>(ComponentFromText(Text));
