@@ -3,5 +3,6 @@
 // binding modules of the script object and the scene classes in the engine's module list.
 void RegisterScriptClasses();
 
-// The status LED's binding module (part of RegisterScriptClasses).
+// The status LED's and the timer's binding modules (part of RegisterScriptClasses).
 void RegisterLedScriptModule();
+void RegisterTimerScriptModule();

@@ -72,4 +72,5 @@ void RegisterScriptClasses()
     RegisterScriptModule<TXScriptRTTI>();
     RegisterScriptModule<TSceneRTTI>();
     RegisterLedScriptModule();
+    RegisterTimerScriptModule();
 }

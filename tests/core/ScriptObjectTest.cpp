@@ -8,6 +8,7 @@
 #include "ScriptFixtures.h"
 #include "XAlarm.h"
 #include "XLedP.h"
+#include "XTimer.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,6 +208,28 @@ TEST_F(ScriptObject, ProgramsSwitchTheStatusLed)
     for (const char *Name : {"SETON", "SETOFF", "SETINVERSE", "BLINK"})
         EXPECT_TRUE(C->FindOwnMethod(QString::fromLatin1(Name))) << Name;
     EXPECT_EQ(C->FindOwnMethod(QStringLiteral("BLINK"))->Signature.Params.size(), 1u);
+}
+
+TEST_F(ScriptObject, ProgramsStartAndStopTimers)
+{
+    auto *Timer = new TXTimer(&Owner);
+    Timer->SetName(QStringLiteral("Timer1"));
+    TXScript *S = Script(QStringLiteral("begin\n"
+                                        "  Timer1.Start; Script1.Param1 := Timer1.Value;\n"
+                                        "  Timer1.Invert; Script1.Param2 := Timer1.Value;\n"
+                                        "  Timer1.Reset; Timer1.Stop; Script1.Param3 := Timer1.Value;\n"
+                                        "end."),
+                         {Timer});
+    S->IRAfterRun();
+    ASSERT_FALSE(S->CompileError()) << Errors->Text().toStdString();
+    S->Run();
+    EXPECT_EQ(S->Param1(), QVariant(true));
+    EXPECT_EQ(S->Param2(), QVariant(false));
+    EXPECT_EQ(S->Param3(), QVariant(false));
+    const TScriptClass *C = S->Engine()->FindClass(QStringLiteral("TXTimer"));
+    ASSERT_TRUE(C);
+    for (const char *Name : {"START", "STOP", "RESET", "INVERT"})
+        EXPECT_TRUE(C->FindOwnMethod(QString::fromLatin1(Name))) << Name;
 }
 
 TEST_F(ScriptObject, ScriptsStartOtherScriptsButNotThemselves)
