@@ -6,6 +6,7 @@
 #include "LangGlyphs.h"
 #include "LangMetRef.h"
 #include "LangReferences.h"
+#include "LangRungBlock.h"
 #include "LangRungs.h"
 
 namespace {
@@ -47,6 +48,10 @@ void RegisterLogicClasses()
         Info("Method Referange", kNone, {QStringLiteral("TXLangRungMet"), QStringLiteral("TXLangBracket")}));
     RegisterDesignClass<TXLangRungEx>(Info("Equal", kNone, kRungParents));
     RegisterDesignClass<TXLangRungMet>(Info("Method Call", {QStringLiteral("TXLangRungMet")}, kRungParents));
+    RegisterDesignClass<TXLangRungBlock>(
+        Info("Block", {QStringLiteral("TXLangRungEx"), QStringLiteral("TXLangRungMet"), QStringLiteral("TXLangRungIF"),
+                       QStringLiteral("TXLangRungLoop"), QStringLiteral("TXLangRungSubBlock"), QStringLiteral("TXLabel"),
+                       QStringLiteral("TXValue")}));
     RegisterDesignClass<TXLangLinkDir>(Info("Link Direction"));
     RegisterDesignClass<TXLangEqualLinkDir>(Info("Bracked"));
     RegisterDesignClass<TXLangEqualDir>(Info("Equal Direction"));

@@ -1,0 +1,94 @@
+#pragma once
+// TXLangRungBlock: the runnable program unit. Events, scripts, Method Call rungs and the API
+// start it through the published Run; its rungs run top to bottom on the caller's thread, or as
+// a task on the default pool when UseTask is set. Errors of every element inside it end on its
+// error alarm as "Name:text".
+#include "LangBlockBase.h"
+#include "ThreadPool.h"
+
+#include <QPointer>
+#include <chrono>
+#include <mutex>
+
+#include "XAlarm.h"
+
+class TXLangRungBlock : public TXLangBlockBase
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
+    Q_PROPERTY(uint TimeOut READ TimeOut WRITE SetTimeOut)
+    Q_PROPERTY(bool UseTask READ UseTask WRITE SetUseTask)
+    Q_PROPERTY(bool IsRun READ IsRun STORED false)
+    Q_PROPERTY(QVariant Result READ Result WRITE SetResult)
+    Q_PROPERTY(QVariant Param1 READ Param1 WRITE SetParam1)
+    Q_PROPERTY(QVariant Param2 READ Param2 WRITE SetParam2)
+    Q_PROPERTY(QVariant Param3 READ Param3 WRITE SetParam3)
+    // A block keeps how it shows its runs in the project, unlike the elements inside it.
+    Q_PROPERTY(bool RunVisible READ RunVisible WRITE SetRunVisible)
+    Q_PROPERTY(bool ShowExpands READ ShowExpands WRITE SetShowExpands)
+public:
+    explicit TXLangRungBlock(TComponent *AOwner = nullptr);
+    // Waits for a task run still in progress, so that it never outlives its rungs.
+    ~TXLangRungBlock() override;
+
+    TXAlarm *AlarmError() const;
+    void SetAlarmError(TXAlarm *Value);
+    quint32 TimeOut() const { return FTimeOut; }
+    // Also the time-out of every Track wait of the program.
+    void SetTimeOut(quint32 Value);
+    bool UseTask() const { return FUseTask; }
+    void SetUseTask(bool Value);
+    bool IsRun() const { return FIsRun; }
+
+    QVariant Result() const;
+    void SetResult(const QVariant &Value);
+    QVariant Param1() const;
+    void SetParam1(const QVariant &Value);
+    QVariant Param2() const;
+    void SetParam2(const QVariant &Value);
+    QVariant Param3() const;
+    void SetParam3(const QVariant &Value);
+
+    // Runs the block once; a call while a run of it is in progress (on any thread) is dropped.
+    Q_INVOKABLE void Run() override;
+    Q_INVOKABLE void StopRun() override;
+    Q_INVOKABLE void TrackNext() override;
+    Q_INVOKABLE void ResetPassCounter() override;
+    // The object whose event started the block last, read and written by property name.
+    Q_INVOKABLE void SetRefProp(const QVariant &PropertyName, const QVariant &Value);
+    Q_INVOKABLE QVariant GetRefProp(const QVariant &PropertyName);
+    // The name of the event command that started the block last; empty when none did.
+    Q_INVOKABLE QVariant GetComName();
+
+    // Waits (serving synchronous calls on the UI thread) until the last task run has ended;
+    // false when Timeout passed first. True at once when no task run was started.
+    bool WaitForTask(std::chrono::milliseconds Timeout = std::chrono::milliseconds(-1));
+
+    void DoLangError(const QString &Text) override;
+    void ChildIsChangePos() override;
+    void SetTrack(bool Value) override;
+
+    TXClassTypes IDGetClassType() override;
+    TPelmarkTypes IDGetDesignType() override;
+    void IDDoChildAftereDelete() override;
+    void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
+    void IRSetInfoAlarmIfNil(TFmxObject *) override {}
+    void IRAfterRun() override;
+    void IRClose() override {}
+
+private:
+    // The rung loop and what must follow it whether it returned or raised.
+    void RunRungs(bool Reported);
+
+    QPointer<TXAlarm> FAlarmError;
+    quint32 FTimeOut = 3000;
+    bool FUseTask = false;
+    std::atomic<bool> FIsRun{false};
+    // Result and ParamN are read and written by rungs on a pool thread and by the UI at once.
+    mutable std::mutex m_valueLock;
+    QVariant FResult, FParam1, FParam2, FParam3;
+    std::mutex m_taskLock;
+    TTask m_task;
+};
