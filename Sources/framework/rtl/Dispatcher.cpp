@@ -112,8 +112,10 @@ void RunCall(TCall &call, bool posted)
             error = std::current_exception();
         }
     }
-    // The captures die here, on the UI thread, not later on the caller's.
+    // The captures and the weak pointer die here, on the UI thread, not later on the caller's:
+    // the target may be deleted on this thread right after the call.
     call.fn = nullptr;
+    call.target.clear();
     if (posted) {
         if (error)
             ReportThreadError(ExceptionText(error));
