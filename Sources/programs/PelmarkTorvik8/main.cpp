@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
+#include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "ProgramMode.h"
 #include "UiRegistration.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     RegisterRtlClasses();
     RegisterUiClasses();
     RegisterCoreClasses();
+    RegisterHmiClasses();
     RegisterLogicClasses();
     QApplication app(argc, argv);
     QMainWindow window;

@@ -1,0 +1,206 @@
+#include "BlinkHint.h"
+#include "Dispatcher.h"
+#include "Effects.h"
+#include "PathData.h"
+#include "SharedDrawing.h"
+#include "Timer.h"
+#include <QPointer>
+#include <cmath>
+
+const char *const TBlinkHint::WarningPath =
+    "M54.64,11.78 L94.99,85.05 C94.99,87.90 94.13,89.76 92.39,90.63 L89.23,91.18 L7.97,90.81 "
+    "C6.73,90.44 5.74,89.39 5,87.65 L5,84.30 L45.72,10.85 C46.46,9.98 47.45,9.30 48.69,8.81 "
+    "C51.54,8.81 53.53,9.80 54.64,11.78 Z ";
+
+namespace {
+
+const char *const MoveArrowPath = "M0,0 L40,0 L28,12 L88,72 L100,60 L100,100 L60,100 L72,88 L12,28 L0,40 Z";
+const char *const CrossPath = "M20,0 L50,30 L80,0 L100,20 L70,50 L100,80 L80,100 L50,70 L20,100 L0,80 L30,50 L0,20 Z";
+
+// The close button: a small cross whose click hides the hint it sits on.
+class TBlinkCloseButton : public TPath
+{
+public:
+    TBlinkCloseButton(TBlinkHint *Hint) : TPath(Hint), m_hint(Hint) {}
+
+protected:
+    void Click() override
+    {
+        TPath::Click();
+        if (m_hint)
+            m_hint->BlinkHide();
+    }
+
+private:
+    QPointer<TBlinkHint> m_hint;
+};
+
+} // namespace
+
+TBlinkHint::TBlinkHint(TComponent *AOwner) : TPath(AOwner)
+{
+    SetStored(false);
+    SetSize(50, 50);
+    SetCanFocus(false);
+    SetVisible(false);
+
+    FTimeoutTimer = new TTimer(this);
+    FTimeoutTimer->SetStored(false);
+    FTimeoutTimer->SetEnabled(false);
+    FTimeoutTimer->OnTimer = [this](TTimer *Sender) {
+        Sender->SetEnabled(false);
+        BlinkHide();
+    };
+    FTimeoutTimer->SetParent(this);
+
+    if (const TSharedDrawing *shared = SharedDrawing(); shared && shared->UnitSquare)
+        Data()->Assign(shared->UnitSquare);
+    else
+        Data()->SetData(QStringLiteral("M0,0 L100,0 L100,100 L0,100 Z"));
+    Stroke()->SetThickness(0.2);
+
+    auto *shadow = new TShadowEffect(this);
+    shadow->SetStored(false);
+    shadow->SetEnabled(true);
+    shadow->SetParent(this);
+
+    // The warning sign of the controls never shows it; the button is ready for hints that stay
+    // long enough to be closed by hand.
+    FCloseButton = new TBlinkCloseButton(this);
+    FCloseButton->SetStored(false);
+    FCloseButton->SetSize(20, 20);
+    FCloseButton->SetHitTest(true);
+    FCloseButton->Margins()->SetTop(2);
+    static_cast<TPath *>(FCloseButton)->Data()->SetData(QString::fromLatin1(CrossPath));
+    FCloseButton->SetVisible(false);
+    FCloseButton->SetParent(this);
+    auto *buttonShadow = new TShadowEffect(FCloseButton);
+    buttonShadow->SetStored(false);
+    buttonShadow->SetEnabled(false);
+    buttonShadow->SetTrigger(QStringLiteral("IsMouseOver=True"));
+    buttonShadow->SetParent(FCloseButton);
+
+    if (auto *parent = qobject_cast<TFmxObject *>(AOwner))
+        SetParent(parent);
+}
+
+TBlinkHint::~TBlinkHint()
+{
+    if (FTimeoutTimer)
+        FTimeoutTimer->SetEnabled(false);
+}
+
+TBlinkHint *TBlinkHint::CreateOn(TFmxObject *Parent, TAlphaColor BelColor, int BelTimeOut)
+{
+    if (!Parent)
+        return nullptr;
+    auto *hint = new TBlinkHint(Parent);
+    if (BelTimeOut < 3000)
+        hint->FCloseButton->SetVisible(false);
+    hint->FCloseDestroy = false;
+    hint->Fill()->SetKind(TBrushKind::Solid);
+    hint->Fill()->SetColor(BelColor);
+    hint->FTimeout = BelTimeOut;
+    return hint;
+}
+
+TBlinkHint *TBlinkHint::CreateMaxError(TFmxObject *Parent, TAlphaColor BelColor, int BelTimeOut)
+{
+    TBlinkHint *hint = CreateOn(Parent, BelColor, BelTimeOut);
+    if (hint) {
+        hint->SetSize(50, 50);
+        hint->Data()->SetData(QString::fromLatin1(WarningPath));
+    }
+    return hint;
+}
+
+TBlinkHint *TBlinkHint::CreateMoveArrow(TFmxObject *Parent, TAlphaColor BelColor, int BelTimeOut)
+{
+    TBlinkHint *hint = CreateOn(Parent, BelColor, BelTimeOut);
+    if (hint)
+        hint->Data()->SetData(QString::fromLatin1(MoveArrowPath));
+    return hint;
+}
+
+bool TBlinkHint::IsTiming() const
+{
+    return FTimeoutTimer && FTimeoutTimer->Enabled();
+}
+
+void TBlinkHint::BlinkShow()
+{
+    if (FTimeout > 0) {
+        FTimeoutTimer->SetEnabled(false);
+        FTimeoutTimer->SetInterval(FTimeout);
+        FTimeoutTimer->SetEnabled(true);
+    }
+    BringToFront();
+    SetVisible(true);
+}
+
+void TBlinkHint::BlinkHide()
+{
+    SetVisible(false);
+    if (TControl *parent = ParentControl())
+        parent->Repaint();
+    // Deferred, so that the close button's own click never frees the button under itself.
+    QPointer<TBlinkHint> self(this);
+    TDispatcher::Post(this, [self] {
+        if (self && self->FCloseDestroy)
+            delete self.data();
+    });
+}
+
+void TBlinkHint::MoveToCenter()
+{
+    if (TControl *parent = ParentControl())
+        Position()->SetPoint({std::round((parent->Width() - Width()) / 2), std::round((parent->Height() - Height()) / 2)});
+}
+
+void TBlinkHint::SetHintSize(int NewWidth, int NewHeight)
+{
+    SetSize(NewWidth, NewHeight);
+}
+
+void TBlinkHint::SetSizeInParent(int InWidth, int InHeight)
+{
+    if (TControl *parent = ParentControl())
+        SetSize(parent->Width() - InWidth, parent->Height() - InHeight);
+}
+
+TRectF TBlinkHint::PaintBoundsRect() const
+{
+    // The shadow lies outside the sign; repaint it with the sign.
+    return TPath::PaintBoundsRect().adjusted(-50, -50, 50, 50);
+}
+
+void TBlinkHint::MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y)
+{
+    TPath::MouseDown(Button, Shift, X, Y);
+    if (IsDesigning())
+        return;
+    FMouseDownPos = {X, Y};
+    FMouseIsDown = true;
+    Capture();
+}
+
+void TBlinkHint::MouseMove(TShiftState Shift, double X, double Y)
+{
+    TPath::MouseMove(Shift, X, Y);
+    if (IsDesigning())
+        return;
+    // The hint stays while the operator handles it.
+    if (IsTiming())
+        FTimeoutTimer->SetInterval(FTimeout);
+    if (!FDontMove && FMouseIsDown && Shift.testFlag(TShiftStateItem::Left)) {
+        const QPointF p = Position()->Point();
+        Position()->SetPoint({p.x() + X - FMouseDownPos.x(), p.y() + Y - FMouseDownPos.y()});
+    }
+}
+
+void TBlinkHint::MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y)
+{
+    TPath::MouseUp(Button, Shift, X, Y);
+    ReleaseCapture();
+    FMouseIsDown = false;
+}

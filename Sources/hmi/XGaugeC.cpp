@@ -1,0 +1,397 @@
+#include "XGaugeC.h"
+#include "BlinkHint.h"
+#include "LogChannel.h"
+#include "NumberFormat.h"
+#include "OperatorValue.h"
+#include "PathData.h"
+#include "Rounding.h"
+#include "Strings.h"
+#include "ValueConversion.h"
+#include "Variants.h"
+#include "XAlarm.h"
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QPointF OnCircle(const QPointF &C, double Radius, double Degrees)
+{
+    const double t = qDegreesToRadians(Degrees);
+    return {C.x() + Radius * std::cos(t), C.y() + Radius * std::sin(t)};
+}
+
+// A scale label: the value rounded to a whole number, halves to the even neighbour.
+QString LabelText(double Value)
+{
+    const double r = RoundHalfEven(Value);
+    if (!std::isfinite(r) || std::fabs(r) > 9.0e18)
+        return FloatToStr(r);
+    return QString::number(qint64(r));
+}
+
+} // namespace
+
+TXGaugeC::TXGaugeC(TComponent *AOwner)
+    : TCircle(AOwner), FFont(new TFont(this)), FDsignImplObject(nullptr),
+      FCenterFill(new TBrush(TBrushKind::Solid, 0xFFFFFFFF, this)),
+      FCenterStroke(new TStrokeBrush(TBrushKind::Solid, 0xFF000000, this))
+{
+    SetTabStop(false);
+    Stroke()->SetThickness(1);
+
+    FMaxErrorBlinkHint = TBlinkHint::CreateMaxError(this, TBlinkHint::WarningColor, TBlinkHint::WarningTimeOut);
+    FMaxErrorBlinkHint->SetStored(false);
+
+    FDsignImplObject = new TDesignImplClass(this);
+    FDsignImplObject->SetMinSize({40, 40});
+    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
+        fast->Add(QStringLiteral("Value"));
+        fast->Add(QStringLiteral("ValueMax"));
+        fast->Add(QStringLiteral("ValueMin"));
+    }
+    FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Resource"));
+    FDsignImplObject->IDClearNeedRebuildProperty();
+
+    FCenterStroke->SetThickness(1);
+    connect(FCenterFill, &TBrush::Changed, this, [this] { Repaint(); });
+    connect(FCenterStroke, &TBrush::Changed, this, [this] { Repaint(); });
+}
+
+TXGaugeC::~TXGaugeC()
+{
+    delete FDsignImplObject;
+    FDsignImplObject = nullptr;
+}
+
+void TXGaugeC::SetValue(const QVariant &AValue)
+{
+    if (VarIsEmpty(AValue) || VarIsNull(AValue))
+        return;
+    // A polled value that did not change costs two conversions and nothing else.
+    if (SameValueText(AValue, QVariant(FValue)))
+        return;
+    double number = 0;
+    if (!TryTextToFloat(AValue, number) || !std::isfinite(number)) {
+        ReportValueError(ValueTypeErrorMessage(Name(), VarToStr(AValue), TValueTypeMessageForm::Wide));
+        return;
+    }
+    ApplyRange(number);
+    Resize();
+    Repaint();
+}
+
+void TXGaugeC::ApplyRange(double Offered)
+{
+    if (Offered > FValueMax) {
+        FValue = FValueMax;
+        ReportValueError(RangeErrorMessage(Name(), true, FValueMax, Offered));
+    } else if (Offered < FValueMin) {
+        FValue = FValueMin;
+        ReportValueError(RangeErrorMessage(Name(), false, FValueMin, Offered));
+    } else {
+        FValue = Offered;
+    }
+    Repaint();
+}
+
+void TXGaugeC::ReportValueError(const QString &Message)
+{
+    ReportOperatorValueError(this, FAlarmError, FMaxErrorBlinkHint, FOnRangeError, Message);
+}
+
+void TXGaugeC::SetValueMax(double Value)
+{
+    if (Value == FValueMax)
+        return;
+    FValueMax = Value;
+    if (FValue > Value)
+        SetValue(Value);
+    if (IsDesigning())
+        PostLogMessage(QStringLiteral("RPI"));
+    Repaint();
+}
+
+void TXGaugeC::SetValueMin(double Value)
+{
+    if (Value == FValueMin)
+        return;
+    FValueMin = Value;
+    if (FValue < Value)
+        SetValue(Value);
+    if (IsDesigning())
+        PostLogMessage(QStringLiteral("RPI"));
+    Repaint();
+}
+
+void TXGaugeC::SetFromAngle(float Value)
+{
+    FFromAngle = Value;
+    Repaint();
+}
+
+void TXGaugeC::SetToAngle(float Value)
+{
+    FToAngle = Value;
+    Repaint();
+}
+
+void TXGaugeC::SetNoOfDivisions(int Value)
+{
+    FNoOfDivisions = Value;
+    Repaint();
+}
+
+void TXGaugeC::SetNoOfSubDivisions(int Value)
+{
+    FNoOfSubDivisions = Value;
+    Repaint();
+}
+
+void TXGaugeC::SetValueUnit(const QString &Value)
+{
+    FValueUnit = Value;
+    Repaint();
+}
+
+void TXGaugeC::SetScaleVisible(bool Value)
+{
+    FScaleVisible = Value;
+    Repaint();
+}
+
+void TXGaugeC::SetValuesVisible(bool Value)
+{
+    FValuesVisible = Value;
+    Repaint();
+}
+
+void TXGaugeC::SetValueAround(bool Value)
+{
+    FValueAround = Value;
+    Repaint();
+}
+
+void TXGaugeC::SetCenterFill(TBrush *Value)
+{
+    FCenterFill->Assign(Value);
+    Repaint();
+}
+
+void TXGaugeC::SetCenterStroke(TStrokeBrush *Value)
+{
+    FCenterStroke->Assign(Value);
+    Repaint();
+}
+
+void TXGaugeC::SetAlarmError(TXAlarm *Value)
+{
+    FAlarmError = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+double TXGaugeC::NeedleAngle() const
+{
+    const double span = FValueMax - FValueMin;
+    if (span == 0 || !std::isfinite(span))
+        return FFromAngle;
+    const double p = 100 * (FValue - FValueMin) / span;
+    const double d = (double(FToAngle) - FFromAngle) * p / 100 + FFromAngle;
+    return std::isfinite(d) ? d : double(FFromAngle);
+}
+
+void TXGaugeC::SetBoundsRect(const TRectF &Value)
+{
+    TRectF r = Value;
+    if (r.width() > r.height())
+        r.setWidth(r.height());
+    if (r.height() > r.width())
+        r.setHeight(r.width());
+    TCircle::SetBoundsRect(r);
+}
+
+void TXGaugeC::Resize()
+{
+    TCircle::Resize();
+    if (FDsignImplObject)
+        FDsignImplObject->IRCheckSize();
+}
+
+TPelmarkTypes TXGaugeC::IDGetDesignType()
+{
+    return {TPelmarkType::dtProportional, TPelmarkType::dtValueIn};
+}
+
+QString TXGaugeC::IDGetShortInfo()
+{
+    return FloatToStr(FValueMin) + QStringLiteral("..") + FloatToStr(FValueMax);
+}
+
+void TXGaugeC::IDDoAfterNew()
+{
+    SetSize(180, 180);
+    FValuesColor = 0xFF000000;
+    FValuesVisible = true;
+    FValueMax = 100;
+    FValueMin = 0;
+    FValue = 0;
+    FFromAngle = 135;
+    FToAngle = 405;
+    FNoOfDivisions = 10;
+    FNoOfSubDivisions = 3;
+    SetValue(0);
+    FValueUnit = QStringLiteral("mA");
+    Stroke()->SetThickness(2);
+    Fill()->SetLinearGradient(0xFFFFFFFF, 0xFF4682B4, 1, 1, 1, 1, 0, 0);
+    FCenterFill->SetLinearGradient(0xFF808080, 0xFF000000, 1, 1, 0, 0, 1, 1);
+    Stroke()->SetColor(0x60000000);
+    Repaint();
+}
+
+void TXGaugeC::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)
+{
+    if (NType == TXNotificationType::ntBeforeOtherDelete && CurrObject && CurrObject == FAlarmError)
+        FAlarmError = nullptr;
+    TDesignInterfaceForwarder::IDDoNotification(CurrObject, NType, Parameter);
+}
+
+void TXGaugeC::IRSetErrotAlarmIfNil(TFmxObject *Value)
+{
+    if (!FAlarmError)
+        SetAlarmError(qobject_cast<TXAlarm *>(Value));
+}
+
+void TXGaugeC::IRAfterRun()
+{
+    SetCursor(crArrow);
+}
+
+void TXGaugeC::Paint()
+{
+    TCircle::Paint();
+    TCanvas *canvas = Canvas();
+    if (!canvas)
+        return;
+    const auto saved = canvas->SaveState();
+    canvas->Font()->Assign(FFont);
+    const double W = Width();
+    const QPointF C(W / 2, Height() / 2);
+
+    if (FScaleVisible)
+        PaintScale(*canvas, C, W);
+    if (!FValueUnit.trimmed().isEmpty()) {
+        canvas->Fill()->SetKind(TBrushKind::Solid);
+        canvas->Fill()->SetColor(FValuesColor | 0xFF000000u);
+        canvas->FillText(TRectF(0, 0.6 * Height(), W, 0.4 * Height()), FValueUnit, false, AbsoluteOpacity());
+    }
+    PaintNeedle(*canvas, C, W);
+    PaintCenterCap(*canvas, C, W);
+    canvas->RestoreState(*saved);
+}
+
+void TXGaugeC::PaintScale(TCanvas &Canvas, const QPointF &C, double W)
+{
+    const double op = AbsoluteOpacity();
+    const double x = W - 5;
+    const double a = x * 0.01;
+    const double b = x / 2 - 2 * a;
+    Canvas.Stroke()->SetKind(TBrushKind::Solid);
+    if (FFontSizeAuto)
+        Canvas.Font()->SetSize(b * 0.15);
+
+    // An empty or absurd scale draws nothing: zero divisions, and more ticks than a dial shows.
+    const int divisions = FNoOfDivisions;
+    const int subs = std::max(FNoOfSubDivisions, 0);
+    if (divisions <= 0 || qint64(divisions) * std::max(subs, 1) > MaxScaleTicks)
+        return;
+
+    const double th = Canvas.TextHeight(QStringLiteral("1"));
+    const double lw = std::max(Canvas.TextWidth(LabelText(FValueMax)), Canvas.TextWidth(LabelText(FValueMin)));
+    const double sweep = double(FToAngle) - FFromAngle;
+    // Without sub-divisions the main ticks still spread over the arc.
+    const double s = subs > 0 ? sweep / (double(divisions) * subs) : sweep / divisions;
+    const double dv = (FValueMax - FValueMin) / divisions;
+    double t = FFromAngle;
+    double v = FValueMin;
+
+    for (int i = 0; i <= divisions; ++i) {
+        Canvas.Stroke()->SetColor(0xFF00000A);
+        Canvas.Stroke()->SetThickness(1.5 * a);
+        Canvas.DrawLine(OnCircle(C, b, t), OnCircle(C, b - 3 * a, t), 0.6 * op);
+
+        if (FValuesVisible && std::isfinite(v)) {
+            const QPointF lc = OnCircle(C, b - th, t);
+            const TRectF r(lc.x() - lw / 2, lc.y() - th / 2, lw, th);
+            const QString text = LabelText(v);
+            Canvas.Fill()->SetKind(TBrushKind::Solid);
+            Canvas.Fill()->SetColor(FValuesColor);
+            Canvas.FillText(r.translated(a / 2, a / 2), text, false, 0.2 * op);
+            Canvas.FillText(r, text, false, op);
+            if (FValueAround)
+                Canvas.DrawRect(r, 10, 10, AllCorners, 0.2 * op, TCornerType::Round, Stroke());
+        }
+        v += dv;
+
+        if (i < divisions) {
+            Canvas.Stroke()->SetThickness(0.8 * a);
+            Canvas.Stroke()->SetColor(0xFF00000A);
+            if (subs == 0)
+                t += s;
+            for (int k = 0; k < subs; ++k) {
+                t += s;
+                Canvas.DrawLine(OnCircle(C, b, t), OnCircle(C, b - 2 * a, t), 0.4 * op);
+            }
+        }
+    }
+}
+
+void TXGaugeC::PaintNeedle(TCanvas &Canvas, const QPointF &C, double W)
+{
+    const double op = AbsoluteOpacity();
+    const double L = W / 2 - 0.1 * W;
+    const double r = 0.1 * W;
+    const double d = NeedleAngle();
+    const double dr = qDegreesToRadians(d);
+    const QPointF tip = OnCircle(C, L, d);
+    const QPointF side = OnCircle(C, r, d + 15);
+    // The last point sits a hair off the tip, so the tip is a short edge.
+    const TPolygon needle{tip, side, C, OnCircle(C, r, d - 15), QPointF(C.x() + L * std::cos(dr), C.y() + L * std::sin(dr - 0.008))};
+
+    TBrush fill(TBrushKind::Gradient, 0xFFFF0000);
+    fill.Gradient()->SetColor(0xFFFF0000);
+    fill.Gradient()->SetColor1(0xFFFFFFFF);
+    TStrokeBrush stroke(TBrushKind::Solid, 0xFF7C0505);
+    stroke.SetThickness(1);
+    Canvas.FillPolygon(needle, op, &fill);
+    Canvas.DrawPolygon(needle, 0.2 * op, &stroke);
+
+    // One side darker, so the needle reads as a ridge.
+    const TPolygon half{tip, side, C};
+    TBrush shade(TBrushKind::Solid, 0xFF971313);
+    Canvas.FillPolygon(half, op, &shade);
+    Canvas.DrawPolygon(half, 0.2 * op, &stroke);
+}
+
+void TXGaugeC::PaintCenterCap(TCanvas &Canvas, const QPointF &C, double W)
+{
+    const double op = AbsoluteOpacity();
+    TBrush fill;
+    fill.Assign(FCenterFill);
+    if (fill.Kind() == TBrushKind::Gradient)
+        fill.Gradient()->SetStyle(TGradientStyle::Linear);
+    const double outer = W / 5;
+    Canvas.FillEllipse(TRectF(C.x() - outer / 2, C.y() - outer / 2, outer, outer), op, &fill);
+    Canvas.DrawEllipse(TRectF(C.x() - outer / 2, C.y() - outer / 2, outer, outer), op, FCenterStroke);
+
+    const auto &points = FCenterFill->Gradient()->Points();
+    if (points.size() > 1) {
+        // The inner disc with the gradient reversed looks pressed in.
+        TBrush inner;
+        inner.Assign(&fill);
+        inner.Gradient()->SetColor(points[1].Color);
+        inner.Gradient()->SetColor1(points[0].Color);
+        const double d = W / 7;
+        Canvas.FillEllipse(TRectF(C.x() - d / 2, C.y() - d / 2, d, d), op, &inner);
+    }
+}

@@ -1,0 +1,139 @@
+#pragma once
+// TXGaugeC: the dial instrument. A scale of numbered divisions and sub-divisions along an arc
+// from FromAngle (ValueMin) to ToAngle (ValueMax), a unit text, a needle at Value and a centre
+// cap, over the circle's own fill and stroke. Angles are degrees from the x axis, clockwise on
+// the screen.
+//
+// A value written from outside (links, tags, logic, scripts, IRSetLinkToValue) is read as a
+// number, clamped to the range and repainted; values that do not read or lie outside the range
+// are reported (OperatorValue.h). The gauge is an indicator: it runs no links of its own.
+//
+// ValueMax and ValueMin are declared before Value, so a project text sets the range before the
+// value and a stored value inside the stored range survives a reload. UI thread only.
+#include "DesignImplClass.h"
+#include "DesignInterface.h"
+#include "Font.h"
+#include "Shapes.h"
+#include "XLangEvent.h"
+
+class TBlinkHint;
+class TXAlarm;
+Q_MOC_INCLUDE("XAlarm.h")
+
+class TXGaugeC : public TCircle, public TDesignInterfaceForwarder
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+    Q_PROPERTY(double ValueMax READ ValueMax WRITE SetValueMax)
+    Q_PROPERTY(double ValueMin READ ValueMin WRITE SetValueMin)
+    Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
+    Q_PROPERTY(float FromAngle READ FromAngle WRITE SetFromAngle)
+    Q_PROPERTY(float ToAngle READ ToAngle WRITE SetToAngle)
+    Q_PROPERTY(int noOfDivisions READ NoOfDivisions WRITE SetNoOfDivisions)
+    Q_PROPERTY(int noOfSubDivisions READ NoOfSubDivisions WRITE SetNoOfSubDivisions)
+    Q_PROPERTY(QString ValueUnit READ ValueUnit WRITE SetValueUnit)
+    Q_PROPERTY(bool ScaleVisible READ ScaleVisible WRITE SetScaleVisible)
+    Q_PROPERTY(bool ValuesVisible READ ValuesVisible WRITE SetValuesVisible)
+    Q_PROPERTY(quint32 ValuesColor READ ValuesColor WRITE SetValuesColor)
+    Q_PROPERTY(bool ValueAround READ ValueAround WRITE SetValueAround)
+    Q_PROPERTY(bool FontSizeAuto READ FontSizeAuto WRITE SetFontSizeAuto)
+    Q_PROPERTY(TFont *Font READ Font WRITE SetFont)
+    Q_PROPERTY(TBrush *CenterFill READ CenterFill WRITE SetCenterFill)
+    Q_PROPERTY(TStrokeBrush *CenterStroke READ CenterStroke WRITE SetCenterStroke)
+    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
+    Q_PROPERTY(TXLangEvent OnRangeError READ OnRangeError WRITE SetOnRangeError STORED false)
+    Q_PROPERTY(TPosition *position READ Position WRITE SetPosition)
+public:
+    // More ticks than this cannot be told apart on any dial; a larger scale is not drawn.
+    static constexpr qint64 MaxScaleTicks = 10000;
+
+    explicit TXGaugeC(TComponent *AOwner = nullptr);
+    ~TXGaugeC() override;
+
+    QVariant Value() const { return FValue; }
+    void SetValue(const QVariant &AValue);
+    double ValueMax() const { return FValueMax; }
+    void SetValueMax(double Value);
+    double ValueMin() const { return FValueMin; }
+    void SetValueMin(double Value);
+    float FromAngle() const { return FFromAngle; }
+    void SetFromAngle(float Value);
+    float ToAngle() const { return FToAngle; }
+    void SetToAngle(float Value);
+    int NoOfDivisions() const { return FNoOfDivisions; }
+    void SetNoOfDivisions(int Value);
+    int NoOfSubDivisions() const { return FNoOfSubDivisions; }
+    void SetNoOfSubDivisions(int Value);
+    QString ValueUnit() const { return FValueUnit; }
+    void SetValueUnit(const QString &Value);
+    bool ScaleVisible() const { return FScaleVisible; }
+    void SetScaleVisible(bool Value);
+    bool ValuesVisible() const { return FValuesVisible; }
+    void SetValuesVisible(bool Value);
+    TAlphaColor ValuesColor() const { return FValuesColor; }
+    void SetValuesColor(TAlphaColor Value) { FValuesColor = Value; }
+    bool ValueAround() const { return FValueAround; }
+    void SetValueAround(bool Value);
+    bool FontSizeAuto() const { return FFontSizeAuto; }
+    void SetFontSizeAuto(bool Value) { FFontSizeAuto = Value; }
+    TFont *Font() const { return FFont; }
+    void SetFont(TFont *Value) { FFont->Assign(Value); }
+    TBrush *CenterFill() const { return FCenterFill; }
+    void SetCenterFill(TBrush *Value);
+    TStrokeBrush *CenterStroke() const { return FCenterStroke; }
+    void SetCenterStroke(TStrokeBrush *Value);
+    TXAlarm *AlarmError() const { return FAlarmError; }
+    void SetAlarmError(TXAlarm *Value);
+    TXLangEvent OnRangeError() const { return FOnRangeError.Get(); }
+    void SetOnRangeError(const TXLangEvent &Value) { FOnRangeError.Set(Value); }
+
+    TBlinkHint *MaxErrorBlinkHint() const { return FMaxErrorBlinkHint; }
+    // The needle's angle in degrees for the current value; FromAngle when the range is empty.
+    double NeedleAngle() const;
+    void ReportValueError(const QString &Message);
+
+    void SetBoundsRect(const TRectF &Value) override;
+
+    // IDesignInterface
+    TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
+    TPelmarkTypes IDGetDesignType() override;
+    QString IDGetShortInfo() override;
+    void IDDoAfterNew() override;
+    void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
+    void IRSetInfoAlarmIfNil(TFmxObject *) override {}
+    void IRAfterRun() override;
+    void IRSetLinkToValue(const QVariant &value) override { SetValue(value); }
+    QVariant IRGetLinkToValue() override { return FValue; }
+
+protected:
+    void Paint() override;
+    void Resize() override;
+
+private:
+    void ApplyRange(double Offered);
+    void PaintScale(TCanvas &Canvas, const QPointF &C, double W);
+    void PaintNeedle(TCanvas &Canvas, const QPointF &C, double W);
+    void PaintCenterCap(TCanvas &Canvas, const QPointF &C, double W);
+
+    TBlinkHint *FMaxErrorBlinkHint = nullptr;
+    TFont *FFont;
+    TXAlarm *FAlarmError = nullptr;
+    TXEventField FOnRangeError;
+    bool FValueAround = false;
+    bool FFontSizeAuto = true;
+    TDesignImplClass *FDsignImplObject;
+    bool FScaleVisible = true;
+    TAlphaColor FValuesColor = 0;
+    TBrush *FCenterFill;
+    TStrokeBrush *FCenterStroke;
+    bool FValuesVisible = false;
+    double FValue = 0;
+    double FValueMax = 0;
+    double FValueMin = 0;
+    float FToAngle = 0;
+    float FFromAngle = 0;
+    int FNoOfDivisions = 0;
+    int FNoOfSubDivisions = 0;
+    QString FValueUnit;
+};

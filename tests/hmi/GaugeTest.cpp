@@ -1,0 +1,256 @@
+#include "BlinkHint.h"
+#include "ComponentReader.h"
+#include "ComponentWriter.h"
+#include "FormatSettings.h"
+#include "Render.h"
+#include "TestSupport.h"
+#include "XAlarm.h"
+#include "XGaugeC.h"
+#include <QEventLoop>
+#include <QTimer>
+#include <QtMath>
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TFormatSettings CommaSettings()
+{
+    TFormatSettings s;
+    s.DecimalSeparator = QLatin1Char(',');
+    s.ThousandSeparator = QLatin1Char('.');
+    return s;
+}
+
+struct GaugeFixture : ::testing::Test
+{
+    TFormatSettingsPin pin{TFormatSettings::Invariant()};
+    std::unique_ptr<TComponent> owner = std::make_unique<TComponent>();
+    TXGaugeC *gauge = new TXGaugeC(owner.get());
+    TXAlarm *alarm = new TXAlarm(owner.get());
+    int rangeErrors = 0;
+
+    GaugeFixture()
+    {
+        gauge->SetName(QStringLiteral("GaugeC1"));
+        gauge->SetValueMax(100);
+        gauge->SetValueMin(0);
+        gauge->SetFromAngle(135);
+        gauge->SetToAngle(405);
+        gauge->SetOnRangeError(TXLangEvent(nullptr, [this] { ++rangeErrors; }));
+    }
+};
+
+TEST_F(GaugeFixture, ValuesFromOutsideAreReadClampedAndReported)
+{
+    gauge->SetAlarmError(alarm);
+    gauge->SetValue(QStringLiteral("50"));
+    EXPECT_EQ(gauge->Value().toDouble(), 50);
+    EXPECT_EQ(alarm->Count(), 0);
+
+    gauge->SetValue(150);
+    EXPECT_EQ(gauge->Value().toDouble(), 100);
+    EXPECT_EQ(alarm->Text(), QStringLiteral("GaugeC1:GaugeC1 Range Error. Max: 100 Current:150"));
+    EXPECT_DOUBLE_EQ(gauge->NeedleAngle(), 405);
+
+    gauge->SetValue(-2.5);
+    EXPECT_EQ(gauge->Value().toDouble(), 0);
+    EXPECT_EQ(alarm->Text(), QStringLiteral("GaugeC1:GaugeC1 Range Error. Min: 0 Current:-2.5"));
+
+    gauge->SetValue(QStringLiteral("a\nbc"));
+    EXPECT_EQ(gauge->Value().toDouble(), 0);
+    EXPECT_EQ(alarm->Text(), QStringLiteral("GaugeC1:GaugeC1  Value Type Error:  \"a.bc\""));
+    EXPECT_EQ(rangeErrors, 3);
+    EXPECT_EQ(alarm->Count(), 3);
+
+    // The text already shown changes nothing and reports nothing; Null and Empty are ignored.
+    gauge->SetValue(QStringLiteral("0"));
+    gauge->SetValue(QVariant());
+    gauge->SetValue(QVariant::fromValue(nullptr));
+    EXPECT_EQ(alarm->Count(), 3);
+    EXPECT_EQ(rangeErrors, 3);
+    EXPECT_FALSE(gauge->MaxErrorBlinkHint()->Visible());
+}
+
+TEST_F(GaugeFixture, NumbersFollowTheFormatSettings)
+{
+    TFormatSettingsPin comma(CommaSettings());
+    gauge->SetAlarmError(alarm);
+    gauge->SetValue(QStringLiteral("12.5"));
+    EXPECT_EQ(gauge->Value().toDouble(), 12.5);
+    gauge->SetValue(QStringLiteral("12,75"));
+    EXPECT_EQ(gauge->Value().toDouble(), 12.75);
+    gauge->SetValue(QStringLiteral("150,5"));
+    EXPECT_EQ(alarm->Text(), QStringLiteral("GaugeC1:GaugeC1 Range Error. Max: 100 Current:150,5"));
+}
+
+TEST_F(GaugeFixture, WithoutAnAlarmTheWarningSignShowsAndHidesAfterItsTime)
+{
+    TBlinkHint *hint = gauge->MaxErrorBlinkHint();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->Stored());
+    EXPECT_EQ(hint->TimeOut(), 1000);
+    gauge->SetValue(150);
+    EXPECT_TRUE(hint->Visible());
+    EXPECT_TRUE(hint->IsTiming());
+    EXPECT_EQ(rangeErrors, 1);
+    // The sign is the gauge's last child, so it lies over whatever the gauge holds.
+    EXPECT_EQ(gauge->Children(gauge->ChildrenCount() - 1), hint);
+
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!hint->Visible())
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+    EXPECT_FALSE(hint->Visible());
+    EXPECT_FALSE(hint->IsTiming());
+}
+
+TEST_F(GaugeFixture, ReportsAreDroppedWhileLoadingAndDeletingTheAlarmClearsTheReference)
+{
+    gauge->SetAlarmError(alarm);
+    gauge->SetState(TComponentStateFlag::csLoading);
+    gauge->SetValue(150);
+    gauge->SetState(TComponentStateFlag::csLoading, false);
+    EXPECT_EQ(gauge->Value().toDouble(), 100);
+    EXPECT_EQ(alarm->Count(), 0);
+    EXPECT_EQ(rangeErrors, 0);
+
+    delete alarm;
+    alarm = nullptr;
+    EXPECT_EQ(gauge->AlarmError(), nullptr);
+    gauge->SetValue(-1);
+    EXPECT_TRUE(gauge->MaxErrorBlinkHint()->Visible());
+}
+
+TEST_F(GaugeFixture, NarrowingTheRangeMovesTheValueWithoutAReport)
+{
+    gauge->SetAlarmError(alarm);
+    gauge->SetValue(80);
+    gauge->SetValueMax(60);
+    EXPECT_EQ(gauge->Value().toDouble(), 60);
+    gauge->SetValue(10);
+    gauge->SetValueMin(20);
+    EXPECT_EQ(gauge->Value().toDouble(), 20);
+    EXPECT_EQ(alarm->Count(), 0);
+}
+
+TEST_F(GaugeFixture, TheRangeIsWrittenBeforeTheValueAndSurvivesAReload)
+{
+    gauge->SetValueMax(200);
+    gauge->SetValue(150);
+    gauge->SetSize(120, 120);
+    const QString text = ComponentToText(gauge);
+    const qsizetype max = text.indexOf(QStringLiteral("ValueMax = "));
+    const qsizetype min = text.indexOf(QStringLiteral("ValueMin = "));
+    const qsizetype value = text.indexOf(QStringLiteral("Value = "));
+    ASSERT_GE(max, 0);
+    EXPECT_LT(max, value);
+    EXPECT_LT(min, value);
+    EXPECT_EQ(text.count(QStringLiteral("TBlinkHint")), 0) << text.toStdString();
+
+    std::unique_ptr<TComponent> copy(ComponentFromText(text));
+    auto *read = qobject_cast<TXGaugeC *>(copy.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Value().toDouble(), 150);
+    EXPECT_EQ(read->ValueMax(), 200);
+    EXPECT_EQ(read->FromAngle(), 135);
+    // Exactly one warning sign after the reload: the constructor's.
+    int hints = 0;
+    for (TFmxObject *child : read->ChildList())
+        hints += qobject_cast<TBlinkHint *>(child) != nullptr;
+    EXPECT_EQ(hints, 1);
+}
+
+TEST_F(GaugeFixture, StaysSquare)
+{
+    gauge->SetBoundsRect(TRectF(10, 10, 200, 120));
+    EXPECT_EQ(gauge->Width(), 120);
+    EXPECT_EQ(gauge->Height(), 120);
+    gauge->SetBoundsRect(TRectF(0, 0, 90, 150));
+    EXPECT_EQ(gauge->Width(), 90);
+    EXPECT_EQ(gauge->Height(), 90);
+}
+
+// The needle alone over a solid fill: at 0.6 of its length the shaded half of the needle, 30
+// degrees to either side the gauge's fill.
+TEST_F(GaugeFixture, NeedlePointsAtTheValue)
+{
+    constexpr double W = 300;
+    constexpr TAlphaColor FillColor = 0xFF00C000;
+    gauge->SetBounds(0, 0, W, W);
+    gauge->SetScaleVisible(false);
+    gauge->Fill()->SetKind(TBrushKind::Solid);
+    gauge->Fill()->SetColor(FillColor);
+    gauge->Stroke()->SetKind(TBrushKind::None);
+
+    const struct { double value; double angle; } cases[] = {{0, 135}, {50, 270}, {100, 405}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.angle);
+        gauge->SetValue(c.value);
+        const QImage image = RenderControl(gauge);
+        ASSERT_EQ(image.width(), int(W));
+        const QPointF C(W / 2, W / 2);
+        const double L = W / 2 - 0.1 * W;
+        const double t = qDegreesToRadians(c.angle);
+        // A little to the side of the centre line that the darker half lies on.
+        const QPointF on(C.x() + 0.6 * L * std::cos(t) - 1.5 * std::sin(t), C.y() + 0.6 * L * std::sin(t) + 1.5 * std::cos(t));
+        const QColor needle = image.pixelColor(on.toPoint());
+        EXPECT_NEAR(needle.red(), 0x97, 24);
+        EXPECT_LT(needle.green(), 60);
+        for (double side : {-30.0, 30.0}) {
+            const double s = qDegreesToRadians(c.angle + side);
+            const QPoint p = QPointF(C.x() + 0.6 * L * std::cos(s), C.y() + 0.6 * L * std::sin(s)).toPoint();
+            EXPECT_EQ(image.pixel(p), FillColor) << side;
+        }
+    }
+}
+
+TEST_F(GaugeFixture, DegenerateScalesDrawWithoutFailing)
+{
+    constexpr TAlphaColor FillColor = 0xFF00C000;
+    gauge->SetBounds(0, 0, 200, 200);
+    gauge->Fill()->SetKind(TBrushKind::Solid);
+    gauge->Fill()->SetColor(FillColor);
+    gauge->SetValuesVisible(true);
+    gauge->SetValuesColor(0xFF000000);
+
+    // An empty range puts the needle at the start of the scale.
+    gauge->SetValueMax(0);
+    EXPECT_DOUBLE_EQ(gauge->NeedleAngle(), 135);
+    const QImage empty = RenderControl(gauge);
+    const double t = qDegreesToRadians(135.0);
+    const QPointF tipSide(100 + 48 * std::cos(t) - 1.2 * std::sin(t), 100 + 48 * std::sin(t) + 1.2 * std::cos(t));
+    EXPECT_NE(empty.pixel(tipSide.toPoint()), FillColor);
+
+    // Zero divisions: no ticks or labels where the scale would be.
+    gauge->SetValueMax(100);
+    gauge->SetNoOfDivisions(0);
+    gauge->SetNoOfSubDivisions(0);
+    const QImage none = RenderControl(gauge);
+    const double x = 195, a = x * 0.01, b = x / 2 - 2 * a;
+    for (double angle : {135.0, 270.0, 405.0}) {
+        const double r = qDegreesToRadians(angle);
+        EXPECT_EQ(none.pixel(QPointF(100 + (b - a) * std::cos(r), 100 + (b - a) * std::sin(r)).toPoint()), FillColor);
+    }
+
+    // With divisions the main ticks are there.
+    gauge->SetNoOfDivisions(10);
+    gauge->SetNoOfSubDivisions(3);
+    const QImage scale = RenderControl(gauge);
+    const double r = qDegreesToRadians(270.0);
+    EXPECT_NE(scale.pixel(QPointF(100 + (b - a) * std::cos(r), 100 + (b - a) * std::sin(r)).toPoint()), FillColor);
+
+    // Huge counts neither hang nor fail.
+    gauge->SetNoOfDivisions(2000000000);
+    gauge->SetNoOfSubDivisions(2000000000);
+    EXPECT_FALSE(RenderControl(gauge).isNull());
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+// Every HMI test runs with the registrations the runner makes at start-up.
+#include "ClassRegistry.h"
+#include "CoreRegistration.h"
+#include "HmiRegistration.h"
+#include "ProgramMode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HmiEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        SetProgramMode(TProgramMode::pmRunner);
+        RegisterRtlClasses();
+        RegisterCoreClasses();
+        RegisterHmiClasses();
+    }
+};
+
+const auto *const g_environment = ::testing::AddGlobalTestEnvironment(new HmiEnvironment);
+
+} // namespace
