@@ -1,5 +1,6 @@
 #include "XGaugeC.h"
 #include "BlinkHint.h"
+#include "DrawingHelpers.h"
 #include "LogChannel.h"
 #include "NumberFormat.h"
 #include "OperatorValue.h"
@@ -288,6 +289,8 @@ void TXGaugeC::Paint()
     PaintNeedle(*canvas, C, W);
     PaintCenterCap(*canvas, C, W);
     canvas->RestoreState(*saved);
+    if (IsDesigning())
+        PaintIOMarkers(TDesignImplClass::GetPointIO(this), canvas);
 }
 
 void TXGaugeC::PaintScale(TCanvas &Canvas, const QPointF &C, double W)

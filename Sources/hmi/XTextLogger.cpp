@@ -1,5 +1,6 @@
 #include "XTextLogger.h"
 #include "DateUtils.h"
+#include "DrawingHelpers.h"
 #include "FormatSettings.h"
 #include "Strings.h"
 #include "TextHelpers.h"
@@ -172,4 +173,11 @@ void TXTextLogger::IRAfterRun()
 {
     SetVisible(false);
     DoInfo(ExpandProjectPath(FFileName));
+}
+
+void TXTextLogger::Paint()
+{
+    TXFixedBase::Paint();
+    if (IsDesigning())
+        PaintIOMarkers(TDesignImplClass::GetPointIO(this), Canvas());
 }

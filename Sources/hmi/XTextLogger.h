@@ -71,6 +71,9 @@ public:
     void IRSetLinkToValue(const QVariant &value) override { SetValue(value); }
     QVariant IRGetLinkToValue() override { return QString(); }
 
+protected:
+    void Paint() override;
+
 private:
     void DoError(const QString &Text);
     void DoInfo(const QString &Text);
