@@ -387,13 +387,13 @@ void TXGaugeC::PaintCenterCap(TCanvas &Canvas, const QPointF &C, double W)
     Canvas.FillEllipse(TRectF(C.x() - outer / 2, C.y() - outer / 2, outer, outer), op, &fill);
     Canvas.DrawEllipse(TRectF(C.x() - outer / 2, C.y() - outer / 2, outer, outer), op, FCenterStroke);
 
-    const auto &points = FCenterFill->Gradient()->Points();
-    if (points.size() > 1) {
+    const TGradientPoints *points = FCenterFill->Gradient()->Points();
+    if (points && points->Count() > 1) {
         // The inner disc with the gradient reversed looks pressed in.
         TBrush inner;
         inner.Assign(&fill);
-        inner.Gradient()->SetColor(points[1].Color);
-        inner.Gradient()->SetColor1(points[0].Color);
+        inner.Gradient()->SetColor(points->Points(1)->Color());
+        inner.Gradient()->SetColor1(points->Points(0)->Color());
         const double d = W / 7;
         Canvas.FillEllipse(TRectF(C.x() - d / 2, C.y() - d / 2, d, d), op, &inner);
     }

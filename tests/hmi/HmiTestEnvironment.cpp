@@ -2,6 +2,7 @@
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
 #include "HmiRegistration.h"
+#include "UiRegistration.h"
 #include "ProgramMode.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ public:
     {
         SetProgramMode(TProgramMode::pmRunner);
         RegisterRtlClasses();
+        RegisterUiClasses();
         RegisterCoreClasses();
         RegisterHmiClasses();
     }
