@@ -1,0 +1,80 @@
+// Loads and prepares generated projects of 10,000 and 20,000 objects in a run window (object
+// text read, scheme placed in the scene, prepare phase) and prints objects per second for both
+// and the time ratio of the two sizes (2.0 is linear). The objects are alarms, points and test
+// objects; a third of them sit inside an alarm.
+#include "ClassRegistry.h"
+#include "CoreRegistration.h"
+#include "GlobalDataModule.h"
+#include "ProgramMode.h"
+#include "TestMainForm.h"
+#include "XProject.h"
+#include "XScene.h"
+#include "XScheme.h"
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+QString GenerateProject(int Count)
+{
+    QString Text = QStringLiteral("object Bench: TXScheme\n  AlarmInfo = Info\n  Width = 4000\n  Height = 4000\n"
+                                  "  object Info: TXAlarm\n  end\n");
+    int Made = 1;
+    for (int Group = 0; Made < Count; ++Group) {
+        Text += QStringLiteral("  object A%1: TXAlarm\n    Height = 30\n").arg(Group);
+        ++Made;
+        for (int i = 0; i < 2 && Made < Count; ++i, ++Made)
+            Text += QStringLiteral("    object P%1_%2: TXPoint\n      Position.X = %3\n      Position.Y = 4\n    end\n")
+                        .arg(Group)
+                        .arg(i)
+                        .arg(i * 12);
+        Text += QStringLiteral("  end\n");
+        if (Made < Count) {
+            Text += QStringLiteral("  object T%1: TXTest\n    Position.X = %2\n    Position.Y = %3\n  end\n")
+                        .arg(Group)
+                        .arg(Group % 100 * 30)
+                        .arg(Group / 100 * 30);
+            ++Made;
+        }
+    }
+    return Text + QStringLiteral("end\n");
+}
+
+double LoadAndPrepare(int Count)
+{
+    const QString Text = GenerateProject(Count);
+    TTestMainForm Window;
+    const auto Start = std::chrono::steady_clock::now();
+    Window.TestMainProject()->SchemeLoadFromText(Text);
+    TXScheme *Scheme = Window.TestMainProject()->MainScene()->ActiveScheme();
+    if (!Scheme || Scheme->ComponentCount() < Count - 1) {
+        std::fprintf(stderr, "the project of %d objects did not load\n", Count);
+        std::exit(1);
+    }
+    Scheme->RunTimePrepareAll();
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    Scheme->RunTimeCloseAll();
+    return Seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    SetProgramMode(TProgramMode::pmRunner);
+    RegisterRtlClasses();
+    RegisterCoreClasses();
+    CreateGlobalDataModule();
+    LoadAndPrepare(1000); // warm-up
+    const double Small = LoadAndPrepare(10000);
+    const double Large = LoadAndPrepare(20000);
+    std::printf("objects=10000 load+prepare=%.0f objects/s\n", 10000 / Small);
+    std::printf("objects=20000 load+prepare=%.0f objects/s\n", 20000 / Large);
+    std::printf("time ratio 20000/10000: %.2f\n", Large / Small);
+    FreeGlobalDataModule();
+    return 0;
+}
