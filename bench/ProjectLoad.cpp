@@ -42,21 +42,35 @@ QString GenerateProject(int Count)
     return Text + QStringLiteral("end\n");
 }
 
-double LoadAndPrepare(int Count)
+struct TTimes
+{
+    double Load = 0, Prepare = 0;
+    double Total() const { return Load + Prepare; }
+};
+
+double Since(std::chrono::steady_clock::time_point Start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+TTimes LoadAndPrepare(int Count)
 {
     const QString Text = GenerateProject(Count);
     TTestMainForm Window;
-    const auto Start = std::chrono::steady_clock::now();
+    TTimes Times;
+    auto Start = std::chrono::steady_clock::now();
     Window.TestMainProject()->SchemeLoadFromText(Text);
+    Times.Load = Since(Start);
     TXScheme *Scheme = Window.TestMainProject()->MainScene()->ActiveScheme();
     if (!Scheme || Scheme->ComponentCount() < Count - 1) {
         std::fprintf(stderr, "the project of %d objects did not load\n", Count);
         std::exit(1);
     }
+    Start = std::chrono::steady_clock::now();
     Scheme->RunTimePrepareAll();
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    Times.Prepare = Since(Start);
     Scheme->RunTimeCloseAll();
-    return Seconds;
+    return Times;
 }
 
 } // namespace
@@ -70,11 +84,12 @@ int main(int argc, char **argv)
     RegisterCoreClasses();
     CreateGlobalDataModule();
     LoadAndPrepare(1000); // warm-up
-    const double Small = LoadAndPrepare(10000);
-    const double Large = LoadAndPrepare(20000);
-    std::printf("objects=10000 load+prepare=%.0f objects/s\n", 10000 / Small);
-    std::printf("objects=20000 load+prepare=%.0f objects/s\n", 20000 / Large);
-    std::printf("time ratio 20000/10000: %.2f\n", Large / Small);
+    const TTimes Small = LoadAndPrepare(10000);
+    const TTimes Large = LoadAndPrepare(20000);
+    std::printf("objects=10000 load=%.0f objects/s prepare=%.0f objects/s\n", 10000 / Small.Load, 10000 / Small.Prepare);
+    std::printf("objects=20000 load=%.0f objects/s prepare=%.0f objects/s\n", 20000 / Large.Load, 20000 / Large.Prepare);
+    std::printf("time ratio 20000/10000: load=%.2f prepare=%.2f load+prepare=%.2f\n", Large.Load / Small.Load,
+                Large.Prepare / Small.Prepare, Large.Total() / Small.Total());
     FreeGlobalDataModule();
     return 0;
 }

@@ -62,7 +62,7 @@ const QHash<QString, QString> &Symbols()
         {u"Cancel"_s, u"\u2717"_s},   {u"xDelete"_s, u"\u2716"_s},    {u"xRotateR"_s, u"\u21BB"_s},
         {u"xRotateL"_s, u"\u21BA"_s}, {u"xRotate0"_s, u"0\u00B0"_s},  {u"Help"_s, u"?"_s},
         {u"Rarrow"_s, u"\u2192"_s},   {u"LRarrow"_s, u"\u2194"_s},    {u"SnapToGrid"_s, u"#"_s},
-        {u"TXArrow"_s, u"\u2192"_s},  {u"TXCircle"_s, u"\u25CB"_s},   {u"TXEllipse"_s, u"\u2B2D"_s},
+        {u"TXArrow"_s, u"\u2192"_s},  {u"TXCircle"_s, u"\u25CB"_s},  
         {u"TXRectangle"_s, u"\u25AD"_s}, {u"TXLine"_s, u"\u2571"_s},  {u"TXPoint"_s, u"\u2022"_s},
         {u"TXTimer"_s, u"\u25F7"_s},  {u"TXAlarm"_s, u"!"_s},         {u"filter"_s, u"\u25BD"_s},
     };

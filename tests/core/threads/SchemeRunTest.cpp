@@ -6,7 +6,7 @@
 #include "LogChannel.h"
 #include "Position.h"
 #include "Timer.h"
-#include "ProjectFixtures.h"
+#include "../ProjectFixtures.h"
 #include "TestMainForm.h"
 #include "XAlarm.h"
 #include "XProject.h"
