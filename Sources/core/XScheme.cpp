@@ -84,8 +84,6 @@ void TXScheme::SetAlarmInfo(TXAlarm *Value)
 void TXScheme::SetObserverTime(int Value)
 {
     FObserverTime = std::clamp(Value, 10, 2000);
-    if (Value <= 10)
-        FObserverTime = 10;
     FObserverTimer->SetInterval(FObserverTime);
 }
 
