@@ -1,0 +1,102 @@
+#include "XTreeViewItem.h"
+#include "PathData.h"
+#include <QPainter>
+#include <QTreeWidget>
+
+namespace {
+
+const char *const TickPath =
+    "M51.32,42.19 L51.53,42.48 C50.69,43.11 49.76,44.08 48.74,45.38 C47.71,46.69 46.93,47.92 46.39,49.05  "
+    "L45.96,49.35 C45.60,49.60 45.36,49.78 45.23,49.90 C45.18,49.72 45.06,49.42 44.89,49.00 L44.73,48.62    "
+    "C44.49,48.07 44.28,47.67 44.08,47.41 C43.87,47.14 43.65,46.97 43.40,46.88 C43.82,46.44 44.21,46.22 "
+    "44.56,46.22  C44.86,46.22 45.19,46.62 45.56,47.44 L45.74,47.85 C46.40,46.74 47.25,45.66 48.29,44.61    "
+    "C49.32,43.55 50.33,42.75 51.32,42.19 Z";
+
+std::unique_ptr<TPathData> MakeTick()
+{
+    auto path = std::make_unique<TPathData>();
+    path->SetData(QString::fromLatin1(TickPath));
+    path->FitToRect(TRectF(QPointF(20, 0), QPointF(30, 10)));
+    return path;
+}
+
+} // namespace
+
+TXTreeViewItem::TXTreeViewItem() : QTreeWidgetItem(ItemType), FTempPathData(MakeTick()) {}
+
+TXTreeViewItem::TXTreeViewItem(QTreeWidget *Tree) : QTreeWidgetItem(Tree, ItemType), FTempPathData(MakeTick()) {}
+
+TXTreeViewItem::TXTreeViewItem(QTreeWidgetItem *ParentItem)
+    : QTreeWidgetItem(ParentItem, ItemType), FTempPathData(MakeTick())
+{
+}
+
+TXTreeViewItem::~TXTreeViewItem() = default;
+
+void TXTreeViewItem::SetColorBoxVisible(bool Value)
+{
+    FColorBoxVisible = Value;
+    Repaint();
+}
+
+void TXTreeViewItem::SetFlagVisible(bool Value)
+{
+    FFlagVisible = Value;
+    Repaint();
+}
+
+void TXTreeViewItem::EndUpdate()
+{
+    if (FUpdating > 0)
+        --FUpdating;
+}
+
+void TXTreeViewItem::Repaint()
+{
+    // A row repaints through its view; changing the data tells the view without changing any text.
+    if (!IsUpdating() && treeWidget())
+        emitDataChanged();
+}
+
+void TXTreeViewItem::PaintMarks(QPainter *Painter, const QRectF &Row, TAlphaColor StrokeColor) const
+{
+    if (!FFlagVisible && !FColorBoxVisible)
+        return;
+    Painter->save();
+    Painter->setRenderHint(QPainter::Antialiasing);
+    Painter->translate(Row.topLeft());
+    if (FFlagVisible) {
+        const QPainterPath tick = FTempPathData->ToQPainterPath();
+        Painter->fillPath(tick, ToQColor(FFlagColor));
+        Painter->setOpacity(0.8);
+        Painter->strokePath(tick, QPen(ToQColor(StrokeColor), 1));
+        Painter->setOpacity(1);
+    }
+    if (FColorBoxVisible)
+        Painter->fillRect(QRectF(QPointF(1, 1), QPointF(6, 6)), ToQColor(FColorBoxColor));
+    Painter->restore();
+}
+
+void TXTreeViewItemDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Option,
+                                   const QModelIndex &Index) const
+{
+    QStyledItemDelegate::paint(Painter, Option, Index);
+    auto *tree = qobject_cast<const QTreeWidget *>(Option.widget);
+    if (!tree || Index.column() != 0)
+        return;
+    // itemFromIndex is protected; the row is found through its parent and position instead.
+    QTreeWidgetItem *item = nullptr;
+    const QModelIndex parent = Index.parent();
+    if (!parent.isValid()) {
+        item = tree->topLevelItem(Index.row());
+    } else {
+        QList<int> path;
+        for (QModelIndex i = Index; i.isValid(); i = i.parent())
+            path.prepend(i.row());
+        item = tree->topLevelItem(path.takeFirst());
+        for (int row : path)
+            item = item ? item->child(row) : nullptr;
+    }
+    if (item && item->type() == TXTreeViewItem::ItemType)
+        static_cast<const TXTreeViewItem *>(item)->PaintMarks(Painter, Option.rect);
+}
