@@ -1,0 +1,130 @@
+#pragma once
+// TXBaseTagContiner: the visual base of every object that holds tags or sub-objects and talks to
+// something outside the scheme (communicators, register lists, scripts, servers...). A rounded
+// panel with a 22-pixel header of tool buttons and a caption that collapses to the header and
+// expands back to its stored size (optionally leaving its home parent for the scheme while
+// expanded), a one-click grid layout of its tags, and the status outlets its descendants report
+// through instead of raising: DoError/DoInfo to its alarms, DoState to its LED.
+//
+// Abstract: not registered and no design interface of its own; each descendant answers the
+// interface, shows the buttons it needs and assigns their clicks.
+//
+// Threads: DoError, DoInfo and DoState may be called from any thread (polling, watchdog and
+// receive threads); the rest runs on the UI thread.
+#include "ContainerParts.h"
+#include "Shapes.h"
+
+class TLabelBase;
+class TLayout;
+class TPosition;
+class TXAlarm;
+class TXLedP;
+Q_MOC_INCLUDE("Image.h")
+Q_MOC_INCLUDE("LabelBase.h")
+Q_MOC_INCLUDE("XAlarm.h")
+Q_MOC_INCLUDE("XLedP.h")
+
+class TXBaseTagContiner : public TRectangle
+{
+    Q_OBJECT
+    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
+    Q_PROPERTY(TXAlarm *AlarmInfo READ AlarmInfo WRITE SetAlarmInfo)
+    Q_PROPERTY(TXLedP *ActiveLed READ ActiveLed WRITE SetActiveLed)
+    Q_PROPERTY(bool OpenInScheme READ OpenInScheme WRITE SetOpenInScheme)
+    Q_PROPERTY(TFmxObject *HomeParent READ HomeParent WRITE SetHomeParent)
+    Q_PROPERTY(TPosition *HomePosition READ HomePosition WRITE SetHomePosition)
+    Q_PROPERTY(TPosition *SchemePosition READ SchemePosition WRITE SetSchemePosition)
+    Q_PROPERTY(double MaxWidth READ MaxWidth WRITE SetMaxWidth)
+    Q_PROPERTY(double MaxHeight READ MaxHeight WRITE SetMaxHeight)
+    Q_PROPERTY(QString FormatTagClassName READ FormatTagClassName WRITE SetFormatTagClassName STORED false)
+public:
+    static constexpr double HeaderHeight = 22;
+    static constexpr double MinMaxWidth = 240;
+
+    explicit TXBaseTagContiner(TComponent *AOwner = nullptr);
+    ~TXBaseTagContiner() override;
+
+    TXAlarm *AlarmError() const { return FAlarmError; }
+    void SetAlarmError(TXAlarm *Value);
+    TXAlarm *AlarmInfo() const { return FAlarmInfo; }
+    void SetAlarmInfo(TXAlarm *Value);
+    TXLedP *ActiveLed() const { return FActiveLed; }
+    void SetActiveLed(TXLedP *Value);
+    bool OpenInScheme() const { return FOpenInScheme; }
+    void SetOpenInScheme(bool Value) { FOpenInScheme = Value; }
+    TFmxObject *HomeParent() const { return FHomeParent; }
+    void SetHomeParent(TFmxObject *Value);
+    TPosition *HomePosition() const { return FHomePosition; }
+    void SetHomePosition(TPosition *Value);
+    TPosition *SchemePosition() const { return FSchemePosition; }
+    void SetSchemePosition(TPosition *Value);
+    double MaxWidth() const { return FMaxWidth; }
+    // Stores at least 240; does not resize the container.
+    void SetMaxWidth(double Value);
+    double MaxHeight() const { return FMaxHeight; }
+    // Stores at least 22; does not resize the container.
+    void SetMaxHeight(double Value);
+    // Class names laid out by FormatItemsToFrame, separated by "," or ";".
+    QString FormatTagClassName() const { return FFormatTagClassName; }
+    void SetFormatTagClassName(const QString &Value) { FFormatTagClassName = Value; }
+
+    // The status outlets; the alarm text is Name + ":" + Value. DoError drops the text while the
+    // container is designed or loading, and either drops it without its alarm. Never raise.
+    void DoError(const QString &Value);
+    void DoInfo(const QString &Value);
+    // Sets the LED's Value on the UI thread and waits for it; nothing without an LED.
+    void DoState(bool Value);
+
+    // Smaller than the stored expanded size in either direction.
+    bool IsCollapsed() const;
+    virtual void Collapse();
+    // Raises "GlobalFunction.GetScheme() Not Found." with OpenInScheme outside a scheme.
+    virtual void Expand();
+    Q_INVOKABLE void ToggleSize();
+    // Lays the children of the FormatTagClassName classes out in a grid below the header.
+    Q_INVOKABLE void FormatItemsToFrame();
+
+    void Loaded() override;
+
+    // The header parts; descendants show the buttons they need and assign their clicks.
+    TLayout *ButtonLayout() const { return FButtonLayout; }
+    THeaderButton *WizardButton() const { return FWizardButton; }
+    THeaderButton *ResizeButton() const { return FResizeButton; }
+    THeaderButton *AddTagButton() const { return FAddTagButton; }
+    THeaderButton *AddParamButton() const { return FAddParamButton; }
+    THeaderButton *TransactionButton() const { return FTransactionButton; }
+    THeaderButton *FormatButton() const { return FFormatButton; }
+    TLabelBase *CaptionLabel() const { return FCaptionLabel; }
+
+private:
+    THeaderButton *MakeButton(const QString &ImageName, const QString &Hint, bool Visible);
+    // The buttons a collapse hides and an expand shows again, in a fixed order.
+    QList<THeaderButton *> HideableButtons() const;
+    void SaveButtonVisibility();
+    void HideButtons();
+    void RestoreButtonVisibility();
+
+    TXAlarm *FAlarmError = nullptr;
+    TXAlarm *FAlarmInfo = nullptr;
+    TXLedP *FActiveLed = nullptr;
+    bool FOpenInScheme = false;
+    TFmxObject *FHomeParent = nullptr;
+    TPosition *FHomePosition;
+    TPosition *FSchemePosition;
+    double FMaxWidth = 250;
+    double FMaxHeight = 100;
+    QString FFormatTagClassName;
+
+    TLayout *FButtonLayout;
+    THeaderButton *FWizardButton;
+    THeaderButton *FResizeButton;
+    THeaderButton *FAddTagButton;
+    THeaderButton *FAddParamButton;
+    THeaderButton *FTransactionButton;
+    THeaderButton *FFormatButton;
+    TLabelBase *FCaptionLabel;
+    // Visibility of the hideable buttons (wizard, add tag, add params, transaction, format) as it
+    // was before the last collapse.
+    bool FOldVisible[5] = {false, false, false, false, false};
+    bool FButtonsHidden = false;
+};
