@@ -1,4 +1,5 @@
 #include "CoreRegistration.h"
+#include "ContainerRegistration.h"
 #include "CoreRegistries.h"
 #include "DesignTypes.h"
 #include "FmxStreamTree.h"
@@ -16,4 +17,5 @@ void RegisterCoreClasses()
     RegisterProjectClasses();
     RegisterValueClasses();
     RegisterScriptClasses();
+    RegisterContainerClasses();
 }

@@ -31,6 +31,7 @@ TXAlarm::TXAlarm(TComponent *AOwner) : TRectangle(AOwner), FDsignImplObject(new 
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Text"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
+    CreateStripParts();
 }
 
 TXAlarm::~TXAlarm()
@@ -143,8 +144,9 @@ void TXAlarm::Show()
     TDispatcher::Synchronize(this, [this] { ShowState(State()); });
 }
 
-void TXAlarm::ShowState(const TState &)
+void TXAlarm::ShowState(const TState &State)
 {
+    ShowLabels(State);
     SetVisible(true);
 }
 

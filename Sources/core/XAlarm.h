@@ -7,15 +7,20 @@
 // stored. What the strip shows (label texts, the icon, the fill, being visible) is applied on the
 // UI thread in one synchronous call to ShowState, which receives the state as it is at that
 // moment, so the strip always ends up showing the latest text even when several threads report at
-// once. Descendant code (the labels, the manager LED) hooks in there.
+// once; the strip half (XAlarmStrip.cpp) shows the labels and switches the manager's LED there.
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "Shapes.h"
 #include "XLangEvent.h"
 #include <QStringList>
 #include <QTime>
+#include <QPointer>
 #include <functional>
 #include <mutex>
+
+class TAlarmLabel;
+class TPathData;
+class TXAlarmMenager;
 
 class TXAlarm : public TRectangle, public TDesignInterfaceForwarder
 {
@@ -23,6 +28,10 @@ class TXAlarm : public TRectangle, public TDesignInterfaceForwarder
     Q_INTERFACES(IDesignInterface)
     Q_PROPERTY(QString Text READ Text WRITE SetText STORED false)
     Q_PROPERTY(bool Value READ Value WRITE SetValue STORED false)
+    Q_PROPERTY(XDesign::TXAlarmType AlarmType READ AlarmType WRITE SetAlarmType)
+    Q_PROPERTY(bool ActiveLed READ ActiveLed WRITE SetActiveLed)
+    Q_PROPERTY(TBrush *ErrorFill READ ErrorFill WRITE SetErrorFill)
+    Q_PROPERTY(TBrush *InfoFill READ InfoFill WRITE SetInfoFill)
     Q_PROPERTY(TXLangEvent OnAlarm READ OnAlarm WRITE SetOnAlarm STORED false)
 public:
     static constexpr int HistoryLimit = 30;
@@ -66,6 +75,28 @@ public:
     using TClock = std::function<QTime()>;
     static void SetClock(TClock Clock);
 
+    // --- the strip: labels, look, history window and acknowledgement (XAlarmStrip.cpp)
+    TXAlarmType AlarmType() const { return FAlarmType; }
+    void SetAlarmType(TXAlarmType Value) { FAlarmType = Value; }
+    // Whether this alarm switches its manager's LED. UI thread.
+    bool ActiveLed() const { return FActiveLed; }
+    void SetActiveLed(bool Value) { FActiveLed = Value; }
+    TBrush *ErrorFill() const { return FErrorFill; }
+    void SetErrorFill(TBrush *Value);
+    TBrush *InfoFill() const { return FInfoFill; }
+    void SetInfoFill(TBrush *Value);
+    // Shown since the last acknowledgement: what keeps the manager active. UI thread.
+    bool IsPending() const { return FPending; }
+    TAlarmLabel *CounterLabel() const;
+    TAlarmLabel *MessageLabel() const;
+    TXAlarmMenager *AlarmMenager() const;
+    // Opens the history window centred on the scheme; raises "GlobalFunction.GetScheme() Not
+    // Found." when the alarm is on none.
+    Q_INVOKABLE void ShowList();
+    // Count and history cleared, the counter reset, hidden unless etAlarmConfirmVisible, and the
+    // manager told. UI thread.
+    void Acknowledge();
+
     // IDesignInterface
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TXClassTypes IDGetClassType() override { return {TXClassType::ctComponent}; }
@@ -73,11 +104,20 @@ public:
     // "TRUE"/"FALSE" in any case set Value; anything else is ignored.
     void IRSetLinkToValue(const QVariant &value) override;
     QVariant IRGetLinkToValue() override { return Value(); }
+    void IRInitialize() override;
+    void IRAfterRun() override;
+    void IDDoAfterNew() override;
+    void IDSetPopUp(float PosX, float PosY) override;
 
 protected:
     // Runs on the UI thread after every text and every change of Value, with the state of that
-    // moment. The strip itself becomes visible; descendants show the labels and switch the LED.
+    // moment. The strip becomes visible, its labels and fill show the state, and its manager's LED
+    // is switched on.
     virtual void ShowState(const TState &State);
+    void Click() override;
+    void Resize() override;
+    void Paint() override;
+    void AfterPaint() override;
 
     TDesignImplClass *FDsignImplObject;
 
@@ -93,4 +133,19 @@ private:
     bool FOldValue = false;
     TChange FLastChange = TChange::None;
     TXEventField FOnAlarm;
+
+    // The strip, UI thread only.
+    void CreateStripParts();
+    void ShowLabels(const TState &State);
+    TXAlarmType FAlarmType = TXAlarmType::etAlarmConfirmHide;
+    bool FActiveLed = true;
+    bool FPending = false;
+    TBrush *FErrorFill = nullptr;
+    TBrush *FInfoFill = nullptr;
+    QPointer<TAlarmLabel> FMessageTextLabel;
+    QPointer<TAlarmLabel> FCounterText;
+    QPointer<TXAlarmMenager> FAlarmMenager;
+    TPathData *FArrowPathData = nullptr;
+    TStrokeBrush *FArrowStroke = nullptr;
+    TBrush *FArrowBrush = nullptr;
 };
