@@ -117,19 +117,19 @@ void TXBaseTagContiner::DoError(const QString &Value)
 {
     if (IsDesigning() || IsLoading())
         return;
-    if (TXAlarm *alarm = FAlarmError)
+    if (TXAlarm *alarm = FAlarmError.load())
         alarm->SetSystemText(Name() + QLatin1Char(':') + Value);
 }
 
 void TXBaseTagContiner::DoInfo(const QString &Value)
 {
-    if (TXAlarm *alarm = FAlarmInfo)
+    if (TXAlarm *alarm = FAlarmInfo.load())
         alarm->SetSystemText(Name() + QLatin1Char(':') + Value);
 }
 
 void TXBaseTagContiner::DoState(bool Value)
 {
-    TXLedP *led = FActiveLed;
+    TXLedP *led = FActiveLed.load();
     if (!led)
         return;
     TDispatcher::Synchronize(led, [led, Value] { led->SetValue(QVariant(Value)); });

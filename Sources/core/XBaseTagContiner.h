@@ -13,6 +13,7 @@
 // receive threads); the rest runs on the UI thread.
 #include "ContainerParts.h"
 #include "Shapes.h"
+#include <atomic>
 
 class TLabelBase;
 class TLayout;
@@ -44,11 +45,11 @@ public:
     explicit TXBaseTagContiner(TComponent *AOwner = nullptr);
     ~TXBaseTagContiner() override;
 
-    TXAlarm *AlarmError() const { return FAlarmError; }
+    TXAlarm *AlarmError() const { return FAlarmError.load(); }
     void SetAlarmError(TXAlarm *Value);
-    TXAlarm *AlarmInfo() const { return FAlarmInfo; }
+    TXAlarm *AlarmInfo() const { return FAlarmInfo.load(); }
     void SetAlarmInfo(TXAlarm *Value);
-    TXLedP *ActiveLed() const { return FActiveLed; }
+    TXLedP *ActiveLed() const { return FActiveLed.load(); }
     void SetActiveLed(TXLedP *Value);
     bool OpenInScheme() const { return FOpenInScheme; }
     void SetOpenInScheme(bool Value) { FOpenInScheme = Value; }
@@ -104,9 +105,10 @@ private:
     void HideButtons();
     void RestoreButtonVisibility();
 
-    TXAlarm *FAlarmError = nullptr;
-    TXAlarm *FAlarmInfo = nullptr;
-    TXLedP *FActiveLed = nullptr;
+    // Read by the outlets on worker threads while the UI thread may set or clear them.
+    std::atomic<TXAlarm *> FAlarmError{nullptr};
+    std::atomic<TXAlarm *> FAlarmInfo{nullptr};
+    std::atomic<TXLedP *> FActiveLed{nullptr};
     bool FOpenInScheme = false;
     TFmxObject *FHomeParent = nullptr;
     TPosition *FHomePosition;
