@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "Dispatcher.h"
 #include "ContainerParts.h"
+#include "GlyphBase.h"
 #include "Effects.h"
 #include "Font.h"
 #include "Form.h"

@@ -14,7 +14,7 @@
 
 class TFont;
 class TTimer;
-Q_MOC_INCLUDE("Image.h")
+Q_MOC_INCLUDE("GlyphBase.h")
 
 class TBaseForm : public TRectangle
 {
@@ -24,7 +24,7 @@ class TBaseForm : public TRectangle
     Q_PROPERTY(quint32 FontColor READ FontColor WRITE SetFontColor)
     Q_PROPERTY(int TimeOut READ TimeOut WRITE SetTimeOut)
     Q_PROPERTY(bool CloseDestroy READ CloseDestroy WRITE SetCloseDestroy)
-    Q_PROPERTY(TImage *CloseButton READ CloseButton)
+    Q_PROPERTY(TGlyphBase *CloseButton READ CloseButton)
     Q_PROPERTY(bool DontMove READ DontMove WRITE SetDontMove)
     Q_PROPERTY(bool Modal READ Modal WRITE SetModal)
     Q_PROPERTY(bool PopupMode READ PopupMode WRITE SetPopupMode)

@@ -2,8 +2,7 @@
 #include "Effects.h"
 #include "GlobalDataModule.h"
 #include "ImageList.h"
-#include "Bitmap.h"
-#include "Image.h"
+#include "GlyphBase.h"
 #include "Layout.h"
 #include "ObjectLookup.h"
 #include "Position.h"
@@ -26,8 +25,7 @@ THeaderButton *MakeHeaderButton(TFmxObject *Owner, TFmxObject *Parent, const QSt
     button->SetStored(false);
     button->SetParent(Parent);
     button->SetWidth(18);
-    // Not stretched: the picture keeps its own size in the middle of the button.
-    button->SetWrapMode(TImageWrapMode::Center);
+    button->SetStretch(false);
     button->SetHitTest(true);
     button->SetHint(Hint);
     button->SetShowHint(true);
@@ -76,8 +74,6 @@ int SharedImageIndex(const QString &Name)
 
 void SetSharedButtonImage(THeaderButton *Button, const QString &ImageName)
 {
-    TCustomImageList *images = SharedImageList();
-    const int index = SharedImageIndex(ImageName);
-    if (images && index >= 0)
-        Button->Bitmap()->SetImage(images->Bitmap({16, 16}, index));
+    Button->SetImages(SharedImageList());
+    Button->SetImageIndex(SharedImageIndex(ImageName));
 }

@@ -8,20 +8,20 @@
 class TControl;
 class TCustomImageList;
 class TFmxObject;
-class TImage;
+class TGlyphBase;
 class TLayout;
 class TPosition;
 
-// A header button: the shared image list's picture at its own size, centred, clickable.
-using THeaderButton = TImage;
+// A header button: a glyph of the shared image list.
+using THeaderButton = TGlyphBase;
 
 // A layout aligned to the top of Parent, 22 high, with the given left margin; not hit-testable.
 TLayout *MakeHeaderLayout(TControl *Parent, double LeftMargin);
-// An 18-wide hit-testable button in Parent showing the shared picture ImageName, with Hint shown
-// and a hover shadow.
+// An 18-wide, not stretched, hit-testable glyph in Parent showing the shared picture ImageName,
+// with Hint shown and a hover shadow.
 THeaderButton *MakeHeaderButton(TFmxObject *Owner, TFmxObject *Parent, const QString &ImageName,
                                 const QString &Hint);
-// Shows the shared picture named ImageName on Button (nothing for an unknown name).
+// Points Button at the shared picture named ImageName (none for an unknown name).
 void SetSharedButtonImage(THeaderButton *Button, const QString &ImageName);
 // A disabled drop shadow on Control that shows while the mouse is over it.
 void AddHoverShadow(TControl *Control);

@@ -1,6 +1,7 @@
 #include "PopUpMenuForm.h"
 #include "Canvas.h"
 #include "ContainerParts.h"
+#include "GlyphBase.h"
 #include "CoreRegistries.h"
 #include "DrawingHelpers.h"
 #include "Form.h"

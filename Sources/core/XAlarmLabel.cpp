@@ -1,6 +1,8 @@
 #include "XAlarmLabel.h"
 #include "Brush.h"
+#include "Bitmap.h"
 #include "Canvas.h"
+#include "DrawingHelpers.h"
 #include "ContainerParts.h"
 #include "Font.h"
 #include "Image.h"
@@ -31,7 +33,7 @@ TAlarmLabel::TAlarmLabel(TComponent *AOwner) : TRectangle(AOwner), FFont(new TFo
     FIconImage->SetAlign(TAlignLayout::Right);
     FIconImage->SetVisible(false);
     FIconImage->SetCursor(crHandPoint);
-    SetSharedButtonImage(FIconImage, QLatin1String(metaObject()->className()));
+    LoadImageListBitmap(QLatin1String(metaObject()->className()), SharedImageList(), FIconImage->Bitmap());
 }
 
 void TAlarmLabel::SetValue(const QVariant &Value)

@@ -1,6 +1,7 @@
 #include "XBaseTagContiner.h"
 #include "Brush.h"
 #include "ContainerParts.h"
+#include "GlyphBase.h"
 #include "Dispatcher.h"
 #include "Image.h"
 #include "LabelBase.h"

@@ -20,7 +20,7 @@ class TLayout;
 class TPosition;
 class TXAlarm;
 class TXLedP;
-Q_MOC_INCLUDE("Image.h")
+Q_MOC_INCLUDE("GlyphBase.h")
 Q_MOC_INCLUDE("LabelBase.h")
 Q_MOC_INCLUDE("XAlarm.h")
 Q_MOC_INCLUDE("XLedP.h")

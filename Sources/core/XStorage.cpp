@@ -1,6 +1,7 @@
 #include "XStorage.h"
 #include "Brush.h"
 #include "ContainerParts.h"
+#include "GlyphBase.h"
 #include "CoreRegistries.h"
 #include "Image.h"
 #include "LabelBase.h"

@@ -2,6 +2,7 @@
 #include "ContainerFixtures.h"
 #include "Dispatcher.h"
 #include "ContainerParts.h"
+#include "GlyphBase.h"
 #include "Image.h"
 #include "LogChannel.h"
 #include "Position.h"

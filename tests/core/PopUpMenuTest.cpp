@@ -4,6 +4,7 @@
 #include "DrawingHelpers.h"
 #include "Font.h"
 #include "ContainerParts.h"
+#include "GlyphBase.h"
 #include "Image.h"
 #include "ListBox.h"
 #include "LogChannel.h"
