@@ -91,42 +91,6 @@ void TXModBusTCPClient::SetDeviceIp(const QString &Value)
     FDevIP = Value;
 }
 
-TXLedP *TXModBusTCPClient::ActiveLed() const
-{
-    std::lock_guard guard(FSettingsLock);
-    return FActiveLed;
-}
-
-void TXModBusTCPClient::SetActiveLed(TXLedP *Value)
-{
-    std::lock_guard guard(FSettingsLock);
-    FActiveLed = Value;
-}
-
-TXAlarm *TXModBusTCPClient::AlarmError() const
-{
-    std::lock_guard guard(FSettingsLock);
-    return FAlarmError;
-}
-
-void TXModBusTCPClient::SetAlarmError(TXAlarm *Value)
-{
-    std::lock_guard guard(FSettingsLock);
-    FAlarmError = Value;
-}
-
-TXAlarm *TXModBusTCPClient::AlarmInfo() const
-{
-    std::lock_guard guard(FSettingsLock);
-    return FAlarmInfo;
-}
-
-void TXModBusTCPClient::SetAlarmInfo(TXAlarm *Value)
-{
-    std::lock_guard guard(FSettingsLock);
-    FAlarmInfo = Value;
-}
-
 TModbusMaster *TXModBusTCPClient::Master()
 {
     return FTCPClient.get();
@@ -219,28 +183,7 @@ void TXModBusTCPClient::IRClose()
     TBaseThread::Free(Polling);
     FPolling.store(false);
     FTCPClient->Disconnect();
-    FActiveState.store(false);
-}
-
-void TXModBusTCPClient::DoError(const QString &Value)
-{
-    if (IsDesigning() || IsLoading())
-        return;
-    if (TXAlarm *Alarm = AlarmError())
-        Alarm->SetSystemText(Name() + QLatin1Char(':') + Value);
-}
-
-void TXModBusTCPClient::DoInfo(const QString &Value)
-{
-    if (TXAlarm *Alarm = AlarmInfo())
-        Alarm->SetSystemText(Name() + QLatin1Char(':') + Value);
-}
-
-void TXModBusTCPClient::DoState(bool Value)
-{
-    if (TXLedP *Led = ActiveLed())
-        TDispatcher::Synchronize(Led, [Led, Value] { Led->SetValue(Value); });
-    FActiveState.store(Value);
+    SetActiveState(false);
 }
 
 TXClassTypes TXModBusTCPClient::IDGetClassType()
@@ -250,7 +193,16 @@ TXClassTypes TXModBusTCPClient::IDGetClassType()
 
 TPelmarkTypes TXModBusTCPClient::IDGetDesignType()
 {
-    return {TPelmarkType::dtNotParentBound, TPelmarkType::dtDontRotate, TPelmarkType::dtDontObjectList};
+    TPelmarkTypes Types{TPelmarkType::dtNotParentBound, TPelmarkType::dtDontRotate, TPelmarkType::dtDontObjectList};
+    if (IsCollapsed())
+        Types.Include(TPelmarkType::dtDontResize);
+    return Types;
+}
+
+void TXModBusTCPClient::IDResize()
+{
+    SetMaxWidth(Width());
+    SetMaxHeight(Height());
 }
 
 QString TXModBusTCPClient::IDGetShortInfo()
@@ -263,13 +215,12 @@ void TXModBusTCPClient::IDDoNotification(QObject *CurrObject, TXNotificationType
 {
     if (NType != TXNotificationType::ntBeforeOtherDelete)
         return;
-    std::lock_guard guard(FSettingsLock);
-    if (FAlarmError == CurrObject)
-        FAlarmError = nullptr;
-    if (FAlarmInfo == CurrObject)
-        FAlarmInfo = nullptr;
-    if (FActiveLed == CurrObject)
-        FActiveLed = nullptr;
+    if (CurrObject && CurrObject == AlarmError())
+        SetAlarmError(nullptr);
+    if (CurrObject && CurrObject == AlarmInfo())
+        SetAlarmInfo(nullptr);
+    if (CurrObject && CurrObject == ActiveLed())
+        SetActiveLed(nullptr);
 }
 
 void TXModBusTCPClient::IRSetErrotAlarmIfNil(TFmxObject *Value)

@@ -10,15 +10,10 @@
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "XProtocolMComunicator.h"
-#include <QPointer>
 #include <memory>
 
 class TBaseThread;
 class TIdModBusClient;
-class TXAlarm;
-class TXLedP;
-Q_MOC_INCLUDE("XAlarm.h")
-Q_MOC_INCLUDE("XLedP.h")
 
 class TXModBusTCPClient : public TXProtocolMComunicator, public TDesignInterfaceForwarder
 {
@@ -33,9 +28,6 @@ class TXModBusTCPClient : public TXProtocolMComunicator, public TDesignInterface
     Q_PROPERTY(int ReconnectDelay READ ReconnectDelay WRITE SetReconnectDelay)
     Q_PROPERTY(bool AutoStart READ AutoStart WRITE SetAutoStart)
     Q_PROPERTY(int ComFaults READ ComFaults STORED false)
-    Q_PROPERTY(TXLedP *ActiveLed READ ActiveLed WRITE SetActiveLed)
-    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
-    Q_PROPERTY(TXAlarm *AlarmInfo READ AlarmInfo WRITE SetAlarmInfo)
     Q_PROPERTY(QString Description READ Description WRITE SetDescription)
 public:
     explicit TXModBusTCPClient(TComponent *AOwner = nullptr);
@@ -60,18 +52,9 @@ public:
     void SetReconnectDelay(int Value) { FReconnectDelay.store(std::max(Value, 2000)); }
     bool AutoStart() const { return FAutoStart; }
     void SetAutoStart(bool Value) { FAutoStart = Value; }
-    // The LED that shows the connection state; set on the UI thread.
-    TXLedP *ActiveLed() const;
-    void SetActiveLed(TXLedP *Value);
-    TXAlarm *AlarmError() const;
-    void SetAlarmError(TXAlarm *Value);
-    TXAlarm *AlarmInfo() const;
-    void SetAlarmInfo(TXAlarm *Value);
     QString Description() const { return FDescription; }
     void SetDescription(const QString &Value) { FDescription = Value; }
 
-    // Connected and polling.
-    bool ActiveState() const { return FActiveState.load(); }
     TIdModBusClient *TCPClient() const { return FTCPClient.get(); }
     bool PollingThreadRunning() const { return FPolling.load(); }
     bool WachDogRunning() const { return FWatching.load(); }
@@ -83,16 +66,13 @@ public:
     void ConfigureModBusClient();
     void ResponseError(const QString &error) { DoError(error); }
 
-    void DoError(const QString &Value) override;
-    void DoInfo(const QString &Value) override;
-    // The LED's Value becomes the state on the UI thread (the caller waits), then the active flag.
-    void DoState(bool Value) override;
-
     // IDesignInterface
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TXClassTypes IDGetClassType() override;
     TPelmarkTypes IDGetDesignType() override;
     QString IDGetShortInfo() override;
+    // Resizing in the designer defines the expanded size.
+    void IDResize() override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
@@ -112,18 +92,14 @@ private:
     friend class TComunicationThread;
     friend class TWachDogThread;
 
-    mutable std::mutex FSettingsLock; // the texts and references below
+    mutable std::mutex FSettingsLock; // the texts below
     QString FComnnectMsg = QStringLiteral("Connect ");
-    QPointer<TXLedP> FActiveLed;
-    QPointer<TXAlarm> FAlarmError;
-    QPointer<TXAlarm> FAlarmInfo;
     QString FDevIP = QStringLiteral("LocalHost");
     QString FDescription;
 
     std::atomic<int> FBaseRegister{0};
     bool FAutoStart = true;
     std::atomic<int> FDevPort{502};
-    std::atomic<bool> FActiveState{false};
     std::atomic<uint> FTimeOut{1000};
     std::atomic<int> FDelay{100};
     std::atomic<int> FUnitID{255};

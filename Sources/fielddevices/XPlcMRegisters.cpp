@@ -1,4 +1,6 @@
 #include "XPlcMRegisters.h"
+#include "GlyphBase.h"
+#include "LabelBase.h"
 #include "LogChannel.h"
 #include "ObjectNaming.h"
 #include "Position.h"
@@ -6,14 +8,21 @@
 #include <QRandomGenerator>
 
 TXPlcMRegisters::TXPlcMRegisters(TComponent *AOwner)
-    : TRectangle(AOwner), FDsignImplObject(new TDesignImplClass(this))
+    : TXBaseTagContiner(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     SetTabStop(false);
     SetHitTest(true);
+    CaptionLabel()->SetVisible(true);
+    SetFormatTagClassName(QStringLiteral("TXPlcMRegister"));
     SetCorners({TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight});
     SetCornerType(TCornerType::Bevel);
     SetXRadius(8);
     SetYRadius(8);
+    // The communicators' fill: WhiteSmoke at the top, a warm gold at the bottom.
+    Fill()->SetLinearGradient(0xFFF5F5F5, 0xFFCD9E32, 1, 1, 0, 1, 0, 0);
+    AddTagButton()->SetVisible(true);
+    AddTagButton()->OnClick = [this](TControl *) { AddNewRegister(); };
+    FormatButton()->SetVisible(true);
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     FDsignImplObject->IRSetIcon(this);
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Size"));
@@ -25,9 +34,25 @@ TXPlcMRegisters::~TXPlcMRegisters()
     delete FDsignImplObject;
 }
 
+void TXPlcMRegisters::SetName(const QString &NewName)
+{
+    TXBaseTagContiner::SetName(NewName);
+    CaptionLabel()->SetText(Name());
+}
+
 TPelmarkTypes TXPlcMRegisters::IDGetDesignType()
 {
-    return {TPelmarkType::dtNotParentBound, TPelmarkType::dtDontObjectPropertyList, TPelmarkType::dtDontRotate};
+    TPelmarkTypes Types{TPelmarkType::dtNotParentBound, TPelmarkType::dtDontObjectPropertyList,
+                        TPelmarkType::dtDontRotate};
+    if (IsCollapsed())
+        Types.Include(TPelmarkType::dtDontResize);
+    return Types;
+}
+
+void TXPlcMRegisters::IDResize()
+{
+    SetMaxWidth(Width());
+    SetMaxHeight(Height());
 }
 
 namespace {

@@ -1,11 +1,12 @@
 #pragma once
 // TXPlcMRegisters: a list of register ranges (TXPlcMRegister) describing the memory map of a
 // device, for the designer's register picker. It takes no part in a run and hides itself then.
+// A tag container: its header adds ranges and lays them out in the grid.
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
-#include "Shapes.h"
+#include "XBaseTagContiner.h"
 
-class TXPlcMRegisters : public TRectangle, public TDesignInterfaceForwarder
+class TXPlcMRegisters : public TXBaseTagContiner, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
@@ -20,11 +21,16 @@ public:
     // Adds one range at a small random offset, named uniquely in the owner.
     Q_INVOKABLE void AddNewRegister();
 
+    // The caption in the header shows the name.
+    void SetName(const QString &NewName) override;
+
     // IDesignInterface
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TXClassTypes IDGetClassType() override { return {TXClassType::ctHideChildLinkTo, TXClassType::ctTag}; }
     TPelmarkTypes IDGetDesignType() override;
     QString IDGetShortInfo() override { return {}; }
+    // Resizing in the designer defines the expanded size.
+    void IDResize() override;
     // Ten ranges in five columns and two rows.
     void IDDoAfterNew() override;
     void IRAfterRun() override { SetVisible(false); }

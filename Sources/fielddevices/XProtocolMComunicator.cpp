@@ -2,6 +2,8 @@
 #include "Dispatcher.h"
 #include "EnumText.h"
 #include "Exception.h"
+#include "GlyphBase.h"
+#include "LabelBase.h"
 #include "LogChannel.h"
 #include "ModbusMaster.h"
 #include "NumberFormat.h"
@@ -39,16 +41,36 @@ double TextToFloat(const QString &Text)
 
 } // namespace
 
-TXProtocolMComunicator::TXProtocolMComunicator(TComponent *AOwner) : TRectangle(AOwner)
+TXProtocolMComunicator::TXProtocolMComunicator(TComponent *AOwner) : TXBaseTagContiner(AOwner)
 {
     Margins()->SetTop(22);
+    SetCursor(crArrow);
     SetCorners({TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight});
     SetXRadius(10);
     SetYRadius(10);
     SetClipChildren(true);
+    // WhiteSmoke at the top, a warm gold at the bottom.
+    Fill()->SetLinearGradient(0xFFF5F5F5, 0xFFCD9E32, 1, 1, 0, 1, 0, 0);
+    SetFormatTagClassName(QStringLiteral("TXPlcMTag"));
+    CaptionLabel()->SetVisible(true);
+    AddTagButton()->SetVisible(true);
+    AddTagButton()->OnClick = [this](TControl *) { AddNewTag(); };
+    FormatButton()->SetVisible(true);
 }
 
 TXProtocolMComunicator::~TXProtocolMComunicator() = default;
+
+void TXProtocolMComunicator::SetName(const QString &NewName)
+{
+    TXBaseTagContiner::SetName(NewName);
+    CaptionLabel()->SetText(Name());
+}
+
+void TXProtocolMComunicator::DoState(bool Value)
+{
+    TXBaseTagContiner::DoState(Value);
+    FActiveState.store(Value);
+}
 
 void TXProtocolMComunicator::SetReadTagCount(int value)
 {

@@ -2,14 +2,16 @@
 // TXProtocolMComunicator: the base of the Modbus communicators. It chooses the tags of each read
 // pass by their read schedule, cuts them into transactions of consecutive registers, queues the
 // tags to be written, and runs one polling cycle (one queued write, or else one transaction read)
-// for the polling thread of a descendant, which supplies the master and the device address.
+// for the polling thread of a descendant, which supplies the master and the device address. As a
+// tag container it reports through the container's outlets (DoError, DoInfo, DoState), shows the
+// tag buttons in its header and lays its tags out in the grid.
 //
 // Threads: the UI thread queues writes (ToDevice) while the polling thread takes them; the queue
 // lock covers only adding and taking the head. The transactions are rebuilt by the polling
 // thread during a run, by the designer's view otherwise. No lock of ours is held while values are
 // delivered or while the outlets (DoError, DoInfo, DoState) run.
 #include "DesignTypes.h"
-#include "Shapes.h"
+#include "XBaseTagContiner.h"
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -22,7 +24,7 @@
 class TModbusMaster;
 class TXPlcMTag;
 
-class TXProtocolMComunicator : public TRectangle
+class TXProtocolMComunicator : public TXBaseTagContiner
 {
     Q_OBJECT
     Q_PROPERTY(int ReadTagCount READ ReadTagCount WRITE SetReadTagCount)
@@ -79,10 +81,13 @@ public:
     // Consecutive failed reads; back to 0 with a successful one.
     int ComFaults() const { return FComFaults.load(); }
 
-    // The outlets: failure and progress texts, and the connection state.
-    virtual void DoError(const QString &Value) = 0;
-    virtual void DoInfo(const QString &Value) = 0;
-    virtual void DoState(bool Value) = 0;
+    // Connected (or the port open) and polling.
+    bool ActiveState() const { return FActiveState.load(); }
+    // The container's outlet (the LED takes the state on the UI thread), then the active flag.
+    void DoState(bool Value);
+
+    // The caption in the header shows the name.
+    void SetName(const QString &NewName) override;
 
     // One polling cycle after the pause: one queued write, or else the next transaction read; the
     // pass ends after the last transaction. Exceptions of the master become DoError texts;
@@ -90,6 +95,8 @@ public:
     void ExecuteCycle(const std::function<bool()> &Terminated);
 
 protected:
+    // The active flag alone, the LED left as it is (a stop).
+    void SetActiveState(bool Value) { FActiveState.store(Value); }
     // The master of the descendant's transport; null when there is none.
     virtual TModbusMaster *Master() = 0;
     // The address the requests of Tag go to.
@@ -106,6 +113,7 @@ private:
     std::atomic<int> FReadTagCount{10};
     std::atomic<uint> FTransactionNo{0};
     std::atomic<int> FComFaults{0};
+    std::atomic<bool> FActiveState{false};
 
     mutable std::mutex FGroupLock; // the two lists below
     QList<TTransaction> FFromDeviceGroup;
