@@ -8,6 +8,7 @@
 #include "LangReferences.h"
 #include "LangRungBlock.h"
 #include "LangRungs.h"
+#include "XEventCommad.h"
 
 namespace {
 
@@ -57,4 +58,5 @@ void RegisterLogicClasses()
     RegisterDesignClass<TXLangEqualDir>(Info("Equal Direction"));
     RegisterDesignClass<TXLangIFDir>(Info("If Direction"));
     RegisterDesignClass<TXLangLoopDir>(Info("Loop Direction"));
+    RegisterDesignClass<TXEventCommad>(Info("Event Command", kNone, {}, {QStringLiteral("TXEventCommad.EventName")}));
 }

@@ -1,0 +1,202 @@
+#include "XEventCommad.h"
+
+#include "Canvas.h"
+#include "Dispatcher.h"
+#include "DrawingHelpers.h"
+#include "Exception.h"
+#include "LangBase.h"
+#include "LangThread.h"
+#include "ObjectLookup.h"
+#include "PublishedMethod.h"
+#include "Rtti.h"
+
+namespace {
+
+TXEventCommandPickers &Pickers()
+{
+    static TXEventCommandPickers pickers;
+    return pickers;
+}
+
+// Program units run on the thread that fired the event (they hand what they do to controls to
+// the UI thread themselves); everything else is called where it lives.
+bool RunsOnFiringThread(const QObject *Target)
+{
+    return AsLangElement(const_cast<QObject *>(Target)) || Target->inherits("TXScript");
+}
+
+bool SameName(const QString &A, const char *B)
+{
+    return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void SetEventCommandPickers(TXEventCommandPickers Value)
+{
+    Pickers() = std::move(Value);
+}
+
+TXEventCommad::TXEventCommad(TComponent *AOwner) : TXFixedBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
+{
+    SetHitTest(true);
+    FDsignImplObject->IRSetIcon(this);
+}
+
+TXEventCommad::~TXEventCommad()
+{
+    delete FDsignImplObject;
+}
+
+QString TXEventCommad::DefaultEventName(const QObject *Obj)
+{
+    if (!Obj)
+        return {};
+    for (const QMetaObject *mo = Obj->metaObject(); mo; mo = mo->superClass())
+        for (const TRttiProperty &prop : GetOwnPropertyList(mo))
+            if (prop.Kind() == TPropertyKind::pkEvent)
+                return prop.Name();
+    return {};
+}
+
+void TXEventCommad::EventHandler()
+{
+    TFmxObject *target = FRefObject.data();
+    const QMetaMethod method = FMethod;
+    if (!target || !method.isValid())
+        return;
+    TFmxObject *parent = FRealParent ? FRealParent.data() : FindDesignParent(this);
+    auto call = [this, target, parent, method] {
+        if (IDesignInterface *design = GetDesignInterface(target); design && parent) {
+            design->IRSetReferangeObject(parent);
+            design->IRSetCommandObject(this);
+        }
+        InvokeMethod(target, method);
+    };
+    try {
+        if (RunsOnFiringThread(target))
+            call();
+        else
+            RunWhereObjectLives(target, call);
+    } catch (const EThreadStopping &) {
+        throw;
+    } catch (const Exception &e) {
+        DoError(QLatin1Char('"') + FRefCommand + QLatin1Char('"') + e.Message());
+    }
+}
+
+void TXEventCommad::DoError(const QString &Text)
+{
+    if (IsDesigning() || IsLoading())
+        return;
+    if (TXAlarm *alarm = FAlarmError)
+        alarm->SetSystemText(Name() + QLatin1Char(':') + Text);
+}
+
+bool TXEventCommad::IDClickPropertyButton(const QString &Value)
+{
+    const TXEventCommandPickers &pickers = Pickers();
+    if (SameName(Value, "EventName")) {
+        TFmxObject *parent = FindDesignParent(this);
+        if (pickers.PickEvent && parent) {
+            const QString chosen = pickers.PickEvent(parent, FEventName);
+            if (!chosen.isEmpty())
+                FEventName = chosen;
+        }
+        return true;
+    }
+    if (SameName(Value, "RefObject")) {
+        TFmxObject *scheme = nullptr;
+        try {
+            scheme = GetSchemeControl(this);
+        } catch (const Exception &) {
+            // Outside a scheme there is nothing to pick from.
+        }
+        TFmxObject *object = FRefObject;
+        QString method = FRefCommand;
+        if (pickers.PickMethod && scheme && pickers.PickMethod(scheme, object, method)) {
+            FRefObject = object;
+            FRefCommand = method;
+            Repaint();
+        }
+        return true;
+    }
+    return false;
+}
+
+TPelmarkTypes TXEventCommad::IDGetDesignType()
+{
+    return {TPelmarkType::dtDontResize, TPelmarkType::dtDontObjectPropertyList, TPelmarkType::dtDontRotate,
+            TPelmarkType::dtDontObjectList, TPelmarkType::dtLinkProvider};
+}
+
+QString TXEventCommad::IDGetShortInfo()
+{
+    TFmxObject *parent = FindDesignParent(this);
+    if (!parent)
+        return QStringLiteral("?");
+    return parent->Name() + QLatin1Char('.') + FEventName + QStringLiteral(" > ")
+        + (FRefObject ? FRefObject->Name() : QStringLiteral("?")) + QLatin1Char('.') + FRefCommand;
+}
+
+void TXEventCommad::IDDoAfterNew()
+{
+    FRealParent = FindDesignParent(this);
+    FEventName = DefaultEventName(FRealParent);
+    FitNewObjectInParent(this, Parent());
+}
+
+void TXEventCommad::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &)
+{
+    if (NType != TXNotificationType::ntBeforeOtherDelete || !CurrObject)
+        return;
+    if (CurrObject == FAlarmError)
+        FAlarmError = nullptr;
+    if (CurrObject == FRefObject) {
+        FRefObject = nullptr;
+        Repaint();
+    }
+}
+
+void TXEventCommad::IRSetErrotAlarmIfNil(TFmxObject *Value)
+{
+    if (!FAlarmError)
+        FAlarmError = qobject_cast<TXAlarm *>(Value);
+}
+
+void TXEventCommad::IRInitialize()
+{
+    // Found afresh on every run: a method of the previous target's class must never be called
+    // on another object.
+    FMethod = QMetaMethod();
+    if (!FRefObject || FRefCommand.isEmpty())
+        return;
+    for (const QMetaMethod &m : FindPublishedMethods(FRefObject->metaObject(), FRefCommand)) {
+        if (QString::fromLatin1(m.name()) == FRefCommand) {
+            FMethod = m;
+            break;
+        }
+    }
+}
+
+void TXEventCommad::IRAfterRun()
+{
+    SetVisible(false);
+    FRealParent = FindDesignParent(this);
+    if (!FRealParent)
+        return;
+    const TRttiProperty prop = GetRttiProperty(FRealParent, FEventName);
+    if (!prop || prop.Kind() != TPropertyKind::pkEvent)
+        return;
+    const TXLangEvent handler(this, [this] { EventHandler(); }, Name());
+    SetEventRef(handler);
+    // Replaces what the event held: of two commands on one event, the one bound last wins.
+    prop.SetValue(FRealParent, QVariant::fromValue(handler));
+}
+
+void TXEventCommad::AfterPaint()
+{
+    TXFixedBase::AfterPaint();
+    if (IsDesigning())
+        PaintStateDot(!FRefObject || FRefCommand.isEmpty() || FEventName.isEmpty(), Canvas());
+}
