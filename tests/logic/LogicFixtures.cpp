@@ -1,6 +1,7 @@
 #include "LogicFixtures.h"
 
 #include "ObjectLookup.h"
+#include "XAlarm.h"
 
 #include <QHash>
 
@@ -179,8 +180,11 @@ void TTestBlock::DoLangError(const QString &Text)
 {
     if (IsDesigning() || IsLoading())
         return;
+    const QString line = Name() + QLatin1Char(':') + Text;
+    if (AlarmError)
+        AlarmError->SetSystemText(line);
     std::lock_guard lock(m_lock);
-    m_errors.append(Name() + QLatin1Char(':') + Text);
+    m_errors.append(line);
 }
 
 QStringList TTestBlock::Errors() const

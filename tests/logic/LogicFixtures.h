@@ -56,7 +56,10 @@ private:
     mutable std::thread::id m_read, m_write, m_call;
 };
 
-// A block that writes what reaches it as "Name:text", as a block's error alarm does.
+class TXAlarm;
+
+// A block that writes what reaches it as "Name:text" into its error alarm (when it has one), and
+// records it.
 class TTestBlock : public TXLangBlockBase
 {
     Q_OBJECT
@@ -66,6 +69,7 @@ public:
     ~TTestBlock() override;
     void DoLangError(const QString &Text) override;
     QStringList Errors() const;
+    TXAlarm *AlarmError = nullptr;
 
 private:
     mutable std::mutex m_lock;

@@ -3,6 +3,7 @@
 #include "ObjectLookup.h"
 #include "ObjectText.h"
 #include "Variants.h"
+#include "XAlarm.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -54,11 +55,16 @@ TEST_F(RungFixture, FailingOperationIsReportedWithTheBracketAndTheRunGoesOn)
     AddEqualRung(block, 1, gauge, QStringLiteral("Level"), QStringLiteral("1"));
     TXLangRungEx *failing = AddEqualRung(block, 2, gauge, QStringLiteral("Result"), QStringLiteral("'abc' * 2"));
     AddEqualRung(block, 3, gauge, QStringLiteral("RotationAngle"), QStringLiteral("9"));
+    auto *alarm = new TXAlarm(scheme.get());
+    block->AlarmError = alarm;
     block->SetRunVisible(true);
     RunBlock();
     ASSERT_EQ(block->Errors().size(), 1);
-    EXPECT_EQ(block->Errors()[0], QStringLiteral("Block1:RungEx2/Bracket2  ( abc * 2 )  -> "
-                                                 "Could not convert variant of type (String) into type (Double)"));
+    const QString expected = QStringLiteral("Block1:RungEx2/Bracket2  ( abc * 2 )  -> "
+                                            "Could not convert variant of type (String) into type (Double)");
+    EXPECT_EQ(block->Errors()[0], expected);
+    EXPECT_EQ(alarm->Text(), expected);
+    EXPECT_EQ(alarm->Count(), 1);
     auto *bracket = ChildrenOf<TXLangBracket>(failing).value(0);
     ASSERT_TRUE(bracket);
     EXPECT_EQ(bracket->ResultValue(), QVariant(QStringLiteral("abc")));

@@ -49,8 +49,9 @@ TEST(LogicThreads, RunOnAPoolThreadTouchesTheSceneOnlyOnTheUIThread)
     for (TXLangBase *e : LangElementsBelow(block)) {
         EXPECT_EQ(e->Marks(), TXLangMarkTypes{TXLangMarkType::mtNone}) << e->Name().toStdString();
         // Glyphs show their sign from the run start on; evaluation hints would come from the run.
-        if (!qobject_cast<TXLangGlyphBase *>(e))
+        if (!qobject_cast<TXLangGlyphBase *>(e)) {
             EXPECT_TRUE(e->Hint().isEmpty()) << e->Name().toStdString();
+        }
     }
     EXPECT_TRUE(block->RunVisible()); // the stored settings stay as they are
     EXPECT_TRUE(rung->Track());
