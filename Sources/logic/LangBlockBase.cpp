@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "Dispatcher.h"
 #include "Font.h"
+#include "PopUpMenuForm.h"
 
 TXLangBlockBase::TXLangBlockBase(TComponent *AOwner) : TXLangBase(AOwner), FFont(std::make_unique<TFont>())
 {
@@ -61,4 +62,30 @@ void TXLangBlockBase::AfterPaint()
         canvas->FillText(r, text, false, 1, {}, TTextAlign::Leading, TTextAlign::Center);
     }
     DrawRungAddPoint();
+}
+
+QString TXLangBlockBase::CaptionOrSmall(const QString &Text, const QString &Small) const
+{
+    return Width() < 50 || Height() < 30 ? Small : Text;
+}
+
+void TXLangBlockBase::Paint()
+{
+    TXLangBase::Paint();
+    TCanvas *canvas = Canvas();
+    const QString text = CaptionText();
+    if (!canvas || text.isEmpty())
+        return;
+    canvas->Fill()->SetKind(TBrushKind::Solid);
+    canvas->Fill()->SetColor(CaptionColor());
+    canvas->Font()->Assign(FFont.get());
+    canvas->FillText(LocalRect(), text, false, 1, {}, TTextAlign::Center, TTextAlign::Leading);
+}
+
+void ShowAddChildPopUp(TFmxObject *Sender, float PosX, float PosY)
+{
+    TPopUpMenuForm::BuildPopUpsForm(Sender, PosX, PosY, [](TPopUpMenuForm *Menu) {
+        Menu->AddPopUpsFromChilds();
+        Menu->FormShow();
+    });
 }

@@ -25,12 +25,22 @@ public:
     bool IsRung() const override { return true; }
     // The format button's click: reorder the rungs by their height and stack them again.
     virtual void FormatButtonClick(QObject *Sender);
+    // The text drawn at the top of the block over its rectangle; empty: none.
+    virtual QString CaptionText() const { return {}; }
 
 protected:
+    void Paint() override;
     void AfterPaint() override;
+    virtual TAlphaColor CaptionColor() const { return 0xFF000000; }
+    // Text, or Small when the block is too small to show a caption (below 50 x 30).
+    QString CaptionOrSmall(const QString &Text, const QString &Small) const;
     // The sub block's re-entry guard.
     std::atomic<bool> FRunActive{false};
 
 private:
     std::unique_ptr<TFont> FFont;
 };
+
+// The add-child popup of a rung container at (PosX, PosY): one entry per class that the
+// allowed-children map lets Sender hold.
+void ShowAddChildPopUp(TFmxObject *Sender, float PosX, float PosY);

@@ -194,6 +194,10 @@ TPelmarkTypes TXLangRungBlock::IDGetDesignType()
             TPelmarkType::dtObjecInspectorDontMove};
 }
 
+QString TXLangRungBlock::CaptionText() const { return Visible() ? CaptionOrSmall(Name(), QString()) : QString(); }
+
+void TXLangRungBlock::IDSetPopUp(float PosX, float PosY) { ShowAddChildPopUp(this, PosX, PosY); }
+
 void TXLangRungBlock::IDDoChildAftereDelete() { FormatRungsBack(); }
 
 void TXLangRungBlock::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &)

@@ -68,9 +68,11 @@ public:
     void DoLangError(const QString &Text) override;
     void ChildIsChangePos() override;
     void SetTrack(bool Value) override;
+    QString CaptionText() const override;
 
     TXClassTypes IDGetClassType() override;
     TPelmarkTypes IDGetDesignType() override;
+    void IDSetPopUp(float PosX, float PosY) override;
     void IDDoChildAftereDelete() override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;

@@ -222,3 +222,7 @@ void TXLangRungMet::AfterPaint()
     TXLangCalcBase::AfterPaint();
     DrawRungMovePoint();
 }
+
+void NameNewElement(TXLangBase *Rung, TComponent *Obj) { NameNew(Rung, Obj); }
+
+void SetRungCreationFill(TXLangBase *Rung) { SetRungFill(Rung); }

@@ -7,6 +7,12 @@
 #include "LangReferences.h"
 #include <QPointer>
 
+// Names Obj, a new element of Rung's template, after its class, unique in Rung's scheme.
+void NameNewElement(TXLangBase *Rung, TComponent *Obj);
+// The fill of a newly placed rung or block: plain under the simple look, otherwise the gradient
+// from the rung colour at the bottom to near white at the top.
+void SetRungCreationFill(TXLangBase *Rung);
+
 class TXLangRungEx : public TXLangCalcBase
 {
     Q_OBJECT

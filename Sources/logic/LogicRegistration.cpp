@@ -2,6 +2,8 @@
 
 #include "CoreRegistries.h"
 #include "LangBlockBase.h"
+#include "LangBranchBlocks.h"
+#include "LangControlRungs.h"
 #include "LangExpression.h"
 #include "LangGlyphs.h"
 #include "LangMetRef.h"
@@ -9,6 +11,7 @@
 #include "LangRungBlock.h"
 #include "LangRungs.h"
 #include "XEventCommad.h"
+#include "LangRungSubBlock.h"
 
 namespace {
 
@@ -59,4 +62,14 @@ void RegisterLogicClasses()
     RegisterDesignClass<TXLangIFDir>(Info("If Direction"));
     RegisterDesignClass<TXLangLoopDir>(Info("Loop Direction"));
     RegisterDesignClass<TXEventCommad>(Info("Event Command", kNone, {}, {QStringLiteral("TXEventCommad.EventName")}));
+
+    const QStringList branchChildren{QStringLiteral("TXLangRungEx"), QStringLiteral("TXLangRungMet"),
+                                     QStringLiteral("TXLangRungIF"), QStringLiteral("TXLangRungLoop"),
+                                     QStringLiteral("TXLabel")};
+    RegisterDesignClass<TXLangRungSubBlock>(Info("Sub Block", branchChildren, {QStringLiteral("TXLangRungBlock")}));
+    RegisterDesignClass<TXLangRungIF>(Info("If", {QStringLiteral("TXLangElseBlock")}, kRungParents));
+    RegisterDesignClass<TXLangRungLoop>(Info("Loop", kNone, kRungParents));
+    RegisterDesignClass<TXLangThenBlock>(
+        Info("Then Block", branchChildren, {QStringLiteral("TXLangRungIF"), QStringLiteral("TXLangRungLoop")}));
+    RegisterDesignClass<TXLangElseBlock>(Info("Else Block", branchChildren, {QStringLiteral("TXLangRungIF")}));
 }

@@ -1,0 +1,30 @@
+#pragma once
+// TXLangRungSubBlock: a group of rungs inside a block. It runs its rungs when the block's rung
+// loop reaches it, or when a rung or script calls its Run; a call while it is already running
+// (a rung of it calling it again) is dropped.
+#include "LangBlockBase.h"
+
+class TXLangRungSubBlock : public TXLangBlockBase
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+public:
+    explicit TXLangRungSubBlock(TComponent *AOwner = nullptr);
+    ~TXLangRungSubBlock() override;
+
+    Q_INVOKABLE void Run() override;
+    Q_INVOKABLE void ResetPassCounter() override;
+    QString CaptionText() const override;
+
+    TXClassTypes IDGetClassType() override { return {TXClassType::ctBlockLang}; }
+    TPelmarkTypes IDGetDesignType() override;
+    void IDSetPopUp(float PosX, float PosY) override;
+    void IDAfterChangeParent() override;
+    void IDDoAfterMove() override { ChildIsChangePos(); }
+    void IDDoAfterPaste() override { IDAfterChangeParent(); }
+    void IDDoChildAftereDelete() override { FormatRungsBack(); }
+    void IDDoAfterNew() override;
+    void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IRInitialize() override { SetCursor(crArrow); }
+    void IRAfterRun() override { SetVisible(RunVisible()); }
+};
