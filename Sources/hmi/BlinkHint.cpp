@@ -1,4 +1,6 @@
 #include "BlinkHint.h"
+#include "ContainerParts.h"
+#include "GlyphBase.h"
 #include "Dispatcher.h"
 #include "Effects.h"
 #include "PathData.h"
@@ -15,25 +17,7 @@ const char *const TBlinkHint::WarningPath =
 namespace {
 
 const char *const MoveArrowPath = "M0,0 L40,0 L28,12 L88,72 L100,60 L100,100 L60,100 L72,88 L12,28 L0,40 Z";
-const char *const CrossPath = "M20,0 L50,30 L80,0 L100,20 L70,50 L100,80 L80,100 L50,70 L20,100 L0,80 L30,50 L0,20 Z";
-
-// The close button: a small cross whose click hides the hint it sits on.
-class TBlinkCloseButton : public TPath
-{
-public:
-    TBlinkCloseButton(TBlinkHint *Hint) : TPath(Hint), m_hint(Hint) {}
-
-protected:
-    void Click() override
-    {
-        TPath::Click();
-        if (m_hint)
-            m_hint->BlinkHide();
-    }
-
-private:
-    QPointer<TBlinkHint> m_hint;
-};
+constexpr double CloseButtonSize = 20;
 
 } // namespace
 
@@ -64,21 +48,14 @@ TBlinkHint::TBlinkHint(TComponent *AOwner) : TPath(AOwner)
     shadow->SetEnabled(true);
     shadow->SetParent(this);
 
-    // The warning sign of the controls never shows it; the button is ready for hints that stay
-    // long enough to be closed by hand.
-    FCloseButton = new TBlinkCloseButton(this);
-    FCloseButton->SetStored(false);
-    FCloseButton->SetSize(20, 20);
-    FCloseButton->SetHitTest(true);
+    // Shown only on hints that stay long enough to be closed by hand (CreateOn).
+    FCloseButton = MakeHeaderButton(this, this, QStringLiteral("Cancel"), QString());
+    FCloseButton->SetShowHint(false);
+    FCloseButton->SetSize(CloseButtonSize, CloseButtonSize);
     FCloseButton->Margins()->SetTop(2);
-    static_cast<TPath *>(FCloseButton)->Data()->SetData(QString::fromLatin1(CrossPath));
     FCloseButton->SetVisible(false);
-    FCloseButton->SetParent(this);
-    auto *buttonShadow = new TShadowEffect(FCloseButton);
-    buttonShadow->SetStored(false);
-    buttonShadow->SetEnabled(false);
-    buttonShadow->SetTrigger(QStringLiteral("IsMouseOver=True"));
-    buttonShadow->SetParent(FCloseButton);
+    FCloseButton->OnClick = [this](TControl *) { BlinkHide(); };
+    PlaceCloseButton();
 
     if (auto *parent = qobject_cast<TFmxObject *>(AOwner))
         SetParent(parent);
@@ -95,8 +72,8 @@ TBlinkHint *TBlinkHint::CreateOn(TFmxObject *Parent, TAlphaColor BelColor, int B
     if (!Parent)
         return nullptr;
     auto *hint = new TBlinkHint(Parent);
-    if (BelTimeOut < 3000)
-        hint->FCloseButton->SetVisible(false);
+    // A sign that stays for seconds, or until hidden, can be closed by hand.
+    hint->FCloseButton->SetVisible(BelTimeOut >= CloseButtonTimeOut || BelTimeOut <= 0);
     hint->FCloseDestroy = false;
     hint->Fill()->SetKind(TBrushKind::Solid);
     hint->Fill()->SetColor(BelColor);
@@ -166,6 +143,19 @@ void TBlinkHint::SetSizeInParent(int InWidth, int InHeight)
 {
     if (TControl *parent = ParentControl())
         SetSize(parent->Width() - InWidth, parent->Height() - InHeight);
+}
+
+void TBlinkHint::Resize()
+{
+    TPath::Resize();
+    PlaceCloseButton();
+}
+
+void TBlinkHint::PlaceCloseButton()
+{
+    // The top right corner, clear of the sign's own outline.
+    if (FCloseButton)
+        FCloseButton->Position()->SetPoint({std::max(0.0, Width() - CloseButtonSize - 2), FCloseButton->Margins()->Top()});
 }
 
 TRectF TBlinkHint::PaintBoundsRect() const

@@ -7,7 +7,9 @@
 // from the UI queue, after the event that hid it has finished.
 #include "PathShape.h"
 
+class TGlyphBase;
 class TTimer;
+Q_MOC_INCLUDE("GlyphBase.h")
 
 class TBlinkHint : public TPath
 {
@@ -15,12 +17,14 @@ class TBlinkHint : public TPath
     Q_PROPERTY(int TimeOut READ TimeOut WRITE SetTimeOut)
     Q_PROPERTY(bool DontMove READ DontMove WRITE SetDontMove)
     Q_PROPERTY(bool CloseDestroy READ CloseDestroy WRITE SetCloseDestroy)
-    Q_PROPERTY(TControl *CloseButton READ CloseButton STORED false)
+    Q_PROPERTY(TGlyphBase *CloseButton READ CloseButton STORED false)
     Q_PROPERTY(bool MouseIsDown READ MouseIsDown WRITE SetMouseIsDown STORED false)
     Q_PROPERTY(QPointF MouseDownPos READ MouseDownPos WRITE SetMouseDownPos STORED false)
 public:
     static constexpr TAlphaColor WarningColor = 0xFF8B0000;
     static constexpr int WarningTimeOut = 1000;
+    // Hints shown this long, or until hidden (0 or less), offer their close button.
+    static constexpr int CloseButtonTimeOut = 3000;
     static const char *const WarningPath;
 
     explicit TBlinkHint(TComponent *AOwner = nullptr);
@@ -45,7 +49,8 @@ public:
     void SetDontMove(bool Value) { FDontMove = Value; }
     bool CloseDestroy() const { return FCloseDestroy; }
     void SetCloseDestroy(bool Value) { FCloseDestroy = Value; }
-    TControl *CloseButton() const { return FCloseButton; }
+    // The "Cancel" picture of the shared image list at the top right; a click hides the hint.
+    TGlyphBase *CloseButton() const { return FCloseButton; }
     bool MouseIsDown() const { return FMouseIsDown; }
     void SetMouseIsDown(bool Value) { FMouseIsDown = Value; }
     QPointF MouseDownPos() const { return FMouseDownPos; }
@@ -56,14 +61,16 @@ public:
     TRectF PaintBoundsRect() const override;
 
 protected:
+    void Resize() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y) override;
     void MouseMove(TShiftState Shift, double X, double Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y) override;
 
 private:
     static TBlinkHint *CreateOn(TFmxObject *Parent, TAlphaColor BelColor, int BelTimeOut);
+    void PlaceCloseButton();
 
-    TControl *FCloseButton = nullptr;
+    TGlyphBase *FCloseButton = nullptr;
     bool FCloseDestroy = false;
     int FTimeout = 0;
     TTimer *FTimeoutTimer = nullptr;

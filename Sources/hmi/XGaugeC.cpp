@@ -5,6 +5,8 @@
 #include "NumberFormat.h"
 #include "OperatorValue.h"
 #include "PathData.h"
+#include "PopUpMenuForm.h"
+#include "ProgramMode.h"
 #include "Rounding.h"
 #include "Strings.h"
 #include "ValueConversion.h"
@@ -248,6 +250,17 @@ void TXGaugeC::IDDoAfterNew()
     FCenterFill->SetLinearGradient(0xFF808080, 0xFF000000, 1, 1, 0, 0, 1, 1);
     Stroke()->SetColor(0x60000000);
     Repaint();
+}
+
+void TXGaugeC::IDSetPopUp(float PosX, float PosY)
+{
+    // The runner has no design menus.
+    if (ProgramMode() != TProgramMode::pmDesigner)
+        return;
+    TPopUpMenuForm::BuildPopUpsForm(this, PosX, PosY, [](TPopUpMenuForm *Menu) {
+        Menu->AddPopUpsFromChilds();
+        Menu->FormShow();
+    });
 }
 
 void TXGaugeC::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)

@@ -99,6 +99,8 @@ public:
     TPelmarkTypes IDGetDesignType() override;
     QString IDGetShortInfo() override;
     void IDDoAfterNew() override;
+    // The designer's context menu: the child classes the allowed-children map gives the gauge.
+    void IDSetPopUp(float PosX, float PosY) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *) override {}
