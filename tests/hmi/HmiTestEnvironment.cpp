@@ -1,6 +1,7 @@
 // Every HMI test runs with the registrations the runner makes at start-up.
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
+#include "FieldDeviceRegistration.h"
 #include "HmiRegistration.h"
 #include "UiRegistration.h"
 #include "ProgramMode.h"
@@ -18,6 +19,7 @@ public:
         RegisterRtlClasses();
         RegisterUiClasses();
         RegisterCoreClasses();
+        RegisterFieldDeviceClasses();
         RegisterHmiClasses();
     }
 };
