@@ -3,6 +3,8 @@
 // binding modules of the script object and the scene classes in the engine's module list.
 void RegisterScriptClasses();
 
-// The status LED's and the timer's binding modules (part of RegisterScriptClasses).
+// The binding modules of the status LED, the timer and the scene classes (positions, sizes,
+// bounds and the scheme); part of RegisterScriptClasses.
 void RegisterLedScriptModule();
 void RegisterTimerScriptModule();
+void RegisterSceneScriptModule();

@@ -1,13 +1,25 @@
 #include "XScript.h"
+#include "Dispatcher.h"
 #include "Exception.h"
+#include "GlyphBase.h"
+#include "LabelBase.h"
+#include "LogChannel.h"
+#include "ObjectLookup.h"
+#include "ObjectNaming.h"
+#include "PopUpMenuForm.h"
+#include "Position.h"
 #include "ProgramMode.h"
 #include "Rtti.h"
 #include "ScriptEngine.h"
 #include "Strings.h"
 #include "TextHelpers.h"
 #include "XAlarm.h"
+#include "XValue.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <vector>
 
 const QString TXScript::DefaultCode = QStringLiteral("Begin\r\rEnd.");
 
@@ -22,6 +34,10 @@ QObject *ReferencedObject(QObject *Child)
         return nullptr;
     return Prop.GetValue(Child).value<QObject *>();
 }
+
+// The scripts whose Run is active on this thread, innermost last: a program that starts a script
+// already running below it would wait for itself.
+thread_local std::vector<const TXScript *> RunningHere;
 
 } // namespace
 
@@ -41,8 +57,13 @@ TXScript::TXScript(TComponent *AOwner)
       FScriptCode(DefaultCode)
 {
     FScript->AddRTTI();
+    CaptionLabel()->SetVisible(true);
+    FormatButton()->SetVisible(true);
+    AddTagButton()->SetVisible(true);
+    SetFormatTagClassName(QStringLiteral("TXObjectRef"));
+    AddTagButton()->SetHint(QStringLiteral(" Add Script Referange Object"));
+    AddTagButton()->OnClick = [this](TControl *) { AddReference(); };
     SetTabStop(false);
-    SetSize(240, 44);
     FDsignImplObject->SetMinSize({240, 44});
     if (IsDesignerProgram()) {
         FDsignImplObject->IRSetIcon(this);
@@ -66,14 +87,26 @@ void TXScript::SetScriptCode(const QString &Value)
     FScriptCode = Value;
 }
 
-void TXScript::SetAlarmError(TXAlarm *Value)
+void TXScript::SetName(const QString &NewName)
 {
-    FAlarmError = Value;
+    TXScriptBase::SetName(NewName);
+    CaptionLabel()->SetText(Name());
 }
 
-void TXScript::SetAlarmInfo(TXAlarm *Value)
+TXObjectRef *TXScript::AddReference()
 {
-    FAlarmInfo = Value;
+    if (!IsDesignerProgram())
+        return nullptr;
+    TComponent *Scheme = GetSchemeControl(this);
+    auto *Ref = new TXObjectRef(Scheme);
+    if (IsDesigning())
+        Ref->SetState(TComponentStateFlag::csDesigning);
+    Ref->SetName(MakeUniqueObjectName(Scheme, QStringLiteral("TXObjectRef")));
+    Ref->Position()->SetPoint({double(20 + QRandomGenerator::global()->bounded(10)),
+                               double(20 + QRandomGenerator::global()->bounded(10))});
+    Ref->SetParent(this);
+    PostLogMessage(QStringLiteral("ROI"));
+    return Ref;
 }
 
 QList<QObject *> TXScript::ReferencedObjects() const
@@ -86,8 +119,25 @@ QList<QObject *> TXScript::ReferencedObjects() const
     return Result;
 }
 
+TXScript::TRunGuard::TRunGuard(TXScript *Script) : FLock(Script->FRunLock, std::defer_lock)
+{
+    // The UI thread serves the synchronous calls of the run it waits for: that run may be waiting
+    // for the UI thread itself (a property of a gauge, a timer's Start).
+    if (TDispatcher::HasUIThread() && TDispatcher::IsUIThread())
+        TDispatcher::WaitServing([this] { return FLock.try_lock(); });
+    else
+        FLock.lock();
+}
+
+TXScript::TRunGuard::~TRunGuard()
+{
+    FLock.unlock();
+    TDispatcher::NotifyWaiters();
+}
+
 void TXScript::Prepare()
 {
+    TRunGuard Guard(this);
     TScriptEngine &E = *FScript;
     E.Clear();
     E.SetSyntaxName(ScriptSyntaxName(FScriptLanguage));
@@ -102,13 +152,21 @@ void TXScript::Prepare()
     FCompileError = !Ok;
     FPrepared = true;
     if (!Ok && FIOInfo)
-        ReportError(QStringLiteral(" Pos(") + E.ErrorPos() + QStringLiteral(")  ") + E.ErrorMsg());
+        DoError(QStringLiteral(" Pos(") + E.ErrorPos() + QStringLiteral(")  ") + E.ErrorMsg());
 }
 
 void TXScript::Run()
 {
     if (!FPrepared || FCompileError)
         return;
+    if (std::find(RunningHere.begin(), RunningHere.end(), this) != RunningHere.end())
+        throw Exception(Name() + QStringLiteral(": a script cannot run itself"));
+    RunningHere.push_back(this);
+    struct TLeave
+    {
+        ~TLeave() { RunningHere.pop_back(); }
+    } Leave;
+    TRunGuard Guard(this);
     FScript->Run();
 }
 
@@ -128,9 +186,9 @@ void TXScript::Load()
     if (!FIOInfo)
         return;
     if (Exists)
-        ReportInfo(QStringLiteral("Load:") + Full);
+        DoInfo(QStringLiteral("Load:") + Full);
     else
-        ReportError(Full + QStringLiteral(" Not Exists"));
+        DoError(Full + QStringLiteral(" Not Exists"));
 }
 
 QVariant TXScript::GetRefProp(const QVariant &PropertyName)
@@ -158,7 +216,10 @@ QString TXScript::GetComName()
 
 TPelmarkTypes TXScript::IDGetDesignType()
 {
-    return {TPelmarkType::dtNotParentBound, TPelmarkType::dtDontRotate};
+    TPelmarkTypes Types{TPelmarkType::dtNotParentBound, TPelmarkType::dtDontRotate};
+    if (IsCollapsed())
+        Types.Include(TPelmarkType::dtDontResize);
+    return Types;
 }
 
 QString TXScript::IDGetShortInfo()
@@ -171,10 +232,10 @@ void TXScript::IDDoNotification(QObject *CurrObject, TXNotificationType NType, c
     if (!IsDesignerProgram() || !CurrObject)
         return;
     if (NType == TXNotificationType::ntBeforeOtherDelete) {
-        if (CurrObject == FAlarmError)
-            FAlarmError = nullptr;
-        if (CurrObject == FAlarmInfo)
-            FAlarmInfo = nullptr;
+        if (CurrObject == AlarmError())
+            SetAlarmError(nullptr);
+        if (CurrObject == AlarmInfo())
+            SetAlarmInfo(nullptr);
         return;
     }
     if (NType != TXNotificationType::ntAfterRename || !FAutoRefOjectRename)
@@ -188,34 +249,34 @@ void TXScript::IDDoNotification(QObject *CurrObject, TXNotificationType NType, c
     }
 }
 
+void TXScript::IDResize()
+{
+    SetMaxWidth(Width());
+    SetMaxHeight(Height());
+}
+
+void TXScript::IDSetPopUp(float PosX, float PosY)
+{
+    TPopUpMenuForm::BuildPopUpsForm(this, PosX, PosY, [](TPopUpMenuForm *Menu) {
+        Menu->AddPopUpsFromChilds();
+        Menu->FormShow();
+    });
+}
+
 void TXScript::IRSetErrotAlarmIfNil(TFmxObject *Value)
 {
-    if (!FAlarmError)
-        FAlarmError = qobject_cast<TXAlarm *>(Value);
+    if (!AlarmError())
+        SetAlarmError(qobject_cast<TXAlarm *>(Value));
 }
 
 void TXScript::IRSetInfoAlarmIfNil(TFmxObject *Value)
 {
-    if (!FAlarmInfo)
-        FAlarmInfo = qobject_cast<TXAlarm *>(Value);
+    if (!AlarmInfo())
+        SetAlarmInfo(qobject_cast<TXAlarm *>(Value));
 }
 
 void TXScript::IRAfterRun()
 {
     SetVisible(false);
     Prepare();
-}
-
-void TXScript::ReportError(const QString &Text)
-{
-    if (IsDesigning() || IsLoading())
-        return;
-    if (TXAlarm *Alarm = FAlarmError)
-        Alarm->SetSystemText(Name() + QLatin1Char(':') + Text);
-}
-
-void TXScript::ReportInfo(const QString &Text)
-{
-    if (TXAlarm *Alarm = FAlarmInfo)
-        Alarm->SetSystemText(Name() + QLatin1Char(':') + Text);
 }

@@ -2,25 +2,28 @@
 // TXScript: a program held in the project and run on request (event commands, logic blocks,
 // servers, other scripts). The program is compiled at run start; it sees the script itself and
 // the objects its child object references point to as global variables under their names.
+// A tag container: its tags are the object references, and it reports through the container's
+// outlets (compile and file errors to AlarmError, loads to AlarmInfo).
 //
 // Threads: Run executes on the calling thread. One script runs one program at a time: a second
-// caller waits until the first run ends. Stop may be called from any thread. Preparation
-// (IRAfterRun) runs on the UI thread before any Run.
+// caller waits until the first run ends (the UI thread serves synchronous calls meanwhile, since
+// the run it waits for may be waiting for it). Stop may be called from any thread. Preparation
+// (IRAfterRun) runs on the UI thread and waits for a run still going.
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
-#include "Shapes.h"
-#include <QPointer>
+#include "XBaseTagContiner.h"
 #include <QVariant>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class TPosition;
 class TScriptEngine;
-#include "XAlarm.h"
+class TXObjectRef;
 Q_MOC_INCLUDE("Position.h")
 
 // The container base of the script object.
-using TXScriptBase = TRectangle;
+using TXScriptBase = TXBaseTagContiner;
 
 class TXScript : public TXScriptBase, public TDesignInterfaceForwarder
 {
@@ -32,8 +35,6 @@ class TXScript : public TXScriptBase, public TDesignInterfaceForwarder
     Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
     Q_PROPERTY(bool IOInfo READ IOInfo WRITE SetIOInfo)
     Q_PROPERTY(bool AutoRefOjectRename READ AutoRefOjectRename WRITE SetAutoRefOjectRename)
-    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
-    Q_PROPERTY(TXAlarm *AlarmInfo READ AlarmInfo WRITE SetAlarmInfo)
     Q_PROPERTY(QVariant Result READ Result WRITE SetResult)
     Q_PROPERTY(QVariant Param1 READ Param1 WRITE SetParam1)
     Q_PROPERTY(QVariant Param2 READ Param2 WRITE SetParam2)
@@ -63,10 +64,6 @@ public:
     void SetIOInfo(bool Value) { FIOInfo = Value; }
     bool AutoRefOjectRename() const { return FAutoRefOjectRename; }
     void SetAutoRefOjectRename(bool Value) { FAutoRefOjectRename = Value; }
-    TXAlarm *AlarmError() const { return FAlarmError; }
-    void SetAlarmError(TXAlarm *Value);
-    TXAlarm *AlarmInfo() const { return FAlarmInfo; }
-    void SetAlarmInfo(TXAlarm *Value);
     QVariant Result() const { return FResult; }
     void SetResult(const QVariant &Value) { FResult = Value; }
     QVariant Param1() const { return FParam1; }
@@ -77,7 +74,8 @@ public:
     void SetParam3(const QVariant &Value) { FParam3 = Value; }
 
     // Executes the program compiled at the last preparation; nothing when that failed or there
-    // was none. Errors of the program reach the caller.
+    // was none. Errors of the program reach the caller. A script that starts itself, directly or
+    // through other scripts, raises instead of waiting for itself.
     Q_INVOKABLE void Run();
     Q_INVOKABLE void Stop();
     // Reads the engine's program text from FilePath/FileName; does not compile.
@@ -88,6 +86,13 @@ public:
     Q_INVOKABLE void SetRefProp(const QVariant &PropertyName, const QVariant &Value);
     // The name of the command object that started the script; empty when none.
     Q_INVOKABLE QString GetComName();
+
+    // The caption follows the name.
+    void SetName(const QString &NewName) override;
+
+    // Adds an object reference to the script (the header's add button): owned by the scheme,
+    // named like any new object, placed near the top left. Designer only; UI thread.
+    TXObjectRef *AddReference();
 
     // Clears and compiles the engine with the script and its referenced objects; reports a
     // compile error. Run start calls it (IRAfterRun).
@@ -103,14 +108,25 @@ public:
     TPelmarkTypes IDGetDesignType() override;
     QString IDGetShortInfo() override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDResize() override;
+    void IDSetPopUp(float PosX, float PosY) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
     void IRAfterRun() override;
 
 private:
-    void ReportError(const QString &Text);
-    void ReportInfo(const QString &Text);
+    // Holds the script's run lock for a run or a preparation.
+    class TRunGuard
+    {
+    public:
+        explicit TRunGuard(TXScript *Script);
+        ~TRunGuard();
 
+    private:
+        std::unique_lock<std::mutex> FLock;
+    };
+
+    std::mutex FRunLock;
     TDesignImplClass *FDsignImplObject;
     std::unique_ptr<TScriptEngine> FScript;
     QString FScriptCode;
@@ -119,14 +135,13 @@ private:
     QString FFileName;
     bool FIOInfo = true;
     bool FAutoRefOjectRename = true;
-    QPointer<TXAlarm> FAlarmError;
-    QPointer<TXAlarm> FAlarmInfo;
     QVariant FResult;
     QVariant FParam1;
     QVariant FParam2;
     QVariant FParam3;
+    // Written by the preparation on the UI thread, read by runs on any thread.
     std::atomic<bool> FCompileError{false};
-    bool FPrepared = false;
+    std::atomic<bool> FPrepared{false};
     QString FFullFileName;
 };
 

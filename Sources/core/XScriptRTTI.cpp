@@ -1,6 +1,5 @@
-// Binding modules of the script object and of the scene's value classes.
+// Binding module of the script object, and the core's script registration.
 #include "CoreRegistries.h"
-#include "Position.h"
 #include "ScriptClass.h"
 #include "ScriptEngine.h"
 #include "ScriptRegistration.h"
@@ -15,8 +14,10 @@ public:
     {
         TScriptClass *C = E->AddClass(&TXScript::staticMetaObject, QStringLiteral("TXScript"));
         C->AddMethod(QStringLiteral("procedure Load"), Handler());
-        C->AddMethod(QStringLiteral("procedure Run"), Handler());
-        C->AddMethod(QStringLiteral("procedure Stop"), Handler());
+        // A script started by a program runs on the program's thread, as any caller's Run does;
+        // Stop only raises a flag.
+        C->AddMethod(QStringLiteral("procedure Run"), Handler(), TScriptCallThread::Caller);
+        C->AddMethod(QStringLiteral("procedure Stop"), Handler(), TScriptCallThread::Caller);
         C->AddMethod(QStringLiteral("procedure SetSProperty(PropertyName:Variant;Value:Variant)"), Handler());
         C->AddMethod(QStringLiteral("Function  GetSProperty(PropertyName:Variant):Variant"), Handler());
         C->AddMethod(QStringLiteral("Function  GetComName"), Handler());
@@ -32,12 +33,9 @@ protected:
             return Result;
         if (MethodName == QLatin1String("LOAD"))
             Script->Load();
-        else if (MethodName == QLatin1String("RUN")) {
-            // A program starting its own script would wait for itself for ever.
-            if (Script->Engine() == Engine())
-                throw Exception(Script->Name() + QStringLiteral(": a script cannot run itself"));
+        else if (MethodName == QLatin1String("RUN"))
             Script->Run();
-        } else if (MethodName == QLatin1String("STOP"))
+        else if (MethodName == QLatin1String("STOP"))
             Script->Stop();
         else if (MethodName == QLatin1String("SETSPROPERTY"))
             Script->SetRefProp(Params.value(0), Params.value(1));
@@ -49,19 +47,6 @@ protected:
     }
 };
 
-// Positions, sizes and bounds of objects are scriptable through their published properties;
-// their entries let programs name the classes.
-class TSceneRTTI : public TScriptModule
-{
-public:
-    explicit TSceneRTTI(TScriptEngine *E) : TScriptModule(E)
-    {
-        E->AddClass(&TPosition::staticMetaObject, QStringLiteral("TPosition"));
-        E->AddClass(&TControlSize::staticMetaObject, QStringLiteral("TControlSize"));
-        E->AddClass(&TBounds::staticMetaObject, QStringLiteral("TBounds"));
-    }
-};
-
 } // namespace
 
 void RegisterScriptClasses()
@@ -70,7 +55,7 @@ void RegisterScriptClasses()
                                    .AllowedChildren = {QStringLiteral("TXObjectRef")},
                                    .SpecialProperties = {QStringLiteral("TXScript.ScriptCode")}});
     RegisterScriptModule<TXScriptRTTI>();
-    RegisterScriptModule<TSceneRTTI>();
+    RegisterSceneScriptModule();
     RegisterLedScriptModule();
     RegisterTimerScriptModule();
 }

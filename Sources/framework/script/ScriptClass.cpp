@@ -93,17 +93,18 @@ TScriptClass::TScriptClass(const QMetaObject *MetaObject, const QString &Ancesto
 {
 }
 
-void TScriptClass::AddMethod(const QString &Signature, TScriptCallHandler Handler)
+void TScriptClass::AddMethod(const QString &Signature, TScriptCallHandler Handler, TScriptCallThread Thread)
 {
     TScriptSignature sig = ParseScriptSignature(Signature);
     for (TScriptMethod &m : m_methods) {
         if (m.Signature.UpperName == sig.UpperName) {
             m.Signature = std::move(sig);
             m.Handler = std::move(Handler);
+            m.Thread = Thread;
             return;
         }
     }
-    m_methods.push_back(TScriptMethod{std::move(sig), std::move(Handler)});
+    m_methods.push_back(TScriptMethod{std::move(sig), std::move(Handler), Thread});
 }
 
 const TScriptMethod *TScriptClass::FindOwnMethod(const QString &UpperName) const

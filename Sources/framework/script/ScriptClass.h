@@ -44,10 +44,22 @@ struct TScriptSignature
 // Raises EScriptError naming the signature when the text is not one.
 TScriptSignature ParseScriptSignature(const QString &Text);
 
+// Where a registered method's handler runs when the program runs off the UI thread.
+enum class TScriptCallThread {
+    // On the thread the instance lives on: a UI-thread object's handler runs on the UI thread,
+    // and the program waits for it (the rule for every call on a control).
+    Object,
+    // On the program's own thread. For requests that must not be made synchronously from a
+    // worker (closing a window runs a close phase that may wait for that very worker): the
+    // handler hands the work to the UI thread itself, usually by posting it.
+    Caller,
+};
+
 struct TScriptMethod
 {
     TScriptSignature Signature;
     TScriptCallHandler Handler;
+    TScriptCallThread Thread = TScriptCallThread::Object;
 };
 
 class TScriptClass
@@ -61,7 +73,8 @@ public:
     void SetAncestorName(const QString &Name) { m_ancestorName = Name; }
 
     // Adds (or replaces, by name) a method. Raises EScriptError for a malformed signature.
-    void AddMethod(const QString &Signature, TScriptCallHandler Handler);
+    void AddMethod(const QString &Signature, TScriptCallHandler Handler,
+                   TScriptCallThread Thread = TScriptCallThread::Object);
     // The method registered on this entry itself; nullptr when none.
     const TScriptMethod *FindOwnMethod(const QString &UpperName) const;
     const std::deque<TScriptMethod> &Methods() const { return m_methods; }

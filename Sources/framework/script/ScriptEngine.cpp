@@ -48,10 +48,29 @@ QStringList TScriptEngine::SyntaxNames()
             QStringLiteral("JScript")};
 }
 
-void TScriptEngine::SetSyntaxName(const QString &Name) { d->Syntax = Name; }
-QString TScriptEngine::SyntaxName() const { return d->Syntax; }
-void TScriptEngine::SetLines(const QString &Source) { d->Lines = Source; }
-QString TScriptEngine::Lines() const { return d->Lines; }
+void TScriptEngine::SetSyntaxName(const QString &Name)
+{
+    std::lock_guard<std::mutex> lock(d->SourceLock);
+    d->Syntax = Name;
+}
+
+QString TScriptEngine::SyntaxName() const
+{
+    std::lock_guard<std::mutex> lock(d->SourceLock);
+    return d->Syntax;
+}
+
+void TScriptEngine::SetLines(const QString &Source)
+{
+    std::lock_guard<std::mutex> lock(d->SourceLock);
+    d->Lines = Source;
+}
+
+QString TScriptEngine::Lines() const
+{
+    std::lock_guard<std::mutex> lock(d->SourceLock);
+    return d->Lines;
+}
 
 void TScriptEngine::Clear()
 {
@@ -60,7 +79,10 @@ void TScriptEngine::Clear()
     d->Globals.reset();
     d->Objects.clear();
     d->Variables.clear();
-    d->Lines.clear();
+    {
+        std::lock_guard<std::mutex> sourceLock(d->SourceLock);
+        d->Lines.clear();
+    }
     d->ErrorPos.clear();
     d->ErrorMsg.clear();
 }
@@ -99,14 +121,20 @@ bool TScriptEngine::Compile()
     d->Globals.reset();
     d->ErrorPos.clear();
     d->ErrorMsg.clear();
+    QString syntax, lines;
+    {
+        std::lock_guard<std::mutex> sourceLock(d->SourceLock);
+        syntax = d->Syntax;
+        lines = d->Lines;
+    }
     try {
-        if (d->Syntax.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) != 0) {
-            const QString msg = SyntaxNames().contains(d->Syntax)
-                                    ? QStringLiteral("The syntax \"%1\" is not available yet").arg(d->Syntax)
-                                    : QStringLiteral("Unknown syntax \"%1\"").arg(d->Syntax);
+        if (syntax.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) != 0) {
+            const QString msg = SyntaxNames().contains(syntax)
+                                    ? QStringLiteral("The syntax \"%1\" is not available yet").arg(syntax)
+                                    : QStringLiteral("Unknown syntax \"%1\"").arg(syntax);
             throw EScriptError(msg, QStringLiteral("Exception"), 1, 1);
         }
-        std::unique_ptr<Program> prog = CompilePascal(d->Lines, *d);
+        std::unique_ptr<Program> prog = CompilePascal(lines, *d);
         d->Globals.reset(new TScriptValue[size_t(std::max(prog->GlobalCount, 1))]);
         for (const SlotInit &init : prog->GlobalInits)
             InitSlot(d->Globals[size_t(init.Index)], init);

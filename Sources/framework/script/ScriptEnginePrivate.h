@@ -12,6 +12,9 @@
 class TScriptEnginePrivate
 {
 public:
+    // The source side (syntax and text) has a lock of its own: a running program may set its own
+    // engine's lines (a script loading its file), so the lines cannot wait for the run lock.
+    mutable std::mutex SourceLock; // taken after RunLock, never before
     QString Syntax = QStringLiteral("PascalScript");
     QString Lines;
     std::vector<std::unique_ptr<TScriptClass>> Classes;

@@ -101,6 +101,35 @@ TEST(ScriptThreads, OneEngineRunsTwoCallersOneAfterTheOther)
     EXPECT_EQ(e.Variable(QStringLiteral("Overlap")), QVariant(false));
 }
 
+// The text is set on one thread (a script loading its file) while another compiles and runs it:
+// every compile sees one whole text, and ThreadSanitizer sees no race on it.
+TEST(ScriptThreads, LinesSetWhileAnotherThreadCompilesAndRuns)
+{
+    TScriptEngine e;
+    const QString one = QStringLiteral("var R: Integer; begin R := 1; end.");
+    const QString two = QStringLiteral("var R: Integer; begin R := 2; end.");
+    e.SetLines(one);
+    std::atomic<bool> done{false};
+    std::thread setter([&] {
+        for (int i = 0; !done; ++i)
+            e.SetLines(i % 2 ? one : two);
+    });
+    int bad = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (!e.Compile()) {
+            ++bad;
+            continue;
+        }
+        e.Run();
+        const int r = e.Variable(QStringLiteral("R")).toInt();
+        bad += r != 1 && r != 2;
+    }
+    done = true;
+    setter.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_TRUE(e.Lines() == one || e.Lines() == two);
+}
+
 TEST(ScriptThreads, DestroyingAnEngineStopsItsRun)
 {
     auto e = std::make_unique<TScriptEngine>();
