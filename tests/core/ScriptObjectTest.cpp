@@ -1,14 +1,21 @@
 // The script object: preparation, its reports, Load, the reference-object methods and its
 // binding module.
+#include "ContainerFixtures.h"
 #include "CoreRegistries.h"
+#include "GlyphBase.h"
+#include "LabelBase.h"
+#include "LogChannel.h"
 #include "ObjectText.h"
+#include "Position.h"
 #include "ProgramMode.h"
 #include "ScriptEngine.h"
 #include "ScriptError.h"
 #include "ScriptFixtures.h"
 #include "XAlarm.h"
 #include "XLedP.h"
+#include "XScheme.h"
 #include "XTimer.h"
+#include "XValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,11 +89,37 @@ TEST_F(ScriptObject, CompileErrorIsReportedAndRunDoesNothing)
         EXPECT_EQ(Gauge->Value(), 0);
         if (IOInfo) {
             ASSERT_EQ(Errors->Count(), 1);
-            EXPECT_TRUE(Errors->Text().startsWith(QStringLiteral("Script1: Pos(2:"))) << Errors->Text().toStdString();
-            EXPECT_TRUE(Errors->Text().contains(QStringLiteral(")  "))) << Errors->Text().toStdString();
+            EXPECT_TRUE(S->Engine()->ErrorPos().startsWith(QStringLiteral("2:"))) << S->Engine()->ErrorPos().toStdString();
+            EXPECT_FALSE(S->Engine()->ErrorMsg().isEmpty());
+            EXPECT_EQ(Errors->Text(), QStringLiteral("Script1: Pos(%1)  %2").arg(S->Engine()->ErrorPos(), S->Engine()->ErrorMsg()));
         } else {
             EXPECT_EQ(Errors->Count(), 0);
         }
+        delete S;
+    }
+}
+
+// The syntaxes without a front-end are refused at preparation with a message that names them.
+TEST_F(ScriptObject, OtherSyntaxesGiveAClearCompileError)
+{
+    const struct
+    {
+        TXScriptLanguage Language;
+        const char *Name;
+    } Cases[] = {{TXScriptLanguage::clCPP, "C++Script"},
+                 {TXScriptLanguage::clBasic, "BasicScript"},
+                 {TXScriptLanguage::clJavaScript, "JScript"}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Errors->ResetState();
+        TXScript *S = Script(QStringLiteral("begin Gauge1.Value := 1; end."), {Gauge});
+        S->SetScriptLanguage(C.Language);
+        S->IRAfterRun();
+        EXPECT_TRUE(S->CompileError());
+        EXPECT_EQ(Errors->Text(), QStringLiteral("Script1: Pos(1:1)  The syntax \"%1\" is not available yet")
+                                      .arg(QLatin1String(C.Name)));
+        S->Run();
+        EXPECT_EQ(Gauge->Writes, 0);
         delete S;
     }
 }
@@ -246,6 +279,18 @@ TEST_F(ScriptObject, ScriptsStartOtherScriptsButNotThemselves)
     TXScript *Self = MakeScript(&Owner, QStringLiteral("Script3"), QStringLiteral("begin Script3.Run; end."));
     Self->IRAfterRun();
     EXPECT_THROW(Self->Run(), EScriptError);
+
+    // Nor through another script: it would wait for itself.
+    TXScript *A = MakeScript(&Owner, QStringLiteral("Script4"), QStringLiteral("begin Script5.Run; end."));
+    TXScript *B = MakeScript(&Owner, QStringLiteral("Script5"), QStringLiteral("begin Script4.Run; end."), {A});
+    auto *RefB = new TTestObjectRef(&Owner);
+    RefB->SetRefObject(B);
+    RefB->SetParent(A);
+    A->IRAfterRun();
+    B->IRAfterRun();
+    EXPECT_THROW(A->Run(), EScriptError);
+    EXPECT_NO_THROW(Self->Stop()); // and the scripts are free again
+    EXPECT_THROW(A->Run(), EScriptError);
 }
 
 TEST_F(ScriptObject, RenameRewritesUsesOfTheReferencedObject)
@@ -289,6 +334,125 @@ TEST_F(ScriptObject, StreamsItsProgramAndSettings)
     EXPECT_EQ(C->Param2().toInt(), 42);
     EXPECT_EQ(C->Position()->X(), 30);
     EXPECT_EQ(C->IDGetShortInfo(), QStringLiteral("BasicScript"));
+}
+
+} // namespace
+
+namespace {
+
+// The header of a script: its name as caption, the add and format buttons for its object
+// references; in the designer the add button makes a reference owned by the scheme.
+TEST(ScriptContainer, HeaderAddsObjectReferences)
+{
+    TProgramModeGuard Designer(TProgramMode::pmDesigner);
+    TSchemeWindow W;
+    auto *S = new TXScript(&W.Window);
+    S->SetParent(W.Scheme);
+    S->SetName(QStringLiteral("Script7"));
+    EXPECT_TRUE(S->CaptionLabel()->Visible());
+    EXPECT_EQ(S->CaptionLabel()->Text(), QStringLiteral("Script7"));
+    EXPECT_TRUE(S->AddTagButton()->Visible());
+    EXPECT_TRUE(S->FormatButton()->Visible());
+    EXPECT_FALSE(S->WizardButton()->Visible());
+    EXPECT_EQ(S->AddTagButton()->Hint(), QStringLiteral(" Add Script Referange Object"));
+    EXPECT_EQ(S->FormatTagClassName(), QStringLiteral("TXObjectRef"));
+
+    QStringList Log;
+    TLogSubscription Sub([&](QObject *, const QString &Text) { Log << Text; });
+    S->AddTagButton()->OnClick(S->AddTagButton());
+    S->AddTagButton()->OnClick(S->AddTagButton());
+    const QList<QObject *> Refs = [&] {
+        QList<QObject *> Found;
+        for (TFmxObject *Child : S->ChildList())
+            if (qobject_cast<TXObjectRef *>(Child))
+                Found << Child;
+        return Found;
+    }();
+    ASSERT_EQ(Refs.size(), 2);
+    EXPECT_EQ(Refs[0]->objectName(), QStringLiteral("ObjectRef1"));
+    EXPECT_EQ(Refs[1]->objectName(), QStringLiteral("ObjectRef2"));
+    for (QObject *Ref : Refs) {
+        EXPECT_EQ(static_cast<TComponent *>(Ref)->Owner(), W.Scheme);
+        const QPointF P = static_cast<TControl *>(Ref)->Position()->Point();
+        EXPECT_TRUE(P.x() >= 20 && P.x() <= 29 && P.y() >= 20 && P.y() <= 29) << P.x() << "," << P.y();
+    }
+    EXPECT_EQ(Log, (QStringList{QStringLiteral("ROI"), QStringLiteral("ROI")}));
+
+    // Collapsed, the designer may not resize it; a designer resize stores the expanded size.
+    EXPECT_FALSE(S->IDGetDesignType().Contains(TPelmarkType::dtDontResize));
+    S->Collapse();
+    EXPECT_TRUE(S->IDGetDesignType().Contains(TPelmarkType::dtDontResize));
+    S->SetSize(300, 120);
+    S->IDResize();
+    EXPECT_EQ(S->MaxWidth(), 300);
+    EXPECT_FALSE(S->IsCollapsed());
+}
+
+// A project text holding a script keeps everything about it through save and load: the program
+// with its line ends, the settings, the container's properties and the references to alarms,
+// LED and the referenced objects. Saving the loaded project gives the same text.
+TEST(ScriptContainer, ProjectTextKeepsTheScript)
+{
+    auto *Scheme = new TXScheme();
+    std::unique_ptr<TXScheme> Owned(Scheme);
+    Scheme->SetName(QStringLiteral("Main"));
+    auto *Errors = new TXAlarm(Scheme);
+    Errors->SetName(QStringLiteral("ErrAlarm"));
+    Errors->SetParent(Scheme);
+    auto *Infos = new TXAlarm(Scheme);
+    Infos->SetName(QStringLiteral("InfoAlarm"));
+    Infos->SetParent(Scheme);
+    auto *Led = new TXLedP(Scheme);
+    Led->SetName(QStringLiteral("Led1"));
+    Led->SetParent(Scheme);
+    auto *S = new TXScript(Scheme);
+    S->SetName(QStringLiteral("Script1"));
+    S->SetParent(Scheme);
+    auto *Ref = new TXObjectRef(Scheme);
+    Ref->SetName(QStringLiteral("ObjectRef1"));
+    Ref->SetParent(S);
+    Ref->SetRefObject(Led);
+    S->SetScriptCode(QStringLiteral("Begin\r\r  Led1.SetOn;\r\n  Script1.Result := 'it''s \u00e9';\nEnd."));
+    S->SetScriptLanguage(TXScriptLanguage::clBasic);
+    S->SetIOInfo(false);
+    S->SetAutoRefOjectRename(false);
+    S->SetFilePath(QStringLiteral("@scripts"));
+    S->SetFileName(QStringLiteral("a.scr"));
+    S->SetParam1(QStringLiteral("one"));
+    S->SetParam3(3.5);
+    S->SetAlarmError(Errors);
+    S->SetAlarmInfo(Infos);
+    S->SetActiveLed(Led);
+    S->SetMaxWidth(320);
+    S->SetMaxHeight(140);
+    S->SetSize(320, 140);
+    S->Position()->SetPoint({40, 50});
+
+    const QString Text = ObjectToDfmText(Scheme);
+    EXPECT_EQ(Text.count(QStringLiteral("AlarmError = ErrAlarm")), 1) << Text.toStdString();
+    QString Error;
+    std::unique_ptr<TComponent> Loaded(DfmTextToObject(Text, Error));
+    ASSERT_TRUE(Loaded) << Error.toStdString();
+    auto *C = qobject_cast<TXScript *>(Loaded->FindComponent(QStringLiteral("Script1")));
+    ASSERT_TRUE(C);
+    EXPECT_EQ(C->ScriptCode(), S->ScriptCode());
+    EXPECT_EQ(C->ScriptLanguage(), TXScriptLanguage::clBasic);
+    EXPECT_FALSE(C->IOInfo());
+    EXPECT_FALSE(C->AutoRefOjectRename());
+    EXPECT_EQ(C->FilePath(), QStringLiteral("@scripts"));
+    EXPECT_EQ(C->FileName(), QStringLiteral("a.scr"));
+    EXPECT_EQ(C->Param1(), QVariant(QStringLiteral("one")));
+    EXPECT_EQ(C->Param3().toDouble(), 3.5);
+    EXPECT_EQ(C->AlarmError(), Loaded->FindComponent(QStringLiteral("ErrAlarm")));
+    EXPECT_EQ(C->AlarmInfo(), Loaded->FindComponent(QStringLiteral("InfoAlarm")));
+    EXPECT_EQ(C->ActiveLed(), Loaded->FindComponent(QStringLiteral("Led1")));
+    EXPECT_EQ(C->MaxWidth(), 320);
+    EXPECT_EQ(C->MaxHeight(), 140);
+    EXPECT_FALSE(C->IsCollapsed());
+    EXPECT_EQ(C->Position()->Point(), QPointF(40, 50));
+    EXPECT_EQ(C->ReferencedObjects(), QList<QObject *>{Loaded->FindComponent(QStringLiteral("Led1"))});
+    EXPECT_EQ(C->CaptionLabel()->Text(), QStringLiteral("Script1"));
+    EXPECT_EQ(ObjectToDfmText(Loaded.get()), Text);
 }
 
 } // namespace
