@@ -76,8 +76,11 @@ TXScript::TXScript(TComponent *AOwner)
 
 TXScript::~TXScript()
 {
-    // Any run still going ends before the engine and the object go.
+    // Any run still going ends before the engine and the object go, and has left the run lock.
     FScript->Stop();
+    {
+        TRunGuard Guard(this);
+    }
     FScript.reset();
     delete FDsignImplObject;
 }

@@ -67,6 +67,14 @@ TEST(ScriptThreads, StopEndsARunOnAnotherThread)
         T.Wait();
         delete S;
     }
+    // Freeing a script stops its run and waits until the run has let go of it.
+    TXScript *S = MakeScript(&Owner, QStringLiteral("Script1"), QStringLiteral("begin Sleep(10000); end."));
+    S->IRAfterRun();
+    TTask T = TThreadPool::Default().Run([S] { S->Run(); });
+    while (!S->Engine()->IsRunning() && !T.Wait(std::chrono::milliseconds(1))) {
+    }
+    delete S;
+    T.Wait();
 }
 
 // The UI thread waiting for a script that a pool thread runs serves that run's calls to the UI
