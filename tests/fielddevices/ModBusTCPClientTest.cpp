@@ -185,7 +185,8 @@ TEST_F(TcpClientFixture, WritesUseTheFunctionOfTheirType)
     ASSERT_TRUE(Eventually([&] { return BoolReg->WriteCount() == 1 && OnTime->ReadCount() >= 1; }))
         << AllErrors().toStdString();
     Coil->SetValue("FALSE");
-    ASSERT_TRUE(Eventually([&] { return Coil->WriteCount() == 2 && Comm.TransactionNo() > 5; }));
+    BoolReg->SetValue("FALSE");
+    ASSERT_TRUE(Eventually([&] { return BoolReg->WriteCount() == 2 && Comm.TransactionNo() > 5; }));
 
     struct Line
     {
@@ -209,6 +210,7 @@ TEST_F(TcpClientFixture, WritesUseTheFunctionOfTheirType)
         {5, 40, 1, {0xFF00}},
         {6, 50, 1, {1}},
         {5, 40, 1, {0x0000}},
+        {6, 50, 1, {0}},
     };
     ASSERT_EQ(Writes.size(), Expected.size());
     for (int i = 0; i < Expected.size(); ++i) {
@@ -244,6 +246,34 @@ TEST_F(TcpClientFixture, FailuresReachTheErrorAlarmInTheSystemsWords)
     ASSERT_TRUE(Eventually([&] {
         return ErrorsContain("TCP1: Read Error :( Function: 0x03 Register: 0x07D0 Registers Count: 0x000A)  TimeOut:500ms.");
     })) << AllErrors().toStdString();
+}
+
+TEST_F(TcpClientFixture, FailedWritesAreReportedAndDropped)
+{
+    auto *Beyond = Add(TXRegType::tgUint16, Hold, 3000);
+    auto *Input = Add(TXRegType::tgUint16, TXModBusRegFunction::fnInputReg, 1);
+    auto *Good = Add(TXRegType::tgUint16, Hold, 4);
+    for (TXPlcMTag *Tag : {Beyond, Input, Good})
+        Tag->SetReadType(TXReadType::rtNone);
+    Beyond->SetName("Beyond");
+    Input->SetName("Input");
+    Beyond->SetValue(1);
+    Input->SetValue(2);
+    Good->SetValue(3);
+    Run();
+    // The queue goes on after each failure.
+    ASSERT_TRUE(Eventually([&] { return Good->WriteCount() == 1; })) << AllErrors().toStdString();
+    EXPECT_EQ(Server.HoldingRegister(4), 3);
+    EXPECT_TRUE(ErrorsContain("TCP1: Write :( Function: 0x06 Register: 0x0BB8 Registers Count: 0x0001)  Illegal Address."))
+        << AllErrors().toStdString();
+    // An input register cannot be written: nothing is sent for it.
+    EXPECT_TRUE(ErrorsContain("TCP1: Write :Input Read Only Function.")) << AllErrors().toStdString();
+    EXPECT_TRUE(Beyond->IsWriteError());
+    EXPECT_TRUE(Input->IsWriteError());
+    EXPECT_FALSE(Good->IsWriteError());
+    EXPECT_TRUE(Comm.ToDeviceTagArray().isEmpty());
+    for (const auto &R : Server.Requests())
+        EXPECT_NE(R.Address, 1) << "nothing is sent for the input register";
 }
 
 TEST_F(TcpClientFixture, WatchdogBringsTheConnectionBack)
