@@ -9,6 +9,7 @@
 // the watchdog, then the polling thread, serving their synchronous calls while it waits.
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
+#include "XPlcMTag.h"
 #include "XProtocolMComunicator.h"
 #include <memory>
 
@@ -70,6 +71,7 @@ public:
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TXClassTypes IDGetClassType() override;
     TPelmarkTypes IDGetDesignType() override;
+    void IDSetPopUp(float PosX, float PosY) override { ShowChildrenPopUp(this, PosX, PosY); }
     QString IDGetShortInfo() override;
     // Resizing in the designer defines the expanded size.
     void IDResize() override;

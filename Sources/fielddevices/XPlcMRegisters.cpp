@@ -86,3 +86,16 @@ void TXPlcMRegisters::AddNewRegister()
     NewRange(this, 20 + QRandomGenerator::global()->bounded(10), 20 + QRandomGenerator::global()->bounded(10));
     PostLogMessage(QStringLiteral("ROI"));
 }
+
+QList<TRegisterPick> RegisterPicks(TFmxObject *Base)
+{
+    QList<TRegisterPick> Picks;
+    if (!Base)
+        return Picks;
+    if (auto *Range = qobject_cast<TXPlcMRegister *>(Base))
+        for (const TXPlcMRegister::TEntry &Entry : Range->Entries())
+            Picks.append({Range, Entry.Name, Entry.Address});
+    for (TFmxObject *Child : Base->ChildList())
+        Picks.append(RegisterPicks(Child));
+    return Picks;
+}

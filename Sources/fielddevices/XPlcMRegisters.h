@@ -5,6 +5,22 @@
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "XBaseTagContiner.h"
+#include "XPlcMTag.h"
+
+class TXPlcMRegister;
+
+// One register of a range, as the register picker lists it and the communicators' wizard turns
+// it into a tag.
+struct TRegisterPick
+{
+    TXPlcMRegister *Range = nullptr;
+    QString Name;
+    int Address = 0;
+};
+
+// Every register of every range under Base (depth first, in child order). Raises EConvertError
+// for a range whose addresses are not numbers.
+QList<TRegisterPick> RegisterPicks(TFmxObject *Base);
 
 class TXPlcMRegisters : public TXBaseTagContiner, public TDesignInterfaceForwarder
 {
@@ -28,6 +44,7 @@ public:
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TXClassTypes IDGetClassType() override { return {TXClassType::ctHideChildLinkTo, TXClassType::ctTag}; }
     TPelmarkTypes IDGetDesignType() override;
+    void IDSetPopUp(float PosX, float PosY) override { ShowChildrenPopUp(this, PosX, PosY); }
     QString IDGetShortInfo() override { return {}; }
     // Resizing in the designer defines the expanded size.
     void IDResize() override;

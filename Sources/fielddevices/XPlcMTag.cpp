@@ -1,5 +1,6 @@
 #include "XPlcMTag.h"
 #include "NumberFormat.h"
+#include "PopUpMenuForm.h"
 #include "Strings.h"
 #include "TextHelpers.h"
 #include "ValueConversion.h"
@@ -265,6 +266,14 @@ TPelmarkTypes TXPlcMTag::IDGetDesignType()
 {
     return {TPelmarkType::dtDontResize, TPelmarkType::dtDontRotate, TPelmarkType::dtValueIn,
             TPelmarkType::dtValueOut};
+}
+
+void ShowChildrenPopUp(TFmxObject *Sender, float PosX, float PosY)
+{
+    TPopUpMenuForm::BuildPopUpsForm(Sender, PosX, PosY, [](TPopUpMenuForm *Menu) {
+        Menu->AddPopUpsFromChilds();
+        Menu->FormShow();
+    });
 }
 
 QString TXPlcMTag::IDGetShortInfo()

@@ -23,6 +23,8 @@ class TXProtocolMComunicator;
 
 // Registers one value of the type takes: 2 for the 32-bit types, 1 for the others.
 int RegisterWidth(TXRegType RegType);
+// The design-time popup of a Modbus object: the classes it may hold.
+void ShowChildrenPopUp(TFmxObject *Sender, float PosX, float PosY);
 
 class TXPlcMTagBase : public TXTagBase
 {
@@ -155,6 +157,7 @@ public:
     TXClassTypes IDGetClassType() override { return {TXClassType::ctTag}; }
     TPelmarkTypes IDGetDesignType() override;
     QString IDGetShortInfo() override;
+    void IDSetPopUp(float PosX, float PosY) override { ShowChildrenPopUp(this, PosX, PosY); }
     void IDDoAfterSelect() override { RegTypeOrFunctionChanged(); }
     void IRSetLinkToValue(const QVariant &value) override { SetValue(value); }
     QVariant IRGetLinkToValue() override { return Value(); }

@@ -12,7 +12,9 @@
 #include "TextHelpers.h"
 #include "ValueConversion.h"
 #include "Variants.h"
+#include "XPlcMRegisters.h"
 #include "XPlcMTag.h"
+#include "XTreeViewItem.h"
 #include <QMetaEnum>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -288,7 +290,7 @@ void TXProtocolMComunicator::CalculateNextTag(TXPlcMTag *CurrentTag)
         CurrentTag->SetRegName(Previous->RegName());
 }
 
-TXPlcMTag *TXProtocolMComunicator::AddNewTag()
+TXPlcMTag *TXProtocolMComunicator::NewTag()
 {
     auto *Tag = new TXPlcMTag(Owner());
     if (IsDesigning())
@@ -296,6 +298,12 @@ TXPlcMTag *TXProtocolMComunicator::AddNewTag()
     Tag->SetName(MakeUniqueObjectName(Owner(), QStringLiteral("TXPlcMTag")));
     Tag->Position()->SetX(20 + QRandomGenerator::global()->bounded(10));
     Tag->Position()->SetY(20 + QRandomGenerator::global()->bounded(10));
+    return Tag;
+}
+
+TXPlcMTag *TXProtocolMComunicator::AddNewTag()
+{
+    TXPlcMTag *Tag = NewTag();
     Tag->SetRegDevice(QStringLiteral("1"));
     Tag->SetRegName(QStringLiteral("D0"));
     Tag->SetRegType(TXRegType::tgUint32);
@@ -304,6 +312,52 @@ TXPlcMTag *TXProtocolMComunicator::AddNewTag()
     CalculateNextTag(Tag);
     PostLogMessage(QStringLiteral("ROI"));
     return Tag;
+}
+
+QList<TXPlcMTag *> TXProtocolMComunicator::AddTagsFromRegisters(const QList<TRegisterPick> &Picks)
+{
+    QList<TXPlcMTag *> Added;
+    for (const TRegisterPick &Pick : Picks) {
+        if (!Pick.Range)
+            continue;
+        TXPlcMTag *Tag = NewTag();
+        Tag->SetRegType(Pick.Range->RegType());
+        Tag->SetRegFunction(Pick.Range->RegFunction());
+        Tag->SetRegName(Pick.Name);
+        Tag->SetReadType(TXReadType::rtAlways);
+        Tag->SetRegAddress(QStringLiteral("0x") + IntToHex(Pick.Address, 2));
+        Tag->SetRegDevice(QStringLiteral("1"));
+        Tag->SetParent(this);
+        Added.append(Tag);
+    }
+    PostLogMessage(QStringLiteral("ROI"));
+    return Added;
+}
+
+void TXProtocolMComunicator::FillTransactionTree(QTreeWidget *Tree)
+{
+    PrepareFromDeviceTags(true);
+    Tree->clear();
+    Tree->setColumnCount(2);
+    const QList<TTransaction> Groups = FromDeviceGroup();
+    for (qsizetype i = 0; i < Groups.size(); ++i) {
+        TXPlcMTag *First = Groups[i].first();
+        auto *Row = new TXTreeViewItem(Tree);
+        Row->setText(0, QStringLiteral("T%1 Dev Addr: ").arg(i + 1) + First->RegDevice());
+        Row->setText(1, EnumName(First->RegType()) + QStringLiteral("  ") + EnumName(First->RegFunction())
+                            + QStringLiteral(" Size : ") + QString::number(RegisterWidth(First->RegType())));
+        Row->setForeground(0, QColor::fromRgba(0xFFDEB887));
+        for (TXPlcMTag *Tag : Groups[i]) {
+            auto *TagRow = new TXTreeViewItem(Row);
+            TagRow->ReferangeObject = Tag;
+            TagRow->setText(0, Tag->Name() + QStringLiteral(" , ") + Tag->RegName());
+            TagRow->setText(1, Tag->RegAddress() + QLatin1Char('=') + QString::number(StrToIntDef(Tag->RegAddress(), 0)));
+            const TAlphaColor Colour = Tag->Duplicate() ? 0xFFFF0000 : 0xFFFFFFFF;
+            TagRow->SetFlagColor(Colour);
+            TagRow->SetFlagVisible(true);
+            TagRow->setForeground(0, QColor::fromRgba(Colour));
+        }
+    }
 }
 
 uint8_t TXProtocolMComunicator::DeviceAddress(TXPlcMTag *Tag)

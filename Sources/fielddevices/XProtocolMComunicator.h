@@ -21,8 +21,10 @@
 #include <functional>
 #include <mutex>
 
+class QTreeWidget;
 class TModbusMaster;
 class TXPlcMTag;
+struct TRegisterPick;
 
 class TXProtocolMComunicator : public TXBaseTagContiner
 {
@@ -77,6 +79,14 @@ public:
     // Creates a tag owned by the communicator's owner and laid into the communicator, filled from
     // the last tag.
     Q_INVOKABLE TXPlcMTag *AddNewTag();
+    // The wizard's work: one tag per picked register, with the range's type and function, the
+    // register's name and address, read always.
+    QList<TXPlcMTag *> AddTagsFromRegisters(const QList<TRegisterPick> &Picks);
+
+    // The transactions view: chooses and groups the tags as a pass would (flagging duplicates)
+    // and fills Tree with one row per transaction and one child row per tag (the tag is the
+    // row's object); column 1 holds the row's details.
+    void FillTransactionTree(QTreeWidget *Tree);
 
     // Consecutive failed reads; back to 0 with a successful one.
     int ComFaults() const { return FComFaults.load(); }
@@ -106,6 +116,8 @@ protected:
     virtual QString ReadErrorPrefix() const { return QStringLiteral(" Read Error :"); }
 
 private:
+    // A new tag of the communicator's owner, uniquely named, at a small random offset inside it.
+    TXPlcMTag *NewTag();
     bool WriteQueuedTag();
     void ReadTransaction(const TTransaction &Transaction, const std::function<bool()> &Terminated);
     bool TakeWriteHead(TXPlcMTag *&Tag);

@@ -5,11 +5,14 @@
 #include "CoreRegistries.h"
 #include "Dispatcher.h"
 #include "FieldDeviceRegistration.h"
+#include "Form.h"
 #include "GlyphBase.h"
 #include "LabelBase.h"
 #include "ModbusTestServer.h"
 #include "ObjectText.h"
 #include "Position.h"
+#include "ListBox.h"
+#include "PopUpMenuForm.h"
 #include "ProgramMode.h"
 #include "Strings.h"
 #include "TestMainForm.h"
@@ -231,6 +234,29 @@ TEST(TcpDesigner, ClassesAreOfferedAndNestedAsDesigned)
         const QPointF Second = 6 + 2 * W < 250 ? QPointF(W + 1 + 6, 28) : QPointF(6, H + 1 + 28);
         EXPECT_EQ(Tags[1]->Position()->Point(), Second);
         EXPECT_EQ(Label->Position()->Point(), QPointF(100, 100));
+    }
+
+    // The popup offers the classes the communicator may hold.
+    {
+        TForm Window;
+        auto *Scene = new TXScene(&Window);
+        Window.SetTagObject(Scene);
+        auto *Scheme = new TXScheme(&Window);
+        Scheme->SetParent(&Window);
+        Scene->SetActiveScheme(Scheme);
+        auto *Comm = new TXModBusTCPClient(Scheme);
+        Comm->SetName("TCP1");
+        Comm->SetParent(Scheme);
+        Comm->IDSetPopUp(10, 10);
+        TPopUpMenuForm *Menu = nullptr;
+        for (TFmxObject *Child : Window.ChildList())
+            if (auto *Found = qobject_cast<TPopUpMenuForm *>(Child))
+                Menu = Found;
+        ASSERT_TRUE(Menu);
+        QStringList Classes;
+        for (int i = 0; i < Menu->ListBox()->Count(); ++i)
+            Classes << Menu->ListBox()->ListItems(i)->Detail();
+        EXPECT_EQ(Classes, (QStringList{"TXLabel", "TXPlcMTag"}));
     }
 
     FreeCoreRegistries();

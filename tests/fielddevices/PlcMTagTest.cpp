@@ -7,7 +7,11 @@
 #include "XModBusTCPClient.h"
 #include "XPlcMRegisters.h"
 #include "XPlcMTag.h"
+#include "XScheme.h"
+#include "XTreeViewItem.h"
+#include "Exception.h"
 
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -325,4 +329,80 @@ TEST_F(CommFixture, SettingsAreClampedAndStreamed)
     EXPECT_EQ(Back->Tags()[0]->RegsEndian(), TXRegsEndian::BigEndian);
     EXPECT_EQ(Back->Tags()[0]->RegFunction(), Input);
     EXPECT_EQ(Back->Tags()[0]->RegAddress(), "12");
+}
+
+TEST_F(CommFixture, WizardMakesOneTagPerPickedRegister)
+{
+    TXScheme Scheme;
+    auto *List = new TXPlcMRegisters(&Scheme);
+    auto *Words = new TXPlcMRegister(&Scheme);
+    Words->SetParent(List);
+    Words->SetRegEndAddr("10");
+    Words->SetRegType(U32);
+    auto *Coils = new TXPlcMRegister(&Scheme);
+    Coils->SetParent(List);
+    Coils->SetRegName("C");
+    Coils->SetRegBeginAddr("x1FF");
+    Coils->SetRegEndAddr("x200");
+    Coils->SetRegType(TXRegType::tgBoolean);
+    Coils->SetRegFunction(TXModBusRegFunction::fnCoilBit);
+
+    const QList<TRegisterPick> Picks = RegisterPicks(List);
+    QStringList Listed;
+    for (const TRegisterPick &Pick : Picks)
+        Listed << QStringLiteral("%1@%2").arg(Pick.Name).arg(Pick.Address);
+    EXPECT_EQ(Listed, (QStringList{"X0@1", "X1@3", "X2@5", "X3@7", "X4@9", "C0@511", "C1@512"}));
+
+    auto *Comm = new TXModBusTCPClient(&Scheme);
+    const QList<TXPlcMTag *> Tags = Comm->AddTagsFromRegisters({Picks[1], Picks[6]});
+    ASSERT_EQ(Tags.size(), 2);
+    EXPECT_EQ(Comm->Tags(), Tags);
+    EXPECT_NE(Tags[0]->Name(), Tags[1]->Name());
+    EXPECT_EQ(Tags[0]->Owner(), &Scheme);
+    EXPECT_EQ(Tags[0]->RegName(), "X1");
+    EXPECT_EQ(Tags[0]->RegAddress(), "0x03");
+    EXPECT_EQ(Tags[0]->RegType(), U32);
+    EXPECT_EQ(Tags[0]->RegFunction(), Hold);
+    EXPECT_EQ(Tags[1]->RegName(), "C1");
+    EXPECT_EQ(Tags[1]->RegAddress(), "0x200");
+    EXPECT_EQ(Tags[1]->RegType(), TXRegType::tgBoolean);
+    EXPECT_EQ(Tags[1]->RegFunction(), TXModBusRegFunction::fnCoilBit);
+    EXPECT_EQ(Tags[1]->ReadType(), TXReadType::rtAlways);
+
+    // A range whose addresses are not numbers cannot be listed.
+    Coils->SetRegEndAddr("end");
+    EXPECT_THROW(RegisterPicks(List), EConvertError);
+}
+
+TEST_F(CommFixture, TransactionsViewShowsGroupsTagsAndDuplicates)
+{
+    auto Tags = Add({{"1", U16, Hold, 10}, {"1", U16, Hold, 11}, {"1", U16, Hold, 11}, {"2", F32, Input, 20}});
+    for (int i = 0; i < Tags.size(); ++i)
+        Tags[i]->SetName(QStringLiteral("Tag%1").arg(i));
+    QTreeWidget Tree;
+    Comm.FillTransactionTree(&Tree);
+    struct Row
+    {
+        QString Text, Details;
+        QStringList Children;
+    };
+    const QList<Row> Expected = {
+        {"T1 Dev Addr: 1", "tgUint16  fnHoldingReg Size : 1", {"Tag0 , D0|10=10", "Tag1 , D0|11=11"}},
+        {"T2 Dev Addr: 1", "tgUint16  fnHoldingReg Size : 1", {"Tag2 , D0|11=11"}},
+        {"T3 Dev Addr: 2", "tgFloat32  fnInputReg Size : 2", {"Tag3 , D0|20=20"}},
+    };
+    ASSERT_EQ(Tree.topLevelItemCount(), Expected.size());
+    for (int i = 0; i < Expected.size(); ++i) {
+        QTreeWidgetItem *Item = Tree.topLevelItem(i);
+        EXPECT_EQ(Item->text(0), Expected[i].Text);
+        EXPECT_EQ(Item->text(1), Expected[i].Details);
+        QStringList Children;
+        for (int c = 0; c < Item->childCount(); ++c)
+            Children << Item->child(c)->text(0) + "|" + Item->child(c)->text(1);
+        EXPECT_EQ(Children, Expected[i].Children);
+    }
+    auto *Duplicate = static_cast<TXTreeViewItem *>(Tree.topLevelItem(1)->child(0));
+    EXPECT_EQ(Duplicate->ReferangeObject, Tags[2]);
+    EXPECT_EQ(Duplicate->FlagColor(), 0xFFFF0000u);
+    EXPECT_EQ(static_cast<TXTreeViewItem *>(Tree.topLevelItem(0)->child(0))->FlagColor(), 0xFFFFFFFFu);
 }
