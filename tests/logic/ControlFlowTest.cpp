@@ -10,6 +10,7 @@
 #include "ThreadPool.h"
 #include "XAlarm.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -219,6 +220,28 @@ TEST_F(ControlFlow, StopRunEndsTheLoopAfterTheCurrentPass)
     block->Run(); // a new run starts afresh
     EXPECT_DOUBLE_EQ(gauge->Level(), 2.0);
     TXLangBase::TrackWaitFlag = true; // StopRun released every Track wait of the program
+}
+
+TEST_F(ControlFlow, TrackedLoopOnTheUIThreadIsPacedByItsWaitsNotByTheTimeLimit)
+{
+    Load(LoopRung("1 < 2", EqualRung("Gauge1.Level", "Ref:Gauge1.Level + 1")), false);
+    block->SetTrack(true);
+    Find<TXLangRungLoop>("Loop1")->SetClock(SteppingClock(500ms)); // past the limit after six passes
+    // The operator steps on at every Track wait and stops the block after the tenth pass.
+    QTimer operatorKeys;
+    operatorKeys.setInterval(0);
+    QObject::connect(&operatorKeys, &QTimer::timeout, [this] {
+        if (gauge->Level() >= 10)
+            block->StopRun();
+        else
+            block->TrackNext();
+    });
+    operatorKeys.start();
+    block->Run();
+    operatorKeys.stop();
+    TXLangBase::TrackWaitFlag = true;
+    EXPECT_DOUBLE_EQ(gauge->Level(), 10.0);
+    EXPECT_TRUE(AlarmText().isEmpty()) << AlarmText().toStdString();
 }
 
 TEST_F(ControlFlow, TrackedLoopOffTheUIThreadStillHasItsTimeLimit)
