@@ -7,15 +7,16 @@
 // Threads: reads happen on the evaluating thread, except that an object living on the UI thread
 // is read there through the dispatcher; writes always run on the UI thread, and the writer waits.
 #include "LangBase.h"
+#include "ObservedProperty.h"
 #include "Rtti.h"
 #include <QPointer>
 
 class TText;
 
-class TXLangPropRef : public TXLangBase
+class TXLangPropRef : public TXLangBase, public IXObservedProperty
 {
     Q_OBJECT
-    Q_INTERFACES(IDesignInterface)
+    Q_INTERFACES(IDesignInterface IXObservedProperty)
     Q_PROPERTY(TFmxObject *ToObject READ ToObject WRITE SetToObject)
     Q_PROPERTY(QString PropertyName READ PropertyName WRITE SetPropertyName)
     Q_PROPERTY(TXPropObserver PropObserver READ PropObserver WRITE SetPropObserver)
@@ -38,9 +39,11 @@ public:
     // Writes on the UI thread and returns when it is done; raises what the write raised.
     void SetValue(const QVariant &Value) override;
     // Whether the text of the value changed since the last call (the first call says yes).
-    bool CheckChange();
+    bool CheckChange() override;
+    // The extended link this reference starts when it is observed.
     void SetParentLangLinkEx(TFmxObject *Value);
     TFmxObject *ParentLangLinkEx() const { return FParentLangLinkEx; }
+    TFmxObject *ObservedLinkBlock() override { return FParentLangLinkEx; }
     QString GetPrefixString() override;
     void UpdateObjectLabel();
     void UpdatePropertyLabel();

@@ -6,6 +6,7 @@
 #include "LangControlRungs.h"
 #include "LangExpression.h"
 #include "LangGlyphs.h"
+#include "LangLinkValues.h"
 #include "LangMetRef.h"
 #include "LangReferences.h"
 #include "LangRungBlock.h"
@@ -61,6 +62,9 @@ void RegisterLogicClasses()
     RegisterDesignClass<TXLangEqualDir>(Info("Equal Direction"));
     RegisterDesignClass<TXLangIFDir>(Info("If Direction"));
     RegisterDesignClass<TXLangLoopDir>(Info("Loop Direction"));
+    RegisterDesignClass<TXLangLinkValues>(Info("Link Values", kNone));
+    RegisterDesignClass<TXLangLinkValuesEx>(Info("Link Values Extended", kNone));
+    RegisterDesignClass<TXLangLinkValuesIfEx>(Info("Link Values If Extended", kNone));
     RegisterDesignClass<TXEventCommad>(Info("Event Command", kNone, {}, {QStringLiteral("TXEventCommad.EventName")}));
 
     const QStringList branchChildren{QStringLiteral("TXLangRungEx"), QStringLiteral("TXLangRungMet"),
