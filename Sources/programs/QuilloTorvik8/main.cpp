@@ -1,25 +1,71 @@
 // The runner: opens a project beside the program and runs it for operators.
 #include <QApplication>
-#include <QMainWindow>
+#include "BaseForm.h"
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
+#include "FieldDeviceRegistration.h"
+#include "GlobalDataModule.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "ProgramMode.h"
+#include "RunnerForm.h"
+#include "RunnerTrace.h"
+#include "ShowMessage.h"
 #include "UiRegistration.h"
 
-int main(int argc, char *argv[])
+#include <QPointer>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace {
+
+int Run(int argc, char *argv[])
 {
     SetProgramMode(TProgramMode::pmRunner);
     RegisterRtlClasses();
     RegisterUiClasses();
     RegisterCoreClasses();
+    RegisterFieldDeviceClasses();
     RegisterHmiClasses();
     RegisterLogicClasses();
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillo"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    // The start window's style book and every class picture come from the data module.
+    CreateGlobalDataModule();
+
+    std::shared_ptr<TRunnerTrace> Trace = TRunnerTrace::FromEnvironment();
+    TRunnerSettings Settings;
+    if (Trace) {
+        Settings.Trace = [Trace](const QString &Line) { Trace->Write(Line); };
+        Settings.OnSchemeLoaded = [Trace](TXScheme *Scheme) { Trace->WatchScheme(Scheme); };
+    }
+    QPointer<TRunnerForm> Form;
+    // Messages (an unreadable folder) show as a box in the start window.
+    SetShowMessageHandler([&Form, Trace](const QString &Text) {
+        if (Trace)
+            Trace->Write(QStringLiteral("message ") + QString(Text).replace(QChar(13), QLatin1Char(' ')));
+        if (Form)
+            TBaseForm::BuildMessageIn(Form, 0xFFFFF8DC, QStringLiteral("Quillo"), Text, 360, 160, 0, true);
+    });
+    Form = new TRunnerForm(nullptr, Settings);
+    Form->Show();
+    const int Result = app.exec();
+    delete Form.data();
+    SetShowMessageHandler(nullptr);
+    FreeGlobalDataModule();
+    return Result;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception &E) {
+        std::fprintf(stderr, "QuilloTorvik8: %s\n", E.what());
+    } catch (...) {
+        std::fprintf(stderr, "QuilloTorvik8: unknown error\n");
+    }
+    return 1;
 }

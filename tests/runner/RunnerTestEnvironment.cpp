@@ -1,0 +1,34 @@
+// Every runner test runs with the registrations the runner program makes at start-up.
+#include "ClassRegistry.h"
+#include "CoreRegistration.h"
+#include "FieldDeviceRegistration.h"
+#include "GlobalDataModule.h"
+#include "HmiRegistration.h"
+#include "LogicRegistration.h"
+#include "ProgramMode.h"
+#include "UiRegistration.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RunnerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        SetProgramMode(TProgramMode::pmRunner);
+        RegisterRtlClasses();
+        RegisterUiClasses();
+        RegisterCoreClasses();
+        RegisterFieldDeviceClasses();
+        RegisterHmiClasses();
+        RegisterLogicClasses();
+        CreateGlobalDataModule();
+    }
+    void TearDown() override { FreeGlobalDataModule(); }
+};
+
+const auto *const g_environment = ::testing::AddGlobalTestEnvironment(new RunnerEnvironment);
+
+} // namespace
