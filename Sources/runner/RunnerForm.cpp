@@ -195,6 +195,12 @@ void TRunnerForm::Trace(const QString &Line) const
         FSettings.Trace(Line);
 }
 
+void TRunnerForm::TraceList() const
+{
+    const QStringList Names = FileNames();
+    Trace(Names.isEmpty() ? QStringLiteral("list") : QStringLiteral("list ") + Names.join(QLatin1Char('|')));
+}
+
 QStringList TRunnerForm::FileNames() const
 {
     return FFileListBox->Items();
@@ -210,7 +216,7 @@ void TRunnerForm::FillFileBox()
         Names.clear();
     }
     FFileListBox->SetItems(Names);
-    Trace(QStringLiteral("list ") + Names.join(QLatin1Char('|')));
+    TraceList();
 
     FCountDound = CountdownSteps;
     if (!FAutoselectTimer) {
@@ -264,7 +270,7 @@ void TRunnerForm::LoadSchemeInSelectProject(const QString &ProjectName)
         FTimeoutTimer->SetInterval(FSettings.TimeoutInterval);
         FTimeoutTimer->SetEnabled(true);
         Trace(QStringLiteral("failed ") + Caption());
-        Trace(QStringLiteral("list ") + FileNames().join(QLatin1Char('|')));
+        TraceList();
     } else {
         FFileRectangle->SendToBack();
         FFileRectangle->SetVisible(false);

@@ -76,6 +76,7 @@ public:
 private:
     void CreateControls();
     void Trace(const QString &Line) const;
+    void TraceList() const;
 
     TRunnerSettings FSettings;
     QString FFolder;

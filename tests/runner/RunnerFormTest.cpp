@@ -229,7 +229,7 @@ TEST_F(RunnerFormFixture, TheTimersDriveTheFailureRoadToTheEnd)
     QStringList Expected{QStringLiteral("list A.xPrj")};
     for (int Left = 9; Left >= 0; --Left)
         Expected << QStringLiteral("countdown %1").arg(Left);
-    Expected << QStringLiteral("open A.xPrj") << QStringLiteral("failed A.xPrj") << QStringLiteral("list ")
+    Expected << QStringLiteral("open A.xPrj") << QStringLiteral("failed A.xPrj") << QStringLiteral("list")
              << QStringLiteral("terminate");
     EXPECT_EQ(Trace, Expected);
 }
