@@ -62,8 +62,10 @@ QString TScriptEngine::SyntaxName() const
 
 void TScriptEngine::SetLines(const QString &Source)
 {
+    // Swapped in, so that the previous text is released after the lock.
+    QString text = Source;
     std::lock_guard<std::mutex> lock(d->SourceLock);
-    d->Lines = Source;
+    d->Lines.swap(text);
 }
 
 QString TScriptEngine::Lines() const
@@ -121,12 +123,10 @@ bool TScriptEngine::Compile()
     d->Globals.reset();
     d->ErrorPos.clear();
     d->ErrorMsg.clear();
-    QString syntax, lines;
-    {
+    const auto [syntax, lines] = [this] {
         std::lock_guard<std::mutex> sourceLock(d->SourceLock);
-        syntax = d->Syntax;
-        lines = d->Lines;
-    }
+        return std::pair<QString, QString>(d->Syntax, d->Lines);
+    }();
     try {
         if (syntax.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) != 0) {
             const QString msg = SyntaxNames().contains(syntax)

@@ -111,8 +111,9 @@ TEST(ScriptThreads, LinesSetWhileAnotherThreadCompilesAndRuns)
     e.SetLines(one);
     std::atomic<bool> done{false};
     std::thread setter([&] {
+        // A text of its own each time: shared string data would order the threads by itself.
         for (int i = 0; !done; ++i)
-            e.SetLines(i % 2 ? one : two);
+            e.SetLines(QString::fromUtf16((i % 2 ? one : two).utf16()));
     });
     int bad = 0;
     for (int i = 0; i < 300; ++i) {
