@@ -163,6 +163,15 @@ TEST_F(ScriptObject, LoadReportsAndReadsTheFileWithoutCompiling)
     S->SetIOInfo(false);
     S->Load();
     EXPECT_EQ(Errors->Count(), 1);
+
+    // A program may load its own script's file while it runs.
+    TXScript *Own = MakeScript(&Owner, QStringLiteral("Script2"), QStringLiteral("begin Script2.Load; Script2.Result := 1; end."));
+    Own->SetFilePath(QStringLiteral("@scripts"));
+    Own->SetFileName(QStringLiteral("a.scr"));
+    Own->IRAfterRun();
+    Own->Run();
+    EXPECT_EQ(Own->Result(), QVariant(1));
+    EXPECT_EQ(Own->Engine()->Lines(), QStringLiteral("begin Gauge1.Value := 99; end."));
     SetProjectFolder(OldFolder);
 }
 
