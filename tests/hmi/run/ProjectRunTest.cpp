@@ -16,7 +16,9 @@
 #include "XScheme.h"
 #include "XTextLogger.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <memory>
 #include <thread>
@@ -30,13 +32,12 @@ using namespace std::chrono_literals;
 constexpr int Register = 7;
 
 // The communicator keeps its own error alarm, so the scheme's collects only what the gauge and
-// the logger report.
-QString ProjectText(uint16_t Port)
+// the logger report. Without the scheme's alarms nothing hands the gauge an alarm.
+QString ProjectText(uint16_t Port, bool SchemeAlarms = true)
 {
+    const QString alarms = SchemeAlarms ? QStringLiteral("  AlarmError = Errors\n  AlarmInfo = Infos\n") : QString();
     return QStringLiteral(R"(object Main: TXScheme
-  AlarmError = Errors
-  AlarmInfo = Infos
-  Width = 640
+%3  Width = 640
   Height = 480
   object Errors: TXAlarm
   end
@@ -79,7 +80,8 @@ QString ProjectText(uint16_t Port)
 end
 )")
         .arg(Port)
-        .arg(Register);
+        .arg(Register)
+        .arg(alarms);
 }
 
 QStringList FileLines(const QString &Path)
@@ -98,10 +100,17 @@ protected:
         ASSERT_TRUE(Folder.isValid());
         Server.SetHoldingRegister(Register, 42);
         Server.Start();
-        ProjectFile = Folder.filePath(QStringLiteral("Gauge.xPrj"));
-        QFile file(ProjectFile);
+    }
+    void Run(bool SchemeAlarms)
+    {
+        const QString projectFile = Folder.filePath(QStringLiteral("Gauge.xPrj"));
+        QFile file(projectFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ProjectText(Server.Port()).toUtf8());
+        file.write(ProjectText(Server.Port(), SchemeAlarms).toUtf8());
+        file.close();
+        Window = std::make_unique<TTestMainForm>();
+        Window->loadFromFile(projectFile);
+        ASSERT_NE(Scheme(), nullptr) << "the project file did not load";
     }
     void TearDown() override
     {
@@ -120,16 +129,13 @@ protected:
 
     TFormatSettingsPin Pin{TFormatSettings::Invariant()};
     QTemporaryDir Folder;
-    QString ProjectFile;
     ModbusTestServer Server{100};
     std::unique_ptr<TTestMainForm> Window;
 };
 
 TEST_F(ProjectRun, ARegisterValueReachesTheGaugeAndTheLoggerAndARangeErrorTheSchemesAlarm)
 {
-    Window = std::make_unique<TTestMainForm>();
-    Window->loadFromFile(ProjectFile);
-    ASSERT_NE(Scheme(), nullptr) << "the project file did not load";
+    ASSERT_NO_FATAL_FAILURE(Run(true));
     auto *gauge = Find<TXGaugeC>("GaugeC1");
     auto *logger = Find<TXTextLogger>("TextLogger1");
     auto *comm = Find<TXModBusTCPClient>("TCP1");
@@ -177,6 +183,35 @@ TEST_F(ProjectRun, ARegisterValueReachesTheGaugeAndTheLoggerAndARangeErrorTheSch
     Server.ClearRequests();
     EXPECT_FALSE(Server.WaitForRequests(1, 300ms)) << "nothing polls after the close";
     EXPECT_EQ(FileLines(logFile).size(), 2);
+}
+
+TEST_F(ProjectRun, WithNoAlarmAnywhereTheGaugesWarningSignShowsAndHidesAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Run(false));
+    auto *gauge = Find<TXGaugeC>("GaugeC1");
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->AlarmError(), nullptr);
+    int reports = 0;
+    gauge->SetOnRangeError(TXLangEvent(gauge, [&] { ++reports; }));
+    ASSERT_TRUE(Eventually([&] { return gauge->Value().toDouble() == 42; }));
+    EXPECT_FALSE(gauge->MaxErrorBlinkHint()->Visible());
+
+    Server.SetHoldingRegister(Register, 150);
+    ASSERT_TRUE(Eventually([&] { return gauge->MaxErrorBlinkHint()->Visible(); }));
+    EXPECT_EQ(gauge->Value().toDouble(), 100);
+    EXPECT_EQ(reports, 1);
+    // The sign hides by its own timer: the run's UI thread goes on turning meanwhile.
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!gauge->MaxErrorBlinkHint()->Visible())
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+    EXPECT_FALSE(gauge->MaxErrorBlinkHint()->Visible());
+    EXPECT_EQ(reports, 1) << "the polled value that did not change is not reported again";
 }
 
 } // namespace
