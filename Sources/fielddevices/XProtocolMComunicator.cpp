@@ -515,7 +515,7 @@ void TXProtocolMComunicator::ExecuteCycle(const std::function<bool()> &Terminate
         if (FGroupTagIndex < Groups.size())
             ReadTransaction(Groups[FGroupTagIndex], Terminated);
         ++FGroupTagIndex;
-        if (FGroupTagIndex >= Groups.size()) {
+        if (FGroupTagIndex >= Groups.size() + (IdleCycleBetweenPasses() ? 1 : 0)) {
             FTransactionNo.fetch_add(1);
             FGroupTagIndex = 0;
             PrepareFromDeviceTags(false);

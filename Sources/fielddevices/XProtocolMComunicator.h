@@ -114,6 +114,9 @@ protected:
     // The register number a new tag of the "Add New Tag" button starts at.
     virtual QString NewTagAddress() const { return QStringLiteral("x1000"); }
     virtual QString ReadErrorPrefix() const { return QStringLiteral(" Read Error :"); }
+    // Whether a pass ends one cycle after its last transaction (a cycle that reads nothing but
+    // still serves a queued write) rather than right after it.
+    virtual bool IdleCycleBetweenPasses() const { return false; }
 
 private:
     // A new tag of the communicator's owner, uniquely named, at a small random offset inside it.
