@@ -1,5 +1,6 @@
 #include "FieldDeviceRegistration.h"
 #include "CoreRegistries.h"
+#include "XModBusRTUClient.h"
 #include "XModBusTCPClient.h"
 #include "XPlcMRegisters.h"
 #include "XPlcMTag.h"
@@ -22,4 +23,8 @@ void RegisterFieldDeviceClasses()
          .SpecialProperties = {QStringLiteral("TXModBusTCPClient.AlarmError"),
                                QStringLiteral("TXModBusTCPClient.AlarmInfo"),
                                QStringLiteral("TXModBusTCPClient.ActiveLed")}});
+    RegisterDesignClass<TXModBusRTUClient>(
+        {.Caption = QStringLiteral("ModBus RTU Client"),
+         .AllowedChildren = {QStringLiteral("TXLabel"), QStringLiteral("TXPlcMTag")},
+         .SpecialProperties = {QStringLiteral("TXModBusRTUClient.Port"), QStringLiteral("TXModBusRTUClient.BaudRate")}});
 }

@@ -1,0 +1,239 @@
+#include "XModBusRTUClient.h"
+#include "CoreRegistries.h"
+#include "Dispatcher.h"
+#include "Environment.h"
+#include "Exception.h"
+#include "ModBusRTU.h"
+#include "ProgramMode.h"
+#include "SerialLinux.h"
+#include "Strings.h"
+#include "NumberFormat.h"
+#include "XAlarm.h"
+#include "XLedP.h"
+#include "XPlcMTag.h"
+
+namespace {
+
+std::mutex g_pickerLock;
+TXModBusRTUClient::TListPicker g_picker;
+
+TXModBusRTUClient::TListPicker Picker()
+{
+    std::lock_guard guard(g_pickerLock);
+    return g_picker;
+}
+
+// Shows the long-running cursor while the UI thread waits for the port; other threads leave the
+// cursor alone (it belongs to the UI thread).
+class TBusyCursor
+{
+public:
+    TBusyCursor() : FShown(TDispatcher::IsUIThread())
+    {
+        if (FShown)
+            SetPlatformCursor(crHourGlass);
+    }
+    ~TBusyCursor() { Restore(); }
+    void Restore()
+    {
+        if (FShown)
+            SetPlatformCursor(crDefault);
+        FShown = false;
+    }
+
+private:
+    bool FShown;
+};
+
+} // namespace
+
+void TXModBusRTUClient::SetListPicker(TListPicker Value)
+{
+    std::lock_guard guard(g_pickerLock);
+    g_picker = std::move(Value);
+}
+
+TXModBusRTUClient::TXModBusRTUClient(TComponent *AOwner)
+    : TXProtocolMComunicator(AOwner), FPortNo(DefaultSerialPortName),
+      FModBusRTUClient(std::make_unique<TModBusRTUClient>()), FDsignImplObject(new TDesignImplClass(this))
+{
+    SetTabStop(false);
+    SetReadTagCount(100);
+    FDsignImplObject->SetMinSize(QSizeF(240, 44));
+    FDsignImplObject->IRSetIcon(this);
+    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
+        Fast->Add(QStringLiteral("ComFaults"));
+    FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("ComFaults"));
+    FDsignImplObject->IDClearNeedRebuildProperty();
+    // Operators never see a communicator.
+    if (!IsDesignerProgram())
+        SetVisible(false);
+}
+
+TXModBusRTUClient::~TXModBusRTUClient()
+{
+    // The threads use this object's members: they end before anything of it goes.
+    FThreads.Stop();
+    DoState(false);
+    delete FDsignImplObject;
+}
+
+QString TXModBusRTUClient::Port() const
+{
+    std::lock_guard guard(FSettingsLock);
+    return FPortNo;
+}
+
+void TXModBusRTUClient::SetPort(const QString &Value)
+{
+    std::lock_guard guard(FSettingsLock);
+    FPortNo = Value;
+}
+
+TModbusMaster *TXModBusRTUClient::Master()
+{
+    return FModBusRTUClient.get();
+}
+
+uint8_t TXModBusRTUClient::DeviceAddress(TXPlcMTag *Tag)
+{
+    return uint8_t(StrToInt(Tag->RegDevice()) & 0xFF);
+}
+
+void TXModBusRTUClient::ConfigureRtuClient()
+{
+    FModBusRTUClient->PortCofigure(Port(), BaudRate(), Parity(), StopBits(), DataBits());
+    FModBusRTUClient->SetWhileTimeOut(TimeOut());
+    FModBusRTUClient->SetBaseRegister(BaseRegister());
+}
+
+void TXModBusRTUClient::TestOpen()
+{
+    TBusyCursor Cursor;
+    QString Failure;
+    try {
+        DoState(false);
+        ConfigureRtuClient();
+        FModBusRTUClient->PortOpen();
+    } catch (const EThreadStopping &) {
+        throw;
+    } catch (const Exception &E) {
+        Failure = E.Message();
+    }
+    Cursor.Restore();
+    QString Message;
+    {
+        std::lock_guard guard(FSettingsLock);
+        Message = FComnnectMsg;
+        FComnnectMsg = QStringLiteral(" Reopen ");
+    }
+    if (Failure.isNull()) {
+        // The failure that brought the watchdog here belongs to the port just replaced: kept,
+        // it would make every later check reopen a healthy line.
+        FModBusRTUClient->SetMBException(false);
+        DoInfo(Message + QStringLiteral(" : ") + Port());
+        DoState(true);
+        return;
+    }
+    ClearWriteQueue();
+    DoState(false);
+    DoError(Failure);
+}
+
+void TXModBusRTUClient::WachDogStep(int &Ticks)
+{
+    if (++Ticks < WachDogCheckTicks)
+        return;
+    Ticks = 0;
+    FWachDogChecks.fetch_add(1);
+    if (FThreads.PollingRunning()
+        && (!FModBusRTUClient->PortIsConnected() || FModBusRTUClient->MBException()))
+        TestOpen();
+}
+
+void TXModBusRTUClient::Start()
+{
+    TestOpen();
+    const auto Polling = [this](const std::function<bool()> &Terminated) {
+        if (ActiveState())
+            ExecuteCycle(Terminated);
+    };
+    const auto WachDog = [this, Ticks = 0](const std::function<bool()> &) mutable { WachDogStep(Ticks); };
+    FThreads.Start({[this] { return Delay() + 10; }, Polling}, {[this] { return WachDogTick(); }, WachDog});
+}
+
+void TXModBusRTUClient::IRClose()
+{
+    // The port stays open until the communicator goes: a new run reopens it anyway.
+    FThreads.Stop();
+}
+
+void TXModBusRTUClient::IRSetErrotAlarmIfNil(TFmxObject *Value)
+{
+    if (!AlarmError())
+        SetAlarmError(qobject_cast<TXAlarm *>(Value));
+}
+
+void TXModBusRTUClient::IRSetInfoAlarmIfNil(TFmxObject *Value)
+{
+    if (!AlarmInfo())
+        SetAlarmInfo(qobject_cast<TXAlarm *>(Value));
+}
+
+TXClassTypes TXModBusRTUClient::IDGetClassType()
+{
+    return {TXClassType::ctHideChildLinkTo, TXClassType::ctProtokol, TXClassType::ctModBus};
+}
+
+TPelmarkTypes TXModBusRTUClient::IDGetDesignType()
+{
+    return {TPelmarkType::dtNotParentBound, TPelmarkType::dtDontRotate, TPelmarkType::dtDontObjectList};
+}
+
+QString TXModBusRTUClient::IDGetShortInfo()
+{
+    return Port() + QLatin1Char(':') + QString::number(BaudRate());
+}
+
+bool TXModBusRTUClient::IDClickPropertyButton(const QString &Value)
+{
+    const bool IsPort = Value.compare(QStringLiteral("Port"), Qt::CaseInsensitive) == 0;
+    const bool IsBaudRate = Value.compare(QStringLiteral("BaudRate"), Qt::CaseInsensitive) == 0;
+    if (!IsPort && !IsBaudRate)
+        return TDesignInterfaceForwarder::IDClickPropertyButton(Value);
+    const TListPicker Pick = Picker();
+    if (!IsDesignerProgram() || !Pick)
+        return true;
+    QStringList Items;
+    if (IsPort) {
+        QStringList Ports;
+        FModBusRTUClient->EnumComPorts(Ports);
+        for (const QString &Name : std::as_const(Ports))
+            if (Name.size() > 3)
+                Items.append(Name);
+    } else if (TStringList *Rates = BaudRateList()) {
+        for (int i = 0; i < Rates->Count(); ++i)
+            Items.append(Rates->Strings(i));
+    }
+    QString Chosen;
+    const QString Property = IsPort ? QStringLiteral("Port") : QStringLiteral("BaudRate");
+    if (!Pick(Name() + QLatin1Char('.') + Property, Items, Chosen) || Chosen.isEmpty())
+        return true;
+    if (IsPort)
+        SetPort(Chosen);
+    else
+        SetBaudRate(StrToIntDef(Chosen.trimmed(), BaudRate()));
+    return true;
+}
+
+void TXModBusRTUClient::IRInitialize()
+{
+    SetVisible(false);
+    PrepareFromDeviceTags(false);
+}
+
+void TXModBusRTUClient::IRAfterConnect()
+{
+    if (AutoStart())
+        Start();
+}
