@@ -1,4 +1,5 @@
 #include "ModbusRtuPeer.h"
+#include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <modbus.h>
@@ -103,6 +104,9 @@ void TModbusRtuPeer::GoAway()
         ::close(m_wake[1]);
     }
     m_pty.reset();
+    // A link left behind would name a terminal number the system hands to the next pair that
+    // anyone makes; a port opening it then would reach a stranger's line.
+    QFile::remove(m_link);
 }
 
 int TModbusRtuPeer::PortSide() const

@@ -48,7 +48,7 @@ public:
     // The kept descriptor of the port's side of the line: its settings are the port's.
     int PortSide() const;
 
-    // Closes the line; the link then points nowhere that works.
+    // Closes the line and removes the link.
     void GoAway();
     // A new line behind the same link.
     void ComeBack();
