@@ -8,8 +8,6 @@
 #include "SerialLinux.h"
 #include "Strings.h"
 #include "NumberFormat.h"
-#include "XAlarm.h"
-#include "XLedP.h"
 #include "XPlcMTag.h"
 
 namespace {
@@ -55,19 +53,10 @@ void TXModBusRTUClient::SetListPicker(TListPicker Value)
 
 TXModBusRTUClient::TXModBusRTUClient(TComponent *AOwner)
     : TXProtocolMComunicator(AOwner), FPortNo(DefaultSerialPortName),
-      FModBusRTUClient(std::make_unique<TModBusRTUClient>()), FDsignImplObject(new TDesignImplClass(this))
+      FModBusRTUClient(std::make_unique<TModBusRTUClient>())
 {
-    SetTabStop(false);
     SetReadTagCount(100);
-    FDsignImplObject->SetMinSize(QSizeF(240, 44));
     FDsignImplObject->IRSetIcon(this);
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("ComFaults"));
-    FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("ComFaults"));
-    FDsignImplObject->IDClearNeedRebuildProperty();
-    // Operators never see a communicator.
-    if (!IsDesignerProgram())
-        SetVisible(false);
 }
 
 TXModBusRTUClient::~TXModBusRTUClient()
@@ -75,7 +64,6 @@ TXModBusRTUClient::~TXModBusRTUClient()
     // The threads use this object's members: they end before anything of it goes.
     FThreads.Stop();
     DoState(false);
-    delete FDsignImplObject;
 }
 
 QString TXModBusRTUClient::Port() const
@@ -168,28 +156,6 @@ void TXModBusRTUClient::IRClose()
     FThreads.Stop();
 }
 
-void TXModBusRTUClient::IRSetErrotAlarmIfNil(TFmxObject *Value)
-{
-    if (!AlarmError())
-        SetAlarmError(qobject_cast<TXAlarm *>(Value));
-}
-
-void TXModBusRTUClient::IRSetInfoAlarmIfNil(TFmxObject *Value)
-{
-    if (!AlarmInfo())
-        SetAlarmInfo(qobject_cast<TXAlarm *>(Value));
-}
-
-TXClassTypes TXModBusRTUClient::IDGetClassType()
-{
-    return {TXClassType::ctHideChildLinkTo, TXClassType::ctProtokol, TXClassType::ctModBus};
-}
-
-TPelmarkTypes TXModBusRTUClient::IDGetDesignType()
-{
-    return {TPelmarkType::dtNotParentBound, TPelmarkType::dtDontRotate, TPelmarkType::dtDontObjectList};
-}
-
 QString TXModBusRTUClient::IDGetShortInfo()
 {
     return Port() + QLatin1Char(':') + QString::number(BaudRate());
@@ -224,12 +190,6 @@ bool TXModBusRTUClient::IDClickPropertyButton(const QString &Value)
     else
         SetBaudRate(StrToIntDef(Chosen.trimmed(), BaudRate()));
     return true;
-}
-
-void TXModBusRTUClient::IRInitialize()
-{
-    SetVisible(false);
-    PrepareFromDeviceTags(false);
 }
 
 void TXModBusRTUClient::IRAfterConnect()

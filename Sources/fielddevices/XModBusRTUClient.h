@@ -10,8 +10,6 @@
 // thread never uses a port that is being replaced. IRClose (UI thread) stops the watchdog, then
 // the polling thread, serving their synchronous calls while it waits.
 #include "ComunicatorThreads.h"
-#include "DesignImplClass.h"
-#include "DesignInterface.h"
 #include "SerialTypes.h"
 #include "XProtocolMComunicator.h"
 #include <QStringList>
@@ -20,10 +18,9 @@
 
 class TModBusRTUClient;
 
-class TXModBusRTUClient : public TXProtocolMComunicator, public TDesignInterfaceForwarder
+class TXModBusRTUClient : public TXProtocolMComunicator
 {
     Q_OBJECT
-    Q_INTERFACES(IDesignInterface)
     Q_PROPERTY(QString Port READ Port WRITE SetPort)
     Q_PROPERTY(int BaudRate READ BaudRate WRITE SetBaudRate)
     Q_PROPERTY(SerialTypes::TParityBits Parity READ Parity WRITE SetParity)
@@ -96,14 +93,8 @@ public:
     static void SetListPicker(TListPicker Picker);
 
     // IDesignInterface
-    TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
-    TXClassTypes IDGetClassType() override;
-    TPelmarkTypes IDGetDesignType() override;
     QString IDGetShortInfo() override;
     bool IDClickPropertyButton(const QString &Value) override;
-    void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
-    void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
-    void IRInitialize() override;
     void IRAfterConnect() override;
     void IRClose() override;
 
@@ -136,5 +127,4 @@ private:
 
     TComunicatorThreads FThreads;
     std::unique_ptr<TModBusRTUClient> FModBusRTUClient;
-    TDesignImplClass *FDsignImplObject;
 };

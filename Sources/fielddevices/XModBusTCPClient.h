@@ -7,19 +7,15 @@
 // Threads: Start may run on the connect task, on the UI thread (scripts) and TestConnect on the
 // watchdog; the master's own lock keeps a reconnect out of a request. IRClose (UI thread) stops
 // the watchdog, then the polling thread, serving their synchronous calls while it waits.
-#include "DesignImplClass.h"
-#include "DesignInterface.h"
-#include "XPlcMTag.h"
+#include "ComunicatorThreads.h"
 #include "XProtocolMComunicator.h"
 #include <memory>
 
-class TBaseThread;
 class TIdModBusClient;
 
-class TXModBusTCPClient : public TXProtocolMComunicator, public TDesignInterfaceForwarder
+class TXModBusTCPClient : public TXProtocolMComunicator
 {
     Q_OBJECT
-    Q_INTERFACES(IDesignInterface)
     Q_PROPERTY(QString DeviceIp READ DeviceIp WRITE SetDeviceIp)
     Q_PROPERTY(int DevicePort READ DevicePort WRITE SetDevicePort)
     Q_PROPERTY(int UnitID READ UnitID WRITE SetUnitID)
@@ -57,8 +53,8 @@ public:
     void SetDescription(const QString &Value) { FDescription = Value; }
 
     TIdModBusClient *TCPClient() const { return FTCPClient.get(); }
-    bool PollingThreadRunning() const { return FPolling.load(); }
-    bool WachDogRunning() const { return FWatching.load(); }
+    bool PollingThreadRunning() const { return FThreads.PollingRunning(); }
+    bool WachDogRunning() const { return FThreads.WachDogRunning(); }
 
     // Connects, then starts the polling thread and the watchdog where they are not running.
     Q_INVOKABLE void Start();
@@ -68,17 +64,7 @@ public:
     void ResponseError(const QString &error) { DoError(error); }
 
     // IDesignInterface
-    TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
-    TXClassTypes IDGetClassType() override;
-    TPelmarkTypes IDGetDesignType() override;
-    void IDSetPopUp(float PosX, float PosY) override { ShowChildrenPopUp(this, PosX, PosY); }
     QString IDGetShortInfo() override;
-    // Resizing in the designer defines the expanded size.
-    void IDResize() override;
-    void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
-    void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
-    void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
-    void IRInitialize() override;
     void IRAfterConnect() override;
     void IRClose() override;
 
@@ -89,11 +75,6 @@ protected:
     void DoAddObject(TFmxObject *AObject) override;
 
 private:
-    class TComunicationThread;
-    class TWachDogThread;
-    friend class TComunicationThread;
-    friend class TWachDogThread;
-
     mutable std::mutex FSettingsLock; // the texts below
     QString FComnnectMsg = QStringLiteral("Connect ");
     QString FDevIP = QStringLiteral("LocalHost");
@@ -107,11 +88,6 @@ private:
     std::atomic<int> FUnitID{255};
     std::atomic<int> FReconnectDelay{2000};
 
-    std::mutex FThreadLock; // creating and taking the threads
-    std::unique_ptr<TBaseThread> FTCPComunicationThread;
-    std::unique_ptr<TBaseThread> FWachDogThread;
-    std::atomic<bool> FPolling{false};
-    std::atomic<bool> FWatching{false};
+    TComunicatorThreads FThreads;
     std::unique_ptr<TIdModBusClient> FTCPClient;
-    TDesignImplClass *FDsignImplObject;
 };

@@ -9,10 +9,14 @@
 #include "NumberFormat.h"
 #include "ObjectNaming.h"
 #include "Position.h"
+#include "ProgramMode.h"
+#include "Strings.h"
 #include "TextHelpers.h"
 #include "ValueConversion.h"
 #include "Variants.h"
 #include "XPlcMRegisters.h"
+#include "XAlarm.h"
+#include "XLedP.h"
 #include "XPlcMTag.h"
 #include "XTreeViewItem.h"
 #include <QMetaEnum>
@@ -43,8 +47,10 @@ double TextToFloat(const QString &Text)
 
 } // namespace
 
-TXProtocolMComunicator::TXProtocolMComunicator(TComponent *AOwner) : TXBaseTagContiner(AOwner)
+TXProtocolMComunicator::TXProtocolMComunicator(TComponent *AOwner)
+    : TXBaseTagContiner(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
+    SetTabStop(false);
     Margins()->SetTop(22);
     SetCursor(crArrow);
     SetCorners({TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight});
@@ -58,9 +64,74 @@ TXProtocolMComunicator::TXProtocolMComunicator(TComponent *AOwner) : TXBaseTagCo
     AddTagButton()->SetVisible(true);
     AddTagButton()->OnClick = [this](TControl *) { AddNewTag(); };
     FormatButton()->SetVisible(true);
+    FDsignImplObject->SetMinSize(QSizeF(240, 44));
+    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
+        Fast->Add(QStringLiteral("ComFaults"));
+    FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("ComFaults"));
+    FDsignImplObject->IDClearNeedRebuildProperty();
+    // Operators never see a communicator.
+    if (!IsDesignerProgram())
+        SetVisible(false);
 }
 
-TXProtocolMComunicator::~TXProtocolMComunicator() = default;
+TXProtocolMComunicator::~TXProtocolMComunicator()
+{
+    delete FDsignImplObject;
+}
+
+TXClassTypes TXProtocolMComunicator::IDGetClassType()
+{
+    return {TXClassType::ctHideChildLinkTo, TXClassType::ctProtokol, TXClassType::ctModBus};
+}
+
+TPelmarkTypes TXProtocolMComunicator::IDGetDesignType()
+{
+    TPelmarkTypes Types{TPelmarkType::dtNotParentBound, TPelmarkType::dtDontRotate, TPelmarkType::dtDontObjectList};
+    if (IsCollapsed())
+        Types.Include(TPelmarkType::dtDontResize);
+    return Types;
+}
+
+void TXProtocolMComunicator::IDSetPopUp(float PosX, float PosY)
+{
+    ShowChildrenPopUp(this, PosX, PosY);
+}
+
+void TXProtocolMComunicator::IDResize()
+{
+    SetMaxWidth(Width());
+    SetMaxHeight(Height());
+}
+
+void TXProtocolMComunicator::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &)
+{
+    if (NType != TXNotificationType::ntBeforeOtherDelete || !CurrObject)
+        return;
+    if (CurrObject == AlarmError())
+        SetAlarmError(nullptr);
+    if (CurrObject == AlarmInfo())
+        SetAlarmInfo(nullptr);
+    if (CurrObject == ActiveLed())
+        SetActiveLed(nullptr);
+}
+
+void TXProtocolMComunicator::IRSetErrotAlarmIfNil(TFmxObject *Value)
+{
+    if (!AlarmError())
+        SetAlarmError(qobject_cast<TXAlarm *>(Value));
+}
+
+void TXProtocolMComunicator::IRSetInfoAlarmIfNil(TFmxObject *Value)
+{
+    if (!AlarmInfo())
+        SetAlarmInfo(qobject_cast<TXAlarm *>(Value));
+}
+
+void TXProtocolMComunicator::IRInitialize()
+{
+    SetVisible(false);
+    PrepareFromDeviceTags(false);
+}
 
 void TXProtocolMComunicator::SetName(const QString &NewName)
 {

@@ -4,12 +4,16 @@
 // tags to be written, and runs one polling cycle (one queued write, or else one transaction read)
 // for the polling thread of a descendant, which supplies the master and the device address. As a
 // tag container it reports through the container's outlets (DoError, DoInfo, DoState), shows the
-// tag buttons in its header and lays its tags out in the grid.
+// tag buttons in its header and lays its tags out in the grid. It also gives the design answers
+// every communicator shares (its design data, class and design types, taking the scheme's alarms,
+// hiding itself at run start); a descendant sets its icon and answers the rest.
 //
 // Threads: the UI thread queues writes (ToDevice) while the polling thread takes them; the queue
 // lock covers only adding and taking the head. The transactions are rebuilt by the polling
 // thread during a run, by the designer's view otherwise. No lock of ours is held while values are
 // delivered or while the outlets (DoError, DoInfo, DoState) run.
+#include "DesignImplClass.h"
+#include "DesignInterface.h"
 #include "DesignTypes.h"
 #include "XBaseTagContiner.h"
 #include <QList>
@@ -26,9 +30,10 @@ class TModbusMaster;
 class TXPlcMTag;
 struct TRegisterPick;
 
-class TXProtocolMComunicator : public TXBaseTagContiner
+class TXProtocolMComunicator : public TXBaseTagContiner, public TDesignInterfaceForwarder
 {
     Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
     Q_PROPERTY(int ReadTagCount READ ReadTagCount WRITE SetReadTagCount)
     Q_PROPERTY(uint TransactionNo READ TransactionNo STORED false)
 public:
@@ -104,6 +109,20 @@ public:
     // Terminated lets a stop cut the delivery of a transaction short.
     void ExecuteCycle(const std::function<bool()> &Terminated);
 
+    // IDesignInterface
+    TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
+    TXClassTypes IDGetClassType() override;
+    TPelmarkTypes IDGetDesignType() override;
+    // The design-time popup with the popups of the tags.
+    void IDSetPopUp(float PosX, float PosY) override;
+    // Resizing in the designer defines the expanded size.
+    void IDResize() override;
+    void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
+    void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
+    // Hidden, and the tags of the first pass chosen.
+    void IRInitialize() override;
+
 protected:
     // The active flag alone, the LED left as it is (a stop).
     void SetActiveState(bool Value) { FActiveState.store(Value); }
@@ -138,4 +157,7 @@ private:
     std::deque<TXPlcMTag *> FToDeviceTagArray;
 
     int FGroupTagIndex = 0; // the polling thread's
+
+protected:
+    TDesignImplClass *FDsignImplObject;
 };
