@@ -63,7 +63,11 @@ TXModBusRTUClient::~TXModBusRTUClient()
 {
     // The threads use this object's members: they end before anything of it goes.
     FThreads.Stop();
-    DoState(false);
+    try {
+        DoState(false);
+    } catch (const EThreadStopping &) {
+        // Freed off the UI thread during shutdown: the LED is going too.
+    }
 }
 
 QString TXModBusRTUClient::Port() const
