@@ -141,6 +141,14 @@ bool TXLangRungBlock::WaitForTask(std::chrono::milliseconds Timeout)
     }
 }
 
+void TXLangRungBlock::IRClose()
+{
+    if (!FIsRun)
+        return;
+    StopRun();
+    WaitForTask();
+}
+
 void TXLangRungBlock::StopRun() { TXLangBlockBase::StopRun(); }
 void TXLangRungBlock::TrackNext() { TXLangBlockBase::TrackNext(); }
 void TXLangRungBlock::ResetPassCounter() { TXLangBlockBase::ResetPassCounter(); }

@@ -78,7 +78,9 @@ public:
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *) override {}
     void IRAfterRun() override;
-    void IRClose() override {}
+    // Stops a run in progress and waits for a task run, so that none outlives the close phase
+    // (the scheme frees the rungs after it).
+    void IRClose() override;
 
 private:
     // The rung loop and what must follow it whether it returned or raised.

@@ -1,4 +1,5 @@
 // If, Loop and sub blocks in programs read from object text, as a project file holds them.
+#include "Dispatcher.h"
 #include "LangBranchBlocks.h"
 #include "LangControlRungs.h"
 #include "LangRungBlock.h"
@@ -257,6 +258,21 @@ TEST_F(ControlFlow, TrackedLoopOffTheUIThreadStillHasItsTimeLimit)
     ASSERT_TRUE(task.Wait(20s));
     EXPECT_DOUBLE_EQ(gauge->Level(), 6.0);
     EXPECT_TRUE(AlarmText().isEmpty()) << AlarmText().toStdString(); // shown only on the UI thread
+}
+
+TEST_F(ControlFlow, ClosingTheRunEndsATaskRunBeforeTheRungsAreFreed)
+{
+    Load(LoopRung("1 < 2", EqualRung("Gauge1.Level", "Ref:Gauge1.Level + 1")));
+    auto *loop = Find<TXLangRungLoop>("Loop1");
+    loop->SetTimeOut(3600000);
+    block->SetUseTask(true);
+    block->Run();
+    ASSERT_TRUE(TDispatcher::WaitServing([this] { return gauge->Level() >= 3; }, 20s)); // the task loops
+    IDesignInterface *design = qobject_cast<IDesignInterface *>(block);
+    ASSERT_TRUE(design);
+    design->IRClose();
+    EXPECT_FALSE(block->IsRun());
+    EXPECT_TRUE(block->WaitForTask(0ms));
 }
 
 TEST_F(ControlFlow, SubBlockRunsWithinItsBlockAndIsNotReentered)
