@@ -337,17 +337,29 @@ TEST_F(RtuCommunicator, WatchdogReopensOnceTheDeviceIsBack)
     EXPECT_FALSE(Comm->RTUClient()->MBException());
 }
 
-TEST_F(RtuCommunicator, StartsOnlyWithAutoStartAndStopsWithTheRun)
+TEST_F(RtuCommunicator, StartWithoutTheDeviceAndAgainWithIt)
 {
     ASSERT_NO_FATAL_FAILURE(Load({{"T", 2, "tgUint16", Hold, 0}}, QStringLiteral("    AutoStart = False\n")));
     EXPECT_FALSE(Comm->PollingThreadRunning());
     EXPECT_EQ(Peer->Requests(), 0);
+
+    Peer->GoAway();
+    Tag("T")->SetValue(3);
     Comm->Start();
-    Comm->Start();
+    EXPECT_EQ(Count(ErrorLines, QStringLiteral("RTU1:No such file or directory")), 1);
     EXPECT_TRUE(Comm->PollingThreadRunning());
     EXPECT_TRUE(Comm->WachDogRunning());
-    EXPECT_EQ(Count(InfoLines, QStringLiteral("RTU1: Reopen  : ")), 1);
-    ASSERT_TRUE(Eventually([&] { return Tag("T")->FirstRecive(); })) << AllErrors().toStdString();
+    EXPECT_FALSE(Comm->ActiveState());
+    // A write waiting for a line that could not be opened is dropped.
+    EXPECT_EQ(Comm->ToDeviceTagArray(), QList<TXPlcMTag *>());
+
+    Peer->ComeBack();
+    Peer->SetHolding(2, 0, 9);
+    Comm->Start();
+    EXPECT_EQ(Count(InfoLines, QStringLiteral("RTU1: Reopen  : ") + Link), 1);
+    EXPECT_TRUE(Comm->ActiveState());
+    ASSERT_TRUE(Eventually([&] { return Tag("T")->Value() == QVariant(9u); })) << AllErrors().toStdString();
+    EXPECT_EQ(Peer->Holding(2, 0), 9);
     Comm->IRClose();
     EXPECT_FALSE(Comm->PollingThreadRunning());
     EXPECT_FALSE(Comm->WachDogRunning());
@@ -453,6 +465,15 @@ TEST(RtuCommunicatorDesign, PortAndBaudRateButtons)
     if (!Shown.isEmpty())
         EXPECT_EQ(Comm.Port(), Shown.last());
     EXPECT_FALSE(Comm.IDClickPropertyButton(QStringLiteral("Delay")));
+
+    // The designer's entries of the class.
+    RegisterFieldDeviceClasses();
+    EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXModBusRTUClient")), QStringLiteral("ModBus RTU Client"));
+    EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXModBusRTUClient"), QStringLiteral("TXPlcMTag")));
+    EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXModBusRTUClient"), QStringLiteral("TXAlarm")));
+    EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXModBusRTUClient"), QStringLiteral("TXLabel")));
+    EXPECT_GE(SpecialPropertyList()->IndexOf(QStringLiteral("TXModBusRTUClient.Port")), 0);
+    EXPECT_GE(SpecialPropertyList()->IndexOf(QStringLiteral("TXModBusRTUClient.BaudRate")), 0);
 
     TXModBusRTUClient::SetListPicker({});
     FreeCoreRegistries();
