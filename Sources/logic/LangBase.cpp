@@ -273,7 +273,9 @@ float TXLangBase::StackControls(const QList<TControl *> &List, bool ApplyPositio
 {
     float height = 0;
     for (TControl *c : List) {
-        if (c->inherits("TZCursorD2") || c->inherits("TXLangIFDir") || c->inherits("TXLangLoopDir"))
+        // The block's format button sits in its top padding, outside the stack of rungs.
+        if (c->inherits("TZCursorD2") || c->inherits("TXLangIFDir") || c->inherits("TXLangLoopDir")
+            || c->inherits("TGlyphBase"))
             continue;
         if (ApplyPositions && QByteArray(c->metaObject()->className()).startsWith("TX")
             && c->Align() == TAlignLayout::None)
@@ -319,7 +321,7 @@ void TXLangBase::RecalcWidthBack()
     double width = Padding()->Left() + Padding()->Right();
     for (int i = 0; i < ControlsCount(); ++i) {
         TControl *c = Controls(i);
-        if (c->inherits("TZCursorD2") || !c->Visible())
+        if (c->inherits("TZCursorD2") || c->inherits("TGlyphBase") || !c->Visible())
             continue;
         double extent = c->Width();
         const TAlignLayout a = c->Align();

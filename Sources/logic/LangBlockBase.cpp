@@ -1,8 +1,10 @@
 #include "LangBlockBase.h"
 
 #include "Canvas.h"
+#include "ContainerParts.h"
 #include "Dispatcher.h"
 #include "Font.h"
+#include "GlyphBase.h"
 #include "PopUpMenuForm.h"
 
 TXLangBlockBase::TXLangBlockBase(TComponent *AOwner) : TXLangBase(AOwner), FFont(std::make_unique<TFont>())
@@ -15,6 +17,19 @@ TXLangBlockBase::TXLangBlockBase(TComponent *AOwner) : TXLangBase(AOwner), FFont
     Margins()->SetLeft(3);
     Margins()->SetRight(3);
     Padding()->SetTop(18);
+
+    FFormatButton = new TGlyphBase(this);
+    FFormatButton->SetStored(false);
+    FFormatButton->SetParent(this);
+    FFormatButton->SetSize(20, 18);
+    FFormatButton->SetHitTest(true);
+    FFormatButton->SetStretch(false);
+    FFormatButton->SetImages(SharedImageList());
+    FFormatButton->SetImageIndex(44);
+    FFormatButton->SetHint(QStringLiteral(" Format Rungs. "));
+    FFormatButton->SetShowHint(true);
+    FFormatButton->OnClick = [this](TControl *Sender) { FormatButtonClick(Sender); };
+    AddHoverShadow(FFormatButton);
 }
 
 TXLangBlockBase::~TXLangBlockBase() = default;
@@ -28,6 +43,8 @@ void TXLangBlockBase::ChildIsChangePos()
 void TXLangBlockBase::SetShowExpands(bool Value)
 {
     TXLangBase::SetShowExpands(Value);
+    if (FFormatButton)
+        FFormatButton->SetVisible(Value);
     if (TDispatcher::IsUIThread())
         Repaint();
 }

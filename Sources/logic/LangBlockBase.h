@@ -6,6 +6,7 @@
 #include <memory>
 
 class TFont;
+class TGlyphBase;
 
 class TXLangBlockBase : public TXLangBase
 {
@@ -16,6 +17,9 @@ public:
     ~TXLangBlockBase() override;
 
     TFont *Font() const { return FFont.get(); }
+    // The button at the top left that reorders and stacks the rungs again; shown while the
+    // handles are (ShowExpands). Part of the block, never stored.
+    TGlyphBase *FormatButton() const { return FFormatButton; }
 
     void ChildIsChangePos() override;
     void SetShowExpands(bool Value) override;
@@ -39,6 +43,7 @@ protected:
 
 private:
     std::unique_ptr<TFont> FFont;
+    TGlyphBase *FFormatButton = nullptr;
 };
 
 // The add-child popup of a rung container at (PosX, PosY): one entry per class that the

@@ -1,5 +1,6 @@
 // If, Loop and sub blocks in programs read from object text, as a project file holds them.
 #include "Dispatcher.h"
+#include "GlyphBase.h"
 #include "LangBranchBlocks.h"
 #include "LangControlRungs.h"
 #include "LangRungBlock.h"
@@ -273,6 +274,35 @@ TEST_F(ControlFlow, ClosingTheRunEndsATaskRunBeforeTheRungsAreFreed)
     design->IRClose();
     EXPECT_FALSE(block->IsRun());
     EXPECT_TRUE(block->WaitForTask(0ms));
+}
+
+TEST_F(ControlFlow, FormatButtonPutsTheRungsBackInTheirOrderAndStaysOutOfTheStack)
+{
+    Load(EqualRung("Gauge1.Level", "1") + EqualRung("Gauge1.Level", "2"));
+    QList<TXLangRungEx *> rungs = ChildrenOf<TXLangRungEx>(block);
+    ASSERT_EQ(rungs.size(), 2);
+    TGlyphBase *button = block->FormatButton();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->ImageIndex(), 44);
+    EXPECT_EQ(button->Hint(), QStringLiteral(" Format Rungs. "));
+    EXPECT_FALSE(ObjectToDfmText(block).contains(QStringLiteral("TGlyphBase")));
+
+    // The operator dragged the second rung above the first one.
+    rungs[1]->Position()->SetY(0);
+    rungs[0]->Position()->SetY(40);
+    button->Click();
+    QList<TXLangRungEx *> ordered = ChildrenOf<TXLangRungEx>(block);
+    ASSERT_EQ(ordered.size(), 2);
+    EXPECT_EQ(ordered[0], rungs[1]);
+    const double first = ordered[0]->Height() + ordered[0]->Margins()->Top() + ordered[0]->Margins()->Bottom();
+    EXPECT_DOUBLE_EQ(ordered[1]->Position()->Y(), first + ordered[1]->Margins()->Top());
+    const double stack = first + ordered[1]->Height() + ordered[1]->Margins()->Top() + ordered[1]->Margins()->Bottom();
+    EXPECT_NEAR(block->Height(), stack + block->Padding()->Bottom() + block->GetAddPointHeight(), 0.01);
+    block->Run();
+    EXPECT_DOUBLE_EQ(gauge->Level(), 1.0); // the rungs run in their new order
+
+    block->SetShowExpands(false);
+    EXPECT_FALSE(button->Visible());
 }
 
 TEST_F(ControlFlow, SubBlockRunsWithinItsBlockAndIsNotReentered)
