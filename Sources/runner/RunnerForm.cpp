@@ -12,6 +12,7 @@
 #include "XScheme.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QGraphicsView>
 #include <algorithm>
 #include <filesystem>
@@ -288,10 +289,26 @@ void TRunnerForm::TimeoutTimerTick()
 {
     FTimeoutTimer->SetEnabled(false);
     Trace(QStringLiteral("terminate"));
-    if (FSettings.Terminate)
+    Terminate();
+}
+
+void TRunnerForm::Terminate()
+{
+    if (FSettings.Terminate) {
         FSettings.Terminate();
-    else
-        QCoreApplication::quit();
+        return;
+    }
+    // On a later turn: the application's quit asks every window to close, and this one may be
+    // inside its own close right now (which would refuse, and the quit with it).
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
+
+void TRunnerForm::DoClose(TCloseAction &Action)
+{
+    // The scene's hook (the scheme's run-time close) runs first.
+    TForm::DoClose(Action);
+    if (Action != TCloseAction::caNone && Action != TCloseAction::caMinimize)
+        Terminate();
 }
 
 void TRunnerForm::CloseRectangleClick()

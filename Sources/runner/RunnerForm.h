@@ -28,7 +28,8 @@ struct TRunnerSettings
     // One countdown step and the delay between a failed load and the end of the program, in ms.
     int CountdownInterval = 1000;
     int TimeoutInterval = 5000;
-    // Ends the program after a failed load; empty: the application's quit.
+    // Ends the program (after a failed load, or when the window closes); empty: the
+    // application's quit.
     std::function<void()> Terminate;
     // Runs after a successful load, before the run starts.
     std::function<void(TXScheme *Scheme)> OnSchemeLoaded;
@@ -73,8 +74,14 @@ public:
     TTimer *AutoselectTimer() const { return FAutoselectTimer; }
     TTimer *TimeoutTimer() const { return FTimeoutTimer; }
 
+protected:
+    // The start window is the program's main window: once it closes, the program ends (a window
+    // closed from code is only hidden, which alone would leave the program running unseen).
+    void DoClose(TCloseAction &Action) override;
+
 private:
     void CreateControls();
+    void Terminate();
     void Trace(const QString &Line) const;
     void TraceList() const;
 

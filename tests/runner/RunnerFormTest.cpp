@@ -179,8 +179,10 @@ TEST_F(RunnerFormFixture, WithoutProjectsTheTenthStepClosesTheWindow)
     ASSERT_TRUE(Form->Visible());
     Steps(9);
     EXPECT_TRUE(Form->Visible());
+    EXPECT_EQ(Terminated, 0);
     Form->AutoselectTimerTick();
     EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Terminated, 1) << "closing the main window ends the program";
     EXPECT_FALSE(Form->LoadTried());
     EXPECT_TRUE(Messages.isEmpty());
 }
@@ -213,6 +215,7 @@ TEST_F(RunnerFormFixture, TheCloseButtonClosesTheWindowAndGlowsOnlyUnderTheMouse
 
     Click(Form->CloseRectangle());
     EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Terminated, 1);
 }
 
 TEST_F(RunnerFormFixture, TheTimersDriveTheFailureRoadToTheEnd)

@@ -145,6 +145,19 @@ TEST_F(RunnerProcessFixture, ABrokenProjectEmptiesTheListAndTheProgramEndsFiveSe
     EXPECT_EQ(Lines.filter(QRegularExpression(QStringLiteral("^open"))), QStringList{QStringLiteral("open A.xPrj")});
 }
 
+TEST_F(RunnerProcessFixture, WithoutProjectsTheProgramEndsAfterTheCountdown)
+{
+    Write(QStringLiteral("readme.txt"), QStringLiteral("no project here"));
+    Start();
+    int Status = 0;
+    ASSERT_TRUE(Runner->WaitExit(std::chrono::seconds(60), Status)) << "closing the window ends the program";
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Output();
+    const QStringList Lines = Trace();
+    EXPECT_EQ(Lines.value(0), QStringLiteral("list"));
+    EXPECT_EQ(Lines.last(), QStringLiteral("close"));
+    EXPECT_TRUE(Lines.filter(QRegularExpression(QStringLiteral("^(open|message)"))).isEmpty());
+}
+
 TEST_F(RunnerProcessFixture, ReadsAModbusDeviceIntoTheLoggersOfItsProject)
 {
     ModbusTestServer Device;
