@@ -158,12 +158,14 @@ TEST_F(RunnerProcessFixture, WithoutProjectsTheProgramEndsAfterTheCountdown)
     EXPECT_TRUE(Lines.filter(QRegularExpression(QStringLiteral("^(open|message)"))).isEmpty());
 }
 
-TEST_F(RunnerProcessFixture, ReadsAModbusDeviceIntoTheLoggersOfItsProject)
+TEST_F(RunnerProcessFixture, RunsAProjectEndToEndWithADeviceLoggersAndAStartBlock)
 {
     ModbusTestServer Device;
     Device.Start();
     Device.SetHoldingRegister(10, 1234);
     Device.SetHoldingRegister(11, uint16_t(-10));
+    // The device's registers reach two loggers through value links; the scheme's OnStart runs a
+    // block whose rung writes 6 * 7 + 100 into a third logger.
     const QString Body = QStringLiteral(
         "  object LoggerA: TXTextLogger\n"
         "    FileName = 'DeviceA.txt'\n"
@@ -171,6 +173,10 @@ TEST_F(RunnerProcessFixture, ReadsAModbusDeviceIntoTheLoggersOfItsProject)
         "  end\n"
         "  object LoggerB: TXTextLogger\n"
         "    FileName = 'DeviceB.txt'\n"
+        "    FilePath = '@'\n"
+        "  end\n"
+        "  object LoggerBlock: TXTextLogger\n"
+        "    FileName = 'Block.txt'\n"
         "    FilePath = '@'\n"
         "  end\n"
         "  object Device: TXModBusTCPClient\n"
@@ -194,19 +200,60 @@ TEST_F(RunnerProcessFixture, ReadsAModbusDeviceIntoTheLoggersOfItsProject)
         "        ToObject = LoggerB\n"
         "      end\n"
         "    end\n"
+        "  end\n"
+        "  object Block1: TXLangRungBlock\n"
+        "    object RungEx1: TXLangRungEx\n"
+        "      object PropRef1: TXLangPropRef\n"
+        "        LangBaseTypes = [lbResultRef]\n"
+        "        ToObject = LoggerBlock\n"
+        "        PropertyName = 'Value'\n"
+        "      end\n"
+        "      object EqualDir1: TXLangEqualDir\n"
+        "      end\n"
+        "      object Bracket1: TXLangBracket\n"
+        "        LangBaseTypes = [lbMainBracked]\n"
+        "        object Constant1: TXLangConstant\n"
+        "          ConstantValue = '6'\n"
+        "        end\n"
+        "        object Operator1: TXLangOperator\n"
+        "          MathOperation = moMul\n"
+        "        end\n"
+        "        object Constant2: TXLangConstant\n"
+        "          ConstantValue = '7'\n"
+        "        end\n"
+        "        object Operator2: TXLangOperator\n"
+        "          MathOperation = moPlus\n"
+        "        end\n"
+        "        object Constant3: TXLangConstant\n"
+        "          ConstantValue = '100'\n"
+        "        end\n"
+        "      end\n"
+        "    end\n"
+        "  end\n"
+        "  object StartCommand: TXEventCommad\n"
+        "    EventName = 'OnStart'\n"
+        "    RefObject = Block1\n"
+        "    RefCommand = 'Run'\n"
         "  end\n").arg(Device.Port());
     Write(QStringLiteral("Plant.xPrj"), SchemeText(QStringLiteral("Scheme1"), Body));
     Start();
 
     const QString FileA = RunnerDir.filePath(QStringLiteral("DeviceA.txt"));
     const QString FileB = RunnerDir.filePath(QStringLiteral("DeviceB.txt"));
-    ASSERT_TRUE(WaitFor([&] { return ReadLines(FileA).contains(QStringLiteral("1234")) && ReadLines(FileB).contains(QStringLiteral("-10")); }))
-        << ReadText(FileA).toStdString() << "|" << ReadText(FileB).toStdString() << "\n"
+    const QString FileBlock = RunnerDir.filePath(QStringLiteral("Block.txt"));
+    ASSERT_TRUE(WaitFor([&] {
+        return ReadLines(FileA).contains(QStringLiteral("1234")) && ReadLines(FileB).contains(QStringLiteral("-10")) &&
+               QFile::exists(FileBlock);
+    })) << ReadText(FileA).toStdString() << "|" << ReadText(FileB).toStdString() << "\n"
         << Trace().join('\n').toStdString() << Output();
+    EXPECT_EQ(ReadLines(FileBlock), QStringList{QStringLiteral("142")}) << "the block ran once, at the start";
     // A value the device changes reaches the file too.
     Device.SetHoldingRegister(10, 4321);
     EXPECT_TRUE(WaitFor([&] { return ReadLines(FileA).contains(QStringLiteral("4321")); })) << ReadText(FileA).toStdString();
-    EXPECT_TRUE(Trace().filter(QStringLiteral("alarm ErrorAlarm")).isEmpty()) << Trace().join('\n').toStdString();
+
+    const QStringList Lines = Trace();
+    EXPECT_GT(Lines.indexOf(QRegularExpression(QStringLiteral("^alarm InfoAlarm \\S+ Scheme1:< OnStart Event >$"))), 0) << Lines.join('\n').toStdString();
+    EXPECT_TRUE(Lines.filter(QStringLiteral("alarm ErrorAlarm")).isEmpty()) << Lines.join('\n').toStdString();
     Runner->Stop(SIGTERM);
 }
 
