@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
+#include "FieldDeviceRegistration.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "ProgramMode.h"
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     RegisterRtlClasses();
     RegisterUiClasses();
     RegisterCoreClasses();
+    RegisterFieldDeviceClasses();
     RegisterHmiClasses();
     RegisterLogicClasses();
     QApplication app(argc, argv);
