@@ -85,6 +85,17 @@ const TClassTable &TableOf(const QMetaObject *Class)
             return **it;
     }
 
+    // One table is built at a time: building reads Qt's type registry, whose own lock is
+    // opaque to the thread checker, and two threads building the same table do the work twice.
+    static std::mutex buildLock;
+    std::lock_guard building(buildLock);
+    {
+        std::shared_lock guard(lock);
+        auto it = cache.constFind(Class);
+        if (it != cache.constEnd())
+            return **it;
+    }
+
     auto table = std::make_shared<TClassTable>();
     // Qt numbers the properties of the ancestors first, each class in declaration order.
     for (int i = QObject::staticMetaObject.propertyCount(); i < Class->propertyCount(); ++i) {
@@ -102,10 +113,6 @@ const TClassTable &TableOf(const QMetaObject *Class)
         if (p.MetaProperty().propertyIndex() >= Class->propertyOffset())
             table->own.append(p);
     std::unique_lock guard(lock);
-    // Another thread may have built the same table meanwhile; keep the first.
-    auto it = cache.constFind(Class);
-    if (it != cache.constEnd())
-        return **it;
     cache.insert(Class, table);
     return *table;
 }
