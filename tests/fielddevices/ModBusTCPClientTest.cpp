@@ -318,6 +318,8 @@ TEST_F(TcpClientFixture, HandlersOnThePollingThreadMayWriteAndReport)
     }));
     Run();
     ASSERT_TRUE(Eventually([&] { return Server.HoldingRegister(2) == 6; }));
+    // The device has the value before the polling thread counts the answered write.
+    ASSERT_TRUE(Eventually([&] { return Target->WriteCount() >= 1u; }));
     EXPECT_EQ(Count(InfoLines, "TCP1:copied"), 1);
     EXPECT_EQ(Target->WriteCount(), 1u);
 }
