@@ -1,6 +1,7 @@
 #include "HmiRegistration.h"
 #include "BlinkHint.h"
 #include "CoreRegistries.h"
+#include "XDigitalN.h"
 #include "XGaugeC.h"
 #include "XTextLogger.h"
 
@@ -9,5 +10,10 @@ void RegisterHmiClasses()
     // A hint is never stored, but texts copied from a running scene may still name it.
     RegisterClass<TBlinkHint>();
     RegisterDesignClass<TXGaugeC>({.Caption = QStringLiteral("Gauge Circular")});
+    // The display's one event is OnRangeError, which an event command binds.
+    RegisterDesignClass<TXDigitalN>({.Caption = QStringLiteral("Digital Number"),
+                                     .AllowedChildren = {QStringLiteral("TXEventCommad")},
+                                     .AllowedParents = {},
+                                     .SpecialProperties = {}});
     RegisterDesignClass<TXTextLogger>({.Caption = QStringLiteral("Text Logger"), .AllowedChildren = {QStringLiteral("<No>")}});
 }

@@ -1,12 +1,11 @@
 #include "XGaugeC.h"
 #include "BlinkHint.h"
 #include "DrawingHelpers.h"
+#include "InstrumentDesign.h"
 #include "LogChannel.h"
 #include "NumberFormat.h"
 #include "OperatorValue.h"
 #include "PathData.h"
-#include "PopUpMenuForm.h"
-#include "ProgramMode.h"
 #include "Rounding.h"
 #include "Strings.h"
 #include "ValueConversion.h"
@@ -189,9 +188,7 @@ void TXGaugeC::SetCenterStroke(TStrokeBrush *Value)
 
 void TXGaugeC::SetAlarmError(TXAlarm *Value)
 {
-    FAlarmError = Value;
-    if (Value)
-        Value->FreeNotification(this);
+    AssignErrorAlarm(this, FAlarmError, Value);
 }
 
 double TXGaugeC::NeedleAngle() const
@@ -254,19 +251,12 @@ void TXGaugeC::IDDoAfterNew()
 
 void TXGaugeC::IDSetPopUp(float PosX, float PosY)
 {
-    // The runner has no design menus.
-    if (ProgramMode() != TProgramMode::pmDesigner)
-        return;
-    TPopUpMenuForm::BuildPopUpsForm(this, PosX, PosY, [](TPopUpMenuForm *Menu) {
-        Menu->AddPopUpsFromChilds();
-        Menu->FormShow();
-    });
+    ShowChildClassesPopUp(this, PosX, PosY);
 }
 
 void TXGaugeC::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)
 {
-    if (NType == TXNotificationType::ntBeforeOtherDelete && CurrObject && CurrObject == FAlarmError)
-        FAlarmError = nullptr;
+    ForgetDeletedAlarm(FAlarmError, CurrObject, NType);
     TDesignInterfaceForwarder::IDDoNotification(CurrObject, NType, Parameter);
 }
 
