@@ -38,6 +38,20 @@ void PaintMarker(TCanvas *Canvas, const TBrush *Brush, const QPolygonF &Triangle
 
 } // namespace
 
+void PaintDesignBorder(const TRectF &R, TCanvas *Canvas)
+{
+    if (!Canvas)
+        return;
+    const auto saved = Canvas->SaveState();
+    TStrokeBrush *stroke = Canvas->Stroke();
+    stroke->SetKind(TBrushKind::Solid);
+    stroke->SetColor(0xA0909090);
+    stroke->SetThickness(1);
+    stroke->SetDash(TStrokeDash::Dash);
+    Canvas->DrawRect(R.adjusted(0.5, 0.5, -0.5, -0.5), 1);
+    Canvas->RestoreState(*saved);
+}
+
 void PaintIOMarkers(TXPointIO PointIO, TCanvas *Canvas)
 {
     const TSharedDrawing *shared = SharedDrawing();

@@ -5,6 +5,7 @@
 // (TBrush::SetLinearGradient, SetRadialGradient, SetColorAlpha, GetColorAlpha in UiTypes.h).
 // UI thread only, inside painting or object creation.
 #include "DesignTypes.h"
+#include "UiTypes.h"
 #include <QString>
 
 class TBitmap;
@@ -20,6 +21,9 @@ void PaintStateDot(bool Missing, TCanvas *Canvas);
 // The link-point triangles of PointIO in the top-left corner (input, output, both or none). The
 // runner has no markers and draws nothing. The canvas state is kept.
 void PaintIOMarkers(TXPointIO PointIO, TCanvas *Canvas);
+// The dashed $A0909090 frame that rectangular objects draw just inside R while designed. The
+// canvas state is kept.
+void PaintDesignBorder(const TRectF &R, TCanvas *Canvas);
 // Moves the path's bounds to (0, 0) and stretches them to Width x Height. A path without width or
 // height is left as it is.
 void FitPathToSize(TPathData *PathData, double Width, double Height);

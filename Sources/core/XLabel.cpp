@@ -117,14 +117,6 @@ void TXLabel::AfterPaint()
     TRectangle::AfterPaint();
     if (!IsDesigning())
         return;
-    TCanvas *canvas = Canvas();
-    const auto saved = canvas->SaveState();
-    TStrokeBrush *stroke = canvas->Stroke();
-    stroke->SetKind(TBrushKind::Solid);
-    stroke->SetColor(0xA0909090);
-    stroke->SetThickness(1);
-    stroke->SetDash(TStrokeDash::Dash);
-    canvas->DrawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5), 1);
-    canvas->RestoreState(*saved);
-    PaintIOMarkers(TDesignImplClass::GetPointIO(this), canvas);
+    PaintDesignBorder(LocalRect(), Canvas());
+    PaintIOMarkers(TDesignImplClass::GetPointIO(this), Canvas());
 }
