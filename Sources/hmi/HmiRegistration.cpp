@@ -2,6 +2,7 @@
 #include "BlinkHint.h"
 #include "CoreRegistries.h"
 #include "XDigitalN.h"
+#include "XDotText.h"
 #include "XGaugeC.h"
 #include "XTextLogger.h"
 
@@ -15,5 +16,6 @@ void RegisterHmiClasses()
                                      .AllowedChildren = {QStringLiteral("TXEventCommad")},
                                      .AllowedParents = {},
                                      .SpecialProperties = {}});
+    RegisterDotTextClasses();
     RegisterDesignClass<TXTextLogger>({.Caption = QStringLiteral("Text Logger"), .AllowedChildren = {QStringLiteral("<No>")}});
 }
