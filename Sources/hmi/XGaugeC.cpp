@@ -1,15 +1,10 @@
 #include "XGaugeC.h"
 #include "BlinkHint.h"
 #include "DrawingHelpers.h"
-#include "InstrumentDesign.h"
-#include "LogChannel.h"
+#include "GaugeValue.h"
 #include "NumberFormat.h"
-#include "OperatorValue.h"
 #include "PathData.h"
-#include "Rounding.h"
 #include "Strings.h"
-#include "ValueConversion.h"
-#include "Variants.h"
 #include "XAlarm.h"
 #include <QtMath>
 #include <algorithm>
@@ -23,27 +18,15 @@ QPointF OnCircle(const QPointF &C, double Radius, double Degrees)
     return {C.x() + Radius * std::cos(t), C.y() + Radius * std::sin(t)};
 }
 
-// A scale label: the value rounded to a whole number, halves to the even neighbour.
-QString LabelText(double Value)
-{
-    const double r = RoundHalfEven(Value);
-    if (!std::isfinite(r) || std::fabs(r) > 9.0e18)
-        return FloatToStr(r);
-    return QString::number(qint64(r));
-}
-
 } // namespace
 
 TXGaugeC::TXGaugeC(TComponent *AOwner)
-    : TCircle(AOwner), FFont(new TFont(this)), FDsignImplObject(nullptr),
+    : TCircle(AOwner), TGaugeValue(this), FFont(new TFont(this)), FDsignImplObject(nullptr),
       FCenterFill(new TBrush(TBrushKind::Solid, 0xFFFFFFFF, this)),
       FCenterStroke(new TStrokeBrush(TBrushKind::Solid, 0xFF000000, this))
 {
     SetTabStop(false);
     Stroke()->SetThickness(1);
-
-    FMaxErrorBlinkHint = TBlinkHint::CreateMaxError(this, TBlinkHint::WarningColor, TBlinkHint::WarningTimeOut);
-    FMaxErrorBlinkHint->SetStored(false);
 
     FDsignImplObject = new TDesignImplClass(this);
     FDsignImplObject->SetMinSize({40, 40});
@@ -68,62 +51,22 @@ TXGaugeC::~TXGaugeC()
 
 void TXGaugeC::SetValue(const QVariant &AValue)
 {
-    if (VarIsEmpty(AValue) || VarIsNull(AValue))
+    if (OfferValue(AValue) != TGaugeOffer::Taken)
         return;
-    // A polled value that did not change costs two conversions and nothing else.
-    if (SameValueText(AValue, QVariant(FValue)))
-        return;
-    double number = 0;
-    if (!TryTextToFloat(AValue, number) || !std::isfinite(number)) {
-        ReportValueError(ValueTypeErrorMessage(Name(), VarToStr(AValue), TValueTypeMessageForm::Wide));
-        return;
-    }
-    ApplyRange(number);
     Resize();
     Repaint();
 }
 
-void TXGaugeC::ApplyRange(double Offered)
-{
-    if (Offered > FValueMax) {
-        FValue = FValueMax;
-        ReportValueError(RangeErrorMessage(Name(), true, FValueMax, Offered));
-    } else if (Offered < FValueMin) {
-        FValue = FValueMin;
-        ReportValueError(RangeErrorMessage(Name(), false, FValueMin, Offered));
-    } else {
-        FValue = Offered;
-    }
-    Repaint();
-}
-
-void TXGaugeC::ReportValueError(const QString &Message)
-{
-    ReportOperatorValueError(this, FAlarmError, FMaxErrorBlinkHint, FOnRangeError, Message);
-}
-
 void TXGaugeC::SetValueMax(double Value)
 {
-    if (Value == FValueMax)
-        return;
-    FValueMax = Value;
-    if (FValue > Value)
-        SetValue(Value);
-    if (IsDesigning())
-        PostLogMessage(QStringLiteral("RPI"));
-    Repaint();
+    if (MoveLimit(true, Value))
+        Repaint();
 }
 
 void TXGaugeC::SetValueMin(double Value)
 {
-    if (Value == FValueMin)
-        return;
-    FValueMin = Value;
-    if (FValue < Value)
-        SetValue(Value);
-    if (IsDesigning())
-        PostLogMessage(QStringLiteral("RPI"));
-    Repaint();
+    if (MoveLimit(false, Value))
+        Repaint();
 }
 
 void TXGaugeC::SetFromAngle(float Value)
@@ -186,11 +129,6 @@ void TXGaugeC::SetCenterStroke(TStrokeBrush *Value)
     Repaint();
 }
 
-void TXGaugeC::SetAlarmError(TXAlarm *Value)
-{
-    AssignErrorAlarm(this, FAlarmError, Value);
-}
-
 double TXGaugeC::NeedleAngle() const
 {
     const double span = FValueMax - FValueMin;
@@ -225,7 +163,7 @@ TPelmarkTypes TXGaugeC::IDGetDesignType()
 
 QString TXGaugeC::IDGetShortInfo()
 {
-    return FloatToStr(FValueMin) + QStringLiteral("..") + FloatToStr(FValueMax);
+    return RangeInfo();
 }
 
 void TXGaugeC::IDDoAfterNew()
@@ -256,14 +194,13 @@ void TXGaugeC::IDSetPopUp(float PosX, float PosY)
 
 void TXGaugeC::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)
 {
-    ForgetDeletedAlarm(FAlarmError, CurrObject, NType);
+    ForgetDeletedAlarm(CurrObject, NType);
     TDesignInterfaceForwarder::IDDoNotification(CurrObject, NType, Parameter);
 }
 
 void TXGaugeC::IRSetErrotAlarmIfNil(TFmxObject *Value)
 {
-    if (!FAlarmError)
-        SetAlarmError(qobject_cast<TXAlarm *>(Value));
+    SetErrorAlarmIfNil(Value);
 }
 
 void TXGaugeC::IRAfterRun()
@@ -309,11 +246,11 @@ void TXGaugeC::PaintScale(TCanvas &Canvas, const QPointF &C, double W)
     // An empty or absurd scale draws nothing: zero divisions, and more ticks than a dial shows.
     const int divisions = FNoOfDivisions;
     const int subs = std::max(FNoOfSubDivisions, 0);
-    if (divisions <= 0 || qint64(divisions) * std::max(subs, 1) > MaxScaleTicks)
+    if (divisions <= 0 || qint64(divisions) * std::max(subs, 1) > MaxGaugeScaleTicks)
         return;
 
     const double th = Canvas.TextHeight(QStringLiteral("1"));
-    const double lw = std::max(Canvas.TextWidth(LabelText(FValueMax)), Canvas.TextWidth(LabelText(FValueMin)));
+    const double lw = std::max(Canvas.TextWidth(GaugeLabelText(FValueMax)), Canvas.TextWidth(GaugeLabelText(FValueMin)));
     const double sweep = double(FToAngle) - FFromAngle;
     // Without sub-divisions the main ticks still spread over the arc.
     const double s = subs > 0 ? sweep / (double(divisions) * subs) : sweep / divisions;
@@ -329,7 +266,7 @@ void TXGaugeC::PaintScale(TCanvas &Canvas, const QPointF &C, double W)
         if (FValuesVisible && std::isfinite(v)) {
             const QPointF lc = OnCircle(C, b - th, t);
             const TRectF r(lc.x() - lw / 2, lc.y() - th / 2, lw, th);
-            const QString text = LabelText(v);
+            const QString text = GaugeLabelText(v);
             Canvas.Fill()->SetKind(TBrushKind::Solid);
             Canvas.Fill()->SetColor(FValuesColor);
             Canvas.FillText(r.translated(a / 2, a / 2), text, false, 0.2 * op);

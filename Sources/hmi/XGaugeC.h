@@ -13,6 +13,7 @@
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "Font.h"
+#include "GaugeValue.h"
 #include "Shapes.h"
 #include "XLangEvent.h"
 
@@ -20,7 +21,7 @@ class TBlinkHint;
 class TXAlarm;
 Q_MOC_INCLUDE("XAlarm.h")
 
-class TXGaugeC : public TCircle, public TDesignInterfaceForwarder
+class TXGaugeC : public TCircle, public TDesignInterfaceForwarder, public TGaugeValue
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
@@ -44,17 +45,11 @@ class TXGaugeC : public TCircle, public TDesignInterfaceForwarder
     Q_PROPERTY(TXLangEvent OnRangeError READ OnRangeError WRITE SetOnRangeError STORED false)
     Q_PROPERTY(TPosition *position READ Position WRITE SetPosition)
 public:
-    // More ticks than this cannot be told apart on any dial; a larger scale is not drawn.
-    static constexpr qint64 MaxScaleTicks = 10000;
-
     explicit TXGaugeC(TComponent *AOwner = nullptr);
     ~TXGaugeC() override;
 
-    QVariant Value() const { return FValue; }
-    void SetValue(const QVariant &AValue);
-    double ValueMax() const { return FValueMax; }
+    void SetValue(const QVariant &AValue) override;
     void SetValueMax(double Value);
-    double ValueMin() const { return FValueMin; }
     void SetValueMin(double Value);
     float FromAngle() const { return FFromAngle; }
     void SetFromAngle(float Value);
@@ -82,15 +77,9 @@ public:
     void SetCenterFill(TBrush *Value);
     TStrokeBrush *CenterStroke() const { return FCenterStroke; }
     void SetCenterStroke(TStrokeBrush *Value);
-    TXAlarm *AlarmError() const { return FAlarmError; }
-    void SetAlarmError(TXAlarm *Value);
-    TXLangEvent OnRangeError() const { return FOnRangeError.Get(); }
-    void SetOnRangeError(const TXLangEvent &Value) { FOnRangeError.Set(Value); }
 
-    TBlinkHint *MaxErrorBlinkHint() const { return FMaxErrorBlinkHint; }
     // The needle's angle in degrees for the current value; FromAngle when the range is empty.
     double NeedleAngle() const;
-    void ReportValueError(const QString &Message);
 
     void SetBoundsRect(const TRectF &Value) override;
 
@@ -113,15 +102,11 @@ protected:
     void Resize() override;
 
 private:
-    void ApplyRange(double Offered);
     void PaintScale(TCanvas &Canvas, const QPointF &C, double W);
     void PaintNeedle(TCanvas &Canvas, const QPointF &C, double W);
     void PaintCenterCap(TCanvas &Canvas, const QPointF &C, double W);
 
-    TBlinkHint *FMaxErrorBlinkHint = nullptr;
     TFont *FFont;
-    TXAlarm *FAlarmError = nullptr;
-    TXEventField FOnRangeError;
     bool FValueAround = false;
     bool FFontSizeAuto = true;
     TDesignImplClass *FDsignImplObject;
@@ -130,9 +115,6 @@ private:
     TBrush *FCenterFill;
     TStrokeBrush *FCenterStroke;
     bool FValuesVisible = false;
-    double FValue = 0;
-    double FValueMax = 0;
-    double FValueMin = 0;
     float FToAngle = 0;
     float FFromAngle = 0;
     int FNoOfDivisions = 0;
