@@ -4,6 +4,7 @@
 #include "XDigitalN.h"
 #include "XDotText.h"
 #include "XGaugeC.h"
+#include "XGaugeL.h"
 #include "XTextLogger.h"
 
 void RegisterHmiClasses()
@@ -11,6 +12,7 @@ void RegisterHmiClasses()
     // A hint is never stored, but texts copied from a running scene may still name it.
     RegisterClass<TBlinkHint>();
     RegisterDesignClass<TXGaugeC>({.Caption = QStringLiteral("Gauge Circular")});
+    RegisterDesignClass<TXGaugeL>({.Caption = QStringLiteral("Gauge Linear")});
     // The display's one event is OnRangeError, which an event command binds.
     RegisterDesignClass<TXDigitalN>({.Caption = QStringLiteral("Digital Number"),
                                      .AllowedChildren = {QStringLiteral("TXEventCommad")},
