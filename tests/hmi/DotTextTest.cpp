@@ -2,10 +2,15 @@
 #include "ComponentReader.h"
 #include "Dispatcher.h"
 #include "ComponentWriter.h"
+#include "CoreRegistration.h"
+#include "CoreRegistries.h"
 #include "DotMatrixFont.h"
 #include "Exception.h"
 #include "FormatSettings.h"
+#include "HmiRegistration.h"
+#include "ProgramMode.h"
 #include "Render.h"
+#include "Strings.h"
 #include "TestSupport.h"
 #include "TestMainForm.h"
 #include "Timer.h"
@@ -350,6 +355,31 @@ TEST_F(DotTextFixture, RunPhasesSwitchScrollingAndTheDesignerNeverScrolls)
     display->SetAutoScroll(true);
     display->IRAfterRun();
     EXPECT_FALSE(display->ScrollTimer()->Enabled());
+}
+
+// The designer lists the display with its caption and draws its design frame over it; a run draws
+// none.
+TEST(DotTextDesign, TheDesignerListsItAndFramesIt)
+{
+    const auto registerFor = [](TProgramMode Mode) {
+        FreeCoreRegistries();
+        SetProgramMode(Mode);
+        RegisterCoreClasses();
+        RegisterHmiClasses();
+    };
+    registerFor(TProgramMode::pmDesigner);
+    EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXDotText")), QStringLiteral("Dot Matrix Text"));
+    for (TStringList *list : {AndroidClassList(), WindowsClassList(), LinuxClassList()})
+        EXPECT_GE(list->IndexOf(QStringLiteral("TXDotText")), 0);
+
+    TXDotText display;
+    display.SetDigitCount(3);
+    EXPECT_EQ(RenderControl(&display).pixel(0, 0), Black);
+    display.SetState(TComponentStateFlag::csDesigning);
+    const QColor frame = RenderControl(&display).pixelColor(0, display.Height() / 2);
+    EXPECT_GT(frame.red(), 0x40);
+    EXPECT_EQ(frame.red(), frame.blue()) << "grey";
+    registerFor(TProgramMode::pmRunner);
 }
 
 } // namespace
