@@ -1,6 +1,7 @@
 #include "HmiRegistration.h"
 #include "BlinkHint.h"
 #include "CoreRegistries.h"
+#include "OperatorControl.h"
 #include "XDigitalN.h"
 #include "XDotText.h"
 #include "XGaugeC.h"
@@ -20,4 +21,6 @@ void RegisterHmiClasses()
                                      .SpecialProperties = {}});
     RegisterDotTextClasses();
     RegisterDesignClass<TXTextLogger>({.Caption = QStringLiteral("Text Logger"), .AllowedChildren = {QStringLiteral("<No>")}});
+
+    RegisterOperatorControlClasses();
 }

@@ -349,6 +349,7 @@ void TControl::SetEnabled(bool Value)
         return;
     m_enabled = Value;
     UpdateTree(this);
+    EnabledChanged();
 }
 
 bool TControl::AbsoluteEnabled() const

@@ -188,6 +188,8 @@ protected:
     // Notices: the size changed; the local matrix (position, rotation, scale) changed.
     virtual void Resize();
     virtual void MatrixChanged();
+    // Notice: Enabled changed (the parents' state is not watched).
+    virtual void EnabledChanged() {}
     void DoAddObject(TFmxObject *AObject) override;
     void DoRemoveObject(TFmxObject *AObject) override;
     void ChildrenReordered() override;

@@ -1,0 +1,59 @@
+#include "OperatorControl.h"
+#include "Canvas.h"
+#include "CoreRegistries.h"
+#include "DrawingHelpers.h"
+#include "KeyCodes.h"
+#include "PathData.h"
+#include "PathShape.h"
+#include "XButtonP.h"
+#include "XPathSource.h"
+#include <QObject>
+
+void RegisterOperatorControlClasses()
+{
+    // Their design menus offer these children, in this order.
+    const QStringList children{QStringLiteral("TXEventCommad"), QStringLiteral("TXLinkToValue"),
+                               QStringLiteral("TXPropertyRef")};
+    RegisterDesignClass<TXButtonP>({.Caption = QStringLiteral("Button"), .AllowedChildren = children});
+}
+
+QString DoubleQuoted(const QString &Text)
+{
+    QString inner = Text;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+bool CopyPathSource(QObject *Source, TPath *Shape)
+{
+    IXPathSource *source = GetPathSource(Source);
+    if (!source || !Shape)
+        return false;
+    if (source->Data())
+        Shape->SetData(source->Data());
+    if (source->Fill())
+        Shape->SetFill(source->Fill());
+    return true;
+}
+
+void PaintFocusFrame(TCanvas *Canvas, const TPathData &Outline, double Width, double Height, const TStrokeBrush *Stroke)
+{
+    if (!Canvas || !Stroke)
+        return;
+    // A copy: fitting the shape's own outline while it paints would change what it paints.
+    TPathData frame;
+    frame.Assign(&Outline);
+    FitPathToSize(&frame, Width, Height);
+    Canvas->DrawPath(frame, 0.9, Stroke);
+}
+
+TRectF FocusFrameBounds(double Width, double Height, double ScaleX)
+{
+    const double grow = 2 * ScaleX;
+    return TRectF(-grow, -grow, Width + 2 * grow, Height + 2 * grow);
+}
+
+bool IsEnterKey(int Key)
+{
+    return Key == vkReturn || Key == Qt::Key_Return || Key == Qt::Key_Enter;
+}

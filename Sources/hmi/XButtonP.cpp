@@ -1,0 +1,289 @@
+#include "XButtonP.h"
+#include "DrawingHelpers.h"
+#include "OperatorControl.h"
+#include "PathData.h"
+#include "PopUpMenuForm.h"
+#include "ProgramMode.h"
+#include "SharedDrawing.h"
+#include "Strings.h"
+#include "ValueConversion.h"
+#include "XPathSource.h"
+
+TXButtonP::TXButtonP(TComponent *AOwner)
+    : TPath(AOwner), FSelectStroke(CreateSelectStroke(2.5)), FFont(new TFont(this)),
+      FDownValue(QStringLiteral("True")), FUpValue(QStringLiteral("False"))
+{
+    SetCanFocus(true);
+    connect(FFont, &TFont::Changed, this, [this] { Repaint(); });
+    FDsignImplObject = new TDesignImplClass(this);
+    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
+        fast->Add(QStringLiteral("Value"));
+        fast->Add(QStringLiteral("Text"));
+        fast->Add(QStringLiteral("Enabled"));
+        fast->Add(QStringLiteral("DisableClick"));
+    }
+    FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
+    FDsignImplObject->IDClearNeedRebuildProperty();
+    ApplyShape();
+}
+
+TXButtonP::~TXButtonP()
+{
+    delete FDsignImplObject;
+    FDsignImplObject = nullptr;
+}
+
+QVariant TXButtonP::Value() const
+{
+    return BooleanTextToVariant(FMouseIsDown ? FDownValue : FUpValue);
+}
+
+void TXButtonP::SetText(const QString &Value)
+{
+    FText = Value;
+    Repaint();
+}
+
+void TXButtonP::SetFont(TFont *Value)
+{
+    if (Value)
+        FFont->Assign(Value);
+}
+
+void TXButtonP::SetColor(TAlphaColor Value)
+{
+    FFontColor = Value;
+    Repaint();
+}
+
+void TXButtonP::SetPathObj(TFmxObject *Value)
+{
+    if (!GetPathSource(Value))
+        Value = nullptr;
+    if (IsDesigning() && FDsignImplObject) {
+        for (const QString &name : {QStringLiteral("Fill"), QStringLiteral("Data")}) {
+            if (Value)
+                FDsignImplObject->SetInvisiblePeProperty(name);
+            else
+                FDsignImplObject->SetVisiblePeProperty(name);
+        }
+    }
+    FPathObj = Value;
+    // The object's owner tells this button when it goes, so the square comes back.
+    if (Value)
+        Value->FreeNotification(this);
+    ApplyShape();
+}
+
+void TXButtonP::SetFocusEffect(bool Value)
+{
+    FFocusEffect = Value;
+    Repaint();
+}
+
+TPathData *TXButtonP::StoredData() const
+{
+    return FPathObj ? nullptr : TPath::Data();
+}
+
+void TXButtonP::SetData(TPathData *Value)
+{
+    if (Value)
+        TPath::SetData(Value);
+}
+
+void TXButtonP::ApplyShape()
+{
+    if (!CopyPathSource(FPathObj.data(), this))
+        if (const TSharedDrawing *shared = SharedDrawing(); shared && shared->UnitSquare)
+            TPath::SetData(shared->UnitSquare);
+    Repaint();
+}
+
+bool TXButtonP::PointInObject(double X, double Y) const
+{
+    if (!FPathSelect)
+        return TPath::PointInObject(X, Y);
+    return DrawnPath().contains(AbsoluteToLocal(TPointF(X, Y)));
+}
+
+bool TXButtonP::InsideButton(double X, double Y) const
+{
+    const TPointF p = LocalToAbsolute(TPointF(X, Y));
+    return PointInObject(p.x(), p.y());
+}
+
+TRectF TXButtonP::PaintBoundsRect() const
+{
+    return TPath::PaintBoundsRect().united(FocusFrameBounds(Width(), Height(), Scale()->X()));
+}
+
+void TXButtonP::SaveRunLook()
+{
+    FOldStrokeThicknes = Stroke()->Thickness();
+    FRunLookSaved = true;
+}
+
+void TXButtonP::ShowPressed(bool Pressed)
+{
+    if (IsDesigning())
+        return;
+    // A button that never saw the start of a run keeps the thickness it had at its first press.
+    if (!FRunLookSaved)
+        SaveRunLook();
+    Stroke()->SetThickness(Pressed ? FOldStrokeThicknes + 1 : FOldStrokeThicknes);
+}
+
+void TXButtonP::Press()
+{
+    SetFocus();
+    ShowPressed(true);
+    if (IsDesigning())
+        return;
+    FMouseIsDown = true;
+    if (FMouseAction == TXMouseAction::mcDown || FMouseAction == TXMouseAction::mcUpDown)
+        FDsignImplObject->AllLinkValueRun(this);
+    FOnMouseDown.Fire();
+    FOnMouseChange.Fire();
+}
+
+void TXButtonP::Release()
+{
+    ShowPressed(false);
+    if (IsDesigning())
+        return;
+    FMouseIsDown = false;
+    if (FMouseAction == TXMouseAction::mcUp || FMouseAction == TXMouseAction::mcUpDown)
+        FDsignImplObject->AllLinkValueRun(this);
+    FOnMouseUp.Fire();
+    FOnMouseChange.Fire();
+}
+
+void TXButtonP::MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y)
+{
+    TPath::MouseDown(Button, Shift, X, Y);
+    if (Button == TMouseButton::Left)
+        Press();
+}
+
+void TXButtonP::MouseMove(TShiftState Shift, double X, double Y)
+{
+    TPath::MouseMove(Shift, X, Y);
+    // The mouse stays captured while held: moving off looks released, yet the button stays down.
+    if (FMouseIsDown && !InsideButton(X, Y))
+        ShowPressed(false);
+}
+
+void TXButtonP::MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y)
+{
+    TPath::MouseUp(Button, Shift, X, Y);
+    // A release away from the button leaves it down until a left release over it.
+    if (Button == TMouseButton::Left && FMouseIsDown && InsideButton(X, Y))
+        Release();
+}
+
+void TXButtonP::DoMouseLeave()
+{
+    TPath::DoMouseLeave();
+    ShowPressed(false);
+}
+
+void TXButtonP::DoExit()
+{
+    TPath::DoExit();
+    ShowPressed(false);
+    Repaint();
+}
+
+void TXButtonP::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
+{
+    TPath::KeyDown(Key, KeyChar, Shift);
+    // Auto-repeat: a held key presses once.
+    if (FKeyIsDown)
+        return;
+    FKeyIsDown = true;
+    if (IsEnterKey(Key))
+        Press();
+}
+
+void TXButtonP::KeyUp(int &Key, QChar &KeyChar, TShiftState Shift)
+{
+    TPath::KeyUp(Key, KeyChar, Shift);
+    FKeyIsDown = false;
+    // Only a button that went down comes up: an Enter pressed elsewhere runs no up links here.
+    if (IsEnterKey(Key) && FMouseIsDown)
+        Release();
+}
+
+void TXButtonP::EnabledChanged()
+{
+    if (IsDesigning() || IsLoading())
+        return;
+    SetOpacity(Enabled() ? 1.0 : 0.6);
+}
+
+void TXButtonP::Paint()
+{
+    TPath::Paint();
+    TCanvas *canvas = Canvas();
+    if (!canvas)
+        return;
+    {
+        const auto saved = canvas->SaveState();
+        canvas->Font()->Assign(FFont);
+        canvas->Fill()->SetKind(TBrushKind::Solid);
+        canvas->Fill()->SetColor(FFontColor);
+        canvas->FillText(LocalRect(), FText, false, 1);
+        canvas->RestoreState(*saved);
+    }
+    if (IsDesigning())
+        PaintIOMarkers(TDesignImplClass::GetPointIO(this), canvas);
+    else if (FFocusEffect && IsFocused())
+        PaintFocusFrame(canvas, *TPath::Data(), Width(), Height(), FSelectStroke.get());
+}
+
+QString TXButtonP::IDGetShortInfo()
+{
+    static const char *const actions[] = {" mcUp", " mcDown", " mcUpDown"};
+    return QStringLiteral("U=") + DoubleQuoted(FUpValue) + QStringLiteral(" D=") + DoubleQuoted(FDownValue)
+        + QLatin1Char(' ') + QLatin1String(actions[int(FMouseAction)]);
+}
+
+void TXButtonP::IDSetPopUp(float PosX, float PosY)
+{
+    if (ProgramMode() != TProgramMode::pmDesigner)
+        return;
+    TPopUpMenuForm::BuildPopUpsForm(this, PosX, PosY, [](TPopUpMenuForm *Menu) {
+        for (const char *name : {"TXEventCommad", "TXLinkToValue", "TXPropertyRef"})
+            Menu->AddPopUp(QLatin1String(name));
+        Menu->FormShow();
+    });
+}
+
+void TXButtonP::IDDoAfterNew()
+{
+    SetSize(90, 30);
+    Stroke()->SetColor(0x60000000);
+    SetText(Name());
+    SetColor(0xFF000000);
+    FPathSelect = false;
+    // DarkOrange at the bottom, WhiteSmoke at the top.
+    Fill()->SetLinearGradient(0xFFF5F5F5, 0xFFFF8C00, 1, 1, 0, 1, 0, 0);
+}
+
+void TXButtonP::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &)
+{
+    if (!CurrObject || CurrObject != FPathObj)
+        return;
+    if (NType == TXNotificationType::ntBeforeOtherDelete)
+        SetPathObj(nullptr);
+    else if (NType == TXNotificationType::ntRefreshPaths)
+        ApplyShape();
+}
+
+void TXButtonP::IRAfterRun()
+{
+    SetCursor(crHandPoint);
+    SaveRunLook();
+    EnabledChanged();
+}
