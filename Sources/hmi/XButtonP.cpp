@@ -2,8 +2,7 @@
 #include "DrawingHelpers.h"
 #include "OperatorControl.h"
 #include "PathData.h"
-#include "PopUpMenuForm.h"
-#include "ProgramMode.h"
+#include "InstrumentDesign.h"
 #include "SharedDrawing.h"
 #include "Strings.h"
 #include "ValueConversion.h"
@@ -251,13 +250,8 @@ QString TXButtonP::IDGetShortInfo()
 
 void TXButtonP::IDSetPopUp(float PosX, float PosY)
 {
-    if (ProgramMode() != TProgramMode::pmDesigner)
-        return;
-    TPopUpMenuForm::BuildPopUpsForm(this, PosX, PosY, [](TPopUpMenuForm *Menu) {
-        for (const char *name : {"TXEventCommad", "TXLinkToValue", "TXPropertyRef"})
-            Menu->AddPopUp(QLatin1String(name));
-        Menu->FormShow();
-    });
+    // Its allowed children: an event command, a value link and a property reference.
+    ShowChildClassesPopUp(this, PosX, PosY);
 }
 
 void TXButtonP::IDDoAfterNew()
