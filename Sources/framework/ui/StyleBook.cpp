@@ -97,6 +97,25 @@ void FillDefaults(TStyleBook *Book)
     Book->AddStyle(QStringLiteral("listboxstyle"), framedBox);
     Book->AddStyle(QStringLiteral("treeviewstyle"), framedBox);
 
+    // Edits: a framed white field; the edit draws its text itself. The date edit adds the
+    // drop-down arrow at its right end.
+    const auto edit = [] {
+        TLayout *r = Root();
+        Background(r, 0xFFFFFFFF, 0xFF8C8C8C);
+        return static_cast<TControl *>(r);
+    };
+    Book->AddStyle(QStringLiteral("editstyle"), edit);
+    Book->AddStyle(QStringLiteral("_editstyle"), edit);
+    Book->AddStyle(QStringLiteral("dateeditstyle"), [] {
+        TLayout *r = Root();
+        Background(r, 0xFFFFFFFF, 0xFF8C8C8C);
+        auto *arrow = Part<TRectangle>(r, "arrow", TAlignLayout::Right);
+        arrow->SetWidth(16);
+        arrow->Fill()->SetColor(0xFFE0E0E0);
+        arrow->Stroke()->SetColor(0xFF8C8C8C);
+        return static_cast<TControl *>(r);
+    });
+
     // Items: one text, left-aligned, trimmed at a character.
     const auto item = [] {
         TLayout *r = Root();

@@ -1,0 +1,325 @@
+#include "Edit.h"
+#include "KeyCodes.h"
+#include <QFontMetricsF>
+#include <algorithm>
+
+void TCaret::SetColor(TAlphaColor Value)
+{
+    if (Value == m_color)
+        return;
+    m_color = Value;
+    emit Changed();
+}
+
+void TCaret::SetWidth(int Value)
+{
+    Value = std::clamp(Value, 1, 10);
+    if (Value == m_width)
+        return;
+    m_width = Value;
+    emit Changed();
+}
+
+void TCaret::Assign(const TPersistent *Source)
+{
+    if (const auto *c = qobject_cast<const TCaret *>(Source)) {
+        m_color = c->m_color;
+        m_width = c->m_width;
+        emit Changed();
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+// Draws the edit's text and caret above the style's background.
+class TEditContent : public TControl
+{
+public:
+    explicit TEditContent(TCustomEdit *Edit) : TControl(nullptr), m_edit(Edit)
+    {
+        SetStored(false);
+        SetHitTest(false);
+        SetLocked(true);
+        SetParent(Edit);
+        SetAlign(TAlignLayout::Contents);
+    }
+
+protected:
+    void Paint() override
+    {
+        if (TCanvas *c = Canvas())
+            m_edit->PaintContent(*c, LocalRect());
+    }
+
+private:
+    TCustomEdit *m_edit;
+};
+
+namespace {
+constexpr double TextInset = 3;
+} // namespace
+
+TCustomEdit::TCustomEdit(TComponent *AOwner)
+    : TStyledControl(AOwner), m_settings(new TTextSettings(this)), m_caretSettings(new TCaret(this))
+{
+    SetCanFocus(true);
+    SetSize(100, 22);
+    m_settings->SetHorzAlign(TTextAlign::Leading);
+    m_content = new TEditContent(this);
+    connect(m_settings, &TTextSettings::Changed, this, [this] { Repaint(); });
+    connect(m_caretSettings, &TCaret::Changed, this, [this] { Repaint(); });
+}
+
+void TCustomEdit::SetText(const QString &Value)
+{
+    if (Value == m_text)
+        return;
+    m_text = Value;
+    m_caret = std::min(m_caret, int(m_text.size()));
+    TextChanged();
+    Repaint();
+}
+
+void TCustomEdit::SetCaretPosition(int Value)
+{
+    Value = std::clamp(Value, 0, int(m_text.size()));
+    if (Value == m_caret)
+        return;
+    m_caret = Value;
+    Repaint();
+}
+
+void TCustomEdit::SetPassword(bool Value)
+{
+    m_password = Value;
+    Repaint();
+}
+
+void TCustomEdit::SetCaretShown(bool Value)
+{
+    m_caretShown = Value;
+    Repaint();
+}
+
+QString TCustomEdit::DisplayText() const
+{
+    return m_password ? QString(m_text.size(), QChar(0x2022)) : m_text;
+}
+
+void TCustomEdit::TypeText(const QString &Text)
+{
+    if (m_readOnly)
+        return;
+    QString typed;
+    for (QChar ch : Text) {
+        if (ch.unicode() < 32 || (!m_filterChar.isEmpty() && !m_filterChar.contains(ch)))
+            continue;
+        if (m_charCase == TEditCharCase::ecUpperCase)
+            ch = ch.toUpper();
+        else if (m_charCase == TEditCharCase::ecLowerCase)
+            ch = ch.toLower();
+        typed.append(ch);
+    }
+    if (m_maxLength > 0)
+        typed.truncate(std::max<qsizetype>(0, m_maxLength - m_text.size()));
+    if (typed.isEmpty())
+        return;
+    m_text.insert(m_caret, typed);
+    m_caret += int(typed.size());
+    TextChanged();
+    Repaint();
+}
+
+void TCustomEdit::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
+{
+    TStyledControl::KeyDown(Key, KeyChar, Shift);
+    switch (Key) {
+    case vkLeft: SetCaretPosition(m_caret - 1); Key = 0; return;
+    case vkRight: SetCaretPosition(m_caret + 1); Key = 0; return;
+    case vkHome: SetCaretPosition(0); Key = 0; return;
+    case vkEnd: GoToTextEnd(); Key = 0; return;
+    case vkBack:
+        if (!m_readOnly && m_caret > 0) {
+            m_text.remove(--m_caret, 1);
+            TextChanged();
+            Repaint();
+        }
+        Key = 0;
+        return;
+    case vkDelete:
+        if (!m_readOnly && m_caret < m_text.size()) {
+            m_text.remove(m_caret, 1);
+            TextChanged();
+            Repaint();
+        }
+        Key = 0;
+        return;
+    case vkReturn:
+    case vkEscape:
+    case vkTab:
+        return;
+    default: break;
+    }
+    const bool command = Shift.testFlag(TShiftStateItem::Ctrl) || Shift.testFlag(TShiftStateItem::Alt);
+    if (!KeyChar.isNull() && KeyChar.unicode() >= 32 && !command) {
+        TypeText(QString(KeyChar));
+        Key = 0;
+        KeyChar = QChar();
+    }
+}
+
+int TCustomEdit::CaretFromX(double X) const
+{
+    const QFontMetricsF fm(Font()->ToQFont());
+    const QString shown = DisplayText();
+    const double x = X - TextInset + m_scroll;
+    int best = 0;
+    double bestDistance = std::abs(x);
+    for (int i = 1; i <= shown.size(); ++i) {
+        const double d = std::abs(fm.horizontalAdvance(shown.left(i)) - x);
+        if (d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void TCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y)
+{
+    TStyledControl::MouseDown(Button, Shift, X, Y);
+    if (Button == TMouseButton::Left)
+        SetCaretPosition(CaretFromX(X));
+}
+
+void TCustomEdit::DoEnter()
+{
+    TStyledControl::DoEnter();
+    Repaint();
+}
+
+void TCustomEdit::DoExit()
+{
+    TStyledControl::DoExit();
+    Repaint();
+}
+
+void TCustomEdit::PaintContent(TCanvas &Canvas, const TRectF &R)
+{
+    const TRectF inner = R.adjusted(TextInset, 0, -TextInset, 0);
+    if (inner.width() <= 0)
+        return;
+    const auto saved = Canvas.SaveState();
+    Canvas.IntersectClipRect(R);
+    Canvas.Font()->Assign(Font());
+    const QString shown = DisplayText();
+    const QFontMetricsF fm(Font()->ToQFont());
+    // Scroll so that the caret stays in view.
+    const double caretX = fm.horizontalAdvance(shown.left(m_caret));
+    if (caretX - m_scroll > inner.width())
+        m_scroll = caretX - inner.width();
+    if (caretX < m_scroll)
+        m_scroll = caretX;
+    const double opacity = AbsoluteOpacity();
+    Canvas.Fill()->SetKind(TBrushKind::Solid);
+    Canvas.Fill()->SetColor(FontColor());
+    const TRectF textRect(inner.left() - m_scroll, inner.top(), std::max(inner.width() + m_scroll, fm.horizontalAdvance(shown) + 1),
+                          inner.height());
+    Canvas.FillText(textRect, shown, false, opacity, {}, TTextAlign::Leading, m_settings->VertAlign());
+    if (m_caretShown && IsFocused()) {
+        const double x = inner.left() + caretX - m_scroll;
+        const double h = std::min(inner.height(), fm.height() + 2);
+        const double top = inner.top() + (inner.height() - h) / 2;
+        Canvas.Fill()->SetColor(m_caretSettings->Color());
+        Canvas.FillRect(TRectF(x, top, m_caretSettings->Width(), h), opacity);
+    }
+    Canvas.RestoreState(*saved);
+}
+
+TCustomDateEdit::TCustomDateEdit(TComponent *AOwner) : TCustomEdit(AOwner), m_date(Today())
+{
+    SetKeyboardType(TVirtualKeyboardType::NumberPad);
+    ShowDate();
+}
+
+void TCustomDateEdit::SetDate(TDateTime Value)
+{
+    m_date = DateOf(Value);
+    m_empty = false;
+    ShowDate();
+}
+
+void TCustomDateEdit::SetEmpty()
+{
+    m_empty = true;
+    ShowDate();
+}
+
+void TCustomDateEdit::SetFormat(const QString &Value)
+{
+    m_format = Value;
+    ShowDate();
+}
+
+void TCustomDateEdit::SetDateFormatKind(TDateFormatKind Value)
+{
+    m_kind = Value;
+    ShowDate();
+}
+
+QString TCustomDateEdit::DisplayFormat() const
+{
+    if (!m_format.isEmpty())
+        return m_format;
+    const TFormatSettings &s = FormatSettings();
+    return m_kind == TDateFormatKind::Long ? s.LongDateFormat : s.ShortDateFormat;
+}
+
+void TCustomDateEdit::ShowDate()
+{
+    const int caret = CaretPosition();
+    SetText(m_empty ? QString() : FormatDateTime(DisplayFormat(), m_date));
+    SetCaretPosition(caret);
+}
+
+void TCustomDateEdit::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
+{
+    switch (Key) {
+    case vkLeft:
+    case vkRight:
+    case vkHome:
+    case vkEnd:
+        TCustomEdit::KeyDown(Key, KeyChar, Shift);
+        return;
+    case vkUp:
+    case vkDown:
+        if (!ReadOnly()) {
+            if (m_empty)
+                SetDate(Today());
+            else
+                SetDate(TDateTime(m_date.Value + (Key == vkUp ? 1 : -1)));
+        }
+        Key = 0;
+        return;
+    default: break;
+    }
+    if (OnKeyDown)
+        OnKeyDown(this, Key, KeyChar, Shift);
+    // Digits overwrite the digit at the caret of a short-form date when the result is a date.
+    if (KeyChar.isDigit() && !ReadOnly() && !m_empty && DisplayFormat() == FormatSettings().ShortDateFormat) {
+        QString text = Text();
+        int at = CaretPosition();
+        while (at < text.size() && !text.at(at).isDigit())
+            ++at;
+        TDateTime read;
+        if (at < text.size()) {
+            text[at] = KeyChar;
+            if (TryStrToDate(text, read)) {
+                SetDate(read);
+                SetCaretPosition(at + 1);
+            }
+        }
+        Key = 0;
+        KeyChar = QChar();
+    }
+}
