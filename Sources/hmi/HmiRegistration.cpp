@@ -4,6 +4,9 @@
 #include "OperatorControl.h"
 #include "XDigitalN.h"
 #include "XDotText.h"
+#include "XEditN.h"
+#include "XEditRTTI.h"
+#include "XEditS.h"
 #include "XGaugeC.h"
 #include "XGaugeL.h"
 #include "XTextLogger.h"
@@ -20,6 +23,9 @@ void RegisterHmiClasses()
                                      .AllowedParents = {},
                                      .SpecialProperties = {}});
     RegisterDotTextClasses();
+    RegisterDesignClass<TXEditS>({.Caption = QStringLiteral("Edit String")});
+    RegisterDesignClass<TXEditN>({.Caption = QStringLiteral("Edit Number")});
+    RegisterEditScriptModules();
     RegisterDesignClass<TXTextLogger>({.Caption = QStringLiteral("Text Logger"), .AllowedChildren = {QStringLiteral("<No>")}});
 
     RegisterOperatorControlClasses();

@@ -1,0 +1,133 @@
+#include "XEditN.h"
+#include "BlinkHint.h"
+#include "KeyCodes.h"
+#include "Strings.h"
+#include "NumberFormat.h"
+#include "Rounding.h"
+#include "ValueConversion.h"
+#include "Variants.h"
+#include "XAlarm.h"
+#include <algorithm>
+#include <cmath>
+
+TXEditN::TXEditN(TComponent *AOwner) : TXEditBase(AOwner)
+{
+    Caret()->SetColor(0xFF808080);
+    Caret()->SetWidth(3);
+    SetKeyboardType(TVirtualKeyboardType::NumberPad);
+    FMaxErrorBlinkHint = TBlinkHint::CreateMaxError(this, TBlinkHint::WarningColor, TBlinkHint::WarningTimeOut);
+    FMaxErrorBlinkHint->SetStored(false);
+    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
+        fast->Add(QStringLiteral("Value"));
+        fast->Add(QStringLiteral("ValueMax"));
+        fast->Add(QStringLiteral("ValueMin"));
+    }
+    ApplyNumber(0);
+}
+
+void TXEditN::ApplyNumber(double Number)
+{
+    // Past 15 places a double holds no more decimals; the bound keeps the rounding finite.
+    FValue = RoundTo(Number, -std::clamp(FDecimalDigits, -300, 300));
+    if (!std::isfinite(FValue))
+        FValue = Number;
+    SetText(FloatToStr(FValue));
+}
+
+void TXEditN::Check(const QVariant &Offered)
+{
+    const QString text = VarToStr(Offered);
+    if (text.isEmpty()) {
+        SetText(QString());
+        FValue = 0;
+        return;
+    }
+    double number = 0;
+    if (TryTextToFloat(text, number) && std::isfinite(number) && number >= FValueMin && number <= FValueMax) {
+        ApplyNumber(number);
+        FOldValue = FValue;
+        return;
+    }
+    Cancel();
+    Report(Name() + QStringLiteral(" Range Error Min:") + VarToStr(QVariant(FValueMin)) + QStringLiteral(" Max:") +
+               VarToStr(QVariant(FValueMax)) + QStringLiteral(" Cur:") + text,
+           FMaxErrorBlinkHint);
+}
+
+QVariant TXEditN::Value()
+{
+    Check(Text());
+    return FValue;
+}
+
+void TXEditN::SetValue(const QVariant &AValue)
+{
+    SetShowEnter(false);
+    if (VarToStr(AValue) == Text())
+        return;
+    GoToTextEnd();
+    Check(AValue);
+    GoToTextEnd();
+}
+
+void TXEditN::Cancel()
+{
+    SetShowEnter(false);
+    ApplyNumber(FOldValue);
+    GoToTextEnd();
+}
+
+void TXEditN::SetDecimalDigits(int Value)
+{
+    FDecimalDigits = Value;
+    SetValue(FValue);
+}
+
+void TXEditN::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
+{
+    if (SwallowWhileDesigning(Key, KeyChar))
+        return;
+    switch (Key) {
+    case vkReturn:
+        Enter();
+        Key = 0;
+        return;
+    case vkEscape:
+        Cancel();
+        Key = 0;
+        return;
+    case vkRight:
+    case vkLeft:
+    case vkHome:
+    case vkEnd:
+    case vkTab:
+        TXEditBase::KeyDown(Key, KeyChar, Shift);
+        return;
+    case vkBack:
+    case vkDelete:
+        TXEditBase::KeyDown(Key, KeyChar, Shift);
+        SetShowEnter(true);
+        return;
+    default: break;
+    }
+    if (KeyChar == QLatin1Char('-')) {
+        TXEditBase::KeyDown(Key, KeyChar, Shift);
+    } else if ((KeyChar >= QLatin1Char('0') && KeyChar <= QLatin1Char('9')) || KeyChar == QLatin1Char(',')) {
+        TXEditBase::KeyDown(Key, KeyChar, Shift);
+        SetShowEnter(true);
+    } else {
+        Key = 0;
+        KeyChar = QChar();
+    }
+}
+
+QString TXEditN::IDGetShortInfo()
+{
+    return FloatToStr(FValueMin) + QStringLiteral("..") + FloatToStr(FValueMax);
+}
+
+void TXEditN::IRSetErrotAlarmIfNil(TFmxObject *Value)
+{
+    if (!AlarmError())
+        SetAlarmError(qobject_cast<TXAlarm *>(Value));
+}

@@ -1,0 +1,80 @@
+#pragma once
+// TXEditN: the operator's number field. The number is rounded to DecimalDigits places (halves to
+// the even neighbour) and shown with the format settings. A number written from outside, or the
+// operator's entry when Value is read, must lie within ValueMin..ValueMax: anything else (also a
+// text that is not a number) brings back the last accepted number and is reported as
+// Name " Range Error Min:" min " Max:" max " Cur:" text. An empty text empties the field and
+// reads as 0. Enter commits (the links read Value, which is where the entry is checked).
+//
+// ValueMax, ValueMin and DecimalDigits are declared before Value, so a project text sets the
+// range and the rounding before the number it holds.
+#include "XEditBase.h"
+
+class TBlinkHint;
+Q_MOC_INCLUDE("XAlarm.h")
+
+class TXEditN : public TXEditBase<TCustomEdit>
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+    Q_PROPERTY(double ValueMax READ ValueMax WRITE SetValueMax)
+    Q_PROPERTY(double ValueMin READ ValueMin WRITE SetValueMin)
+    Q_PROPERTY(int DecimalDigits READ DecimalDigits WRITE SetDecimalDigits)
+    Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
+    Q_PROPERTY(TXLangEvent OnChangeValue READ OnChangeValue WRITE SetOnChangeValue STORED false)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(bool FocusEffect READ FocusEffect WRITE SetFocusEffect)
+    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
+    Q_PROPERTY(TXLangEvent OnRangeError READ OnRangeError WRITE SetOnRangeError STORED false)
+    Q_PROPERTY(bool Password READ Password WRITE SetPassword)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_PROPERTY(quint32 FontColor READ FontColor WRITE SetFontColor)
+    Q_PROPERTY(TFont *Font READ Font WRITE SetFont)
+    Q_PROPERTY(TCaret *Caret READ Caret WRITE SetCaret)
+    Q_PROPERTY(EditTypes::TReturnKeyType ReturnKeyType READ ReturnKeyType WRITE SetReturnKeyType)
+public:
+    explicit TXEditN(TComponent *AOwner = nullptr);
+
+    // Checks the shown text first (see above), then answers the number.
+    QVariant Value() override;
+    void SetValue(const QVariant &AValue) override;
+    Q_INVOKABLE void Cancel() override;
+    Q_INVOKABLE void Enter() { TXEditBase::Enter(); }
+
+    double ValueMax() const { return FValueMax; }
+    void SetValueMax(double Value) { FValueMax = Value; }
+    double ValueMin() const { return FValueMin; }
+    void SetValueMin(double Value) { FValueMin = Value; }
+    int DecimalDigits() const { return FDecimalDigits; }
+    // Takes effect with the next number.
+    void SetDecimalDigits(int Value);
+    // The number last accepted; Cancel brings it back.
+    double OldValue() const { return FOldValue; }
+    TBlinkHint *MaxErrorBlinkHint() const { return FMaxErrorBlinkHint; }
+
+    void KeyDown(int &Key, QChar &KeyChar, TShiftState Shift) override;
+
+    TPelmarkTypes IDGetDesignType() override
+    {
+        return {TPelmarkType::dtValueIn, TPelmarkType::dtValueOut, TPelmarkType::dtEditValue};
+    }
+    QString IDGetShortInfo() override;
+    void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
+    void IRSetInfoAlarmIfNil(TFmxObject *) override {}
+
+protected:
+    QVariant NewObjectValue() const override { return 0; }
+
+private:
+    void ApplyNumber(double Number);
+    void Check(const QVariant &Offered);
+
+    TBlinkHint *FMaxErrorBlinkHint = nullptr;
+    int FDecimalDigits = 2;
+    double FValueMin = 0;
+    double FValueMax = 100;
+    double FOldValue = 0;
+    double FValue = 0;
+};
