@@ -6,6 +6,7 @@
 #include "PathData.h"
 #include "PathShape.h"
 #include "XButtonP.h"
+#include "XCheckBoxP.h"
 #include "XPathSource.h"
 #include <QObject>
 
@@ -15,6 +16,8 @@ void RegisterOperatorControlClasses()
     const QStringList children{QStringLiteral("TXEventCommad"), QStringLiteral("TXLinkToValue"),
                                QStringLiteral("TXPropertyRef")};
     RegisterDesignClass<TXButtonP>({.Caption = QStringLiteral("Button"), .AllowedChildren = children});
+    RegisterDesignClass<TXCheckBoxP>({.Caption = QStringLiteral("Check Box"), .AllowedChildren = children});
+    RegisterCheckBoxScriptModule();
 }
 
 QString DoubleQuoted(const QString &Text)
@@ -24,16 +27,18 @@ QString DoubleQuoted(const QString &Text)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-bool CopyPathSource(QObject *Source, TPath *Shape)
+void ShowBorrowedOrBuiltIn(TPath *Shape, QObject *Source, const TPathData *BuiltIn)
 {
-    IXPathSource *source = GetPathSource(Source);
-    if (!source || !Shape)
-        return false;
-    if (source->Data())
-        Shape->SetData(source->Data());
-    if (source->Fill())
-        Shape->SetFill(source->Fill());
-    return true;
+    if (!Shape)
+        return;
+    if (IXPathSource *source = GetPathSource(Source)) {
+        if (source->Data())
+            Shape->Data()->Assign(source->Data());
+        if (source->Fill())
+            Shape->SetFill(source->Fill());
+    } else if (BuiltIn) {
+        Shape->Data()->Assign(BuiltIn);
+    }
 }
 
 void PaintFocusFrame(TCanvas *Canvas, const TPathData &Outline, double Width, double Height, const TStrokeBrush *Stroke)

@@ -17,9 +17,9 @@ void RegisterOperatorControlClasses();
 
 // Text in double quotes, inner double quotes doubled (the short infos of the designer).
 QString DoubleQuoted(const QString &Text);
-// Copies the outline and the fill of Source into Shape when Source is a path object of the
-// scheme; false (Shape untouched) otherwise.
-bool CopyPathSource(QObject *Source, TPath *Shape);
+// Shape shows the outline and the fill of Source when Source is a path object of the scheme;
+// otherwise the outline BuiltIn (when given) with its own fill.
+void ShowBorrowedOrBuiltIn(TPath *Shape, QObject *Source, const TPathData *BuiltIn);
 // The focus frame: Outline fitted to Width x Height, stroked with Stroke at opacity 0.9. Outline
 // itself is left as it is.
 void PaintFocusFrame(TCanvas *Canvas, const TPathData &Outline, double Width, double Height, const TStrokeBrush *Stroke);

@@ -93,9 +93,8 @@ void TXButtonP::SetData(TPathData *Value)
 
 void TXButtonP::ApplyShape()
 {
-    if (!CopyPathSource(FPathObj.data(), this))
-        if (const TSharedDrawing *shared = SharedDrawing(); shared && shared->UnitSquare)
-            TPath::SetData(shared->UnitSquare);
+    const TSharedDrawing *shared = SharedDrawing();
+    ShowBorrowedOrBuiltIn(this, FPathObj.data(), shared ? shared->UnitSquare : nullptr);
     Repaint();
 }
 

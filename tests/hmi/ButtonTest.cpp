@@ -3,67 +3,33 @@
 #include "ComponentWriter.h"
 #include "InputRouter.h"
 #include "KeyCodes.h"
-#include "Layout.h"
+#include "OperatorControlFixtures.h"
 #include "PathData.h"
 #include "Render.h"
-#include "TestMainForm.h"
 #include "TestSupport.h"
 #include "XButtonP.h"
 #include "XGaugeC.h"
-#include "XPathSource.h"
-#include "XProject.h"
-#include "XScene.h"
-#include "XScheme.h"
-#include "XValue.h"
 #include <QRegularExpression>
 #include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-// A path object of the scheme as the graphics library provides it.
-class TButtonPathSource : public TPath, public IXPathSource
-{
-    Q_OBJECT
-    Q_INTERFACES(IXPathSource)
-public:
-    explicit TButtonPathSource(TComponent *AOwner = nullptr) : TPath(AOwner) {}
-    TPathData *Data() const override { return TPath::Data(); }
-    TBrush *Fill() const override { return TShape::Fill(); }
-};
-
 namespace {
 
 constexpr TAlphaColor Green = 0xFF00C000;
 
 // A button in a small tree of its own, its value linked to a stored value.
-struct ButtonFixture : ::testing::Test
+struct ButtonFixture : OperatorControlFixture
 {
-    TComponent owner;
-    TLayout *root = new TLayout(&owner);
     TXButtonP *button = new TXButtonP(&owner);
-    TXValue *target = new TXValue(&owner);
-    QStringList log;
 
     ButtonFixture()
     {
-        root->SetSize(300, 200);
-        button->SetParent(root);
-        button->SetName(QStringLiteral("Button1"));
-        button->SetBounds(10, 10, 90, 30);
-        auto *link = new TXLinkToValue(&owner);
-        link->SetParent(button);
-        link->SetToObject(target);
-        button->IDGetDesignImplementObject()->AddAllLinkToValue(button);
-        // Each event notes what the link target holds by then.
-        auto note = [this](const char *what) {
-            return TXLangEvent(nullptr, [this, what] {
-                log << QString::fromLatin1(what) + QLatin1Char('=') + target->Value().toString();
-            });
-        };
-        button->SetOnMouseDownEvent(note("down"));
-        button->SetOnMouseUpEvent(note("up"));
-        button->SetOnMouseChange(note("change"));
+        Attach(button, QStringLiteral("Button1"), 90, 30);
+        button->SetOnMouseDownEvent(Note("down"));
+        button->SetOnMouseUpEvent(Note("up"));
+        button->SetOnMouseChange(Note("change"));
     }
     TInputRouter *Router() { return root->InputRouter(); }
     TPointF Inside() const { return button->LocalToAbsolute(TPointF(45, 15)); }
@@ -260,7 +226,7 @@ TEST_F(ButtonLook, ADisabledButtonFadesAtRunTimeButNotWhileDesigned)
 
 TEST_F(ButtonLook, BorrowsShapeAndFillFromAPathObjectAndHitsOnItWithPathSelect)
 {
-    auto *source = new TButtonPathSource(&owner);
+    auto *source = new TOperatorPathSource(&owner);
     source->Data()->SetData(QStringLiteral("M0,0 L100,0 L0,100 Z"));
     source->Fill()->SetKind(TBrushKind::Solid);
     source->Fill()->SetColor(0xFF0000FF);
@@ -287,11 +253,11 @@ TEST_F(ButtonLook, BorrowsShapeAndFillFromAPathObjectAndHitsOnItWithPathSelect)
 
 TEST(ButtonText, RoundTripsAndLeavesABorrowedOutlineOut)
 {
-    RegisterClasses<TButtonPathSource, TLayout>();
+    RegisterClasses<TOperatorPathSource, TLayout>();
     TComponent owner;
     auto *root = new TLayout(&owner);
     root->SetName(QStringLiteral("Root"));
-    auto *source = new TButtonPathSource(root);
+    auto *source = new TOperatorPathSource(root);
     source->SetName(QStringLiteral("Star"));
     source->SetParent(root);
     source->Data()->SetData(QStringLiteral("M0,0 L100,0 L0,100 Z"));
@@ -346,11 +312,7 @@ TEST(ButtonText, RoundTripsAndLeavesABorrowedOutlineOut)
 // gauge, on the UI thread, before the button's event fires.
 TEST(ButtonRun, APressReachesALinkedGaugeOnTheUiThread)
 {
-    const QString scheme = QStringLiteral(R"(object Main: TXScheme
-  Width = 640
-  Height = 480
-  object Button1: TXButtonP
-    DownValue = '42'
+    const TLinkedGaugeRun run(QStringLiteral("Button1: TXButtonP"), QStringLiteral(R"(    DownValue = '42'
     UpValue = '7'
     MouseAction = mcUpDown
     Text = 'Go'
@@ -358,26 +320,10 @@ TEST(ButtonRun, APressReachesALinkedGaugeOnTheUiThread)
     Position.Y = 20
     Width = 90
     Height = 30
-    object Link1: TXLinkToValue
-      ToObject = GaugeC1
-    end
-  end
-  object GaugeC1: TXGaugeC
-    ValueMax = 100.000000000000000000
-    ValueMin = 0
-    Position.X = 200
-    Width = 180
-    Height = 180
-  end
-end
-)");
-    auto window = std::make_unique<TTestMainForm>();
-    window->loadScheme(scheme);
-    TXScheme *main = window->TestMainProject()->MainScene()->ActiveScheme();
-    ASSERT_NE(main, nullptr) << "the scheme did not load";
-    auto *button = qobject_cast<TXButtonP *>(main->FindComponent(QStringLiteral("Button1")));
-    auto *gauge = qobject_cast<TXGaugeC *>(main->FindComponent(QStringLiteral("GaugeC1")));
-    ASSERT_TRUE(button && gauge);
+)"));
+    auto *button = run.Find<TXButtonP>("Button1");
+    auto *gauge = run.Find<TXGaugeC>("GaugeC1");
+    ASSERT_TRUE(button && gauge) << "the scheme did not load";
     EXPECT_EQ(button->Cursor(), crHandPoint) << "the run has started";
 
     double seen = -1;
@@ -395,9 +341,6 @@ end
     EXPECT_EQ(thread, std::this_thread::get_id());
     router->MouseUp(centre);
     EXPECT_EQ(gauge->Value().toDouble(), 7);
-    main->Close();
 }
 
 } // namespace
-
-#include "ButtonTest.moc"
