@@ -2,6 +2,7 @@
 #include "BlinkHint.h"
 #include "CoreRegistries.h"
 #include "OperatorControl.h"
+#include "XBlink.h"
 #include "XDigitalN.h"
 #include "XDotText.h"
 #include "XEditN.h"
@@ -16,7 +17,14 @@ void RegisterHmiClasses()
     // A hint is never stored, but texts copied from a running scene may still name it.
     RegisterClass<TBlinkHint>();
     RegisterDesignClass<TXGaugeC>({.Caption = QStringLiteral("Gauge Circular")});
-    RegisterDesignClass<TXGaugeL>({.Caption = QStringLiteral("Gauge Linear")});
+    RegisterDesignClass<TXGaugeL>(
+        {.Caption = QStringLiteral("Gauge Linear"), .AllowedChildren = {}, .AllowedParents = {}, .SpecialProperties = {}});
+    // Event commands inside the generator bind its OnTimer1 and OnTimer2.
+    RegisterDesignClass<TXBlink>({.Caption = QStringLiteral("Blink"),
+                                  .AllowedChildren = {QStringLiteral("TXEventCommad")},
+                                  .AllowedParents = {},
+                                  .SpecialProperties = {}});
+    RegisterBlinkScriptModule();
     // The display's one event is OnRangeError, which an event command binds.
     RegisterDesignClass<TXDigitalN>({.Caption = QStringLiteral("Digital Number"),
                                      .AllowedChildren = {QStringLiteral("TXEventCommad")},

@@ -2,12 +2,10 @@
 #include "ClassRegistry.h"
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
-#include "CoreRegistration.h"
 #include "CoreRegistries.h"
+#include "DesignerMode.h"
 #include "Dispatcher.h"
 #include "FormatSettings.h"
-#include "HmiRegistration.h"
-#include "ProgramMode.h"
 #include "Render.h"
 #include "Strings.h"
 #include "TestMainForm.h"
@@ -362,17 +360,12 @@ end
 // its class name. A new gauge has the palette's look.
 TEST(LinearGaugeDesign, TheDesignerListsTheGaugeAndANewOneShowsItsScale)
 {
-    auto switchTo = [](TProgramMode Mode) {
-        FreeCoreRegistries();
-        SetProgramMode(Mode);
-        RegisterCoreClasses();
-        RegisterHmiClasses();
-    };
-    switchTo(TProgramMode::pmDesigner);
-    EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXGaugeL")), QStringLiteral("Gauge Linear"));
-    for (TStringList *list : {AndroidClassList(), WindowsClassList(), LinuxClassList()})
-        EXPECT_GE(list->IndexOf(QStringLiteral("TXGaugeL")), 0);
-    switchTo(TProgramMode::pmRunner);
+    {
+        TDesignerMode designer;
+        EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXGaugeL")), QStringLiteral("Gauge Linear"));
+        for (TStringList *list : {AndroidClassList(), WindowsClassList(), LinuxClassList()})
+            EXPECT_GE(list->IndexOf(QStringLiteral("TXGaugeL")), 0);
+    }
     EXPECT_NE(FindClass(QStringLiteral("TXGaugeL")), nullptr);
 
     TXGaugeL gauge;
