@@ -11,6 +11,7 @@
 #include "XGaugeC.h"
 #include "XGaugeL.h"
 #include "XTextLogger.h"
+#include "XTrackBar.h"
 
 void RegisterHmiClasses()
 {
@@ -28,6 +29,11 @@ void RegisterHmiClasses()
     // The display's one event is OnRangeError, which an event command binds.
     RegisterDesignClass<TXDigitalN>({.Caption = QStringLiteral("Digital Number"),
                                      .AllowedChildren = {QStringLiteral("TXEventCommad")},
+                                     .AllowedParents = {},
+                                     .SpecialProperties = {}});
+    RegisterDesignClass<TXTrackBar>({.Caption = QStringLiteral("Track Bar"),
+                                     .AllowedChildren = {QStringLiteral("TXEventCommad"), QStringLiteral("TXLinkToValue"),
+                                                         QStringLiteral("TXPropertyRef")},
                                      .AllowedParents = {},
                                      .SpecialProperties = {}});
     RegisterDotTextClasses();

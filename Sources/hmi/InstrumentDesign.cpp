@@ -13,6 +13,17 @@ void ShowChildClassesPopUp(TFmxObject *Sender, float PosX, float PosY)
     });
 }
 
+void ShowClassesPopUp(TFmxObject *Sender, float PosX, float PosY, const QStringList &ClassNames)
+{
+    if (ProgramMode() != TProgramMode::pmDesigner)
+        return;
+    TPopUpMenuForm::BuildPopUpsForm(Sender, PosX, PosY, [ClassNames](TPopUpMenuForm *Menu) {
+        for (const QString &name : ClassNames)
+            Menu->AddPopUp(name);
+        Menu->FormShow();
+    });
+}
+
 void AssignErrorAlarm(TComponent *Control, TXAlarm *&Field, TXAlarm *Value)
 {
     Field = Value;

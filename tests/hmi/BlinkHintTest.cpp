@@ -1,5 +1,6 @@
 // The warning sign's close button, and the gauge's design menu.
 #include "BlinkHint.h"
+#include "HmiTestSupport.h"
 #include "CoreRegistration.h"
 #include "CoreRegistries.h"
 #include "Form.h"
@@ -65,23 +66,6 @@ TEST(BlinkHint, HintsThatStayOfferTheSharedCloseGlyph)
     QCoreApplication::processEvents();
     EXPECT_TRUE(gone.isNull());
 }
-
-// Switches the registries to the designer's for one test.
-class DesignerRegistries
-{
-public:
-    DesignerRegistries() { Switch(TProgramMode::pmDesigner); }
-    ~DesignerRegistries() { Switch(TProgramMode::pmRunner); }
-
-private:
-    static void Switch(TProgramMode Mode)
-    {
-        FreeCoreRegistries();
-        SetProgramMode(Mode);
-        RegisterCoreClasses();
-        RegisterHmiClasses();
-    }
-};
 
 TEST(GaugeMenu, TheDesignerOffersTheGaugesChildClassesAndTheRunnerNoMenu)
 {

@@ -6,7 +6,7 @@
 #include "CoreRegistries.h"
 #include "Dispatcher.h"
 #include "FormatSettings.h"
-#include "HmiRegistration.h"
+#include "HmiTestSupport.h"
 #include "ListBox.h"
 #include "ObjectText.h"
 #include "PopUpMenuForm.h"
@@ -31,14 +31,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-TFormatSettings CommaSettings()
-{
-    TFormatSettings s;
-    s.DecimalSeparator = QLatin1Char(',');
-    s.ThousandSeparator = QLatin1Char('.');
-    return s;
-}
 
 // --- Drawing ------------------------------------------------------------------------------------
 
@@ -250,23 +242,6 @@ TEST_F(DisplayFixture, DigitCountsAndDegenerateFormatsDrawWithoutFailing)
 
 // --- Registration, project text and a linked value ----------------------------------------------
 
-// Rebuilds the registries for the designer for one test and puts the runner's back afterwards.
-class DesignerRegistries
-{
-public:
-    DesignerRegistries() { Switch(TProgramMode::pmDesigner); }
-    ~DesignerRegistries() { Switch(TProgramMode::pmRunner); }
-
-private:
-    static void Switch(TProgramMode Mode)
-    {
-        FreeCoreRegistries();
-        SetProgramMode(Mode);
-        RegisterCoreClasses();
-        RegisterHmiClasses();
-    }
-};
-
 TEST(DigitalNumberDesign, TheDesignerListsItAndDropsItWithItsLook)
 {
     DesignerRegistries designer;
@@ -282,13 +257,7 @@ TEST(DigitalNumberDesign, TheDesignerListsItAndDropsItWithItsLook)
     display->SetName(QStringLiteral("DigitalN1"));
     display->SetParent(&window);
     display->IDSetPopUp(10, 10);
-    TPopUpMenuForm *menu = nullptr;
-    for (TFmxObject *child : window.ChildList())
-        if (auto *m = qobject_cast<TPopUpMenuForm *>(child))
-            menu = m;
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->ListBox()->Count(), 1);
-    EXPECT_EQ(menu->ListBox()->ListItems(0)->Detail(), QStringLiteral("TXEventCommad"));
+    EXPECT_EQ(OfferedClasses(&window), QStringList{QStringLiteral("TXEventCommad")});
 
     // Dropped from the palette: steel blue at the bottom fading to white at the top.
     TXDigitalN dropped;

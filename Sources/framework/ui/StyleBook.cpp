@@ -2,6 +2,7 @@
 #include "Layout.h"
 #include "Shapes.h"
 #include "Text.h"
+#include "TrackBar.h"
 
 TStyleBook::TStyleBook(TComponent *AOwner) : TComponent(AOwner) {}
 
@@ -136,6 +137,10 @@ void FillDefaults(TStyleBook *Book)
         TextPart(r, "extext", TAlignLayout::Client, 0xFF404040)->Margins()->SetLeft(4);
         return static_cast<TControl *>(r);
     });
+
+    // Track bars: a rounded track and a thumb.
+    Book->AddStyle(QStringLiteral("trackbarstyle"), CreateTrackBarStyle);
+    Book->AddStyle(QStringLiteral("_trackbarstyle"), CreateTrackBarStyle);
 }
 
 } // namespace

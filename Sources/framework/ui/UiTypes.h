@@ -86,6 +86,9 @@ Q_ENUM_NS(TLineType)
 enum class TCalloutPosition { Top, Left, Bottom, Right };
 Q_ENUM_NS(TCalloutPosition)
 
+enum class TOrientation { Horizontal, Vertical };
+Q_ENUM_NS(TOrientation)
+
 enum class TPathPointKind { MoveTo, LineTo, CurveTo, Close };
 Q_ENUM_NS(TPathPointKind)
 
@@ -111,6 +114,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(UiTypes::TShiftState)
 using UiTypes::TAlignLayout;
 using UiTypes::TBrushKind;
 using UiTypes::TCalloutPosition;
+using UiTypes::TOrientation;
 using UiTypes::TCorner;
 using UiTypes::TCornerType;
 using UiTypes::TFillTextFlag;

@@ -1,0 +1,49 @@
+#pragma once
+// Helpers shared by the HMI tests.
+#include "CoreRegistration.h"
+#include "FormatSettings.h"
+#include "ListBox.h"
+#include "PopUpMenuForm.h"
+#include "CoreRegistries.h"
+#include "HmiRegistration.h"
+#include "ProgramMode.h"
+#include <QStringList>
+
+// Rebuilds the registries for the designer for one test and puts the runner's back afterwards.
+class DesignerRegistries
+{
+public:
+    DesignerRegistries() { Switch(TProgramMode::pmDesigner); }
+    ~DesignerRegistries() { Switch(TProgramMode::pmRunner); }
+    DesignerRegistries(const DesignerRegistries &) = delete;
+    DesignerRegistries &operator=(const DesignerRegistries &) = delete;
+
+private:
+    static void Switch(TProgramMode Mode)
+    {
+        FreeCoreRegistries();
+        SetProgramMode(Mode);
+        RegisterCoreClasses();
+        RegisterHmiClasses();
+    }
+};
+
+// Settings with "," as the decimal separator and "." between thousands.
+inline TFormatSettings CommaSettings()
+{
+    TFormatSettings s;
+    s.DecimalSeparator = QLatin1Char(',');
+    s.ThousandSeparator = QLatin1Char('.');
+    return s;
+}
+
+// The class names the design menu shown in Window offers, in order; empty without a menu.
+inline QStringList OfferedClasses(TFmxObject *Window)
+{
+    QStringList offered;
+    for (TFmxObject *child : Window->ChildList())
+        if (auto *menu = qobject_cast<TPopUpMenuForm *>(child))
+            for (int i = 0; i < menu->ListBox()->Count(); ++i)
+                offered << menu->ListBox()->ListItems(i)->Detail();
+    return offered;
+}
