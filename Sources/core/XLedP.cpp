@@ -86,14 +86,7 @@ void TXLedP::Blink(const QVariant &Delay)
 
 int TXLedP::State() const
 {
-    const QString value = FValue.toUpper();
-    if (value == FOnValue.toUpper())
-        return 0;
-    if (value == FOffValue.toUpper())
-        return 1;
-    if (value == FNullValue.toUpper())
-        return 2;
-    return -1;
+    return MatchStateText(FValue, FOnValue, FOffValue, FNullValue);
 }
 
 void TXLedP::ApplyLook()
@@ -118,15 +111,7 @@ void TXLedP::ApplyLook()
 
 void TXLedP::SetPathObj(QPointer<TFmxObject> &Field, TFmxObject *Value)
 {
-    if (!GetPathSource(Value))
-        Value = nullptr;
-    if (IsDesigning() && FDsignImplObject) {
-        if (Value)
-            FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Fill"));
-        else
-            FDsignImplObject->SetVisiblePeProperty(QStringLiteral("Fill"));
-    }
-    Field = Value;
+    AssignPathSource(Field, Value, this, FDsignImplObject, {QStringLiteral("Fill")});
     ApplyLook();
 }
 

@@ -8,9 +8,14 @@
 // (ntBeforeOtherDelete: drop the reference) and after sources were edited (ntRefreshPaths: copy
 // the outline again).
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
 #include <QtPlugin>
 
 class TBrush;
+class TComponent;
+class TDesignImplClass;
+class TFmxObject;
 class TPathData;
 
 class IXPathSource
@@ -26,3 +31,12 @@ Q_DECLARE_INTERFACE(IXPathSource, IXPathSource_iid)
 
 // The path source that Obj answers; nullptr when Obj is null or answers none.
 IXPathSource *GetPathSource(QObject *Obj);
+
+// A holder's path reference: Field becomes Value when Value answers IXPathSource, else empty, and
+// Value tells Holder when it goes (the reference then clears through Holder's setter). While
+// Holder is designed, the inspector hides the properties Hidden as long as a path is set.
+void AssignPathSource(QPointer<TFmxObject> &Field, TFmxObject *Value, TComponent *Holder, TDesignImplClass *Design,
+                      const QStringList &Hidden);
+// The state a three-state holder (the status LED, the check box) shows for the text Value: 0 when
+// it equals On, 1 Off, 2 Null (without regard to case, tried in that order); -1 for none.
+int MatchStateText(const QString &Value, const QString &On, const QString &Off, const QString &Null);

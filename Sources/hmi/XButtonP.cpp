@@ -57,20 +57,8 @@ void TXButtonP::SetColor(TAlphaColor Value)
 
 void TXButtonP::SetPathObj(TFmxObject *Value)
 {
-    if (!GetPathSource(Value))
-        Value = nullptr;
-    if (IsDesigning() && FDsignImplObject) {
-        for (const QString &name : {QStringLiteral("Fill"), QStringLiteral("Data")}) {
-            if (Value)
-                FDsignImplObject->SetInvisiblePeProperty(name);
-            else
-                FDsignImplObject->SetVisiblePeProperty(name);
-        }
-    }
-    FPathObj = Value;
-    // The object's owner tells this button when it goes, so the square comes back.
-    if (Value)
-        Value->FreeNotification(this);
+    // A path object that goes clears its reference, and the square comes back.
+    AssignPathSource(FPathObj, Value, this, FDsignImplObject, {QStringLiteral("Fill"), QStringLiteral("Data")});
     ApplyShape();
 }
 

@@ -98,14 +98,7 @@ void TXCheckBoxP::EndGuardLater()
 
 int TXCheckBoxP::State() const
 {
-    const QString value = FValue.toUpper();
-    if (value == FOnValue.toUpper())
-        return 0;
-    if (value == FOffValue.toUpper())
-        return 1;
-    if (value == FNullValue.toUpper())
-        return 2;
-    return -1;
+    return MatchStateText(FValue, FOnValue, FOffValue, FNullValue);
 }
 
 void TXCheckBoxP::ApplyLook()
@@ -123,18 +116,8 @@ void TXCheckBoxP::ApplyLook()
 
 void TXCheckBoxP::SetPathObj(QPointer<TFmxObject> &Field, TFmxObject *Value)
 {
-    if (!GetPathSource(Value))
-        Value = nullptr;
-    if (IsDesigning() && FDsignImplObject) {
-        if (Value)
-            FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Fill"));
-        else
-            FDsignImplObject->SetVisiblePeProperty(QStringLiteral("Fill"));
-    }
-    Field = Value;
-    // The object's owner tells this check box when it goes, so the built-in look comes back.
-    if (Value)
-        Value->FreeNotification(this);
+    // A path object that goes clears its reference, and the built-in look comes back.
+    AssignPathSource(Field, Value, this, FDsignImplObject, {QStringLiteral("Fill")});
     ApplyLook();
 }
 
@@ -146,6 +129,7 @@ void TXCheckBoxP::ToggleAndCommit()
     FOnChangeValue.Fire();
     ApplyLook();
     FOldValue = FValue;
+    // Equal on and off texts fire both.
     const QString value = FValue.toUpper();
     if (value == FOnValue.toUpper())
         FOnONValue.Fire();
