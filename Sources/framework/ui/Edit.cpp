@@ -2,6 +2,7 @@
 #include "KeyCodes.h"
 #include <QFontMetricsF>
 #include <algorithm>
+#include <array>
 
 void TCaret::SetColor(TAlphaColor Value)
 {
@@ -322,4 +323,104 @@ void TCustomDateEdit::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
         Key = 0;
         KeyChar = QChar();
     }
+}
+
+namespace {
+
+// Reads 1 to MaxDigits digits at At.
+bool ReadNumber(const QString &Text, qsizetype &At, int MaxDigits, int &Number)
+{
+    const qsizetype start = At;
+    Number = 0;
+    while (At < Text.size() && At - start < MaxDigits && Text.at(At).isDigit())
+        Number = Number * 10 + Text.at(At++).digitValue();
+    return At > start;
+}
+
+// Reads one of Names (any case) at At; Index is its place in the list.
+template <std::size_t N>
+bool ReadName(const QString &Text, qsizetype &At, const std::array<QString, N> &Names, int &Index)
+{
+    qsizetype best = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const QString &name = Names[i];
+        if (!name.isEmpty() && name.size() > best && QStringView(Text).mid(At).startsWith(name, Qt::CaseInsensitive)) {
+            best = name.size();
+            Index = int(i);
+        }
+    }
+    At += best;
+    return best > 0;
+}
+
+bool ReadDatePattern(const QString &Text, qsizetype &At, const QString &Pattern, const TFormatSettings &S, int &Year,
+                     int &Month, int &Day, int Depth)
+{
+    qsizetype p = 0;
+    while (p < Pattern.size()) {
+        const QChar c = Pattern.at(p);
+        const QChar lower = c.toLower();
+        if (lower == QLatin1Char('d') || lower == QLatin1Char('m') || lower == QLatin1Char('y')) {
+            qsizetype run = 1;
+            while (p + run < Pattern.size() && Pattern.at(p + run).toLower() == lower)
+                ++run;
+            p += run;
+            int index = 0;
+            if (lower == QLatin1Char('d')) {
+                if (run <= 2) {
+                    if (!ReadNumber(Text, At, 2, Day))
+                        return false;
+                } else if (run <= 4) {
+                    if (!ReadName(Text, At, run == 3 ? S.ShortDayNames : S.LongDayNames, index))
+                        return false;
+                } else if (Depth > 0 || !ReadDatePattern(Text, At, run == 5 ? S.ShortDateFormat : S.LongDateFormat, S,
+                                                         Year, Month, Day, Depth + 1)) {
+                    return false;
+                }
+            } else if (lower == QLatin1Char('m')) {
+                if (run <= 2) {
+                    if (!ReadNumber(Text, At, 2, Month))
+                        return false;
+                } else {
+                    if (!ReadName(Text, At, run == 3 ? S.ShortMonthNames : S.LongMonthNames, index))
+                        return false;
+                    Month = index + 1;
+                }
+            } else {
+                const qsizetype start = At;
+                if (!ReadNumber(Text, At, run <= 2 ? 2 : 4, Year))
+                    return false;
+                if (At - start <= 2 && run <= 2)
+                    Year += Year < S.TwoDigitYearCenturyWindow ? 2000 : 1900;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = Pattern.indexOf(c, p + 1);
+            const QString literal = Pattern.mid(p + 1, end < 0 ? -1 : end - p - 1);
+            if (!QStringView(Text).mid(At).startsWith(literal))
+                return false;
+            At += literal.size();
+            p = end < 0 ? Pattern.size() : end + 1;
+            continue;
+        }
+        const QChar expected = c == QLatin1Char('/') ? S.DateSeparator : c;
+        if (At >= Text.size() || Text.at(At) != expected)
+            return false;
+        ++At;
+        ++p;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TryReadDate(const QString &Text, const QString &Pattern, TDateTime &Date, const TFormatSettings &Settings)
+{
+    int year = 0, month = 0, day = 0;
+    qsizetype at = 0;
+    const QString text = Text.trimmed();
+    if (Pattern.isEmpty() || !ReadDatePattern(text, at, Pattern, Settings, year, month, day, 0) || at != text.size())
+        return false;
+    return TryEncodeDate(year, month, day, Date);
 }

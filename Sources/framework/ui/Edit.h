@@ -160,3 +160,8 @@ private:
     TDateFormatKind m_kind = TDateFormatKind::Short;
     bool m_todayDefault = false;
 };
+
+// Reads Text written in a date pattern of the run-time (day and month names, "/" for the date
+// separator, quoted literals); the whole text must match and name a real date.
+bool TryReadDate(const QString &Text, const QString &Pattern, TDateTime &Date,
+                 const TFormatSettings &Settings = FormatSettings());
