@@ -5,6 +5,7 @@
 #include "XBlink.h"
 #include "XDigitalN.h"
 #include "XDotText.h"
+#include "XEditD.h"
 #include "XEditN.h"
 #include "XEditRTTI.h"
 #include "XEditS.h"
@@ -39,6 +40,7 @@ void RegisterHmiClasses()
     RegisterDotTextClasses();
     RegisterDesignClass<TXEditS>({.Caption = QStringLiteral("Edit String")});
     RegisterDesignClass<TXEditN>({.Caption = QStringLiteral("Edit Number")});
+    RegisterDesignClass<TXEditD>({.Caption = QStringLiteral("Edit Date")});
     RegisterEditScriptModules();
     RegisterDesignClass<TXTextLogger>({.Caption = QStringLiteral("Text Logger"), .AllowedChildren = {QStringLiteral("<No>")}});
 

@@ -2,6 +2,8 @@
 #include "BlinkHint.h"
 #include "Brush.h"
 #include "DrawingHelpers.h"
+#include "KeyCodes.h"
+#include "InstrumentDesign.h"
 #include "OperatorValue.h"
 #include "PathData.h"
 #include "PopUpMenuForm.h"
@@ -58,13 +60,33 @@ void TXEditBase<TPlatformEdit>::SetShowEnter(bool Value)
 }
 
 template <class TPlatformEdit>
-bool TXEditBase<TPlatformEdit>::SwallowWhileDesigning(int &Key, QChar &KeyChar)
+void TXEditBase<TPlatformEdit>::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
 {
-    if (!this->IsDesigning())
-        return false;
-    Key = 0;
-    KeyChar = QChar();
-    return true;
+    // A designed field takes no keys at all.
+    const TKeyRoute route = this->IsDesigning() ? TKeyRoute::Swallow : KeyRoute(Key, KeyChar);
+    switch (route) {
+    case TKeyRoute::Pass:
+        TPlatformEdit::KeyDown(Key, KeyChar, Shift);
+        return;
+    case TKeyRoute::PassAndMark:
+        TPlatformEdit::KeyDown(Key, KeyChar, Shift);
+        SetShowEnter(true);
+        return;
+    case TKeyRoute::Commit:
+    case TKeyRoute::Cancel:
+        if (FCommitKeysToEdit)
+            TPlatformEdit::KeyDown(Key, KeyChar, Shift);
+        if (route == TKeyRoute::Commit)
+            Enter();
+        else
+            Cancel();
+        Key = 0;
+        return;
+    case TKeyRoute::Swallow:
+        Key = 0;
+        KeyChar = QChar();
+        return;
+    }
 }
 
 template <class TPlatformEdit>
@@ -95,9 +117,14 @@ void TXEditBase<TPlatformEdit>::SetFocusEffect(bool Value)
 template <class TPlatformEdit>
 void TXEditBase<TPlatformEdit>::SetAlarmError(TXAlarm *Value)
 {
-    FAlarmError = Value;
-    if (Value)
-        Value->FreeNotification(this);
+    AssignErrorAlarm(this, FAlarmError, Value);
+}
+
+template <class TPlatformEdit>
+void TXEditBase<TPlatformEdit>::TakeErrorAlarmIfNil(TFmxObject *Value)
+{
+    if (!FAlarmError)
+        SetAlarmError(qobject_cast<TXAlarm *>(Value));
 }
 
 template <class TPlatformEdit>
@@ -185,8 +212,7 @@ void TXEditBase<TPlatformEdit>::IDSetPopUp(float PosX, float PosY)
 template <class TPlatformEdit>
 void TXEditBase<TPlatformEdit>::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)
 {
-    if (NType == TXNotificationType::ntBeforeOtherDelete && CurrObject && CurrObject == FAlarmError)
-        FAlarmError = nullptr;
+    ForgetDeletedAlarm(FAlarmError, CurrObject, NType);
     TDesignInterfaceForwarder::IDDoNotification(CurrObject, NType, Parameter);
 }
 

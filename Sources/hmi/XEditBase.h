@@ -54,6 +54,7 @@ public:
     bool ShowEnter() const { return FShowEnter; }
     TPathData *SelectPathData() const { return FSelectPathData; }
 
+    void KeyDown(int &Key, QChar &KeyChar, TShiftState Shift) override;
     void DoEnter() override;
     void DoExit() override;
     TRectF PaintBoundsRect() const override;
@@ -70,9 +71,16 @@ public:
     QVariant IRGetLinkToValue() override { return Value(); }
 
 protected:
+    // What a key does at run time: handed to the edit, handed to it and marking the entry
+    // pending, the commit, the cancel, or nothing at all.
+    enum class TKeyRoute { Pass, PassAndMark, Commit, Cancel, Swallow };
+    virtual TKeyRoute KeyRoute(int Key, QChar KeyChar) const = 0;
+    // The text field lets the edit see Enter and Esc before it commits or cancels.
+    bool FCommitKeysToEdit = false;
+
     void SetShowEnter(bool Value);
-    // While designed every key is swallowed: true when Key was taken.
-    bool SwallowWhileDesigning(int &Key, QChar &KeyChar);
+    // The scheme's error alarm at the start of a run, when the field has none.
+    void TakeErrorAlarmIfNil(TFmxObject *Value);
     // Step R of a bad value: the alarm when set, else Hint (may be null); then OnRangeError.
     void Report(const QString &Message, class TBlinkHint *Hint);
     // The new-object value, set through the setter by IDDoAfterNew.

@@ -83,42 +83,26 @@ void TXEditN::SetDecimalDigits(int Value)
     SetValue(FValue);
 }
 
-void TXEditN::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
+TXEditN::TKeyRoute TXEditN::KeyRoute(int Key, QChar KeyChar) const
 {
-    if (SwallowWhileDesigning(Key, KeyChar))
-        return;
     switch (Key) {
-    case vkReturn:
-        Enter();
-        Key = 0;
-        return;
-    case vkEscape:
-        Cancel();
-        Key = 0;
-        return;
+    case vkReturn: return TKeyRoute::Commit;
+    case vkEscape: return TKeyRoute::Cancel;
     case vkRight:
     case vkLeft:
     case vkHome:
     case vkEnd:
-    case vkTab:
-        TXEditBase::KeyDown(Key, KeyChar, Shift);
-        return;
+    case vkTab: return TKeyRoute::Pass;
     case vkBack:
-    case vkDelete:
-        TXEditBase::KeyDown(Key, KeyChar, Shift);
-        SetShowEnter(true);
-        return;
+    case vkDelete: return TKeyRoute::PassAndMark;
     default: break;
     }
-    if (KeyChar == QLatin1Char('-')) {
-        TXEditBase::KeyDown(Key, KeyChar, Shift);
-    } else if ((KeyChar >= QLatin1Char('0') && KeyChar <= QLatin1Char('9')) || KeyChar == QLatin1Char(',')) {
-        TXEditBase::KeyDown(Key, KeyChar, Shift);
-        SetShowEnter(true);
-    } else {
-        Key = 0;
-        KeyChar = QChar();
-    }
+    if (KeyChar == QLatin1Char('-'))
+        return TKeyRoute::Pass;
+    // "," but not "." is typed as the decimal separator.
+    if ((KeyChar >= QLatin1Char('0') && KeyChar <= QLatin1Char('9')) || KeyChar == QLatin1Char(','))
+        return TKeyRoute::PassAndMark;
+    return TKeyRoute::Swallow;
 }
 
 QString TXEditN::IDGetShortInfo()
@@ -126,8 +110,3 @@ QString TXEditN::IDGetShortInfo()
     return FloatToStr(FValueMin) + QStringLiteral("..") + FloatToStr(FValueMax);
 }
 
-void TXEditN::IRSetErrotAlarmIfNil(TFmxObject *Value)
-{
-    if (!AlarmError())
-        SetAlarmError(qobject_cast<TXAlarm *>(Value));
-}

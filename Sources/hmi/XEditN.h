@@ -54,17 +54,16 @@ public:
     double OldValue() const { return FOldValue; }
     TBlinkHint *MaxErrorBlinkHint() const { return FMaxErrorBlinkHint; }
 
-    void KeyDown(int &Key, QChar &KeyChar, TShiftState Shift) override;
-
     TPelmarkTypes IDGetDesignType() override
     {
         return {TPelmarkType::dtValueIn, TPelmarkType::dtValueOut, TPelmarkType::dtEditValue};
     }
     QString IDGetShortInfo() override;
-    void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
+    void IRSetErrotAlarmIfNil(TFmxObject *Value) override { TakeErrorAlarmIfNil(Value); }
     void IRSetInfoAlarmIfNil(TFmxObject *) override {}
 
 protected:
+    TKeyRoute KeyRoute(int Key, QChar KeyChar) const override;
     QVariant NewObjectValue() const override { return 0; }
 
 private:

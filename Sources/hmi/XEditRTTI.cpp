@@ -1,7 +1,8 @@
-// Binding module of the text and number fields: Enter and Cancel.
+// Binding module of the operator's fields: Enter and Cancel, and Clear of the date field.
 #include "XEditRTTI.h"
 #include "ScriptClass.h"
 #include "ScriptEngine.h"
+#include "XEditD.h"
 #include "XEditN.h"
 #include "XEditS.h"
 
@@ -17,6 +18,10 @@ void CallFieldMethod(QObject *Instance, const QMetaObject *ClassType, const QStr
         Field->Enter();
     else if (MethodName == QLatin1String("CANCEL"))
         Field->Cancel();
+    else if constexpr (std::is_same_v<TField, TXEditD>) {
+        if (MethodName == QLatin1String("CLEAR"))
+            Field->Clear();
+    }
 }
 
 class TXEditRTTI : public TScriptModule
@@ -24,8 +29,10 @@ class TXEditRTTI : public TScriptModule
 public:
     explicit TXEditRTTI(TScriptEngine *E) : TScriptModule(E)
     {
-        for (const QMetaObject *Meta : {&TXEditS::staticMetaObject, &TXEditN::staticMetaObject}) {
+        for (const QMetaObject *Meta : {&TXEditS::staticMetaObject, &TXEditN::staticMetaObject, &TXEditD::staticMetaObject}) {
             TScriptClass *C = E->AddClass(Meta, QString::fromLatin1(Meta->className()));
+            if (Meta == &TXEditD::staticMetaObject)
+                C->AddMethod(QStringLiteral("procedure Clear"), Handler());
             C->AddMethod(QStringLiteral("procedure Enter"), Handler());
             C->AddMethod(QStringLiteral("procedure Cancel"), Handler());
         }
@@ -37,6 +44,7 @@ protected:
     {
         CallFieldMethod<TXEditS>(Instance, ClassType, MethodName);
         CallFieldMethod<TXEditN>(Instance, ClassType, MethodName);
+        CallFieldMethod<TXEditD>(Instance, ClassType, MethodName);
         return 0;
     }
 };

@@ -7,6 +7,7 @@ TXEditS::TXEditS(TComponent *AOwner) : TXEditBase(AOwner)
 {
     Caret()->SetColor(0xFF808080);
     Caret()->SetWidth(3);
+    FCommitKeysToEdit = true;
     if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes())
         fast->Add(QStringLiteral("Value"));
 }
@@ -34,26 +35,16 @@ void TXEditS::Cancel()
     GoToTextEnd();
 }
 
-void TXEditS::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
+TXEditS::TKeyRoute TXEditS::KeyRoute(int Key, QChar) const
 {
-    if (SwallowWhileDesigning(Key, KeyChar))
-        return;
-    const int key = Key;
-    TXEditBase::KeyDown(Key, KeyChar, Shift);
-    switch (key) {
+    switch (Key) {
     case vkRight:
     case vkLeft:
     case vkHome:
     case vkEnd:
-    case vkTab:
-        return;
-    case vkEscape:
-        Cancel();
-        return;
-    case vkReturn:
-        Enter();
-        return;
-    default:
-        SetShowEnter(true);
+    case vkTab: return TKeyRoute::Pass;
+    case vkEscape: return TKeyRoute::Cancel;
+    case vkReturn: return TKeyRoute::Commit;
+    default: return TKeyRoute::PassAndMark;
     }
 }

@@ -31,11 +31,10 @@ public:
     Q_INVOKABLE void Cancel() override;
     Q_INVOKABLE void Enter() { TXEditBase::Enter(); }
 
-    void KeyDown(int &Key, QChar &KeyChar, TShiftState Shift) override;
-
     TPelmarkTypes IDGetDesignType() override { return {TPelmarkType::dtValueIn, TPelmarkType::dtValueOut}; }
 
 protected:
+    TKeyRoute KeyRoute(int Key, QChar KeyChar) const override;
     QVariant NewObjectValue() const override { return QString(); }
 
 private:

@@ -2,6 +2,10 @@
 // from outside, the number and date checks with their reports, commits reaching linked objects
 // in a running project, project texts and script calls.
 #include "BlinkHint.h"
+#include "CoreRegistration.h"
+#include "CoreRegistries.h"
+#include "HmiRegistration.h"
+#include "ProgramMode.h"
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
 #include "FormatSettings.h"
@@ -10,9 +14,11 @@
 #include "Layout.h"
 #include "Render.h"
 #include "ScriptEngine.h"
+#include "Strings.h"
 #include "TestMainForm.h"
 #include "TestSupport.h"
 #include "XAlarm.h"
+#include "XEditD.h"
 #include "XEditN.h"
 #include "XEditS.h"
 #include "XGaugeC.h"
@@ -387,6 +393,186 @@ end
     Type(router, QStringLiteral("!"));
     Press(router, vkReturn);
     EXPECT_EQ(value->IRGetLinkToValue().toString(), QStringLiteral("hello!"));
+}
+
+// Day, month and year separated by points, as a European machine has them.
+TFormatSettings DayMonthYearSettings()
+{
+    TFormatSettings s;
+    s.DateSeparator = QLatin1Char('.');
+    s.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    return s;
+}
+
+struct DateFixture : ::testing::Test
+{
+    TFormatSettingsPin pin{DayMonthYearSettings()};
+    std::unique_ptr<TLayout> root = std::make_unique<TLayout>();
+    TXEditD *date = new TXEditD(root.get());
+    TXAlarm *alarm = new TXAlarm(root.get());
+    TInputRouter *router = root->InputRouter();
+    int changes = 0;
+    int rangeErrors = 0;
+
+    DateFixture()
+    {
+        date->SetName(QStringLiteral("EditD1"));
+        date->SetParent(root.get());
+        date->SetBounds(0, 0, 120, 20);
+        date->SetOnChangeValue(TXLangEvent(nullptr, [this] { ++changes; }));
+        date->SetOnRangeError(TXLangEvent(nullptr, [this] { ++rangeErrors; }));
+    }
+};
+
+TEST_F(DateFixture, DatesWrittenFromOutside)
+{
+    date->SetAlarmError(alarm);
+    const struct
+    {
+        QVariant offered;
+        const char *value;
+        bool reported;
+    } cases[] = {
+        {QStringLiteral("31.12.2024"), "31.12.2024", false},
+        {QStringLiteral("1/2/2025"), "01.02.2025", false},
+        {QStringLiteral("yesterday"), "01.02.2025", true},
+        {QStringLiteral("31.02.2024"), "01.02.2025", true},
+        {QVariant::fromValue(EncodeDate(2026, 7, 4)), "04.07.2026", false},
+        {QString(), "", false},
+    };
+    int reports = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offered.toString().toStdString());
+        date->SetValue(c.offered);
+        EXPECT_EQ(date->Value().toString(), QLatin1String(c.value));
+        EXPECT_EQ(date->Text(), QLatin1String(c.value));
+        if (c.reported) {
+            ++reports;
+            EXPECT_EQ(alarm->Text(), QStringLiteral("EditD1: \"") + c.offered.toString() +
+                                         QStringLiteral("\" Invalid Date Format"));
+        }
+        EXPECT_EQ(alarm->Count(), reports);
+    }
+    EXPECT_EQ(rangeErrors, reports);
+    EXPECT_EQ(changes, 0);
+
+    // Without an alarm only the event tells of a bad date.
+    date->SetAlarmError(nullptr);
+    date->SetValue(QStringLiteral("tomorrow"));
+    EXPECT_EQ(rangeErrors, reports + 1);
+    EXPECT_EQ(alarm->Count(), reports);
+}
+
+TEST_F(DateFixture, FormatKindsAndTheirReload)
+{
+    date->SetValue(QStringLiteral("31.12.2024"));
+    date->SetDateFormatType(TXDateFormatType::dfCustom);
+    EXPECT_EQ(date->Value().toString(), QStringLiteral("31.12.2024 Tuesday"));
+    date->SetDateFormatType(TXDateFormatType::dfLong);
+    EXPECT_EQ(date->Text(), QStringLiteral("Tuesday, December 31, 2024"));
+    EXPECT_EQ(date->Value().toString(), QStringLiteral("31.12.2024")) << "Value keeps the short form";
+
+    const struct
+    {
+        TXDateFormatType kind;
+        QString format; // edited after choosing the kind; empty: left as chosen
+        const char *value;
+    } cases[] = {
+        {TXDateFormatType::dfCustom, QString(), "31.12.2024 Tuesday"},
+        {TXDateFormatType::dfCustom, QStringLiteral("yyyy-mm-dd"), "2024-12-31"},
+        {TXDateFormatType::dfCustom, QStringLiteral("d mmmm yyyy"), "31 December 2024"},
+        {TXDateFormatType::dfLong, QString(), "31.12.2024"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        date->SetDateFormatType(c.kind);
+        if (!c.format.isEmpty())
+            date->SetFormat(c.format);
+        ASSERT_EQ(date->Value().toString(), QLatin1String(c.value));
+        std::unique_ptr<TComponent> copy(ComponentFromText(ComponentToText(date)));
+        auto *read = qobject_cast<TXEditD *>(copy.get());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->DateFormatType(), c.kind);
+        EXPECT_EQ(read->Value().toString(), QLatin1String(c.value));
+        EXPECT_EQ(read->Date(), date->Date());
+    }
+}
+
+TEST_F(DateFixture, KeysStepTheDateAndEnterCommits)
+{
+    date->SetValue(QStringLiteral("31.12.2024"));
+    date->SetFocus();
+    Press(router, vkUp);
+    EXPECT_TRUE(date->ShowEnter());
+    EXPECT_EQ(date->Value().toString(), QStringLiteral("01.01.2025"));
+    Type(router, QStringLiteral("x"));
+    EXPECT_EQ(date->Value().toString(), QStringLiteral("01.01.2025"));
+    Press(router, vkEscape);
+    EXPECT_FALSE(date->ShowEnter());
+    EXPECT_EQ(date->Value().toString(), QStringLiteral("31.12.2024"));
+
+    // Digits overwrite the short date at the caret.
+    Press(router, vkHome);
+    Type(router, QStringLiteral("2"));
+    EXPECT_EQ(date->Value().toString(), QStringLiteral("21.12.2024"));
+    Press(router, vkDown);
+    Press(router, vkReturn);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(date->Value().toString(), QStringLiteral("20.12.2024"));
+    EXPECT_EQ(date->OldValue(), EncodeDate(2024, 12, 31)) << "a commit keeps the date Esc brings back";
+}
+
+TEST_F(DateFixture, ScriptsClearAndCancel)
+{
+    date->SetValue(QStringLiteral("31.12.2024"));
+    TScriptEngine engine;
+    engine.AddRTTI();
+    engine.AddObject(QStringLiteral("EditD1"), date);
+    engine.SetLines(QStringLiteral("begin\n  EditD1.Clear;\nend."));
+    ASSERT_TRUE(engine.Compile()) << engine.ErrorMsg().toStdString();
+    ASSERT_TRUE(engine.Run());
+    EXPECT_TRUE(date->IsEmpty());
+    EXPECT_EQ(date->Value().toString(), QString());
+    engine.SetLines(QStringLiteral("begin\n  EditD1.Cancel;\nend."));
+    ASSERT_TRUE(engine.Compile());
+    ASSERT_TRUE(engine.Run());
+    EXPECT_EQ(date->Value().toString(), QStringLiteral("31.12.2024"));
+}
+
+// The designer's registries for one test; the runner's come back afterwards.
+void SwitchRegistries(TProgramMode Mode)
+{
+    FreeCoreRegistries();
+    SetProgramMode(Mode);
+    RegisterCoreClasses();
+    RegisterHmiClasses();
+}
+
+TEST(EditDesign, ListedWithCaptionsAndDroppedWithTheirLook)
+{
+    SwitchRegistries(TProgramMode::pmDesigner);
+    const struct
+    {
+        const char *className;
+        const char *caption;
+    } classes[] = {{"TXEditS", "Edit String"}, {"TXEditN", "Edit Number"}, {"TXEditD", "Edit Date"}};
+    for (const auto &c : classes) {
+        EXPECT_EQ(ClassCaptionMap()->Values(QLatin1String(c.className)), QLatin1String(c.caption));
+        for (TStringList *list : {AndroidClassList(), WindowsClassList(), LinuxClassList()})
+            EXPECT_GE(list->IndexOf(QLatin1String(c.className)), 0) << c.className;
+    }
+
+    TXEditD date;
+    date.SetState(TComponentStateFlag::csDesigning);
+    date.IDDoAfterNew();
+    EXPECT_EQ(date.Stroke()->Color(), 0x60000000u);
+    EXPECT_EQ(date.Fill()->Kind(), TBrushKind::Gradient);
+    // The pattern is offered in the inspector only for the custom kind.
+    TStringList *hidden = date.IDGetInvisiblePePropertyes();
+    EXPECT_GE(hidden->IndexOf(QStringLiteral("Format")), 0);
+    date.SetDateFormatType(TXDateFormatType::dfCustom);
+    EXPECT_LT(hidden->IndexOf(QStringLiteral("Format")), 0);
+    SwitchRegistries(TProgramMode::pmRunner);
 }
 
 } // namespace
