@@ -412,6 +412,25 @@ void ReportThreadError(const QString &Message)
         qWarning("%s", qPrintable(Message));
 }
 
+void GuardEventHandler(const std::function<void()> &F)
+{
+    try {
+        F();
+    } catch (...) {
+        ReportThreadError(ExceptionText(std::current_exception()));
+    }
+}
+
+bool GuardEventHandler(const std::function<bool()> &F, bool Fallback)
+{
+    try {
+        return F();
+    } catch (...) {
+        ReportThreadError(ExceptionText(std::current_exception()));
+        return Fallback;
+    }
+}
+
 QString ExceptionText(const std::exception_ptr &E)
 {
     if (!E)

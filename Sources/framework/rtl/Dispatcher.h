@@ -95,3 +95,8 @@ void SetThreadErrorHandler(TThreadErrorHandler Handler);
 void ReportThreadError(const QString &Message);
 // The text of the exception in E, for reports ("Unknown exception" for a foreign type).
 QString ExceptionText(const std::exception_ptr &E);
+// Runs F, an event handler entered from the event loop (a timer tick, input, painting): an
+// exception must not unwind through the event loop, so it is reported to the handler above and
+// the program goes on. The second form returns F's answer, or Fallback after a failure.
+void GuardEventHandler(const std::function<void()> &F);
+bool GuardEventHandler(const std::function<bool()> &F, bool Fallback);

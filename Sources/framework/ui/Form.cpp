@@ -2,6 +2,7 @@
 #include "Control.h"
 #include "ControlItem.h"
 #include "Exception.h"
+#include "Dispatcher.h"
 #include "InputRouter.h"
 #include "KeyCodes.h"
 #include "Render.h"
@@ -57,6 +58,16 @@ public:
 
 protected:
     void drawBackground(QPainter *Painter, const QRectF &Rect) override { m_form->PaintBackground(Painter, Rect); }
+    // Input, painting and window events come from the event loop, which an exception must not
+    // unwind: a failing handler is reported and the window goes on.
+    bool event(QEvent *Event) override
+    {
+        return GuardEventHandler([&] { return QGraphicsView::event(Event); }, true);
+    }
+    bool viewportEvent(QEvent *Event) override
+    {
+        return GuardEventHandler([&] { return QGraphicsView::viewportEvent(Event); }, true);
+    }
     void resizeEvent(QResizeEvent *Event) override
     {
         QGraphicsView::resizeEvent(Event);

@@ -1,4 +1,5 @@
 #include "Timer.h"
+#include "Dispatcher.h"
 #include "Control.h"
 #include <QCoreApplication>
 #include <QThread>
@@ -75,7 +76,7 @@ void TTimer::Update()
     if (!m_timer) {
         m_timer.reset(new QTimer());
         // The Qt timer is its own context: it fires on the UI thread whatever thread made us.
-        QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { DoOnTimer(); });
+        QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { Tick(); });
     }
     m_timer->setInterval(m_interval);
     if (!m_timer->isActive())
@@ -86,4 +87,10 @@ void TTimer::DoOnTimer()
 {
     if (OnTimer)
         OnTimer(this);
+}
+
+void TTimer::Tick()
+{
+    // Called from the event loop, which an exception must not unwind.
+    GuardEventHandler([this] { DoOnTimer(); });
 }

@@ -35,6 +35,8 @@ protected:
     virtual void DoOnTimer();
 
 private:
+    // The Qt timer's tick: DoOnTimer, with its failures reported instead of thrown.
+    void Tick();
     void Update();
     bool m_enabled = false;
     int m_interval = 1000;

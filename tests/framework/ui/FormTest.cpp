@@ -3,12 +3,14 @@
 #include "ClassRegistry.h"
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
+#include "Dispatcher.h"
 #include "FmxStreamTree.h"
 #include "Form.h"
 #include "Layout.h"
 #include "InputRouter.h"
 #include "KeyCodes.h"
 #include "ScrollBox.h"
+#include "Timer.h"
 #include "Shapes.h"
 #include "UiTestSupport.h"
 #include <QApplication>
@@ -245,6 +247,43 @@ TEST(Form, MouseEventsOfTheViewReachControlsAtViewCoordinates)
     QCoreApplication::sendEvent(vp, &press);
     QCoreApplication::sendEvent(vp, &release);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(Form, HandlersThatRaiseAreReportedAndNeverUnwindTheEventLoop)
+{
+    QStringList reports;
+    SetThreadErrorHandler([&](const QString &Message) { reports << Message; });
+    auto form = MakeForm();
+    form->Show();
+    auto *button = Box(form.get(), {100, 50, 40, 30}, 0xFFFF0000);
+    button->OnClick = [](TControl *) { throw Exception(QStringLiteral("click failed")); };
+    form->OnKeyUp = [](TFmxObject *, int &, QChar &, TShiftState) { throw Exception(QStringLiteral("key failed")); };
+    QWidget *vp = form->View()->viewport();
+    const QPointF at(110, 60);
+    QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QKeyEvent key(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+    EXPECT_NO_THROW(QCoreApplication::sendEvent(vp, &press));
+    EXPECT_NO_THROW(QCoreApplication::sendEvent(vp, &release));
+    EXPECT_NO_THROW(QCoreApplication::sendEvent(form->View(), &key));
+
+    // A timer's handler runs from the event loop itself.
+    TTimer timer;
+    int ticks = 0;
+    timer.OnTimer = [&](TTimer *) {
+        ++ticks;
+        throw Exception(QStringLiteral("tick failed"));
+    };
+    timer.SetInterval(1);
+    timer.SetEnabled(true);
+    for (int i = 0; i < 2000 && ticks < 2; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    timer.SetEnabled(false);
+    SetThreadErrorHandler(nullptr);
+    EXPECT_GE(ticks, 2); // the timer goes on after a failing tick
+    EXPECT_EQ(reports.mid(0, 4), (QStringList{"click failed", "key failed", "tick failed", "tick failed"}));
 }
 
 TEST(Form, OuterAndClientSizeBorderTransparencyAndState)
