@@ -2,13 +2,10 @@
 // from outside, the number and date checks with their reports, commits reaching linked objects
 // in a running project, project texts and script calls.
 #include "BlinkHint.h"
-#include "CoreRegistration.h"
-#include "CoreRegistries.h"
-#include "HmiRegistration.h"
-#include "ProgramMode.h"
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
 #include "FormatSettings.h"
+#include "HmiTestSupport.h"
 #include "InputRouter.h"
 #include "KeyCodes.h"
 #include "Layout.h"
@@ -32,14 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TFormatSettings CommaSettings()
-{
-    TFormatSettings s;
-    s.DecimalSeparator = QLatin1Char(',');
-    s.ThousandSeparator = QLatin1Char('.');
-    return s;
-}
 
 // Keys as a window sends them: the virtual key and the typed character.
 void Type(TInputRouter *Router, const QString &Text)
@@ -539,18 +528,9 @@ TEST_F(DateFixture, ScriptsClearAndCancel)
     EXPECT_EQ(date->Value().toString(), QStringLiteral("31.12.2024"));
 }
 
-// The designer's registries for one test; the runner's come back afterwards.
-void SwitchRegistries(TProgramMode Mode)
-{
-    FreeCoreRegistries();
-    SetProgramMode(Mode);
-    RegisterCoreClasses();
-    RegisterHmiClasses();
-}
-
 TEST(EditDesign, ListedWithCaptionsAndDroppedWithTheirLook)
 {
-    SwitchRegistries(TProgramMode::pmDesigner);
+    DesignerRegistries designer;
     const struct
     {
         const char *className;
@@ -572,7 +552,6 @@ TEST(EditDesign, ListedWithCaptionsAndDroppedWithTheirLook)
     EXPECT_GE(hidden->IndexOf(QStringLiteral("Format")), 0);
     date.SetDateFormatType(TXDateFormatType::dfCustom);
     EXPECT_LT(hidden->IndexOf(QStringLiteral("Format")), 0);
-    SwitchRegistries(TProgramMode::pmRunner);
 }
 
 } // namespace
