@@ -7,6 +7,16 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 
+void PaintRunLight(TAlphaColor Color, TCanvas *Canvas)
+{
+    if (!Canvas)
+        return;
+    const auto saved = Canvas->SaveState();
+    Canvas->Fill()->SetKind(TBrushKind::Solid);
+    Canvas->Fill()->SetColor(Color);
+    Canvas->FillRect(TRectF(TPointF(1, 1), TPointF(6, 6)), 1);
+}
+
 void PaintStateDot(bool Missing, TCanvas *Canvas)
 {
     if (!Canvas)

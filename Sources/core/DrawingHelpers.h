@@ -21,6 +21,11 @@ void PaintStateDot(bool Missing, TCanvas *Canvas);
 // The link-point triangles of PointIO in the top-left corner (input, output, both or none). The
 // runner has no markers and draws nothing. The canvas state is kept.
 void PaintIOMarkers(TXPointIO PointIO, TCanvas *Canvas);
+// The running light of timed objects while a run shows them: green and gold in turn while running,
+// red while stopped, in the square (1, 1)-(6, 6). The canvas state is kept.
+inline constexpr TAlphaColor RunLightColors[2] = {0xFF008000, 0xFFFFD700};
+inline constexpr TAlphaColor RunLightStoppedColor = 0xFFFF0000;
+void PaintRunLight(TAlphaColor Color, TCanvas *Canvas);
 // The dashed $A0909090 frame that rectangular objects draw just inside R while designed. The
 // canvas state is kept.
 void PaintDesignBorder(const TRectF &R, TCanvas *Canvas);

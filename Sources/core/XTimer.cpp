@@ -6,10 +6,6 @@
 #include "Variants.h"
 #include "XValue.h"
 
-namespace {
-const TAlphaColor kSwapColors[2] = {0xFF008000, 0xFFFFD700};
-}
-
 TXTimer::TXTimer(TComponent *AOwner)
     : TXFixedBase(AOwner), FTimer(std::make_unique<TTimer>(nullptr)), FDsignImplObject(new TDesignImplClass(this))
 {
@@ -105,8 +101,5 @@ void TXTimer::AfterPaint()
     }
     if (!FRunVisible)
         return;
-    // The running light: green and gold in turn while ticking, red while stopped.
-    canvas->Fill()->SetKind(TBrushKind::Solid);
-    canvas->Fill()->SetColor(FTimer->Enabled() ? kSwapColors[FSwapColorIndex] : 0xFFFF0000);
-    canvas->FillRect(TRectF(TPointF(1, 1), TPointF(6, 6)), 0, 0, AllCorners, 1, TCornerType::InnerLine);
+    PaintRunLight(FTimer->Enabled() ? RunLightColors[FSwapColorIndex] : RunLightStoppedColor, canvas);
 }

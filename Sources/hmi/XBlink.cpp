@@ -142,7 +142,5 @@ void TXBlink::AfterPaint()
     }
     if (!FRunVisible)
         return;
-    canvas->Fill()->SetKind(TBrushKind::Solid);
-    canvas->Fill()->SetColor(StatusColor());
-    canvas->FillRect(TRectF(TPointF(1, 1), TPointF(6, 6)), 1);
+    PaintRunLight(StatusColor(), canvas);
 }

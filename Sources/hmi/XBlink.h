@@ -9,6 +9,7 @@
 // while the object is designed or loading; a stored Value True starts phase 1 with the run.
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
+#include "DrawingHelpers.h"
 #include "XFixedBase.h"
 #include "XLangEvent.h"
 #include <memory>
@@ -28,8 +29,8 @@ class TXBlink : public TXFixedBase, public TDesignInterfaceForwarder
     Q_PROPERTY(TXLangEvent OnTimer2 READ OnTimer2 WRITE SetOnTimer2 STORED false)
 public:
     // The status square: after phase 1 ended, after phase 2 ended, and stopped.
-    static constexpr TAlphaColor SwapColors[2] = {0xFF008000, 0xFFFFD700};
-    static constexpr TAlphaColor StoppedColor = 0xFFFF0000;
+    static constexpr const TAlphaColor *SwapColors = RunLightColors;
+    static constexpr TAlphaColor StoppedColor = RunLightStoppedColor;
 
     explicit TXBlink(TComponent *AOwner = nullptr);
     ~TXBlink() override;
