@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
+#include "DesignerRegistration.h"
 #include "FieldDeviceRegistration.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     RegisterFieldDeviceClasses();
     RegisterHmiClasses();
     RegisterLogicClasses();
+    RegisterDesignerServices();
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Velmora"));

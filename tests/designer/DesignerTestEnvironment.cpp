@@ -1,0 +1,33 @@
+// Every designer test runs with the registrations the designer makes at start-up.
+#include "ClassRegistry.h"
+#include "CoreRegistration.h"
+#include "DesignerRegistration.h"
+#include "FieldDeviceRegistration.h"
+#include "HmiRegistration.h"
+#include "LogicRegistration.h"
+#include "ProgramMode.h"
+#include "UiRegistration.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DesignerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        SetProgramMode(TProgramMode::pmDesigner);
+        RegisterRtlClasses();
+        RegisterUiClasses();
+        RegisterCoreClasses();
+        RegisterFieldDeviceClasses();
+        RegisterHmiClasses();
+        RegisterLogicClasses();
+        RegisterDesignerServices();
+    }
+};
+
+const auto *const g_environment = ::testing::AddGlobalTestEnvironment(new DesignerEnvironment);
+
+} // namespace
