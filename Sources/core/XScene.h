@@ -27,6 +27,8 @@ public:
     virtual ~IXPropertyInspector() = default;
     virtual void RebuildPropertyItems() = 0;
     virtual void RefreshPropertyItems() = 0;
+    // The object whose properties the grid shows (nil clears it).
+    virtual void SetSelectedObject(TFmxObject *Value) = 0;
 };
 class IXObjectInspector
 {
@@ -34,6 +36,8 @@ public:
     virtual ~IXObjectInspector() = default;
     // Rebuilds the tree from Scheme and selects Selected.
     virtual void RebuildObjInspectorItems(TXScheme *Scheme, TFmxObject *Selected) = 0;
+    // Selects the row whose text is FindText (an object's name), collapsing the others.
+    virtual void FindSelected(const QString &FindText) = 0;
 };
 
 class TXScene : public TCustomScrollBox, public TDesignInterfaceForwarder, public IXScene
