@@ -11,6 +11,7 @@
 #include "Position.h"
 #include "Timer.h"
 #include "XAlarmMenager.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -63,9 +64,7 @@ TEST(PopUpMenu, OffersExactlyTheAllowedChildClasses)
     EXPECT_FALSE(menu->Visible());
     EXPECT_EQ(log, (QStringList{"DSS", "ESS"}));
     QPointer<TPopUpMenuForm> gone(menu);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(gone.isNull()) << "a hidden popup is freed";
+    EXPECT_TRUE(WaitUntil([&] { return gone.isNull(); })) << "a hidden popup is freed";
 }
 
 TEST(PopUpMenu, HeightIsCappedAndTheMenuOpensUpwardsNearTheBottom)
@@ -117,8 +116,7 @@ TEST(BaseForm, MessageBoxAndHiding)
     // Escape hides a window, which then goes.
     static_cast<TControl *>(box)->KeyUp(key, ch, {});
     EXPECT_EQ(hidden, 2);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(watch.isNull());
+    EXPECT_TRUE(WaitUntil([&] { return watch.isNull(); }));
 }
 
 } // namespace

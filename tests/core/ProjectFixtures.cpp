@@ -2,7 +2,6 @@
 #include "ClassRegistry.h"
 #include "Dispatcher.h"
 #include "Exception.h"
-#include <chrono>
 
 std::atomic<int> TRunProbe::DestroyedWhileConnecting{0};
 
@@ -33,8 +32,8 @@ void TRunProbe::IRConnect()
         m_connectThread = std::this_thread::get_id();
     }
     if (m_syncOnConnect) {
-        // Long enough that a load started meanwhile finds the task running.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The task cannot end before the UI thread serves this call, so a load started meanwhile
+        // always finds it running.
         TDispatcher::Synchronize(this, [] {});
     }
     m_connecting = false;

@@ -4,15 +4,13 @@
 #include "PublishedMethod.h"
 #include "Shapes.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "XPropertyObs.h"
 #include "XTimer.h"
 #include "XValue.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
-#include <functional>
 
 // A link target that keeps every value it is given.
 class TValueRecorder : public TTestDesignControl
@@ -27,24 +25,7 @@ public:
 
 namespace {
 
-// Runs the event loop until Done or a generous time-out; false on the time-out.
-bool RunUntil(const std::function<bool()> &Done, int TimeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!Done()) {
-        if (clock.elapsed() > TimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void RunFor(int Ms)
-{
-    RunUntil([] { return false; }, Ms);
-}
+using namespace std::chrono_literals;
 
 struct TTimerFixture
 {
@@ -77,7 +58,7 @@ TEST(XTimer, ALoopingTimerRunsItsLinksAtEveryTick)
     f.timer->SetState(TComponentStateFlag::csLoading, false);
 
     f.timer->IRAfterRun();
-    ASSERT_TRUE(RunUntil([&] { return f.fired >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return f.fired >= 3; }));
     EXPECT_EQ(f.target->values.size(), f.fired) << "links run before OnTimer, once a tick";
     for (const QVariant &v : f.target->values)
         EXPECT_EQ(v, true);
@@ -87,7 +68,7 @@ TEST(XTimer, ALoopingTimerRunsItsLinksAtEveryTick)
     EXPECT_FALSE(f.timer->IsTicking());
     EXPECT_TRUE(f.timer->Value()) << "closing leaves Value alone";
     const int afterClose = f.fired;
-    RunFor(60);
+    ServeEventsFor(60ms);
     EXPECT_EQ(f.fired, afterClose) << "no tick after the run closed";
 }
 
@@ -100,15 +81,15 @@ TEST(XTimer, AOneShotTicksOnceAndPassesFalse)
     EXPECT_FALSE(f.timer->IsTicking());
 
     f.timer->IRSetLinkToValue(QStringLiteral("true")); // a link starts it
-    ASSERT_TRUE(RunUntil([&] { return f.fired == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return f.fired == 1; }));
     EXPECT_FALSE(f.timer->Value());
     EXPECT_FALSE(f.timer->IsTicking());
-    RunFor(60);
+    ServeEventsFor(60ms);
     EXPECT_EQ(f.fired, 1);
     EXPECT_EQ(f.target->values, QVariantList{false});
 
     InvokePublishedMethod(f.timer, QStringLiteral("start")); // scripts arm it again
-    ASSERT_TRUE(RunUntil([&] { return f.fired == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return f.fired == 2; }));
 }
 
 TEST(XTimer, SwitchedByScriptsAndBooleanLinks)
@@ -204,21 +185,24 @@ TEST(XPropertyObs, StepsSettleBeforeFiringAndStopKeepsAnArmedEvent)
 TEST(XPropertyObs, FiresOnceADelayAfterTheLastOfQuickChanges)
 {
     TObserverFixture f;
-    f.obs->SetDelay(150);
+    f.obs->SetDelay(1000);
     f.obs->IRAfterRun();
     EXPECT_FALSE(f.obs->Visible());
     ASSERT_TRUE(f.obs->IsObserving());
 
+    // Three changes a tenth of the settling time apart: polls see each, and the settling time
+    // leaves a stalled machine a wide margin.
     QElapsedTimer sinceLast;
     for (int x = 1; x <= 3; ++x) {
+        if (x > 1)
+            ServeEventsFor(100ms);
         f.watched->Position()->SetX(x * 10);
         sinceLast.start();
-        RunUntil([&] { return f.obs->IsSettling() && sinceLast.elapsed() >= 40; });
     }
-    ASSERT_TRUE(RunUntil([&] { return f.fired > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return f.fired > 0; }));
     // The settling time starts when a poll sees the change; timers may run a few percent early.
-    EXPECT_GE(sinceLast.elapsed(), 150 * 9 / 10);
-    RunFor(400);
+    EXPECT_GE(sinceLast.elapsed(), 1000 * 9 / 10);
+    ServeEventsFor(1200ms);
     EXPECT_EQ(f.fired, 1);
 }
 
@@ -228,12 +212,12 @@ TEST(XPropertyObs, NothingFiresAfterTheRunClosed)
     f.obs->SetDelay(100);
     f.obs->IRAfterRun();
     f.watched->Position()->SetX(3);
-    ASSERT_TRUE(RunUntil([&] { return f.obs->IsSettling(); }));
+    ASSERT_TRUE(WaitUntil([&] { return f.obs->IsSettling(); }));
     f.obs->IRClose();
     f.obs->IRClose(); // may come twice
     EXPECT_FALSE(f.obs->IsObserving());
     EXPECT_FALSE(f.obs->IsSettling());
-    RunFor(300);
+    ServeEventsFor(300ms);
     EXPECT_EQ(f.fired, 0);
 }
 

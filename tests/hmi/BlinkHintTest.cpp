@@ -12,6 +12,7 @@
 #include "ProgramMode.h"
 #include "Shapes.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "XGaugeC.h"
 #include "XScene.h"
 #include "XScheme.h"
@@ -62,9 +63,7 @@ TEST(BlinkHint, HintsThatStayOfferTheSharedCloseGlyph)
     QPointer<TBlinkHint> gone(hint);
     hint->CloseButton()->Click();
     EXPECT_FALSE(gone.isNull());
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(WaitUntil([&] { return gone.isNull(); }));
 }
 
 TEST(GaugeMenu, TheDesignerOffersTheGaugesChildClassesAndTheRunnerNoMenu)

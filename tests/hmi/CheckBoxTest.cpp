@@ -9,6 +9,7 @@
 #include "Render.h"
 #include "SharedDrawing.h"
 #include "TestSupport.h"
+#include "ThreadPool.h"
 #include "XCheckBoxP.h"
 #include "XGaugeC.h"
 #include "XScript.h"
@@ -119,7 +120,8 @@ TEST_F(CheckBoxFixture, TheOperatorsGuardDropsValuesUntilHalfASecondAfterTheActi
     // A press after a click keeps the guard up past the end of the click's half second.
     Click();
     Router()->MouseDown(Inside());
-    std::this_thread::sleep_for(TXCheckBoxP::GuardTime + 200ms);
+    // The click's end of guard has run (and found the press) once the pool is idle.
+    ASSERT_TRUE(TThreadPool::Default().WaitIdle(10s));
     EXPECT_TRUE(box->StopSetValue());
     Router()->MouseUp(Inside());
 }

@@ -3,6 +3,7 @@
 #include "RunnerFixtures.h"
 #include "RunnerForm.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 
 #include "Effects.h"
 #include "ListBox.h"
@@ -16,7 +17,6 @@
 #include "XScheme.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -225,9 +225,7 @@ TEST_F(RunnerFormFixture, TheTimersDriveTheFailureRoadToTheEnd)
     Settings.CountdownInterval = 1;
     Settings.TimeoutInterval = 1;
     Open(Settings);
-    QDeadlineTimer Deadline(10000);
-    while (Terminated == 0 && !Deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(WaitUntil([&] { return Terminated != 0; }));
     ASSERT_EQ(Terminated, 1);
     QStringList Expected{QStringLiteral("list A.xPrj")};
     for (int Left = 9; Left >= 0; --Left)

@@ -12,8 +12,8 @@
 #include "XProject.h"
 #include "XScene.h"
 #include "XScheme.h"
+#include "WaitUntil.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -222,9 +222,7 @@ TEST_F(SchemeScript, SchemeMethodsFromAPoolThread)
     EXPECT_EQ(Closes, 0);
     EXPECT_TRUE(Window->Visible());
     EXPECT_NE(Window->WindowState(), TWindowState::wsMinimized);
-    for (int i = 0; i < 500 && Scheme()->IsRunning(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_FALSE(Scheme()->IsRunning());
+    EXPECT_TRUE(WaitUntil([&] { return !Scheme()->IsRunning(); }));
     EXPECT_GE(Closes, 1);
     EXPECT_FALSE(Window->Visible());
     EXPECT_EQ(Window->WindowState(), TWindowState::wsMinimized);

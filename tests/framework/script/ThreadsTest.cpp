@@ -3,6 +3,7 @@
 #include "Dispatcher.h"
 #include "ScriptFixtures.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -27,9 +28,10 @@ StopResult RunAndStop(const QString &Source)
     EXPECT_TRUE(e.Compile()) << e.ErrorMsg().toStdString();
     StopResult result;
     std::thread runner([&] { result.Finished = e.Run(); });
-    while (!e.IsRunning())
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(20ms); // let it get into its loop or wait
+    EXPECT_TRUE(WaitWithoutServing([&] { return e.IsRunning(); }));
+    // A stop holds at any moment; this pause only lets most stops land inside the loop or the
+    // wait rather than at the start. Nothing is waited for here.
+    std::this_thread::sleep_for(20ms);
     const auto stopAt = std::chrono::steady_clock::now();
     e.Stop();
     runner.join();
@@ -138,8 +140,7 @@ TEST(ScriptThreads, DestroyingAnEngineStopsItsRun)
     ASSERT_TRUE(e->Compile());
     bool finished = true;
     std::thread runner([&] { finished = e->Run(); });
-    while (!e->IsRunning())
-        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(WaitWithoutServing([&] { return e->IsRunning(); }));
     e.reset(); // stops the run and waits for it to end
     runner.join();
     EXPECT_FALSE(finished);
@@ -174,8 +175,7 @@ TEST(ScriptThreads, StopWithdrawsACallWaitingForTheUIThread)
     bool finished = true;
     std::thread runner([&] { finished = e.Run(); });
     // The UI thread does not serve, so the write waits until it is withdrawn.
-    while (TDispatcher::PendingCalls() == 0)
-        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(WaitWithoutServing([] { return TDispatcher::PendingCalls() != 0; }));
     e.Stop();
     runner.join();
     EXPECT_FALSE(finished);

@@ -13,6 +13,7 @@
 #include "Timer.h"
 #include "Shapes.h"
 #include "UiTestSupport.h"
+#include "WaitUntil.h"
 #include <QApplication>
 #include <QGraphicsView>
 #include <QKeyEvent>
@@ -163,9 +164,7 @@ TEST(Form, CloseAsksThenActsAndHandlersReplaceEachOther)
     form->Close();
     form.release();
     EXPECT_TRUE(watch);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(watch);
+    EXPECT_TRUE(WaitUntil([&] { return watch.isNull(); }));
 }
 
 TEST(Form, TheWindowsCloseRequestGoesThroughClose)
@@ -278,11 +277,10 @@ TEST(Form, HandlersThatRaiseAreReportedAndNeverUnwindTheEventLoop)
     };
     timer.SetInterval(1);
     timer.SetEnabled(true);
-    for (int i = 0; i < 2000 && ticks < 2; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const bool ticked = WaitUntil([&] { return ticks >= 2; }); // the timer goes on after a failing tick
     timer.SetEnabled(false);
     SetThreadErrorHandler(nullptr);
-    EXPECT_GE(ticks, 2); // the timer goes on after a failing tick
+    EXPECT_TRUE(ticked);
     EXPECT_EQ(reports.mid(0, 4), (QStringList{"click failed", "key failed", "tick failed", "tick failed"}));
 }
 

@@ -8,8 +8,8 @@
 #include "Text.h"
 #include "Timer.h"
 #include "UiTestSupport.h"
+#include "WaitUntil.h"
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <gtest/gtest.h>
 #include <thread>
@@ -203,16 +203,12 @@ TEST(Timer, RunsOnlyWithAPositiveIntervalWhileEnabled)
 
     timer.SetInterval(5);
     EXPECT_TRUE(timer.IsRunning());
-    QElapsedTimer clock;
-    clock.start();
-    while (ticks < 3 && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(WaitUntil([&] { return ticks >= 3; }));
 
     timer.SetEnabled(false);
     EXPECT_FALSE(timer.IsRunning());
     const int stopped = ticks;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+    ServeEventsFor(std::chrono::milliseconds(30));
     EXPECT_EQ(ticks, stopped);
 }
 
@@ -230,5 +226,5 @@ TEST(Timer, MadeOnAWorkerItStaysStoppedUntilTheUiThreadStartsIt)
     EXPECT_TRUE(timer->IsRunning());
     // Freed off the UI thread while running: no tick reaches the freed timer.
     std::thread([&] { timer.reset(); }).join();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ServeEventsFor(std::chrono::milliseconds(50));
 }

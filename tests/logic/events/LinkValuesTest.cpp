@@ -6,9 +6,8 @@
 #include "LangLinkValues.h"
 #include "Timer.h"
 #include "XScheme.h"
+#include "WaitUntil.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,10 +165,7 @@ TEST_F(LinkValues, AnObservedSourceRerunsTheLinkWhenTheObserverTimerSeesAChange)
     auto *gauge2 = run.Get<TTestGauge>(QStringLiteral("Gauge2"));
     // Only the timer runs the link here: Level is no link value.
     const auto waitFor = [&](double Expected) {
-        for (int i = 0; i < 2000 && gauge2->Level() != Expected; ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
+        WaitUntil([&] { return gauge2->Level() == Expected; });
         return gauge2->Level();
     };
     EXPECT_DOUBLE_EQ(waitFor(6), 6.0);

@@ -100,7 +100,7 @@ TEST(BaseThread, InterruptibleSleepWaitsInStepsOfTenAndStopsOnTermination)
 TEST(BaseThread, StopEndsALongWaitEarly)
 {
     auto thread = TBaseThread::CreateRunning<TSleeper>();
-    ASSERT_TRUE(SpinUntil([&] { return thread->sleeping.load(); }));
+    ASSERT_TRUE(WaitWithoutServing([&] { return thread->sleeping.load(); }));
     const auto start = std::chrono::steady_clock::now();
     TBaseThread::Free(thread);
     EXPECT_EQ(thread, nullptr);
@@ -192,7 +192,7 @@ TEST(BaseThread, StopRequestedByTheThreadOnItsOwnOwnerIsPostedAndCompletesAfterI
 {
     TOwner owner;
     owner.Start();
-    ASSERT_TRUE(RunEventsUntil([&] { return owner.stopped.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return owner.stopped.load(); }));
     // The request returned to the thread before anything was stopped; the stop then waited for
     // the thread to leave Execute.
     EXPECT_FALSE(owner.stopDoneWhenRequestReturned);

@@ -1,6 +1,7 @@
 #include "Dispatcher.h"
 #include "ThreadTestSupport.h"
 #include "TestSupport.h"
+#include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST(Dispatcher, CallWhoseTargetWasDestroyedMeanwhileIsDropped)
     std::thread blink([&] {
         result = TDispatcher::Synchronize(ledAddress, [&] { switchedOff = true; }) ? 1 : 0;
     });
-    ASSERT_TRUE(SpinUntil([] { return TDispatcher::PendingCalls() == 1; }));
+    ASSERT_TRUE(WaitWithoutServing([] { return TDispatcher::PendingCalls() == 1; }));
     led.reset();
     EXPECT_EQ(TDispatcher::ServePending(), 1);
     blink.join();
@@ -130,7 +131,7 @@ TEST(Dispatcher, ServingWaitRunsSynchronousCallsOnly)
     EXPECT_FALSE(postedRan);
 
     // The event loop runs both.
-    EXPECT_TRUE(RunEventsUntil([&] { return timerFired && postedRan; }));
+    EXPECT_TRUE(WaitUntil([&] { return timerFired && postedRan; }));
 }
 
 TEST(Dispatcher, PostedCallsRunLaterOnTheEventLoopOrAreDropped)
@@ -144,7 +145,7 @@ TEST(Dispatcher, PostedCallsRunLaterOnTheEventLoopOrAreDropped)
     EXPECT_TRUE(TDispatcher::Post([&] { order.push_back(3); }));
     EXPECT_TRUE(order.empty());
     gone.reset();
-    EXPECT_TRUE(RunEventsUntil([&] { return order.size() >= 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return order.size() >= 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(order, (std::vector<int>{1, 3}));
 
@@ -160,7 +161,7 @@ TEST(Dispatcher, PostedCallsRunLaterOnTheEventLoopOrAreDropped)
     });
     worker.join();
     EXPECT_FALSE(ranBeforeReturn);
-    EXPECT_TRUE(RunEventsUntil([&] { return fromWorker.load(); }));
+    EXPECT_TRUE(WaitUntil([&] { return fromWorker.load(); }));
 }
 
 TEST(Dispatcher, FailureOfAPostedCallIsReported)
@@ -168,7 +169,7 @@ TEST(Dispatcher, FailureOfAPostedCallIsReported)
     TCollectedErrors errors;
     QObject target;
     TDispatcher::Post(&target, [] { throw EPropertyError(QStringLiteral("Label1.Text: read only")); });
-    EXPECT_TRUE(RunEventsUntil([&] { return !errors.Messages().isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !errors.Messages().isEmpty(); }));
     EXPECT_EQ(errors.Messages(), QStringList{QStringLiteral("Label1.Text: read only")});
 }
 
@@ -185,7 +186,7 @@ TEST(Dispatcher, StopTokenWithdrawsACallThatHasNotStarted)
             stopped = true;
         }
     });
-    ASSERT_TRUE(SpinUntil([] { return TDispatcher::PendingCalls() == 1; }));
+    ASSERT_TRUE(WaitWithoutServing([] { return TDispatcher::PendingCalls() == 1; }));
     // Stopped from a third thread while the UI thread serves nothing.
     std::thread([&] { stop.request_stop(); }).join();
     script.join();

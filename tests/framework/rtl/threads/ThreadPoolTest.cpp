@@ -21,7 +21,7 @@ TEST(ThreadPool, BlockedTasksDoNotStarveOthers)
     for (int i = 0; i < count; ++i)
         tasks.push_back(pool.Run([&] {
             allStarted.count_down();
-            if (!SpinUntil([&] { return allStarted.try_wait(); }))
+            if (!WaitWithoutServing([&] { return allStarted.try_wait(); }))
                 ++gaveUp;
             ++finished;
         }));
@@ -72,13 +72,17 @@ TEST(ThreadPool, TheBoundLimitsWorkersAndQueuedTasksStillRun)
 TEST(ThreadPool, IdleWorkersRetire)
 {
     TThreadPool pool(TThreadPool::DefaultMaxThreads, std::chrono::milliseconds(20));
+    std::atomic<bool> release{false};
     std::vector<TTask> tasks;
     for (int i = 0; i < 4; ++i)
-        tasks.push_back(pool.Run([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
+        tasks.push_back(pool.Run([&] { WaitWithoutServing([&] { return release.load(); }); }));
+    // Workers are counted while they work; a check after the tasks ended could already find
+    // them retired on a slow machine.
+    EXPECT_GT(pool.ThreadCount(), 0);
+    release = true;
     for (const TTask &task : tasks)
         task.Wait();
-    EXPECT_GT(pool.ThreadCount(), 0);
-    EXPECT_TRUE(SpinUntil([&] { return pool.ThreadCount() == 0; }));
+    EXPECT_TRUE(WaitWithoutServing([&] { return pool.ThreadCount() == 0; }));
     // A retired pool takes work again.
     std::atomic<bool> ran{false};
     pool.Run([&] { ran = true; }).Wait();
@@ -99,7 +103,7 @@ TEST(ThreadPool, FailuresAreReThrownToTheWaiterOrReported)
     pool.Run([] { throw std::runtime_error("blink failed"); });
     TTask kept = pool.Run([] { throw EConvertError(QStringLiteral("late")); });
     EXPECT_TRUE(pool.WaitIdle(kGenerous));
-    EXPECT_TRUE(SpinUntil([&] { return errors.Messages().size() == 1; }));
+    EXPECT_TRUE(WaitWithoutServing([&] { return errors.Messages().size() == 1; }));
     kept = TTask();
 
     // A task ended by a stop is no failure.
@@ -138,7 +142,7 @@ TEST(ThreadPool, DestroyingThePoolDropsTasksNotStartedAndWaitsForRunningOnes)
             TDispatcher::Synchronize(&target, [] {});
         });
         second = pool.Run([&] { secondRan = true; });
-        ASSERT_TRUE(SpinUntil([&] { return started.load(); }));
+        ASSERT_TRUE(WaitWithoutServing([&] { return started.load(); }));
     }
     EXPECT_TRUE(first.Finished());
     EXPECT_NO_THROW(first.Wait());
