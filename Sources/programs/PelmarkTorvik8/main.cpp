@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include "ClassRegistry.h"
+#include "CodeEditorRegistration.h"
 #include "CoreRegistration.h"
 #include "DesignerRegistration.h"
 #include "FieldDeviceRegistration.h"
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     SetProgramMode(TProgramMode::pmDesigner);
     RegisterRtlClasses();
     RegisterUiClasses();
+    RegisterCodeEditorClasses();
     RegisterCoreClasses();
     RegisterFieldDeviceClasses();
     RegisterHmiClasses();

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include "BaseForm.h"
 #include "ClassRegistry.h"
+#include "CodeEditorRegistration.h"
 #include "CoreRegistration.h"
 #include "FieldDeviceRegistration.h"
 #include "GlobalDataModule.h"
@@ -25,6 +26,7 @@ int Run(int argc, char *argv[])
     SetProgramMode(TProgramMode::pmRunner);
     RegisterRtlClasses();
     RegisterUiClasses();
+    RegisterCodeEditorClasses();
     RegisterCoreClasses();
     RegisterFieldDeviceClasses();
     RegisterHmiClasses();
