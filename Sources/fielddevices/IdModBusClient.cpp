@@ -1,6 +1,7 @@
 #include "IdModBusClient.h"
 #include "ModbusPdu.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -11,6 +12,9 @@ constexpr size_t HeaderSize = 7;
 // at most the unit id and the largest PDU.
 constexpr uint16_t MinLength = 2;
 constexpr uint16_t MaxLength = 1 + ModbusPdu::MaxReplySize;
+// A device answers in order, so only the last few requests can still be answered late; the
+// bound keeps an id far off from passing for one of them.
+constexpr int MaxLateAnswers = 16;
 
 uint16_t Word(const uint8_t *p)
 {
@@ -40,6 +44,8 @@ void TIdModBusClient::Connect()
     m_socket.Connect();
     m_lastTransactionId.store(0);
     m_everConnected.store(true);
+    m_unanswered = 0;
+    m_outOfStep = false;
 }
 
 void TIdModBusClient::Disconnect()
@@ -54,6 +60,20 @@ uint16_t TIdModBusClient::NextTransactionID()
     const uint16_t next = last == 0xFFFF ? 0 : uint16_t(last + 1);
     m_lastTransactionId.store(next);
     return next;
+}
+
+bool TIdModBusClient::IsLateAnswer(uint16_t Id, uint16_t Transaction) const
+{
+    const uint16_t back = uint16_t(Transaction - Id);
+    return back >= 1 && back <= m_unanswered;
+}
+
+void TIdModBusClient::LoseStep()
+{
+    m_socket.DiscardInput();
+    m_outOfStep = true;
+    // The request got no answer of its own (yet): one that comes later is skipped.
+    m_unanswered = uint16_t(std::min(m_unanswered + 1, MaxLateAnswers));
 }
 
 QString TIdModBusClient::RequestText(uint8_t FunctionCode, uint16_t RegNo, uint16_t Quantity)
@@ -100,27 +120,40 @@ bool TIdModBusClient::ExecuteRequest(uint8_t FunctionCode, uint16_t RegNo, uint1
     request[6] = UnitID();
 
     const uint32_t timeOut = WhileTimeOut();
+    // Bytes of a frame cut short may still be buffered or on their way.
+    const auto timedOut = [&] {
+        LoseStep();
+        return fail(QStringLiteral(" TimeOut:%1ms.").arg(timeOut));
+    };
+    const auto outOfStep = [&] {
+        LoseStep();
+        return fail(QStringLiteral(" Reply Error."));
+    };
     std::array<uint8_t, HeaderSize - 1 + MaxLength> reply;
     try {
+        if (m_outOfStep) {
+            m_socket.DiscardInput();
+            m_outOfStep = false;
+        }
         m_socket.Write(request.data(), HeaderSize + pduSize);
         const auto deadline = TTcpClient::Clock::now() + std::chrono::milliseconds(timeOut);
         uint16_t length = 0;
         for (;;) {
             if (!m_socket.Peek(reply.data(), HeaderSize, deadline))
-                return fail(QStringLiteral(" TimeOut:%1ms.").arg(timeOut));
+                return timedOut();
             length = Word(reply.data() + 4);
-            if (Word(reply.data() + 2) != 0 || length < MinLength || length > MaxLength) {
-                // Out of step with the peer: nothing buffered can be trusted any more.
-                m_socket.DiscardInput();
-                return fail(QStringLiteral(" Reply Error."));
-            }
+            if (Word(reply.data() + 2) != 0 || length < MinLength || length > MaxLength)
+                return outOfStep();
             if (!m_socket.Peek(reply.data(), HeaderSize - 1 + length, deadline))
-                return fail(QStringLiteral(" TimeOut:%1ms.").arg(timeOut));
+                return timedOut();
             m_socket.Consume(HeaderSize - 1 + length);
-            // A late answer to an earlier request that timed out: skip it and wait for ours.
-            if (Word(reply.data()) == transaction)
+            const uint16_t id = Word(reply.data());
+            if (id == transaction)
                 break;
+            if (!IsLateAnswer(id, transaction))
+                return outOfStep();
         }
+        m_unanswered = 0;
         // The unit id is not compared: devices asked as unit 255 may answer with their own id.
         uint8_t exceptionCode = 0;
         switch (ModbusPdu::DecodeReply(reply.data() + HeaderSize, length - 1u, FunctionCode, quantity, Data,
@@ -140,6 +173,7 @@ bool TIdModBusClient::ExecuteRequest(uint8_t FunctionCode, uint16_t RegNo, uint1
     } catch (const ENotConnected &) {
         throw;
     } catch (const ESocketError &e) {
+        m_outOfStep = true;
         return fail(QStringLiteral(" Exception:") + e.Message());
     }
 }

@@ -3,6 +3,12 @@
 // thread: it frames the request with the MBAP header, sends it and reads the reply by its header
 // within WhileTimeOut.
 //
+// Replies are read by their length field and must carry the request's transaction id. After any
+// reply that leaves the stream out of step (a header no reply can have, a frame cut short by the
+// time-out, an id that answers no request of ours) the input is dropped, again before the next
+// request, so no later request reads bytes of an earlier reply. A late answer to a request that
+// timed out is skipped.
+//
 // Threads: a polling thread sends requests while a connect task or a watchdog (re)connects the
 // same master. One lock covers Connect, Disconnect and a whole request, so a reconnect never
 // lands in the middle of an exchange; settings, flags and counters are atomic.
@@ -100,10 +106,20 @@ public:
 
 private:
     uint16_t NextTransactionID();
+    // Whether a frame with Id is a late answer to one of the requests that timed out just before
+    // the one with Transaction.
+    bool IsLateAnswer(uint16_t Id, uint16_t Transaction) const;
+    // The exchange ended with the stream out of step: drop what is buffered now and whatever
+    // arrives before the next request; the request counts as unanswered.
+    void LoseStep();
 
     std::mutex m_lock; // Connect, Disconnect and one whole request
     TTcpClient m_socket;
     std::atomic<uint8_t> m_unitId{255};
     std::atomic<uint16_t> m_lastTransactionId{0};
     std::atomic<bool> m_everConnected{false};
+    // Under m_lock: requests in a row that timed out (their answers may still come), and whether
+    // the input must be dropped before the next request.
+    uint16_t m_unanswered = 0;
+    bool m_outOfStep = false;
 };

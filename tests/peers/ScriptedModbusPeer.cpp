@@ -54,7 +54,7 @@ void ScriptedModbusPeer::Run()
             ++m_requests;
             bool ok = true;
             for (const auto &piece : m_answer(request))
-                ok = ok && PeerSocket::WriteAll(client, piece.data(), int(piece.size()));
+                ok = ok && !piece.empty() && PeerSocket::WriteAll(client, piece.data(), int(piece.size()));
             if (!ok)
                 break;
         }

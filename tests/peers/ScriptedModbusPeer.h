@@ -15,7 +15,8 @@ class ScriptedModbusPeer
 {
 public:
     // Given one whole request frame (MBAP header and PDU), the bytes to send back; each inner
-    // vector is sent by its own write, so a reply can arrive in pieces. Nothing = no answer.
+    // vector is sent by its own write, so a reply can arrive in pieces. Nothing = no answer; an
+    // empty piece closes the connection there (the peer then waits for the next one).
     using Handler = std::function<std::vector<std::vector<uint8_t>>(const std::vector<uint8_t> &Request)>;
 
     explicit ScriptedModbusPeer(Handler Answer);
