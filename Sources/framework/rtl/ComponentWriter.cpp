@@ -27,9 +27,16 @@ struct TWriteEntry
     TPropertyKind Kind = TPropertyKind::pkUnknown;
     QString Name;
     std::optional<QVariant> Default; // already converted to the property's type
+    TStoredCondition Condition;       // empty: always stored
 };
 
-using TWriteTable = std::vector<TWriteEntry>;
+struct TWriteTable
+{
+    std::vector<TWriteEntry> Entries;
+    // Defaults the class registered for properties of its owned sub-objects, by lower-case
+    // dotted path; they replace the sub-object class's own defaults.
+    QHash<QString, QVariant> PathDefaults;
+};
 
 // The properties the writer looks at, per class, with their stored defaults: built once, so
 // that writing a large project does no per-property look-up of names or defaults.
@@ -65,8 +72,11 @@ const TWriteTable &WriteTableOf(const QMetaObject *Class)
                 e.Default = *def;
             }
         }
-        table->push_back(std::move(e));
+        e.Condition = FindStoredCondition(Class, e.Name);
+        table->Entries.push_back(std::move(e));
     }
+    for (const auto &[path, value] : FindPathDefaults(Class))
+        table->PathDefaults.insert(path, value);
     std::unique_lock guard(lock);
     auto it = cache.constFind(Class);
     if (it == cache.constEnd())
@@ -93,7 +103,7 @@ public:
     void WriteObject(TComponent *obj)
     {
         w.BeginObject(obj->objectName(), QString::fromLatin1(obj->metaObject()->className()));
-        WriteProperties(obj, QString(), 0);
+        WriteProperties(obj, QString(), 0, WriteTableOf(obj->metaObject()));
         const QList<TComponent *> children = m_tree ? m_tree->StreamChildren(obj, m_root) : obj->ComponentList();
         for (TComponent *child : children)
             if (child)
@@ -102,9 +112,13 @@ public:
     }
 
 private:
-    void WriteProperties(QObject *obj, const QString &prefix, int depth)
+    // Owner is the table of the object whose line block this is: its sub-object defaults hold for
+    // the properties of its sub-objects.
+    void WriteProperties(QObject *obj, const QString &prefix, int depth, const TWriteTable &owner)
     {
-        for (const TWriteEntry &e : WriteTableOf(obj->metaObject())) {
+        for (const TWriteEntry &e : WriteTableOf(obj->metaObject()).Entries) {
+            if (e.Condition && !e.Condition(obj))
+                continue;
             const QVariant value = e.Prop.GetValue(obj);
             switch (e.Kind) {
             case TPropertyKind::pkPersistent: {
@@ -116,7 +130,7 @@ private:
                     w.BeginCollection();
                     for (TCollectionItem *item : collection->ItemList()) {
                         w.BeginItem();
-                        WriteProperties(item, QString(), depth + 1);
+                        WriteProperties(item, QString(), depth + 1, WriteTableOf(item->metaObject()));
                         w.EndItem();
                     }
                     w.EndCollection();
@@ -130,7 +144,7 @@ private:
                     w.WriteStringList(lines);
                     w.EndProperty();
                 } else {
-                    WriteProperties(sub, prefix + e.Name + u'.', depth + 1);
+                    WriteProperties(sub, prefix + e.Name + u'.', depth + 1, owner);
                 }
                 continue;
             }
@@ -154,11 +168,25 @@ private:
             default:
                 break;
             }
-            if (e.Default && PropertyValuesEqual(e.Prop, value, *e.Default))
+            if (const std::optional<QVariant> def = DefaultFor(e, prefix, owner); def && PropertyValuesEqual(e.Prop, value, *def))
                 continue;
             w.BeginProperty(prefix + e.Name);
             WriteValue(e, value);
             w.EndProperty();
+        }
+    }
+
+    static std::optional<QVariant> DefaultFor(const TWriteEntry &e, const QString &prefix, const TWriteTable &owner)
+    {
+        if (prefix.isEmpty() || owner.PathDefaults.isEmpty())
+            return e.Default;
+        auto it = owner.PathDefaults.constFind((prefix + e.Name).toLower());
+        if (it == owner.PathDefaults.constEnd())
+            return e.Default;
+        try {
+            return e.Prop.Coerce(*it);
+        } catch (const Exception &) {
+            return *it;
         }
     }
 

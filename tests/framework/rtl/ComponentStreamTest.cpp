@@ -209,10 +209,47 @@ public:
     using TXStreamTimer::TXStreamTimer;
 };
 
+// A pen class with a stored default of its own, held by a marker whose constructor changes it;
+// the marker's note is written only while it is not shared.
+class TXStreamInk : public TXStreamPen
+{
+    Q_OBJECT
+public:
+    using TXStreamPen::TXStreamPen;
+};
+
+class TXStreamMarker : public TComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(TXStreamInk *Ink READ Ink WRITE SetInk)
+    Q_PROPERTY(bool Shared READ Shared WRITE SetShared)
+    Q_PROPERTY(QString Note READ Note WRITE SetNote)
+public:
+    explicit TXStreamMarker(TComponent *owner = nullptr) : TComponent(owner), m_ink(new TXStreamInk(this))
+    {
+        m_ink->SetThickness(3);
+    }
+    TXStreamInk *Ink() const { return m_ink; }
+    void SetInk(TXStreamInk *v) { m_ink->SetThickness(v->Thickness()); }
+    bool Shared() const { return m_shared; }
+    void SetShared(bool v) { m_shared = v; }
+    QString Note() const { return m_note; }
+    void SetNote(const QString &v) { m_note = v; }
+
+private:
+    TXStreamInk *m_ink;
+    bool m_shared = false;
+    QString m_note;
+};
+
 void RegisterTestClasses()
 {
     RegisterSetType<TXFlag>();
-    RegisterClasses<TXStreamSample, TXStreamTimer, TXStreamDefaultTimer>();
+    RegisterClasses<TXStreamSample, TXStreamTimer, TXStreamDefaultTimer, TXStreamMarker>();
+    RegisterPropertyDefault(&TXStreamInk::staticMetaObject, "Thickness", 1.0);
+    RegisterPropertyDefault(&TXStreamMarker::staticMetaObject, "Ink.Thickness", 3.0);
+    RegisterStoredCondition(&TXStreamMarker::staticMetaObject, "Note",
+                            [](const QObject *o) { return !static_cast<const TXStreamMarker *>(o)->Shared(); });
     RegisterPropertyDefault(&TXStreamDefaultTimer::staticMetaObject, "Delay", 1000);
     RegisterPropertyDefault(&TXStreamDefaultTimer::staticMetaObject, "Loop", true);
     RegisterPropertyDefault(&TComponent::staticMetaObject, "Tag", 0);
@@ -353,6 +390,32 @@ TEST_F(ComponentStream, StoredDefaultsLeaveOutOnlyWhatTheyDeclare)
     withDefault.SetTag(3);
     EXPECT_EQ(ComponentToText(&withDefault),
               "object Timer2: TXStreamDefaultTimer\n  Tag = 3\n  Delay = 250\n  Loop = False\nend\n");
+}
+
+TEST_F(ComponentStream, OwnersOverrideSubObjectDefaultsAndConditionsDecideStorage)
+{
+    // The marker's constructor thickness is its default, not the ink class's: its 3 is left out,
+    // and a 1 is written, so it does not come back as 3.
+    TXStreamMarker marker;
+    marker.SetName("Marker1");
+    marker.SetNote("n");
+    EXPECT_EQ(ComponentToText(&marker), "object Marker1: TXStreamMarker\n  Ink.Color = 4278190080\n  Shared = False\n  Note = 'n'\nend\n");
+    marker.Ink()->SetThickness(1);
+    const QString text = ComponentToText(&marker);
+    EXPECT_TRUE(text.contains("  Ink.Thickness = 1.0\n")) << text.toStdString();
+    std::unique_ptr<TComponent> copy = Read(text);
+    EXPECT_EQ(static_cast<TXStreamMarker *>(copy.get())->Ink()->Thickness(), 1.0);
+
+    // A shared marker leaves its note out; a text that has one still reads it.
+    marker.SetShared(true);
+    EXPECT_FALSE(ComponentToText(&marker).contains("Note"));
+    copy = Read("object M: TXStreamMarker\n  Shared = True\n  Note = 'kept'\nend\n");
+    EXPECT_EQ(static_cast<TXStreamMarker *>(copy.get())->Note(), QStringLiteral("kept"));
+
+    EXPECT_THROW(RegisterPropertyDefault(&TXStreamMarker::staticMetaObject, "Ink.Nope", 1), EPropertyError);
+    EXPECT_THROW(RegisterPropertyDefault(&TXStreamMarker::staticMetaObject, "Shared.X", 1), EPropertyError);
+    EXPECT_THROW(RegisterStoredCondition(&TXStreamMarker::staticMetaObject, "Nope", [](const QObject *) { return true; }),
+                 EPropertyError);
 }
 
 TEST_F(ComponentStream, ErrorTextsNameObjectPropertyAndLine)
