@@ -8,6 +8,7 @@
 #include "Image.h"
 #include "ListBox.h"
 #include "ObjectLookup.h"
+#include "ProgramMode.h"
 #include "Strings.h"
 #include <QPointer>
 #include <cmath>
@@ -119,4 +120,25 @@ void TPopUpMenuForm::FormShow()
     if (auto *scene = qobject_cast<IXSceneCreation *>(GetSceneControl(this)))
         scene->SetNewComponentClassName(QString());
     TBaseForm::FormShow();
+}
+
+void ShowChildClassesPopUp(TFmxObject *Sender, float PosX, float PosY)
+{
+    if (ProgramMode() != TProgramMode::pmDesigner)
+        return;
+    TPopUpMenuForm::BuildPopUpsForm(Sender, PosX, PosY, [](TPopUpMenuForm *Menu) {
+        Menu->AddPopUpsFromChilds();
+        Menu->FormShow();
+    });
+}
+
+void ShowClassesPopUp(TFmxObject *Sender, float PosX, float PosY, const QStringList &ClassNames)
+{
+    if (ProgramMode() != TProgramMode::pmDesigner)
+        return;
+    TPopUpMenuForm::BuildPopUpsForm(Sender, PosX, PosY, [ClassNames](TPopUpMenuForm *Menu) {
+        for (const QString &name : ClassNames)
+            Menu->AddPopUp(name);
+        Menu->FormShow();
+    });
 }

@@ -9,6 +9,7 @@
 //         Menu->FormShow();
 //     });
 #include "BaseForm.h"
+#include <QStringList>
 #include <QtPlugin>
 
 class TListBox;
@@ -64,3 +65,9 @@ private:
 // The text of a class entry: the class's caption followed by ".", or the class name without its
 // first two characters when it has no caption.
 QString PopUpEntryText(const QString &ClassName);
+
+// The designer's context menu of Sender with an entry for each class the allowed-children map
+// lets it hold; the runner has no design menus.
+void ShowChildClassesPopUp(TFmxObject *Sender, float PosX, float PosY);
+// The same with an entry for each of ClassNames, in that order.
+void ShowClassesPopUp(TFmxObject *Sender, float PosX, float PosY, const QStringList &ClassNames);

@@ -1,20 +1,15 @@
 #pragma once
 // What the instruments and operator controls share in their design-interface answers: the
-// design menu of the child classes the allowed-children map gives them, and the error-alarm
-// reference that deleting the alarm clears.
+// design menu of the child classes the allowed-children map gives them (PopUpMenuForm.h), and the
+// error-alarm reference that deleting the alarm clears.
 #include "DesignTypes.h"
+#include "PopUpMenuForm.h"
 #include <QStringList>
 
 class QObject;
 class TComponent;
 class TFmxObject;
 class TXAlarm;
-
-// The designer's context menu of Sender with an entry for each allowed child class; the runner
-// has no design menus.
-void ShowChildClassesPopUp(TFmxObject *Sender, float PosX, float PosY);
-// The same with an entry for each of ClassNames, in that order.
-void ShowClassesPopUp(TFmxObject *Sender, float PosX, float PosY, const QStringList &ClassNames);
 // Field becomes Value, and Value tells Control when it is freed.
 void AssignErrorAlarm(TComponent *Control, TXAlarm *&Field, TXAlarm *Value);
 // The alarm about to be deleted no longer receives Field's reports.
