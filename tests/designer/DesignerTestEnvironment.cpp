@@ -3,6 +3,7 @@
 #include "CoreRegistration.h"
 #include "DesignerRegistration.h"
 #include "FieldDeviceRegistration.h"
+#include "GraphicsRegistration.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "ProgramMode.h"
@@ -23,6 +24,7 @@ public:
         RegisterCoreClasses();
         RegisterFieldDeviceClasses();
         RegisterHmiClasses();
+        RegisterGraphicsClasses();
         RegisterLogicClasses();
         RegisterDesignerServices();
     }

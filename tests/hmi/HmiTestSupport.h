@@ -1,31 +1,17 @@
 #pragma once
 // Helpers shared by the HMI tests.
-#include "CoreRegistration.h"
+#include "DesignerRegistries.h"
 #include "FormatSettings.h"
 #include "ListBox.h"
 #include "PopUpMenuForm.h"
-#include "CoreRegistries.h"
 #include "HmiRegistration.h"
-#include "ProgramMode.h"
 #include <QStringList>
 
 // Rebuilds the registries for the designer for one test and puts the runner's back afterwards.
-class DesignerRegistries
+class DesignerRegistries : public TDesignerRegistries
 {
 public:
-    DesignerRegistries() { Switch(TProgramMode::pmDesigner); }
-    ~DesignerRegistries() { Switch(TProgramMode::pmRunner); }
-    DesignerRegistries(const DesignerRegistries &) = delete;
-    DesignerRegistries &operator=(const DesignerRegistries &) = delete;
-
-private:
-    static void Switch(TProgramMode Mode)
-    {
-        FreeCoreRegistries();
-        SetProgramMode(Mode);
-        RegisterCoreClasses();
-        RegisterHmiClasses();
-    }
+    DesignerRegistries() : TDesignerRegistries([] { RegisterHmiClasses(); }) {}
 };
 
 // Settings with "," as the decimal separator and "." between thousands.

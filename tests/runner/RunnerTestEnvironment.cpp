@@ -2,6 +2,7 @@
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
 #include "FieldDeviceRegistration.h"
+#include "GraphicsRegistration.h"
 #include "GlobalDataModule.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
@@ -23,6 +24,7 @@ public:
         RegisterCoreClasses();
         RegisterFieldDeviceClasses();
         RegisterHmiClasses();
+        RegisterGraphicsClasses();
         RegisterLogicClasses();
         CreateGlobalDataModule();
     }

@@ -6,6 +6,7 @@
 #include "CoreRegistration.h"
 #include "DesignerRegistration.h"
 #include "FieldDeviceRegistration.h"
+#include "GraphicsRegistration.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "ProgramMode.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     RegisterCoreClasses();
     RegisterFieldDeviceClasses();
     RegisterHmiClasses();
+    RegisterGraphicsClasses();
     RegisterLogicClasses();
     RegisterDesignerServices();
     QApplication app(argc, argv);

@@ -5,6 +5,7 @@
 #include "CodeEditorRegistration.h"
 #include "CoreRegistration.h"
 #include "FieldDeviceRegistration.h"
+#include "GraphicsRegistration.h"
 #include "GlobalDataModule.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
@@ -30,6 +31,7 @@ int Run(int argc, char *argv[])
     RegisterCoreClasses();
     RegisterFieldDeviceClasses();
     RegisterHmiClasses();
+    RegisterGraphicsClasses();
     RegisterLogicClasses();
     QApplication app(argc, argv);
     // The start window's style book and every class picture come from the data module.

@@ -1,0 +1,15 @@
+#pragma once
+// The designer's pickers and dialogs that the scene-graphics objects open from their inspector
+// buttons and design menus. The designer installs them at start-up, before any worker thread; the
+// runner installs none, and without a hook the button or menu entry does nothing. UI thread only.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The list picker: shows Rows (in order) under Caption and gives back the text of the chosen row;
+// nothing when it was cancelled or no row was chosen.
+using TListPicker = std::function<std::optional<QString>(const QString &Caption, const QStringList &Rows)>;
+void SetListPicker(TListPicker Picker);
+// Nothing without an installed picker.
+std::optional<QString> PickFromList(const QString &Caption, const QStringList &Rows);

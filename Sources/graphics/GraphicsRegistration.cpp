@@ -1,0 +1,71 @@
+#include "GraphicsRegistration.h"
+#include "CoreRegistries.h"
+#include "PropertyDefaults.h"
+#include "XEffects.h"
+#include "XGrid.h"
+#include "XImage.h"
+#include "XLayout.h"
+#include "XShapes.h"
+
+namespace {
+
+TDesignClassInfo Caption(const char *Text, const QStringList &Special = {})
+{
+    TDesignClassInfo info;
+    info.Caption = QString::fromLatin1(Text);
+    info.SpecialProperties = Special;
+    return info;
+}
+
+template <class T>
+void RegisterEffect(const char *Text)
+{
+    RegisterDesignClass<T>(Caption(Text, {QString::fromLatin1(T::staticMetaObject.className()) + QStringLiteral(".Trigger")}));
+}
+
+// The stored defaults follow the constructors: where one sets a value other than the default
+// its class inherits, the class registers its own, so the value a text leaves out is the value a
+// new object already has.
+void RegisterStoredDefaults()
+{
+    for (const QMetaObject *cls : {&TXRectangle::staticMetaObject, &TXCircle::staticMetaObject, &TXLine::staticMetaObject,
+                                   &TXEllipse::staticMetaObject, &TXPie::staticMetaObject, &TXArc::staticMetaObject,
+                                   &TXCalloutRect::staticMetaObject, &TXGrid::staticMetaObject,
+                                   &TXImage::staticMetaObject, &TXLayout::staticMetaObject})
+        RegisterPropertyDefault(cls, "TabStop", false);
+    RegisterPropertyDefault(&TXCalloutRect::staticMetaObject, "XRadius", 10.0);
+    RegisterPropertyDefault(&TXCalloutRect::staticMetaObject, "YRadius", 10.0);
+    RegisterPropertyDefault(&TXCalloutRect::staticMetaObject, "CalloutLength", 30.0);
+    RegisterPropertyDefault(&TXCalloutRect::staticMetaObject, "CalloutWidth", 4.0);
+    RegisterPropertyDefault(&TXGrid::staticMetaObject, "Stroke.Thickness", 2.0);
+    RegisterPropertyDefault(&TXLayout::staticMetaObject, "HitTest", true);
+    // A mirroring image stores the reference, not the pixels.
+    RegisterStoredCondition(&TXImage::staticMetaObject, "Bitmap",
+                            [](const QObject *Obj) { return !static_cast<const TXImage *>(Obj)->ImageReferange(); });
+}
+
+} // namespace
+
+void RegisterGraphicsClasses()
+{
+    RegisterDesignClass<TXRectangle>(Caption("Rectangle"));
+    RegisterDesignClass<TXCircle>(Caption("Circle"));
+    RegisterDesignClass<TXLine>(Caption("Line"));
+    RegisterDesignClass<TXEllipse>(Caption("Ellipse"));
+    RegisterDesignClass<TXPie>(Caption("Pie"));
+    RegisterDesignClass<TXArc>(Caption("Arc"));
+    RegisterDesignClass<TXCalloutRect>(Caption("Callout Rectangle"));
+    RegisterDesignClass<TXGrid>(Caption("Grid."));
+    RegisterDesignClass<TXImage>(Caption("Image"));
+    RegisterDesignClass<TXLayout>(Caption("Layout"));
+
+    // The Trigger row of each effect gets a button: the designer's list of trigger choices.
+    RegisterEffect<TXShadowEffect>("Shadow Effect");
+    RegisterEffect<TXReflectionEffect>("Reflection Effect");
+    RegisterEffect<TXGlowEffect>("Glow Effect");
+    RegisterEffect<TXInnerGlowEffect>("Inner Glow Effect");
+    RegisterEffect<TXBlurEffect>("Blur Effect");
+    RegisterEffect<TXBevelEffect>("Bevel Effect");
+
+    RegisterStoredDefaults();
+}
