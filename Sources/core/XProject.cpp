@@ -112,7 +112,12 @@ TXScheme *TXProject::ReadScheme(const QString &Text, QString &ErrorText, bool De
 bool TXProject::RepairProjectText(TStringList *Lines, QObject *Sender, bool Verbose)
 {
     bool Deleted = false;
-    for (int Pass = 0; Pass < Lines->Count(); ++Pass) {
+    // Each pass reads the whole text, and one that deleted nothing leaves the text as the next
+    // pass would read it: the repair ends there, so a text that cannot load fails after a read
+    // or two instead of one read per line.
+    bool DeletedInPass = true;
+    for (int Pass = 0; Pass < Lines->Count() && DeletedInPass; ++Pass) {
+        DeletedInPass = false;
         QString Error;
         if (TXScheme *Scheme = ReadScheme(Lines->Text(), Error, false)) {
             delete Scheme;
@@ -121,7 +126,7 @@ bool TXProject::RepairProjectText(TStringList *Lines, QObject *Sender, bool Verb
         const QString Where = TextBetween(Error, QStringLiteral("reading"), QStringLiteral(":")).trimmed();
         const int Dot = Where.indexOf(QLatin1Char('.'));
         if (Where.isEmpty() || Dot < 0)
-            continue;
+            break;
         const QString ObjectName = Where.left(Dot).trimmed();
         const QString PropertyName = Where.mid(Dot + 1);
         QString Current;
@@ -138,7 +143,7 @@ bool TXProject::RepairProjectText(TStringList *Lines, QObject *Sender, bool Verb
             // next line instead.
             for (int n = ValueLineCount(Lines, i); n > 0; --n)
                 Lines->Delete(i);
-            Deleted = true;
+            Deleted = DeletedInPass = true;
             if (Verbose)
                 PostLogMessageFrom(Sender, QStringLiteral(" Delete \"%1.%2\" Property").arg(ObjectName, PropertyName), false);
             break;
@@ -182,7 +187,10 @@ bool TXProject::SchemeLoadFromFile(const QString &PathAndFileName)
     if (!Scheme) {
         if (Verbose)
             PostLogMessageFrom(FMainScene, Error, true);
-        if (RepairProjectText(&Lines, FMainScene, Verbose) && Verbose)
+        // Nothing deleted: the text is the one that just failed.
+        if (!RepairProjectText(&Lines, FMainScene, Verbose))
+            return Finish(false);
+        if (Verbose)
             PostLogMessageFrom(FMainScene, QStringLiteral(" Save Project To Repair It."), true);
         Scheme = ReadScheme(Lines.Text(), Error, Verbose);
         if (!Scheme)

@@ -63,8 +63,8 @@ public:
     QString GetOpenAsCaption() const { return FActiveFileName; }
 
     // Deletes, one per pass, the property lines the load errors name (the whole value of a
-    // multi-line property); true when anything was deleted. Messages go to the log channel
-    // with Sender when Verbose.
+    // multi-line property), until the text reads or a pass finds nothing to delete; true when
+    // anything was deleted. Messages go to the log channel with Sender when Verbose.
     static bool RepairProjectText(TStringList *Lines, QObject *Sender, bool Verbose);
 
     // Fired after every successful load, before the run starts.

@@ -1,6 +1,7 @@
 // Project files: saving and loading back, the protected form and the password hash, the repair
 // of texts whose properties no longer exist, and the run window's placing.
 #include "CoreRegistries.h"
+#include "GeneratedProjects.h"
 #include "LogChannel.h"
 #include "ProgramMode.h"
 #include "ProjectFixtures.h"
@@ -8,6 +9,7 @@
 #include "RunWindowGeometry.h"
 #include "Strings.h"
 #include "TestMainForm.h"
+#include "TestSupport.h"
 #include "TextHelpers.h"
 #include "XProject.h"
 #include "XScene.h"
@@ -180,6 +182,32 @@ TEST_F(ProjectRepair, AnUnrepairableFileKeepsThePreviousScheme)
         EXPECT_FALSE(Project()->MainScene()->InLoad());
     }
     EXPECT_FALSE(Project()->SchemeLoadFromFile(Path(QStringLiteral("missing.xPrj"))));
+}
+
+TEST_F(ProjectRepair, AnErrorThatNamesNoPropertyEndsTheRepairAtOnce)
+{
+    WriteFile(Path(QStringLiteral("good.xPrj")), ProjectText(QStringLiteral("Good"), 0));
+    ASSERT_TRUE(Project()->SchemeLoadFromFile(Path(QStringLiteral("good.xPrj"))));
+    const QString Broken = LabelsProject(3000, true);
+    TStringList Lines;
+    Lines.SetText(Broken);
+    EXPECT_FALSE(TXProject::RepairProjectText(&Lines, nullptr, false));
+    EXPECT_EQ(Lines.Text(), Broken);
+
+    // The load fails with the reader's message alone, and the previous scheme stays.
+    const QString File = Path(QStringLiteral("plant.xPrj"));
+    WriteFile(File, Broken);
+    TLogSubscription Listen([this](QObject *, const QString &Text) { Log << Text; });
+    EXPECT_FALSE(Project()->SchemeLoadFromFile(File));
+    EXPECT_EQ(Scheme()->Name(), QStringLiteral("Good"));
+    ASSERT_EQ(Log.size(), 2) << Log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Log[0], QStringLiteral("<beep>"));
+    EXPECT_TRUE(Log[1].contains(QStringLiteral("TXRetiredClass"))) << Log[1].toStdString();
+
+    WriteFile(File, LabelsProject(3000, false));
+    ASSERT_TRUE(Project()->SchemeLoadFromFile(File));
+    EXPECT_EQ(Scheme()->Name(), QStringLiteral("Plant"));
+    EXPECT_EQ(Scheme()->ComponentCount(), 3000);
 }
 
 TEST(RunWindowGeometry, PlacesTheWindow)
