@@ -4,8 +4,49 @@
 #include "DesignTypes.h"
 #include "FmxStreamTree.h"
 #include "ProjectRegistration.h"
-#include "ValueClassesRegistration.h"
+#include "GlyphBase.h"
+#include "LabelBase.h"
+#include "PropertyDefaults.h"
 #include "ScriptRegistration.h"
+#include "ValueClassesRegistration.h"
+#include "XAlarm.h"
+#include "XAlarmLabel.h"
+#include "XAlarmMenager.h"
+#include "XBaseTagContiner.h"
+#include "XLabel.h"
+#include "XLedP.h"
+#include "XPointTest.h"
+#include "XScheme.h"
+#include "XStorage.h"
+#include "XValue.h"
+
+namespace {
+
+// Constructors that change a property they inherit register the new value as their own stored
+// default: a value left out of the text is the value a freshly made object already holds, so an
+// inherited default (TabStop True) is written when an engineer chooses it and comes back.
+void RegisterConstructedDefaults()
+{
+    RegisterPropertyDefaults(&TXScheme::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyDefaults(&TXAlarm::staticMetaObject,
+                             {{"Align", QStringLiteral("Top")}, {"TabStop", false}, {"Padding.Left", 10.0}});
+    RegisterPropertyDefaults(&TAlarmLabel::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyDefaults(&TXAlarmMenager::staticMetaObject, {{"TabStop", false}, {"CanFocus", true}});
+    RegisterPropertyDefaults(&TXBaseTagContiner::staticMetaObject,
+                             {{"TabStop", false}, {"ClipChildren", true}, {"Stroke.Thickness", 2.0}});
+    RegisterPropertyDefaults(&TXBaseStorageContiner::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyDefaults(&TStorageScrollBox::staticMetaObject, {{"HitTest", false}, {"TabStop", false}});
+    RegisterPropertyDefaults(&TLabelBase::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyDefaults(&TXLabel::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyDefaults(&TXLedP::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyDefaults(&TXPoint::staticMetaObject, {{"TabStop", false}, {"Fill.Gradient.Style", QStringLiteral("Radial")}});
+    RegisterPropertyDefaults(&TXTest::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyDefaults(&TXValue::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyDefaults(&TXLinkToValue::staticMetaObject, {{"TabStop", false}, {"Padding.Left", 5.0}});
+    RegisterPropertyDefaults(&TGlyphBase::staticMetaObject, {{"HitTest", false}, {"TabStop", false}});
+}
+
+} // namespace
 
 void RegisterCoreClasses()
 {
@@ -18,4 +59,5 @@ void RegisterCoreClasses()
     RegisterValueClasses();
     RegisterScriptClasses();
     RegisterContainerClasses();
+    RegisterConstructedDefaults();
 }

@@ -1,5 +1,7 @@
 #include "FieldDeviceRegistration.h"
 #include "CoreRegistries.h"
+#include "ProgramMode.h"
+#include "PropertyDefaults.h"
 #include "XModBusRTUClient.h"
 #include "XModBusTCPClient.h"
 #include "XPlcMRegisters.h"
@@ -27,4 +29,19 @@ void RegisterFieldDeviceClasses()
         {.Caption = QStringLiteral("ModBus RTU Client"),
          .AllowedChildren = {QStringLiteral("TXLabel"), QStringLiteral("TXPlcMTag")},
          .SpecialProperties = {QStringLiteral("TXModBusRTUClient.Port"), QStringLiteral("TXModBusRTUClient.BaudRate")}});
+
+    // What the constructors set over the inherited defaults. Operators never see a communicator:
+    // in the runner a new one is hidden, so that is the value a text leaves out there.
+    RegisterPropertyDefaults(&TXProtocolMComunicator::staticMetaObject,
+                             {{"Margins.Top", 22.0},
+                              {"Cursor", int(crArrow)},
+                              {"Corners", QStringLiteral("[TopRight, BottomLeft, BottomRight]")},
+                              {"XRadius", 10.0},
+                              {"YRadius", 10.0},
+                              {"Visible", IsDesignerProgram()}});
+    RegisterPropertyDefaults(&TXPlcMRegisters::staticMetaObject,
+                             {{"Corners", QStringLiteral("[TopRight, BottomLeft, BottomRight]")},
+                              {"CornerType", QStringLiteral("Bevel")},
+                              {"XRadius", 8.0},
+                              {"YRadius", 8.0}});
 }

@@ -100,6 +100,8 @@ TDotTextBase::TDotTextBase(TComponent *AOwner)
     connect(FPalette, &TLedPalette::Changed, this, [this] { PaletteChanged(); });
     connect(FFont, &TFont::Changed, this, [this] { Repaint(); });
     UpdateCellSize();
+    // The size follows the settings, as after a load: a new display written and read back keeps it.
+    AutoSize();
 }
 
 TDotTextBase::~TDotTextBase()

@@ -2,6 +2,9 @@
 #include "BlinkHint.h"
 #include "CoreRegistries.h"
 #include "OperatorControl.h"
+#include "PropertyDefaults.h"
+#include "XButtonP.h"
+#include "XCheckBoxP.h"
 #include "XBlink.h"
 #include "XDigitalN.h"
 #include "XDotText.h"
@@ -45,4 +48,11 @@ void RegisterHmiClasses()
     RegisterDesignClass<TXTextLogger>({.Caption = QStringLiteral("Text Logger"), .AllowedChildren = {QStringLiteral("<No>")}});
 
     RegisterOperatorControlClasses();
+
+    // What the constructors set over the inherited defaults.
+    RegisterPropertyDefaults(&TBlinkHint::staticMetaObject, {{"Visible", false}, {"Stroke.Thickness", 0.2}});
+    for (const QMetaObject *Instrument : {&TXGaugeC::staticMetaObject, &TXGaugeL::staticMetaObject, &TXDigitalN::staticMetaObject})
+        RegisterPropertyDefaults(Instrument, {{"TabStop", false}});
+    for (const QMetaObject *Control : {&TXButtonP::staticMetaObject, &TXCheckBoxP::staticMetaObject})
+        RegisterPropertyDefaults(Control, {{"CanFocus", true}});
 }

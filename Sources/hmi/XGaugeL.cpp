@@ -45,6 +45,9 @@ TXGaugeL::TXGaugeL(TComponent *AOwner)
         connect(brush, &TBrush::Changed, this, [this] { Repaint(); });
     Data()->SetData(QString::fromLatin1(DefaultOutline));
     connect(Data(), &TPathData::Changed, this, [this] { OutlineChanged(); });
+    // A new gauge already has the smallest size it allows, with its outline fitted to it: the
+    // size and outline a loaded gauge gets, so a new one written and read back is the same.
+    ResizeStep();
 }
 
 TXGaugeL::~TXGaugeL()

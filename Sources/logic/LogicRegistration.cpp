@@ -13,6 +13,7 @@
 #include "LangRungs.h"
 #include "XEventCommad.h"
 #include "LangRungSubBlock.h"
+#include "PropertyDefaults.h"
 
 namespace {
 
@@ -30,6 +31,54 @@ TDesignClassInfo Info(const char *Caption, const QStringList &Children = {}, con
     info.AllowedParents = Parents;
     info.SpecialProperties = Special;
     return info;
+}
+
+// What the constructors set over the inherited defaults; the nearest class's value holds.
+void RegisterConstructedDefaults()
+{
+    const QVariant left = QStringLiteral("Left");
+    const QVariant bevel = QStringLiteral("Bevel");
+    const QVariant sidesOnly = QStringLiteral("[Left, Right]");
+    RegisterPropertyDefaults(&TXLangBase::staticMetaObject, {{"TabStop", false},
+                                                             {"Margins.Left", 2.0},
+                                                             {"Margins.Right", 2.0},
+                                                             {"Padding.Left", 2.0},
+                                                             {"Padding.Right", 2.0}});
+    RegisterPropertyDefaults(&TXLangBlockBase::staticMetaObject, {{"Stroke.Thickness", 2.0},
+                                                                  {"CornerType", bevel},
+                                                                  {"Sides", sidesOnly},
+                                                                  {"XRadius", 10.0},
+                                                                  {"Margins.Left", 3.0},
+                                                                  {"Margins.Right", 3.0},
+                                                                  {"Padding.Top", 18.0}});
+    RegisterPropertyDefaults(&TXLangRungSubBlock::staticMetaObject, {{"Margins.Top", 4.0}, {"Margins.Bottom", 4.0}});
+    RegisterPropertyDefaults(&TXLangConditionRung::staticMetaObject, {{"Stroke.Thickness", 2.0},
+                                                                      {"Sides", sidesOnly},
+                                                                      {"XRadius", 10.0},
+                                                                      {"Padding.Bottom", 4.0},
+                                                                      {"Margins.Top", 4.0},
+                                                                      {"Margins.Bottom", 4.0}});
+    RegisterPropertyDefaults(&TXLangRungIF::staticMetaObject, {{"CornerType", bevel}});
+    for (const QMetaObject *Rung : {&TXLangRungEx::staticMetaObject, &TXLangRungMet::staticMetaObject})
+        RegisterPropertyDefaults(Rung, {{"Padding.Left", 5.0}, {"Padding.Right", 20.0}});
+    RegisterPropertyDefaults(&TXLangBracket::staticMetaObject,
+                             {{"Align", left}, {"Padding.Right", 14.0}, {"XRadius", 8.0}, {"YRadius", 8.0}});
+    RegisterPropertyDefaults(&TXLangOperator::staticMetaObject, {{"Align", left}});
+    RegisterPropertyDefaults(&TXLangConstant::staticMetaObject, {{"Align", left},
+                                                                 {"ClipChildren", true},
+                                                                 {"CornerType", bevel},
+                                                                 {"XRadius", 15.0},
+                                                                 {"YRadius", 5.0}});
+    for (const QMetaObject *Ref : {&TXLangPropRef::staticMetaObject, &TXLangObjRef::staticMetaObject})
+        RegisterPropertyDefaults(Ref, {{"Align", left}});
+    RegisterPropertyDefaults(&TXLangMetRef::staticMetaObject,
+                             {{"Align", left}, {"Stroke.Thickness", 0.0}, {"XRadius", 8.0}, {"YRadius", 8.0}});
+    // The glyphs that stand in a row of a rung.
+    for (const QMetaObject *Glyph : {&TXLangLinkDir::staticMetaObject, &TXLangEqualLinkDir::staticMetaObject,
+                                     &TXLangEqualDir::staticMetaObject})
+        RegisterPropertyDefaults(Glyph, {{"Align", left}, {"Margins.Left", 3.0}, {"Margins.Right", 3.0}});
+    RegisterPropertyDefaults(&TXLangLinkValues::staticMetaObject, {{"Corners", QStringLiteral("[]")}, {"Padding.Right", 20.0}});
+    RegisterPropertyDefaults(&TXLangLinkCalcBase::staticMetaObject, {{"Padding.Right", 20.0}});
 }
 
 } // namespace
@@ -76,4 +125,5 @@ void RegisterLogicClasses()
     RegisterDesignClass<TXLangThenBlock>(
         Info("Then Block", branchChildren, {QStringLiteral("TXLangRungIF"), QStringLiteral("TXLangRungLoop")}));
     RegisterDesignClass<TXLangElseBlock>(Info("Else Block", branchChildren, {QStringLiteral("TXLangRungIF")}));
+    RegisterConstructedDefaults();
 }

@@ -57,6 +57,12 @@ void RegisterPropertyDefault(const QMetaObject *Class, const char *Name, const Q
     Defaults().byClass[Class].insert(name.toLower(), Default);
 }
 
+void RegisterPropertyDefaults(const QMetaObject *Class, std::initializer_list<std::pair<const char *, QVariant>> Defaults)
+{
+    for (const auto &[name, value] : Defaults)
+        RegisterPropertyDefault(Class, name, value);
+}
+
 QList<QPair<QString, QVariant>> FindPathDefaults(const QMetaObject *Class)
 {
     QList<QPair<QString, QVariant>> found;

@@ -21,13 +21,19 @@
 #include <QPair>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 // Registers (or replaces) the stored default of property Name of Class; Name may be a dotted path
 // through owned sub-objects ("Stroke.Thickness"). The value may be given in any form the property
 // accepts (an enumeration by name, a set as "[a, b]"...). Raises EPropertyError when Name names
 // no property of Class.
 void RegisterPropertyDefault(const QMetaObject *Class, const char *Name, const QVariant &Default);
+// Several of one class at once. A class whose constructor changes a property it inherits
+// registers the new value here, so that the inherited default no longer applies to it:
+//     RegisterPropertyDefaults(&TXAlarm::staticMetaObject, {{"Align", QStringLiteral("Top")}, {"TabStop", false}});
+void RegisterPropertyDefaults(const QMetaObject *Class, std::initializer_list<std::pair<const char *, QVariant>> Defaults);
 // The stored default of property Name (or dotted path) for Class: the one registered for the
 // nearest class in Class's ancestry (Class itself first); nothing when none is registered.
 std::optional<QVariant> FindPropertyDefault(const QMetaObject *Class, const QString &Name);

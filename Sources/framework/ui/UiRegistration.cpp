@@ -1,5 +1,6 @@
 #include "UiRegistration.h"
 #include "Brush.h"
+#include "Edit.h"
 #include "Effects.h"
 #include "ClassRegistry.h"
 #include "FmxStreamTree.h"
@@ -15,14 +16,9 @@
 #include "StyleBook.h"
 #include "Text.h"
 #include "Timer.h"
+#include "TrackBar.h"
 
 namespace {
-
-void RegisterDefaults(const QMetaObject *Class, std::initializer_list<std::pair<const char *, QVariant>> Defaults)
-{
-    for (const auto &[name, value] : Defaults)
-        RegisterPropertyDefault(Class, name, value);
-}
 
 // Only defaults that every new object of the class holds: a value left out of the text must be
 // the value the reader's freshly made object already has. Brush colours and kinds, points
@@ -30,7 +26,7 @@ void RegisterDefaults(const QMetaObject *Class, std::initializer_list<std::pair<
 // always written.
 void RegisterStoredDefaults()
 {
-    RegisterDefaults(&TControl::staticMetaObject, {
+    RegisterPropertyDefaults(&TControl::staticMetaObject, {
         {"Align", QStringLiteral("None")},
         {"ClipChildren", false},
         {"Cursor", int(crDefault)},
@@ -45,45 +41,47 @@ void RegisterStoredDefaults()
         {"ShowHint", false},
         {"CanFocus", false},
     });
-    RegisterDefaults(&TLayout::staticMetaObject, {{"HitTest", false}});
-    RegisterDefaults(&TCustomScrollBox::staticMetaObject, {{"ClipChildren", true}});
-    RegisterDefaults(&TCustomListBox::staticMetaObject, {{"CanFocus", true}});
-    RegisterDefaults(&TBounds::staticMetaObject, {{"Left", 0.0}, {"Top", 0.0}, {"Right", 0.0}, {"Bottom", 0.0}});
+    RegisterPropertyDefaults(&TLayout::staticMetaObject, {{"HitTest", false}});
+    RegisterPropertyDefaults(&TCustomScrollBox::staticMetaObject, {{"ClipChildren", true}});
+    RegisterPropertyDefaults(&TCustomListBox::staticMetaObject, {{"CanFocus", true}});
+    RegisterPropertyDefaults(&TCustomEdit::staticMetaObject, {{"CanFocus", true}});
+    RegisterPropertyDefaults(&TTrackBar::staticMetaObject, {{"CanFocus", true}});
+    RegisterPropertyDefaults(&TBounds::staticMetaObject, {{"Left", 0.0}, {"Top", 0.0}, {"Right", 0.0}, {"Bottom", 0.0}});
 
-    RegisterDefaults(&TRectangle::staticMetaObject, {
+    RegisterPropertyDefaults(&TRectangle::staticMetaObject, {
         {"Corners", QVariant::fromValue(AllCorners)},
         {"CornerType", QStringLiteral("Round")},
         {"Sides", QVariant::fromValue(AllSides)},
         {"XRadius", 0.0},
         {"YRadius", 0.0},
     });
-    RegisterDefaults(&TRoundRect::staticMetaObject, {{"Corners", QVariant::fromValue(AllCorners)}});
-    RegisterDefaults(&TPie::staticMetaObject, {{"StartAngle", 0.0}, {"EndAngle", -90.0}});
-    RegisterDefaults(&TCalloutRectangle::staticMetaObject, {
+    RegisterPropertyDefaults(&TRoundRect::staticMetaObject, {{"Corners", QVariant::fromValue(AllCorners)}});
+    RegisterPropertyDefaults(&TPie::staticMetaObject, {{"StartAngle", 0.0}, {"EndAngle", -90.0}});
+    RegisterPropertyDefaults(&TCalloutRectangle::staticMetaObject, {
         {"CalloutWidth", 23.0},
         {"CalloutLength", 11.0},
         {"CalloutPosition", QStringLiteral("Top")},
         {"CalloutOffset", 0.0},
     });
-    RegisterDefaults(&TPath::staticMetaObject, {{"WrapMode", QStringLiteral("Stretch")}});
-    RegisterDefaults(&TImage::staticMetaObject, {{"WrapMode", QStringLiteral("Fit")}, {"DisableInterpolation", false}});
-    RegisterDefaults(&TText::staticMetaObject, {{"Text", QString()}, {"AutoSize", false}});
+    RegisterPropertyDefaults(&TPath::staticMetaObject, {{"WrapMode", QStringLiteral("Stretch")}});
+    RegisterPropertyDefaults(&TImage::staticMetaObject, {{"WrapMode", QStringLiteral("Fit")}, {"DisableInterpolation", false}});
+    RegisterPropertyDefaults(&TText::staticMetaObject, {{"Text", QString()}, {"AutoSize", false}});
 
-    RegisterDefaults(&TStrokeBrush::staticMetaObject, {
+    RegisterPropertyDefaults(&TStrokeBrush::staticMetaObject, {
         {"Thickness", 1.0},
         {"Cap", QStringLiteral("Flat")},
         {"Dash", QStringLiteral("Solid")},
         {"Join", QStringLiteral("Miter")},
     });
-    RegisterDefaults(&TGradient::staticMetaObject, {{"Style", QStringLiteral("Linear")}});
-    RegisterDefaults(&TBitmap::staticMetaObject, {{"PNG", QByteArray()}});
-    RegisterDefaults(&TBrushBitmap::staticMetaObject, {{"WrapMode", QStringLiteral("Tile")}});
-    RegisterDefaults(&TFont::staticMetaObject, {
+    RegisterPropertyDefaults(&TGradient::staticMetaObject, {{"Style", QStringLiteral("Linear")}});
+    RegisterPropertyDefaults(&TBitmap::staticMetaObject, {{"PNG", QByteArray()}});
+    RegisterPropertyDefaults(&TBrushBitmap::staticMetaObject, {{"WrapMode", QStringLiteral("Tile")}});
+    RegisterPropertyDefaults(&TFont::staticMetaObject, {
         {"Family", TFont::DefaultFamily()},
         {"Size", TFont::DefaultSize},
         {"Style", QVariant::fromValue(TFontStyles())},
     });
-    RegisterDefaults(&TTextSettings::staticMetaObject, {
+    RegisterPropertyDefaults(&TTextSettings::staticMetaObject, {
         {"FontColor", 0xFF000000u},
         {"HorzAlign", QStringLiteral("Center")},
         {"VertAlign", QStringLiteral("Center")},
