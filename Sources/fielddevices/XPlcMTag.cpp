@@ -42,10 +42,7 @@ int RegisterWidth(TXRegType RegType)
 
 // --- TXPlcMTagBase ---------------------------------------------------------------------------
 
-TXPlcMTagBase::TXPlcMTagBase(TComponent *AOwner) : TXTagBase(AOwner)
-{
-    FLastReadTick.store(SteadyMs());
-}
+TXPlcMTagBase::TXPlcMTagBase(TComponent *AOwner) : TXTagBase(AOwner) {}
 
 void TXPlcMTagBase::SetReadType(TXReadType Value)
 {
@@ -96,7 +93,13 @@ void TXPlcMTagBase::SetToProtocolValue(const QVariant &Value)
 
 quint16 TXPlcMTagBase::CurrentDelayMs() const
 {
-    return quint16(SteadyMs() - FLastReadTick.load());
+    const qint64 last = FLastReadTick.load();
+    return last == NeverRead ? quint16(0xFFFF) : quint16(SteadyMs() - last);
+}
+
+bool TXPlcMTagBase::ReadDelayPassed() const
+{
+    return FLastReadTick.load() == NeverRead || CurrentDelayMs() > Delay();
 }
 
 int TXPlcMTagBase::RemainingMs() const

@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <mutex>
 
 class TXProtocolMComunicator;
@@ -82,8 +83,12 @@ public:
     QDateTime LastReadTime() const;
 
     // Milliseconds since the last read, kept to 16 bits (counted again from 0 every 65536 ms).
-    // Measured on a monotonic clock, so that changing the system time does not stop reads.
+    // Measured on a monotonic clock, so that changing the system time does not stop reads. A tag
+    // that was never read was read long ago: 65535.
     quint16 CurrentDelayMs() const;
+    // Whether Delay has passed since the last read; always for a tag that was never read, so
+    // that the delayed read types read it at once.
+    bool ReadDelayPassed() const;
     // Marks the tag as read now.
     void StampReadTime();
 
@@ -95,7 +100,8 @@ protected:
     QVariant FToProtocolValue;
 
 private:
-    std::atomic<qint64> FLastReadTick{0}; // steady clock, ms
+    static constexpr qint64 NeverRead = std::numeric_limits<qint64>::min();
+    std::atomic<qint64> FLastReadTick{NeverRead}; // steady clock, ms
     std::atomic<qint64> FLastReadWall{0}; // ms since the epoch, for display
     std::atomic<bool> FFirstRecive{false};
     std::atomic<bool> FIsWrite{false};

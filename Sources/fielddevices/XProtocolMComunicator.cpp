@@ -194,7 +194,7 @@ void TXProtocolMComunicator::PrepareFromDeviceTags(bool View)
     const bool LaterPass = TransactionNo() > 0;
     QList<TXPlcMTag *> Chosen;
     for (TXPlcMTag *Tag : Tags()) {
-        const bool Late = Tag->CurrentDelayMs() > Tag->Delay();
+        const bool Late = Tag->ReadDelayPassed();
         bool Take = false;
         switch (Tag->ReadType()) {
         case TXReadType::rtAlways: Take = true; break;

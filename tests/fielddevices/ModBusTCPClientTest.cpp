@@ -346,6 +346,28 @@ TEST_F(TcpClientFixture, ManyTagsEachGetTheirOwnValue)
         EXPECT_LE(R.Quantity, 125);
 }
 
+TEST_F(TcpClientFixture, DelayedReadsReadANewTagAtOnceAndThenWaitTheirDelay)
+{
+    Server.SetHoldingRegister(1, 11);
+    Server.SetHoldingRegister(2, 22);
+    auto *ReadThenWait = Add(TXRegType::tgUint16, Hold, 1);
+    auto *WaitThenRead = Add(TXRegType::tgUint16, Hold, 2);
+    auto *Always = Add(TXRegType::tgUint16, Hold, 3);
+    ReadThenWait->SetReadType(TXReadType::rtReadDelay);
+    WaitThenRead->SetReadType(TXReadType::rtDelayRead);
+    for (TXPlcMTag *Tag : {ReadThenWait, WaitThenRead})
+        Tag->SetDelay(60000);
+    Run();
+    // Not a minute after the start: in the first pass, and in the second for the type that skips it.
+    ASSERT_TRUE(Eventually([&] { return ReadThenWait->Value() == QVariant(11u) && WaitThenRead->Value() == QVariant(22u); }))
+        << AllErrors().toStdString();
+    const uint Passes = Comm.TransactionNo();
+    ASSERT_TRUE(Eventually([&] { return Comm.TransactionNo() >= Passes + 5; }));
+    EXPECT_EQ(ReadThenWait->ReadCount(), 1u);
+    EXPECT_EQ(WaitThenRead->ReadCount(), 1u);
+    EXPECT_GE(Always->ReadCount(), 5u);
+}
+
 TEST_F(TcpClientFixture, StartWithoutDeviceKeepsTryingAndStartAgainReconnects)
 {
     Server.Stop();

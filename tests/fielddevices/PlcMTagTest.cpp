@@ -258,6 +258,42 @@ TEST_F(CommFixture, ReadTypesChooseTheTagsOfAPass)
         EXPECT_EQ(Chosen.contains(Tags[i]), Cases[i].Taken) << i;
 }
 
+TEST_F(CommFixture, ATagNeverReadIsDueAtOnceForTheDelayedReadTypes)
+{
+    struct Case
+    {
+        TXReadType ReadType;
+        bool Taken; // in the first pass
+    };
+    // Delayed reads wait for a later pass only where the type says so.
+    const QList<Case> Cases = {
+        {TXReadType::rtReadDelay, true},
+        {TXReadType::rtAfterWriteOrReadDelay, true},
+        {TXReadType::rtDelayRead, false},
+        {TXReadType::rtAfterWriteOrDelayRead, false},
+    };
+    QList<TTagSpec> Specs;
+    for (int i = 0; i < Cases.size(); ++i)
+        Specs.append({"1", U16, Hold, i});
+    auto Tags = Add(Specs);
+    for (int i = 0; i < Cases.size(); ++i) {
+        Tags[i]->SetDelay(65535); // even the longest delay
+        Tags[i]->SetReadType(Cases[i].ReadType);
+        EXPECT_EQ(Tags[i]->CurrentDelayMs(), 0xFFFF);
+        EXPECT_EQ(Tags[i]->RemainingMs(), 0);
+    }
+    Comm.PrepareFromDeviceTags(false);
+    for (int i = 0; i < Cases.size(); ++i)
+        EXPECT_EQ(Comm.FromDeviceTagArray().contains(Tags[i]), Cases[i].Taken) << i;
+
+    // Once read, the delay counts from that read.
+    for (TXPlcMTag *Tag : Tags)
+        Tag->StampReadTime();
+    Comm.PrepareFromDeviceTags(false);
+    EXPECT_TRUE(Comm.FromDeviceTagArray().isEmpty());
+    EXPECT_LT(Tags[0]->CurrentDelayMs(), 60000);
+}
+
 TEST(ModBusTCPClient, InvisibleInTheRunnerOnly)
 {
     const TProgramMode Saved = ProgramMode();
