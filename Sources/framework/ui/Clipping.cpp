@@ -130,6 +130,18 @@ void PathDataToPathD(float X, float Y, TPathData *PathData, TPathD &Path, float 
             Path.append(QPointF(p.x() + X, p.y() + Y));
 }
 
+void PathDataToPathsD(float OffsetX, float OffsetY, TPathData *PathData, TPathsD &Paths, float Flatness,
+                      bool FirstSubpathOnly)
+{
+    if (!PathData || PathData->Data().size() <= 10)
+        return;
+    TPathD path;
+    PathDataToPathD(OffsetX, OffsetY, PathData, path, Flatness, FirstSubpathOnly);
+    if (Paths.isEmpty())
+        Paths.append(TPathD());
+    Paths.first() = std::move(path);
+}
+
 void PathsDToPathData(const TPathsD &Paths, TPathData *PathData)
 {
     if (!PathData)

@@ -29,6 +29,11 @@ TPathsD Intersect(const TPathsD &Subjects, const TPathsD &Clips, TFillRule FillR
 // whose text is 10 characters or shorter. With CutAfterFirstZ the path text is first cut after
 // its first "Z" and the character that follows, and written back.
 void PathDataToPathD(float X, float Y, TPathData *PathData, TPathD &Path, float Flatness, bool CutAfterFirstZ);
+// The same into the first entry of Paths, which it replaces (an empty Paths gets one entry); the
+// other entries are left alone. With FirstSubpathOnly PathData keeps only its first closed figure.
+// Paths is untouched for a null path data or one whose text is 10 characters or shorter.
+void PathDataToPathsD(float OffsetX, float OffsetY, TPathData *PathData, TPathsD &Paths, float Flatness,
+                      bool FirstSubpathOnly);
 // PathData becomes the first path of Paths as a closed figure of lines; it stays empty when
 // Paths holds no path with points.
 void PathsDToPathData(const TPathsD &Paths, TPathData *PathData);
