@@ -10,6 +10,7 @@
 #include "ObjectLookup.h"
 #include "ProgramMode.h"
 #include "Strings.h"
+#include "Text.h"
 #include <QPointer>
 #include <cmath>
 
@@ -93,6 +94,12 @@ TListBoxItem *TPopUpMenuForm::AddCustomPopUp(const QString &MenuText, const QStr
     item->SetImageIndex(SharedImageIndex(ImageName));
     FListBox->EndUpdate();
     return item;
+}
+
+void TPopUpMenuForm::SetEntryFontColor(TListBoxItem *Item, TAlphaColor Color)
+{
+    if (auto *text = Item ? qobject_cast<TText *>(Item->FindStyleResource(QStringLiteral("text"))) : nullptr)
+        text->TextSettings()->SetFontColor(Color);
 }
 
 void TPopUpMenuForm::SelectClick(TFmxObject *Sender)

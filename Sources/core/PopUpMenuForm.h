@@ -49,8 +49,10 @@ public:
     // One entry for every class the allowed-children map lets SenderObject's class hold.
     void AddPopUpsFromChilds();
     void AddPopUp(const QString &ClassName);
-    // An entry with its own text and image; the caller gives it its click.
+    // An entry with its own text and image; the caller gives it its click (and a colour with
+    // SetEntryFontColor).
     TListBoxItem *AddCustomPopUp(const QString &MenuText, const QString &ImageName);
+    static void SetEntryFontColor(TListBoxItem *Item, TAlphaColor Color);
     void FormShow() override;
 
 private:

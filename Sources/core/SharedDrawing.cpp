@@ -103,6 +103,7 @@ void BuildSharedDrawing(bool WithLinkMarkers)
     d->Ring = CirclePath({50, 50}, 45);
     d->Ring->AddEllipse(TRectF(50 - 33, 50 - 33, 66, 66));
     d->UnitSquare = Path("M0,0 L100,0 L100,100 L0,100 Z");
+    d->CornerMark = Path("M0.54,50.54 L0,0 L50.54,0.54 L100,0 L99.5,29.5 L27.77,27.77 L29.5,99.5 L0,100 Z ");
 
     for (const char *svg : kOperatorSymbols)
         d->OperatorSymbols.append(Path(svg));
@@ -117,6 +118,7 @@ void BuildSharedDrawing(bool WithLinkMarkers)
     d->CursorArrowMark = Path("M20,5 L20,85 L40,65 L55,95 L67,89 L52,60 L80,60 Z");
 
     d->OutlineStroke = SolidStroke(0xFF000000, 1.5);
+    d->BlackStroke = SolidStroke(0xFF000000);
     d->RungStroke = SolidStroke(0xFFA9A9A9);
     d->RungAddFill = SolidBrush(0xFF008000);
     d->RungMoveStroke = SolidStroke(0xFFA9A9A9);

@@ -25,6 +25,7 @@ struct TSharedDrawing
     TPathData *SmallCircle = nullptr;  // LED, on
     TPathData *Ring = nullptr;         // LED, off
     TPathData *UnitSquare = nullptr;   // button, blinking hint, dialog box
+    TPathData *CornerMark = nullptr;   // path objects laid into their box by a wrap mode (100 x 100)
 
     // Logic language: one symbol per operation from moPlus to boToNumber, and its marks.
     QList<TPathData *> OperatorSymbols;
@@ -36,6 +37,7 @@ struct TSharedDrawing
     TPathData *CursorArrowMark = nullptr;
 
     TStrokeBrush *OutlineStroke = nullptr;
+    TStrokeBrush *BlackStroke = nullptr; // solid black, thickness 1
     TStrokeBrush *RungStroke = nullptr;
     TBrush *RungAddFill = nullptr;
     TStrokeBrush *RungMoveStroke = nullptr;
