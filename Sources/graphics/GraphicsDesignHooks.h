@@ -7,9 +7,20 @@
 #include <functional>
 #include <optional>
 
+class TXPath;
+
 // The list picker: shows Rows (in order) under Caption and gives back the text of the chosen row;
 // nothing when it was cancelled or no row was chosen.
 using TListPicker = std::function<std::optional<QString>(const QString &Caption, const QStringList &Rows)>;
 void SetListPicker(TListPicker Picker);
 // Nothing without an installed picker.
 std::optional<QString> PickFromList(const QString &Caption, const QStringList &Rows);
+
+// The path dialogs, shown modally for Path under Caption; they return when closed. The clipper
+// combines the path with its child paths, the transform dialog flips and moves its nodes.
+using TPathDialog = std::function<void(TXPath *Path, const QString &Caption)>;
+void SetPathClipperDialog(TPathDialog Dialog);
+void SetPathTransformDialog(TPathDialog Dialog);
+// False, and nothing shown, without an installed dialog.
+bool ShowPathClipperDialog(TXPath *Path, const QString &Caption);
+bool ShowPathTransformDialog(TXPath *Path, const QString &Caption);

@@ -1,10 +1,12 @@
 #include "GraphicsRegistration.h"
 #include "CoreRegistries.h"
 #include "PropertyDefaults.h"
+#include "XArrow.h"
 #include "XEffects.h"
 #include "XGrid.h"
 #include "XImage.h"
 #include "XLayout.h"
+#include "XPath.h"
 #include "XShapes.h"
 
 namespace {
@@ -31,7 +33,8 @@ void RegisterStoredDefaults()
     for (const QMetaObject *cls : {&TXRectangle::staticMetaObject, &TXCircle::staticMetaObject, &TXLine::staticMetaObject,
                                    &TXEllipse::staticMetaObject, &TXPie::staticMetaObject, &TXArc::staticMetaObject,
                                    &TXCalloutRect::staticMetaObject, &TXGrid::staticMetaObject,
-                                   &TXImage::staticMetaObject, &TXLayout::staticMetaObject})
+                                   &TXImage::staticMetaObject, &TXLayout::staticMetaObject, &TXPath::staticMetaObject,
+                                   &TXArrow::staticMetaObject, &TXInPoint::staticMetaObject})
         RegisterPropertyDefault(cls, "TabStop", false);
     RegisterPropertyDefault(&TXCalloutRect::staticMetaObject, "XRadius", 10.0);
     RegisterPropertyDefault(&TXCalloutRect::staticMetaObject, "YRadius", 10.0);
@@ -58,6 +61,10 @@ void RegisterGraphicsClasses()
     RegisterDesignClass<TXGrid>(Caption("Grid."));
     RegisterDesignClass<TXImage>(Caption("Image"));
     RegisterDesignClass<TXLayout>(Caption("Layout"));
+    RegisterDesignClass<TXPath>(Caption("Path"));
+    RegisterDesignClass<TXArrow>(Caption("Arrow"));
+    // The arrow's end node comes with its arrow; the designer does not offer it.
+    RegisterClass<TXInPoint>();
 
     // The Trigger row of each effect gets a button: the designer's list of trigger choices.
     RegisterEffect<TXShadowEffect>("Shadow Effect");

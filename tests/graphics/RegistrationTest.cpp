@@ -5,7 +5,9 @@
 #include "XEffects.h"
 #include "XGrid.h"
 #include "XImage.h"
+#include "XArrow.h"
 #include "XLayout.h"
+#include "XPath.h"
 #include "XShapes.h"
 
 namespace {
@@ -27,6 +29,8 @@ const QList<QPair<const char *, const char *>> kCaptions{
     {"TXInnerGlowEffect", "Inner Glow Effect"},
     {"TXBlurEffect", "Blur Effect"},
     {"TXBevelEffect", "Bevel Effect"},
+    {"TXPath", "Path"},
+    {"TXArrow", "Arrow"},
 };
 
 TEST(GraphicsRegistration, TheDesignerListsEveryClassWithItsCaption)
@@ -43,6 +47,10 @@ TEST(GraphicsRegistration, TheDesignerListsEveryClassWithItsCaption)
         EXPECT_EQ(SpecialPropertyList()->IndexOf(name + QStringLiteral(".Trigger")) >= 0,
                   name.endsWith(QLatin1String("Effect")));
     }
+    // The arrow's end node comes with its arrow only.
+    EXPECT_TRUE(IsClassRegistered(QStringLiteral("TXInPoint")));
+    EXPECT_EQ(ClassCaptionMap()->IndexOfName(QStringLiteral("TXInPoint")), -1);
+    EXPECT_EQ(PlatformClassList(TXPlatform::pfLinux)->IndexOf(QStringLiteral("TXInPoint")), -1);
 }
 
 TEST(GraphicsRegistration, TheRunnerReadsAndWritesEveryClassAlike)
@@ -70,11 +78,14 @@ TEST(GraphicsRegistration, TheRunnerReadsAndWritesEveryClassAlike)
     grid->Stroke()->SetThickness(1);
     qobject_cast<TXCalloutRect *>(scheme.FindComponent(QStringLiteral("CalloutRect7")))->SetRunVisible(false);
     qobject_cast<TXBlurEffect *>(scheme.FindComponent(QStringLiteral("BlurEffect15")))->SetValue(true);
+    qobject_cast<TXPath *>(scheme.FindComponent(QStringLiteral("Path17")))->IDDoAfterNew();
+    qobject_cast<TXArrow *>(scheme.FindComponent(QStringLiteral("Arrow18")))->IDDoAfterNew();
     auto *image = qobject_cast<TXImage *>(scheme.FindComponent(QStringLiteral("Image9")));
     image->Bitmap()->SetSize(4, 4);
     image->Bitmap()->Clear(0xFF00FF00);
 
     const QString text = ComponentToText(&scheme);
+    EXPECT_TRUE(text.contains(QStringLiteral("object InPoint1: TXInPoint\n"))) << text.toStdString();
     for (const auto &[cls, caption] : kCaptions)
         EXPECT_TRUE(text.contains(QStringLiteral(": ") + QLatin1String(cls) + QLatin1Char('\n'))) << cls;
     std::unique_ptr<TComponent> read(ComponentFromText(text));
