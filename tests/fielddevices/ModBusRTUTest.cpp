@@ -215,6 +215,28 @@ TEST_F(RtuMaster, ReplyInPiecesIsCollected)
     EXPECT_EQ(words.at(0), 0x1234);
 }
 
+TEST_F(RtuMaster, NoRequestReadsBytesOfAnEarlierReply)
+{
+    m_peer->SetHolding(1, 1, 42);
+    std::vector<uint16_t> words;
+    // A reply cut short: the time-out ends the wait, and its first bytes are not taken for the
+    // start of the next reply.
+    m_peer->FailNextReply(TFault::CutShort);
+    m_master.SetWhileTimeOut(300);
+    EXPECT_FALSE(m_master.ReadRegisters(3, 1, 0, 2, words));
+    EXPECT_TRUE(m_master.MBError().endsWith(QStringLiteral(")  Time Out:300 ms. "))) << m_master.MBError().toStdString();
+    m_master.SetWhileTimeOut(2000);
+    ASSERT_TRUE(m_master.ReadRegisters(3, 1, 0, 2, words)) << m_master.MBError().toStdString();
+    EXPECT_EQ(words.at(1), 42);
+
+    // Stray bytes behind a good reply: the reply counts, the stray bytes are not the next one.
+    m_peer->FailNextReply(TFault::TrailingBytes);
+    ASSERT_TRUE(m_master.ReadRegisters(3, 1, 0, 2, words)) << m_master.MBError().toStdString();
+    m_peer->SetHolding(1, 1, 43);
+    ASSERT_TRUE(m_master.ReadRegisters(3, 1, 0, 2, words)) << m_master.MBError().toStdString();
+    EXPECT_EQ(words.at(1), 43);
+}
+
 TEST_F(RtuMaster, RequestsThatAreNotSent)
 {
     const int before = m_peer->Requests();

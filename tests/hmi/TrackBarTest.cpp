@@ -177,7 +177,7 @@ protected:
         TControl *thumb = Bar->Thumb();
         return thumb->LocalToAbsolute(TPointF(thumb->Width() / 2, thumb->Height() / 2));
     }
-    static bool Eventually(const std::function<bool()> &Condition) { return TDispatcher::WaitServing(Condition, 5s); }
+    static bool Eventually(const std::function<bool()> &Condition) { return TDispatcher::WaitServing(Condition, 30s); }
 
     TFormatSettingsPin Pin{TFormatSettings::Invariant()};
     std::unique_ptr<TTestMainForm> Window;

@@ -175,6 +175,8 @@ void TModbusRtuPeer::Answer(int Master, const QByteArray &Request)
         ::usleep(30000);
         WriteAll(Master, reply.constData() + 3, reply.size() - 3);
         return;
+    case TFault::CutShort: reply.truncate(3); break;
+    case TFault::TrailingBytes: reply.append("\x01\x03\x02", 3); break;
     case TFault::None: break;
     }
     WriteAll(Master, reply.constData(), reply.size());

@@ -25,6 +25,8 @@ public:
         WrongAddress,   // another slave address, with a matching CRC
         WrongByteCount, // a byte count that does not fit the request, with a matching CRC
         Split,          // intact, but written in two pieces with a pause between them
+        CutShort,       // only its first three bytes, the rest never comes
+        TrailingBytes,  // intact, with stray bytes behind it in the same write
     };
 
     explicit TModbusRtuPeer(const QString &Link);

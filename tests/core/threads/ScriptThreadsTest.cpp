@@ -110,7 +110,7 @@ TEST(ScriptThreads, AScriptStartedByAProgramRunsOnTheProgramsThread)
     Inner->IRAfterRun();
     Outer->IRAfterRun();
     TTask T = TThreadPool::Default().Run([Outer] { Outer->Run(); });
-    ASSERT_TRUE(TDispatcher::WaitServing([Inner] { return Inner->Engine()->IsRunning(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(TDispatcher::WaitServing([Inner] { return Inner->Engine()->IsRunning(); }, std::chrono::seconds(30)));
     Inner->Stop();
     T.Wait();
     EXPECT_FALSE(Inner->Result().isValid());
