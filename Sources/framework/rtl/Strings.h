@@ -46,7 +46,7 @@ public:
     virtual int Add(const QString &S);
     virtual int AddObject(const QString &S, QObject *AObject);
     int AddPair(const QString &Name, const QString &Value);
-    void AddStrings(const TStrings *Strings);
+    virtual void AddStrings(const TStrings *Strings);
     void AddStrings(const QStringList &Strings);
     void Append(const QString &S) { Add(S); }
 
@@ -91,8 +91,9 @@ public:
 
     // Loads UTF-8 text (a byte order mark selects UTF-8 or UTF-16); saves UTF-8 without one.
     // Raise EFOpenError / EFCreateError with the file name.
-    void LoadFromFile(const QString &FileName);
-    void SaveToFile(const QString &FileName) const;
+    // Virtual: a host that holds a TStrings reaches the list's own loading and saving.
+    virtual void LoadFromFile(const QString &FileName);
+    virtual void SaveToFile(const QString &FileName) const;
 
     QStringList ToStringList() const;
     void SetStringList(const QStringList &Strings);

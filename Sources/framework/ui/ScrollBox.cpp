@@ -54,6 +54,16 @@ TScrollBar::TScrollBar(Qt::Orientation Orientation, TComponent *AOwner) : TContr
         SetSize(BarThickness, 100);
 }
 
+void TScrollBar::SetBarOrientation(TOrientation Value)
+{
+    const Qt::Orientation o = Value == TOrientation::Horizontal ? Qt::Horizontal : Qt::Vertical;
+    if (o == m_orientation)
+        return;
+    m_orientation = o;
+    SetSize(Height(), Width());
+    Repaint();
+}
+
 void TScrollBar::SetRange(double AMin, double AMax, double AViewportSize)
 {
     m_min = AMin;

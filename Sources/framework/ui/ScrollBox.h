@@ -30,15 +30,31 @@ private:
 class TScrollBar : public TControl
 {
     Q_OBJECT
+    Q_PROPERTY(UiTypes::TOrientation Orientation READ BarOrientation WRITE SetBarOrientation)
+    Q_PROPERTY(double Min READ Min WRITE SetMin)
+    Q_PROPERTY(double Max READ Max WRITE SetMax)
+    Q_PROPERTY(double ViewportSize READ ViewportSize WRITE SetViewportSize)
+    Q_PROPERTY(double Value READ Value WRITE SetValue)
 public:
+    // A horizontal bar (as a stream makes it; Orientation follows).
+    explicit TScrollBar(TComponent *AOwner = nullptr) : TScrollBar(Qt::Horizontal, AOwner) {}
     explicit TScrollBar(Qt::Orientation Orientation, TComponent *AOwner = nullptr);
 
     Qt::Orientation Orientation() const { return m_orientation; }
+    TOrientation BarOrientation() const
+    {
+        return m_orientation == Qt::Horizontal ? TOrientation::Horizontal : TOrientation::Vertical;
+    }
+    // A new orientation swaps width and height.
+    void SetBarOrientation(TOrientation Value);
     double Min() const { return m_min; }
     double Max() const { return m_max; }
     // The part of Max - Min that shows at once (the thumb's share of the track).
     double ViewportSize() const { return m_viewport; }
     void SetRange(double AMin, double AMax, double AViewportSize);
+    void SetMin(double Value) { SetRange(Value, std::max(Value, m_max), m_viewport); }
+    void SetMax(double Value) { SetRange(std::min(m_min, Value), Value, m_viewport); }
+    void SetViewportSize(double Value) { SetRange(m_min, m_max, Value); }
     double Value() const { return m_value; }
     // Clamped to Min .. Max - ViewportSize.
     void SetValue(double Value);

@@ -35,10 +35,7 @@ void TStyledControl::ApplyStyleLookup()
 {
     if (m_resource || IsDestroying())
         return;
-    const QString name = m_styleLookup.isEmpty() ? DefaultStyleLookupName() : m_styleLookup;
-    TControl *root = TStyleBook::Default()->CreateStyle(name);
-    if (!root && !m_styleLookup.isEmpty())
-        root = TStyleBook::Default()->CreateStyle(DefaultStyleLookupName());
+    TControl *root = GetStyleObject();
     if (!root)
         return;
     MarkNotStored(root);
@@ -51,6 +48,15 @@ void TStyledControl::ApplyStyleLookup()
     ApplyStyle();
     if (OnApplyStyleLookup)
         OnApplyStyleLookup(this);
+}
+
+TControl *TStyledControl::GetStyleObject()
+{
+    const QString name = m_styleLookup.isEmpty() ? DefaultStyleLookupName() : m_styleLookup;
+    TControl *root = TStyleBook::Default()->CreateStyle(name);
+    if (!root && !m_styleLookup.isEmpty())
+        root = TStyleBook::Default()->CreateStyle(DefaultStyleLookupName());
+    return root;
 }
 
 void TStyledControl::DropStyle()

@@ -29,6 +29,10 @@ public:
     std::function<void(TFmxObject *Sender)> OnApplyStyleLookup;
 
 protected:
+    // A new tree of the style's parts for the control, owned by the caller; nullptr when there is
+    // none. The default asks the default style book for the lookup name (StyleLookup, else
+    // DefaultStyleLookupName, which is also tried when StyleLookup names no style).
+    virtual TControl *GetStyleObject();
     // The style's parts are in place: take what the control needs from them.
     virtual void ApplyStyle();
     // The style is about to go: drop every pointer into it.

@@ -7,6 +7,7 @@
 #include "Font.h"
 #include "Image.h"
 #include "ImageList.h"
+#include "Label.h"
 #include "Layout.h"
 #include "ListBox.h"
 #include "PathShape.h"
@@ -42,6 +43,7 @@ void RegisterStoredDefaults()
         {"CanFocus", false},
     });
     RegisterPropertyDefaults(&TLayout::staticMetaObject, {{"HitTest", false}});
+    RegisterPropertyDefaults(&TLabel::staticMetaObject, {{"HitTest", false}});
     RegisterPropertyDefaults(&TCustomScrollBox::staticMetaObject, {{"ClipChildren", true}});
     RegisterPropertyDefaults(&TCustomListBox::staticMetaObject, {{"CanFocus", true}});
     RegisterPropertyDefaults(&TCustomEdit::staticMetaObject, {{"CanFocus", true}});
@@ -99,7 +101,7 @@ void RegisterUiClasses()
     RegisterSetType<TFontStyle, 64>();
 
     RegisterClasses<TFmxObject, TControl, TLayout, TRectangle, TRoundRect, TEllipse, TCircle, TPie, TArc, TLine,
-                    TCalloutRectangle, TPath, TText, TImage>();
+                    TCalloutRectangle, TPath, TText, TLabel, TImage, TScrollBar>();
     RegisterClasses<TScrollBox, TVertScrollBox, TFramedScrollBox, TListBox, TListBoxItem, TTimer, TImageList,
                     TStyleBook, TShadowEffect, TReflectionEffect, TGlowEffect, TInnerGlowEffect, TBlurEffect,
                     TBevelEffect>();

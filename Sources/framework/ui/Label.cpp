@@ -1,0 +1,6 @@
+#include "Label.h"
+
+TLabel::TLabel(TComponent *AOwner) : TText(AOwner)
+{
+    SetHitTest(false);
+}
