@@ -15,7 +15,14 @@ namespace {
 
 void RegisterMemoDefaults()
 {
+    // An element style's font is made 16 high: a stored 12 must be written.
+    RegisterPropertyDefault(&TXElementStyle::staticMetaObject, "Font.Size", 16);
+
     const QMetaObject *memo = &TXSynMemo::staticMetaObject;
+    // What the constructor changes of inherited and sub-object properties.
+    RegisterPropertyDefault(memo, "CanFocus", true);
+    RegisterPropertyDefault(memo, "Font.Family", QStringLiteral("Courier New"));
+    RegisterPropertyDefault(memo, "Font.Size", 16);
     RegisterPropertyDefault(memo, "AutoIndent", true);
     RegisterPropertyDefault(memo, "AutoExpand", true);
     RegisterPropertyDefault(memo, "CharCase", QStringLiteral("ecNormal"));

@@ -4,6 +4,7 @@
 #include "Label.h"
 #include "Layout.h"
 #include "MemoTestSupport.h"
+#include "RegistryRoundTrip.h"
 #include "Shapes.h"
 #include "StyleBook.h"
 #include "TestSupport.h"
@@ -156,4 +157,10 @@ TEST(MemoLifetime, FreeingTheMemoOrItsStylerLeavesNothingDangling)
     EXPECT_TRUE(WaitUntil([&] { return m.Memo->CaretShown(); }));
     styler.reset();
     EXPECT_EQ(m.Memo->SyntaxStyles(), nullptr);
+}
+
+TEST(MemoStream, EveryCodeEditorClassKeepsItsValuesAndHoldsItsDefaults)
+{
+    const QStringList faults = RegistryRoundTrip::Faults(false);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

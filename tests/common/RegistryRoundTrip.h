@@ -50,8 +50,10 @@ inline QString Shown(const QVariant &V)
 
 // Compares the stored properties of A (fresh) and B (read back), and A's values with the
 // registered defaults; a line per fault goes to Faults.
+// CheckDefaults false: A's values are not held against the registered defaults (the items of a
+// collection, which their owner fills with values of its own; a fresh item is checked instead).
 inline void Compare(const QMetaObject *OwnerClass, QObject *A, QObject *B, const QString &Prefix, int Depth,
-                    QStringList &Faults)
+                    QStringList &Faults, bool CheckDefaults = true)
 {
     const QString cls = QString::fromLatin1(OwnerClass->className());
     if (Depth > 16) {
@@ -85,9 +87,14 @@ inline void Compare(const QMetaObject *OwnerClass, QObject *A, QObject *B, const
                     Faults << where + QStringLiteral(": %1 items come back as %2").arg(colA->Count()).arg(colB->Count());
                 else
                     for (int i = 0; i < colA->Count(); ++i)
-                        Compare(colA->Items(i)->metaObject(), colA->Items(i), colB->Items(i), QString(), Depth + 1, Faults);
+                        Compare(colA->Items(i)->metaObject(), colA->Items(i), colB->Items(i), QString(), Depth + 1, Faults,
+                                false);
+                // A new item (made in the read-back object, which is thrown away) holds its defaults.
+                TCollectionItem *fresh = colB->Add();
+                Compare(fresh->metaObject(), fresh, fresh, QString(), Depth + 1, Faults);
+                colB->Delete(colB->Count() - 1);
             } else {
-                Compare(OwnerClass, subA, subB, path + QLatin1Char('.'), Depth + 1, Faults);
+                Compare(OwnerClass, subA, subB, path + QLatin1Char('.'), Depth + 1, Faults, CheckDefaults);
             }
             continue;
         }
@@ -104,7 +111,8 @@ inline void Compare(const QMetaObject *OwnerClass, QObject *A, QObject *B, const
         const QVariant b = prop.GetValue(B);
         if (!SameValue(prop, a, b))
             Faults << where + QStringLiteral(": %1 comes back as %2").arg(Shown(a), Shown(b));
-        if (const std::optional<QVariant> def = DefaultFor(OwnerClass, A, path, prop); def && !PropertyValuesEqual(prop, a, *def))
+        if (const std::optional<QVariant> def = DefaultFor(OwnerClass, A, path, prop);
+            CheckDefaults && def && !PropertyValuesEqual(prop, a, *def))
             Faults << where + QStringLiteral(": a fresh object holds %1, the registered default is %2").arg(Shown(a), Shown(*def));
     }
 }
