@@ -126,10 +126,12 @@ public:
     bool Active() const { return ActiveForm() == this; }
     void Activate();
 
-    // --- input in window coordinates; the window forwards the system's events here
-    void MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y);
-    void MouseMove(TShiftState Shift, double X, double Y);
-    void MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y);
+    // --- input in window coordinates; the window forwards the system's events here. The three
+    // mouse handlers route the event to the controls; a window that must see every mouse event
+    // (a designer window passing them on to its scene) overrides them and calls these first.
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y);
+    virtual void MouseMove(TShiftState Shift, double X, double Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y);
     void MouseDoubleClick(TMouseButton Button, TShiftState Shift, double X, double Y);
     bool MouseWheel(TShiftState Shift, int WheelDelta, double X, double Y);
     void MouseLeave();

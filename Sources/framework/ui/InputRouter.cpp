@@ -1,6 +1,7 @@
 #include "InputRouter.h"
 #include "Control.h"
 #include "KeyCodes.h"
+#include "ScrollBox.h"
 
 TInputRouter::TInputRouter(TFmxObject *Root) : m_root(Root) {}
 
@@ -62,6 +63,7 @@ void TInputRouter::MouseMove(const TPointF &P, TShiftState Shift)
         // A captured mouse stays with its control, inside it or not.
         const TPointF l = c->AbsoluteToLocal(P);
         c->MouseMove(Shift, l.x(), l.y());
+        DragScroll(P, Shift);
         return;
     }
     TControl *hit = ObjectAtPoint(P);
@@ -81,14 +83,41 @@ void TInputRouter::MouseDown(const TPointF &P, TMouseButton Button, TShiftState 
     if (hit->CanFocus())
         SetFocused(hit);
     m_captured = hit;
+    m_dragScroller = nullptr;
+    if (Button == TMouseButton::Left) {
+        // The nearest scroll box that scrolls by dragging decides whether this drag scrolls it.
+        for (TControl *c = hit; c; c = c->ParentControl())
+            if (auto *box = qobject_cast<TCustomScrollBox *>(c); box && box->DragScroll()) {
+                if (box->DragScrollAt(P))
+                    m_dragScroller = box;
+                break;
+            }
+        m_dragFrom = P;
+    }
     const TPointF l = hit->AbsoluteToLocal(P);
     hit->MouseDown(Button, Shift, l.x(), l.y());
+}
+
+void TInputRouter::DragScroll(const TPointF &P, TShiftState Shift)
+{
+    TCustomScrollBox *box = m_dragScroller;
+    if (!box || !InTree(box))
+        return;
+    if (!Shift.testFlag(TShiftStateItem::Left)) {
+        m_dragScroller = nullptr;
+        return;
+    }
+    // The content follows the pointer: the point under it stays under it.
+    if (box->DragScrollAt(P))
+        box->ScrollBy(m_dragFrom.x() - P.x(), m_dragFrom.y() - P.y());
+    m_dragFrom = P;
 }
 
 void TInputRouter::MouseUp(const TPointF &P, TMouseButton Button, TShiftState Shift)
 {
     TControl *target = Captured() ? Captured() : ObjectAtPoint(P);
     m_captured = nullptr;
+    m_dragScroller = nullptr;
     if (!target)
         return;
     const TPointF l = target->AbsoluteToLocal(P);

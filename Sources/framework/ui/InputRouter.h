@@ -2,11 +2,14 @@
 // TInputRouter: the mouse and keyboard state of one control tree (kept by its root): which
 // control is under the mouse, which one captured it and which one has the focus. The host of the
 // tree (a window, or a test) feeds it events in absolute coordinates; it finds the target with
-// the tree's own hit testing and calls the control's handlers with local coordinates.
+// the tree's own hit testing and calls the control's handlers with local coordinates. A left drag
+// that starts in a scroll box that scrolls by dragging also scrolls it, after the control under
+// the press had each move.
 #include "UiTypes.h"
 #include <QPointer>
 
 class TControl;
+class TCustomScrollBox;
 class TFmxObject;
 
 class TInputRouter
@@ -42,9 +45,14 @@ public:
 private:
     bool InTree(TControl *Control) const;
     void SetHovered(TControl *Control);
+    void DragScroll(const TPointF &P, TShiftState Shift);
 
     TFmxObject *m_root;
     QPointer<TControl> m_hovered;
     QPointer<TControl> m_captured;
     QPointer<TControl> m_focused;
+    // The scroll box that a left drag scrolls (TCustomScrollBox::DragScroll), and where the
+    // pointer was at its previous step.
+    QPointer<TCustomScrollBox> m_dragScroller;
+    TPointF m_dragFrom;
 };

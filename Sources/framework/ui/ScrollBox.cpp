@@ -326,6 +326,13 @@ void TCustomScrollBox::ScrollToRect(const TRectF &R)
     SetViewportPosition(p);
 }
 
+bool TCustomScrollBox::DragScrollAt(const TPointF &P)
+{
+    const TPointF local = AbsoluteToLocal(P);
+    const TSizeF vp = ViewportSize();
+    return local.x() >= 0 && local.y() >= 0 && local.x() <= vp.width() && local.y() <= vp.height();
+}
+
 void TCustomScrollBox::Resize()
 {
     TStyledControl::Resize();

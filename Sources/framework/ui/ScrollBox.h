@@ -111,6 +111,14 @@ public:
     // Works out the content bounds and the scroll range again.
     void RealignContent();
 
+    // Scrolling by dragging (off by default): a left drag that starts on the box or on a control
+    // in it, at a point DragScrollAt accepts, moves the content with the pointer, step by step,
+    // while the pointer stays over accepted points. The input router drives it.
+    bool DragScroll() const { return m_dragScroll; }
+    void SetDragScroll(bool Value) { m_dragScroll = Value; }
+    // P in absolute coordinates; the default accepts every point of the viewport.
+    virtual bool DragScrollAt(const TPointF &P);
+
     std::function<void(TFmxObject *Sender, TRectF &ContentBounds)> OnCalcContentBounds;
     std::function<void(TFmxObject *Sender, const TPointF &OldPosition, const TPointF &NewPosition)>
         OnViewportPositionChange;
@@ -140,6 +148,7 @@ private:
     bool m_showScrollBars = true;
     bool m_disableMouseWheel = false;
     bool m_inRealign = false;
+    bool m_dragScroll = false;
 };
 
 class TScrollBox : public TCustomScrollBox
