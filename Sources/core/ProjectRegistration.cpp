@@ -1,5 +1,6 @@
 #include "ProjectRegistration.h"
 #include "CoreRegistries.h"
+#include "Strings.h"
 #include "XAlarm.h"
 #include "XPointTest.h"
 #include "XScheme.h"
@@ -7,6 +8,9 @@
 void RegisterProjectClasses()
 {
     RegisterClass<TXScheme>();
+    // A scheme sits only in a scene; the palette never offers it.
+    if (TStringList *parents = AllowedParentsMap())
+        parents->AddPair(QStringLiteral("TXScheme"), QStringLiteral("TXScene"));
     RegisterDesignClass<TXAlarm>({.Caption = QStringLiteral("Alarm"),
                                   .AllowedChildren = {QStringLiteral("TXEventCommad")},
                                   .AllowedParents = {QStringLiteral("TXAlarmMenager")}});

@@ -111,8 +111,5 @@ void TXAlarmMenager::IDDoAfterNew()
 
 void TXAlarmMenager::IDSetPopUp(float PosX, float PosY)
 {
-    TPopUpMenuForm::BuildPopUpsForm(this, PosX, PosY, [](TPopUpMenuForm *Menu) {
-        Menu->AddPopUpsFromChilds();
-        Menu->FormShow();
-    });
+    ShowChildClassesPopUp(this, PosX, PosY);
 }

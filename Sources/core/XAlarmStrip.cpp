@@ -196,10 +196,7 @@ void TXAlarm::AfterPaint()
 
 void TXAlarm::IDSetPopUp(float PosX, float PosY)
 {
-    TPopUpMenuForm::BuildPopUpsForm(this, PosX, PosY, [](TPopUpMenuForm *Menu) {
-        Menu->AddPopUpsFromChilds();
-        Menu->FormShow();
-    });
+    ShowChildClassesPopUp(this, PosX, PosY);
 }
 
 void TXAlarm::IDDoAfterNew()

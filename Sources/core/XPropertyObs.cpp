@@ -1,6 +1,7 @@
 #include "XPropertyObs.h"
 #include "DrawingHelpers.h"
 #include "ObjectLookup.h"
+#include "PopUpMenuForm.h"
 #include "Strings.h"
 #include "Timer.h"
 #include "Variants.h"
@@ -117,6 +118,11 @@ void TXPropertyObs::ChangeStep()
 {
     FChangeTimer->SetEnabled(false);
     FOnChangeValue.Fire();
+}
+
+void TXPropertyObs::IDSetPopUp(float PosX, float PosY)
+{
+    ShowChildClassesPopUp(this, PosX, PosY);
 }
 
 QString TXPropertyObs::IDGetShortInfo()

@@ -63,6 +63,8 @@ public:
     TPelmarkTypes IDGetDesignType() override { return {TPelmarkType::dtDontResize, TPelmarkType::dtDontRotate}; }
     // "Object.Property ~> Name.Value "
     QString IDGetShortInfo() override;
+    // The popup offers the classes an observer holds (event commands).
+    void IDSetPopUp(float PosX, float PosY) override;
     void IDDoAfterNew() override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IRInitialize() override;

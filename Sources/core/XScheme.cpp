@@ -7,6 +7,7 @@
 #include "LogChannel.h"
 #include "ObjectLookup.h"
 #include "ObservedProperty.h"
+#include "PopUpMenuForm.h"
 #include "Position.h"
 #include "ProgramMode.h"
 #include "ProjectPassword.h"
@@ -401,6 +402,14 @@ void TXScheme::ParentChanged()
 }
 
 // --- design ------------------------------------------------------------------------------------------
+
+void TXScheme::IDSetPopUp(float PosX, float PosY)
+{
+    ShowClassesPopUp(this, PosX, PosY,
+                     {QStringLiteral("TXLangLinkValues"), QStringLiteral("TXLangLinkValuesEx"),
+                      QStringLiteral("TXLangLinkValuesIfEx"), QStringLiteral("TXLangRungBlock"), QStringLiteral("TXScript"),
+                      QStringLiteral("TXStorage"), QStringLiteral("TXEventCommad"), QStringLiteral("TXAlarmMenager")});
+}
 
 TPelmarkTypes TXScheme::IDGetDesignType()
 {

@@ -260,10 +260,7 @@ void TXScript::IDResize()
 
 void TXScript::IDSetPopUp(float PosX, float PosY)
 {
-    TPopUpMenuForm::BuildPopUpsForm(this, PosX, PosY, [](TPopUpMenuForm *Menu) {
-        Menu->AddPopUpsFromChilds();
-        Menu->FormShow();
-    });
+    ShowChildClassesPopUp(this, PosX, PosY);
 }
 
 void TXScript::IRSetErrotAlarmIfNil(TFmxObject *Value)

@@ -248,12 +248,10 @@ void TXStorage::IDResize()
 
 void TXStorage::IDSetPopUp(float PosX, float PosY)
 {
-    TPopUpMenuForm::BuildPopUpsForm(this, PosX, PosY, [](TPopUpMenuForm *Menu) {
-        for (const char *name : {"TXLangLinkValuesEx", "TXLangLinkValuesIfEx", "TXLangLinkValues", "TXLangRungBlock",
-                                 "TXScript", "TXTimer"})
-            Menu->AddPopUp(QLatin1String(name));
-        Menu->FormShow();
-    });
+    ShowClassesPopUp(this, PosX, PosY,
+                     {QStringLiteral("TXLangLinkValuesEx"), QStringLiteral("TXLangLinkValuesIfEx"),
+                      QStringLiteral("TXLangLinkValues"), QStringLiteral("TXLangRungBlock"), QStringLiteral("TXScript"),
+                      QStringLiteral("TXTimer")});
 }
 
 void TXStorage::IDDoAfterNew()

@@ -1,5 +1,6 @@
 #include "XTimer.h"
 #include "DrawingHelpers.h"
+#include "PopUpMenuForm.h"
 #include "Strings.h"
 #include "Timer.h"
 #include "ValueConversion.h"
@@ -55,6 +56,11 @@ bool TXTimer::IsTicking() const
 TPelmarkTypes TXTimer::IDGetDesignType()
 {
     return {TPelmarkType::dtDontResize, TPelmarkType::dtDontRotate, TPelmarkType::dtValueIn};
+}
+
+void TXTimer::IDSetPopUp(float PosX, float PosY)
+{
+    ShowChildClassesPopUp(this, PosX, PosY);
 }
 
 QString TXTimer::IDGetShortInfo()

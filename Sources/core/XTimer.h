@@ -54,6 +54,8 @@ public:
     TPelmarkTypes IDGetDesignType() override;
     // "T=" Delay "ms."
     QString IDGetShortInfo() override;
+    // The popup offers the classes a timer holds (event commands).
+    void IDSetPopUp(float PosX, float PosY) override;
     void IRAfterRun() override;
     void IRClose() override;
     // Only "True" and "False" texts (any case) set Value; other values are ignored.

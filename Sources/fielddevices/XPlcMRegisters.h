@@ -44,7 +44,7 @@ public:
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TXClassTypes IDGetClassType() override { return {TXClassType::ctHideChildLinkTo, TXClassType::ctTag}; }
     TPelmarkTypes IDGetDesignType() override;
-    void IDSetPopUp(float PosX, float PosY) override { ShowChildrenPopUp(this, PosX, PosY); }
+    void IDSetPopUp(float PosX, float PosY) override { ShowChildClassesPopUp(this, PosX, PosY); }
     QString IDGetShortInfo() override { return {}; }
     // Resizing in the designer defines the expanded size.
     void IDResize() override;

@@ -271,14 +271,6 @@ TPelmarkTypes TXPlcMTag::IDGetDesignType()
             TPelmarkType::dtValueOut};
 }
 
-void ShowChildrenPopUp(TFmxObject *Sender, float PosX, float PosY)
-{
-    TPopUpMenuForm::BuildPopUpsForm(Sender, PosX, PosY, [](TPopUpMenuForm *Menu) {
-        Menu->AddPopUpsFromChilds();
-        Menu->FormShow();
-    });
-}
-
 QString TXPlcMTag::IDGetShortInfo()
 {
     return RegDevice() + QStringLiteral(" : ") + RegAddress() + QLatin1Char(':') + RegTypeName(RegType())

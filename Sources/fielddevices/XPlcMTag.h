@@ -11,6 +11,7 @@
 #include "DesignInterface.h"
 #include "DesignTypes.h"
 #include "ModbusTypes.h"
+#include "PopUpMenuForm.h"
 #include "XLangEvent.h"
 #include "XRectBase.h"
 #include <QDateTime>
@@ -24,8 +25,6 @@ class TXProtocolMComunicator;
 
 // Registers one value of the type takes: 2 for the 32-bit types, 1 for the others.
 int RegisterWidth(TXRegType RegType);
-// The design-time popup of a Modbus object: the classes it may hold.
-void ShowChildrenPopUp(TFmxObject *Sender, float PosX, float PosY);
 
 class TXPlcMTagBase : public TXTagBase
 {
@@ -163,7 +162,7 @@ public:
     TXClassTypes IDGetClassType() override { return {TXClassType::ctTag}; }
     TPelmarkTypes IDGetDesignType() override;
     QString IDGetShortInfo() override;
-    void IDSetPopUp(float PosX, float PosY) override { ShowChildrenPopUp(this, PosX, PosY); }
+    void IDSetPopUp(float PosX, float PosY) override { ShowChildClassesPopUp(this, PosX, PosY); }
     void IDDoAfterSelect() override { RegTypeOrFunctionChanged(); }
     void IRSetLinkToValue(const QVariant &value) override { SetValue(value); }
     QVariant IRGetLinkToValue() override { return Value(); }

@@ -94,7 +94,7 @@ TPelmarkTypes TXProtocolMComunicator::IDGetDesignType()
 
 void TXProtocolMComunicator::IDSetPopUp(float PosX, float PosY)
 {
-    ShowChildrenPopUp(this, PosX, PosY);
+    ShowChildClassesPopUp(this, PosX, PosY);
 }
 
 void TXProtocolMComunicator::IDResize()

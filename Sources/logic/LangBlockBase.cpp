@@ -98,11 +98,3 @@ void TXLangBlockBase::Paint()
     canvas->Font()->Assign(FFont.get());
     canvas->FillText(LocalRect(), text, false, 1, {}, TTextAlign::Center, TTextAlign::Leading);
 }
-
-void ShowAddChildPopUp(TFmxObject *Sender, float PosX, float PosY)
-{
-    TPopUpMenuForm::BuildPopUpsForm(Sender, PosX, PosY, [](TPopUpMenuForm *Menu) {
-        Menu->AddPopUpsFromChilds();
-        Menu->FormShow();
-    });
-}

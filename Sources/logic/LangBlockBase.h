@@ -3,6 +3,7 @@
 // blocks): it stacks its rungs top to bottom, keeps them in that order, runs them with the rung
 // loop and counts completed runs (0 to 999).
 #include "LangBase.h"
+#include "PopUpMenuForm.h"
 #include <memory>
 
 class TFont;
@@ -45,7 +46,3 @@ private:
     std::unique_ptr<TFont> FFont;
     TGlyphBase *FFormatButton = nullptr;
 };
-
-// The add-child popup of a rung container at (PosX, PosY): one entry per class that the
-// allowed-children map lets Sender hold.
-void ShowAddChildPopUp(TFmxObject *Sender, float PosX, float PosY);

@@ -13,7 +13,7 @@ TXLangBranchBlock::~TXLangBranchBlock()
     FDsignImplObject = nullptr;
 }
 
-void TXLangBranchBlock::IDSetPopUp(float PosX, float PosY) { ShowAddChildPopUp(this, PosX, PosY); }
+void TXLangBranchBlock::IDSetPopUp(float PosX, float PosY) { ShowChildClassesPopUp(this, PosX, PosY); }
 
 TPelmarkTypes TXLangThenBlock::IDGetDesignType()
 {

@@ -176,7 +176,7 @@ void TXLangRungIF::AfterPaint()
         DrawRungAddPoint();
 }
 
-void TXLangRungIF::IDSetPopUp(float PosX, float PosY) { ShowAddChildPopUp(this, PosX, PosY); }
+void TXLangRungIF::IDSetPopUp(float PosX, float PosY) { ShowChildClassesPopUp(this, PosX, PosY); }
 
 void TXLangRungIF::IDDoAfterNew() { CreateTemplate(TXMathOperations::moEqual, true); }
 

@@ -204,7 +204,7 @@ TPelmarkTypes TXLangRungBlock::IDGetDesignType()
 
 QString TXLangRungBlock::CaptionText() const { return Visible() ? CaptionOrSmall(Name(), QString()) : QString(); }
 
-void TXLangRungBlock::IDSetPopUp(float PosX, float PosY) { ShowAddChildPopUp(this, PosX, PosY); }
+void TXLangRungBlock::IDSetPopUp(float PosX, float PosY) { ShowChildClassesPopUp(this, PosX, PosY); }
 
 void TXLangRungBlock::IDDoChildAftereDelete() { FormatRungsBack(); }
 

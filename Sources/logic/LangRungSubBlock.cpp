@@ -39,7 +39,7 @@ TPelmarkTypes TXLangRungSubBlock::IDGetDesignType()
             TPelmarkType::dtObjecInspectorDontMove};
 }
 
-void TXLangRungSubBlock::IDSetPopUp(float PosX, float PosY) { ShowAddChildPopUp(this, PosX, PosY); }
+void TXLangRungSubBlock::IDSetPopUp(float PosX, float PosY) { ShowChildClassesPopUp(this, PosX, PosY); }
 
 void TXLangRungSubBlock::IDAfterChangeParent()
 {
