@@ -91,6 +91,11 @@ TXProject::TXProject(TComponent *AOwner) : TControl(AOwner), FActiveFileName(Def
     FMainScene->SetMainProject(this);
 }
 
+TXScene *TXProject::MainScene() const
+{
+    return FMainScene;
+}
+
 TXProject::~TXProject()
 {
     if (FMainScene && FMainScene->MainProject() == this)

@@ -8,6 +8,7 @@
 // designer, not encryption: anyone can decode it.
 #include "Control.h"
 #include "XLangEvent.h"
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -43,7 +44,9 @@ public:
     explicit TXProject(TComponent *AOwner = nullptr);
     ~TXProject() override;
 
-    TXScene *MainScene() const { return FMainScene; }
+    // The scene; nullptr once the window freed it (a window frees its controls before the
+    // components it owns, this project among them).
+    TXScene *MainScene() const;
     QString ActiveFileName() const { return FActiveFileName; }
     void SetActiveFileName(const QString &Value) { FActiveFileName = Value; }
 
@@ -77,5 +80,5 @@ private:
     void WriteProject(const QString &FileName);
 
     QString FActiveFileName;
-    TXScene *FMainScene = nullptr;
+    QPointer<TXScene> FMainScene;
 };
