@@ -1,6 +1,8 @@
 #include "XScene.h"
 #include "Form.h"
 #include "Dispatcher.h"
+#include "ProgramMode.h"
+#include "SelectionCursor.h"
 #include "ShowMessage.h"
 #include "Strings.h"
 #include "XScheme.h"
@@ -47,11 +49,15 @@ TXScene::TXScene(TComponent *AOwner)
     SetShowScrollBars(true);
     SetDisableMouseWheel(true);
     SetCanFocus(true);
+    SetDragScroll(true);
+    CursorBoxD2();
     FDsignImplObject = new TDesignImplClass(this);
 }
 
 TXScene::~TXScene()
 {
+    // The frame may sit in the scheme: it goes first, so that nothing of it outlives the scene.
+    delete FCursorBoxD2.data();
     FreeActiveScheme();
     if (auto *Form = qobject_cast<TCommonCustomForm *>(Owner()); Form && Form->TagObject() == this) {
         Form->SetTagObject(nullptr);
@@ -70,19 +76,6 @@ double TXScene::GetMoveStep() const
     if (FActiveScheme && FActiveScheme->SnapToGrid())
         return FActiveScheme->GridFrequency();
     return FMoveStep;
-}
-
-void TXScene::StoreSelectedObject(TFmxObject *Value)
-{
-    FSelectedObject = Value;
-    FParentIObj = Value ? Value->Parent() : nullptr;
-}
-
-void TXScene::StoreNewComponentClassName(const QString &Value)
-{
-    FNewComponentClassName = Value;
-    if (!Value.isEmpty())
-        FOldComponentClassName = Value;
 }
 
 void TXScene::SetNeedSave(bool Value)
@@ -196,6 +189,7 @@ void TXScene::FreeActiveScheme()
     FActiveScheme = nullptr;
     if (!Old)
         return;
+    ParkCursorD2();
     // A running scheme closes before any of its objects is destroyed.
     if (Old->IsRunning())
         Old->RunTimeCloseAll();

@@ -2,16 +2,26 @@
 // TXScene: the scroll box that fills a project's window and hosts its active scheme. As run host
 // it centres the scheme, limits scrolling to it and runs the close phase when its window closes.
 // It also keeps the design state that the designer works on (selection, the class picked for
-// creation, the load, delete and need-save flags, the inspectors to tell).
+// creation, the load, delete and need-save flags, the inspectors to tell), and in the designer
+// turns the design window's mouse events into selections, new objects and (through its 2D
+// selection frame) moves and resizes. In the runner the design operations do nothing.
+//
+// Messages of the design operations go to the log channel with the scene as sender:
+//   "Class:<name> NotFound."                        a pending class that is not registered
+//   " Object Count Limit <limit> <class>"           a parent holds enough objects of the class
+//                                                     (the new one is still made)
+// A refused nesting opens the nesting dialog (SetNestingDialog).
 //
 // A scene is made with its window as owner; the window keeps it in its TagObject, which is how
 // any object finds its scene (GetScene).
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "ObjectLookup.h"
+#include "PopUpMenuForm.h"
 #include "ScrollBox.h"
 #include "ThreadPool.h"
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -19,6 +29,7 @@ class TXScheme;
 class TXProject;
 class TStringList;
 class TCommonCustomForm;
+class IXCursorD2;
 
 // What the designer's inspectors offer the scene (empty in every other window).
 class IXPropertyInspector
@@ -40,10 +51,26 @@ public:
     virtual void FindSelected(const QString &FindText) = 0;
 };
 
-class TXScene : public TCustomScrollBox, public TDesignInterfaceForwarder, public IXScene
+// The nesting dialog: how a refused nesting is shown. In child mode the target's allowed children
+// are listed (CurrentClass is the target), in parent mode the source's allowed parents
+// (CurrentClass is the source).
+enum class TNestingDialogMode { ndChild, ndParent };
+struct TNestingDialogRequest
+{
+    // "(" Source "->" Target ")" " Source And Target Is Not Compatible."
+    QString Caption;
+    TNestingDialogMode Mode = TNestingDialogMode::ndChild;
+    QString CurrentClass;
+    QStringList Classes;
+};
+// The designer installs the window that answers it; without one the caption goes to ShowMessage.
+// Installed at start-up, before any worker thread.
+void SetNestingDialog(std::function<void(const TNestingDialogRequest &Request)> Dialog);
+
+class TXScene : public TCustomScrollBox, public TDesignInterfaceForwarder, public IXScene, public IXSceneCreation
 {
     Q_OBJECT
-    Q_INTERFACES(IDesignInterface IXScene)
+    Q_INTERFACES(IDesignInterface IXScene IXSceneCreation)
     Q_PROPERTY(TXScheme *ActiveScheme READ ActiveScheme WRITE SetActiveScheme STORED false)
     Q_MOC_INCLUDE("XScheme.h")
 public:
@@ -70,15 +97,18 @@ public:
     // GridFrequency of the active scheme while it snaps to the grid, else MoveStep.
     double GetMoveStep() const;
     TStringList *LoadClipBoard() const { return FLoadClipBoard.get(); }
-    TControl *CursorBoxD2() const { return FCursorBoxD2; }
-    void SetCursorBoxD2(TControl *Value) { FCursorBoxD2 = Value; }
+    // The 2D selection frame (designer only; nullptr in the runner). A frame that went with an
+    // object it was placed in is made again.
+    TControl *CursorBoxD2();
+    IXCursorD2 *CursorD2();
     TControl *CursorBoxD3() const { return FCursorBoxD3; }
-    void SetCursorBoxD3(TControl *Value) { FCursorBoxD3 = Value; }
     TFmxObject *ObjectToChangeParent() const { return FObjectToChangeParent; }
     void SetObjectToChangeParent(TFmxObject *Value) { FObjectToChangeParent = Value; }
     TFmxObject *SelectedObject() const { return FSelectedObject; }
-    // Stores the selection (the designer's selection logic builds on it).
-    void StoreSelectedObject(TFmxObject *Value);
+    // Selects Value: the frame goes onto it, the inspectors show it, OnDesignerSelectComponent
+    // fires; IDDoBeforeSelect and IDDoAfterSelect frame it all. Nothing but storing for an object
+    // without design interface.
+    void SetSelectedObject(TFmxObject *Value);
     TFmxObject *SelectObjectToCopy() const { return FSelectObjectToCopy; }
     void SetSelectObjectToCopy(TFmxObject *Value) { FSelectObjectToCopy = Value; }
     IDesignInterface *SelectIobj() const { return FSelectedObject ? GetDesignInterface(FSelectedObject) : nullptr; }
@@ -88,7 +118,8 @@ public:
     TStringList *ParentClassList() const { return FParentClassList.get(); }
     TStringList *ChildClassList() const { return FChildClassList.get(); }
     QString NewComponentClassName() const { return FNewComponentClassName; }
-    void StoreNewComponentClassName(const QString &Value);
+    // A class to create at the next click (the drag cursor shows over the scene); empty cancels.
+    void SetNewComponentClassName(const QString &ClassName) override;
     QString OldComponentClassName() const { return FOldComponentClassName; }
     bool KeyIsDown() const { return FKeyIsDown; }
     void SetKeyIsDown(bool Value) { FKeyIsDown = Value; }
@@ -124,6 +155,46 @@ public:
     // The window's close handler: a scheme that is not being designed runs its close phase.
     void HostFormClose();
 
+    // --- design-time interaction (designer only). X and Y are window coordinates.
+    // The design window's press (it calls it only while selecting is allowed): outside the
+    // scene's area it cancels a pending class; a right press opens the object's design popup; a
+    // left press selects the object under it (creating the pending class in it) unless a grip of
+    // the frame is hot, then hands the press to the frame.
+    void OnMouseDown(TMouseButton Button, TShiftState Shift, double X, double Y);
+    // Moves and releases go to the frame while a 2D control is selected and the point lies in the
+    // scene's area.
+    void onMouseMove(TShiftState Shift, double X, double Y);
+    void onMouseUp(TMouseButton Button, TShiftState Shift, double X, double Y);
+    // Selects Sender, takes the placement point (X, Y in Sender's coordinates, snapped) and makes
+    // the pending object in it; one click makes one object.
+    void SelectedOrNewFromPosition(TFmxObject *Sender, double X, double Y);
+    // Selects Sender and makes the pending object in it; OnDesignerSelectComponent fires when
+    // nothing was made.
+    void SetNew(TFmxObject *Sender, double X, double Y);
+    // Makes an object of the pending class inside the selected object, placed at the placement
+    // point, named after its class; true when one was made.
+    bool TestMakeNew();
+    // No pending class and no marked object; the scheme is selected.
+    void ResetPreparations();
+    // The design object under the window point Point: the topmost control of the scene there, or
+    // its nearest designable ancestor when it answers no design interface. BaseFMXObject is not
+    // used.
+    TFmxObject *FindTXObjectAtPoint(const TPointF &Point, TFmxObject *BaseFMXObject = nullptr);
+    // One coordinate on the grid of the active scheme (toward zero, in steps of its whole grid
+    // frequency) while it snaps and the step is at least 1; otherwise rounded to a whole number.
+    double SnapToGridCoordinate(double Value) const;
+    // SourceObject becomes a child of TargetObject, placed at the placement point.
+    void ChangeObjectParent(TFmxObject *TargetObject, TFmxObject *SourceObject);
+    // Places SourceObject inside TargetObject at (X, Y) less the target's content offset (an
+    // aligned control keeps its place); the object may move the point first (IDSetPosition).
+    void Reposition(TFmxObject *TargetObject, TFmxObject *SourceObject, double X, double Y);
+    // The active scheme becomes the owner of Sender and of its design descendants.
+    void ChangeControlsOwner(TFmxObject *Sender);
+    // Whether SourceClass may be put into a TargetClass object (the nesting maps). A refusal
+    // cancels the pending class and opens the nesting dialog; an unregistered class raises.
+    bool CheckNestingAllowed(const QString &SourceClass, const QString &TargetClass);
+    void ShowNestingDialog(const QString &SourceClass, const QString &TargetClass, TNestingDialogMode Mode);
+
     // IDesignInterface
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TPelmarkTypes IDGetDesignType() override;
@@ -132,6 +203,9 @@ public:
 protected:
     TRectF DoCalcContentBounds() override;
     void Resize() override;
+    // A drag scrolls the scene from a point in its area over the scheme itself or over a control
+    // that takes no hits, never from a hot grip of the frame.
+    bool DragScrollAt(const TPointF &P) override;
 
 private:
     TXProject *FMainProject = nullptr;
@@ -139,6 +213,9 @@ private:
     QPointer<TXScheme> FActiveScheme;
     double FMoveStep = 5;
     std::unique_ptr<TStringList> FLoadClipBoard;
+    // Puts the frame back into the scene, detached: before the scheme it may sit in goes.
+    void ParkCursorD2();
+
     QPointer<TControl> FCursorBoxD2, FCursorBoxD3;
     QPointer<TFmxObject> FObjectToChangeParent, FSelectedObject, FSelectObjectToCopy, FParentIObj;
     TPointF FOldSeletPoint;

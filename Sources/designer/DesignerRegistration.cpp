@@ -1,6 +1,14 @@
 #include "DesignerRegistration.h"
+#include "PropertyDefaults.h"
+#include "SelectionCursor.h"
+#include "XScene.h"
+#include "XScheme.h"
+#include "ZCursorD2.h"
 
 void RegisterDesignerServices()
 {
-    // Each designer window or tool installs itself here as it is added.
+    // Every scene of the designer gets its selection frame.
+    SetCursorD2Factory([](TXScene *Scene) -> TControl * { return new TZCursorD2(Scene); });
+    RegisterPropertyDefault(&TZCursorD2::staticMetaObject, "ParentBounds", true);
+    RegisterPropertyDefault(&TZCursorD2::staticMetaObject, "Proportional", false);
 }
