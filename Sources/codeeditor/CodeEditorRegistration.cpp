@@ -1,6 +1,7 @@
 #include "CodeEditorRegistration.h"
 #include "ClassRegistry.h"
 #include "PropertyDefaults.h"
+#include "XMemoActions.h"
 #include "XMemoSyntaxes.h"
 #include "XSynMemo.h"
 
@@ -70,5 +71,7 @@ void RegisterCodeEditorClasses()
     RegisterClasses<TXMemoSyntaxStyler, TXMemoPascalSyntax, TXMemoBasicSyntax, TXMemoCSharpSyntax, TXMemoJavaSyntax,
                     TXMemoSQLSyntax, TXMemoTextSyntax, TXMemoHTMLSyntax>();
     RegisterClasses<TXSynMemo, TXMemoComboListBox>();
+    RegisterClasses<TXMemoAction, TXMemoCut, TXMemoCopy, TXMemoPaste, TXMemoSelectAll, TXMemoUndo, TXMemoRedo,
+                    TXMemoDelete>();
     RegisterMemoDefaults();
 }

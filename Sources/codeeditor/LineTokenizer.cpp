@@ -3,6 +3,7 @@
 #include "XMemoSyntaxStyler.h"
 #include <QStringView>
 #include <bitset>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -492,11 +493,21 @@ void DrawRun(TXRunState &Run, const QString &Text, const TXStyle &Style)
             if (right > left)
                 Run.Painter->FillRect(QRectF(QPointF(left, Run.Top), QPointF(right, Run.Bottom)), look.BkColor, false);
         }
-        if (Run.X < 0 && ctx.CellW > 0)
-            BlankHiddenChars(Part, int(RoundHalfEven(-Run.X / ctx.CellW)));
-        if (Run.Painter)
-            Run.Painter->FillText(Part, QRectF(QPointF(Run.X, Run.Top), QPointF(Run.Right, Run.Bottom)), color,
-                                  look.FontStyle);
+        // Only what shows is drawn: the characters hidden left of the area are blanks, and those
+        // that start right of it are cut, so a long line costs its visible part.
+        qsizetype first = 0;
+        if (Run.X < 0 && ctx.CellW > 0) {
+            const int hidden = int(RoundHalfEven(-Run.X / ctx.CellW));
+            BlankHiddenChars(Part, hidden);
+            first = std::min<qsizetype>(hidden, Part.size());
+        }
+        const double x = Run.X + first * ctx.CellW;
+        qsizetype last = Part.size();
+        if (ctx.CellW > 0)
+            last = std::min<qsizetype>(last, first + qsizetype(std::max(0.0, std::ceil((Run.Right - x) / ctx.CellW))));
+        if (Run.Painter && last > first && x < Run.Right)
+            Run.Painter->FillText(Part.mid(first, last - first), QRectF(QPointF(x, Run.Top), QPointF(Run.Right, Run.Bottom)),
+                                  color, look.FontStyle);
         Run.LastWidth = width;
         Run.X += width;
     };

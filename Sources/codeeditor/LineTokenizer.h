@@ -22,7 +22,8 @@
 //
 // DrawRun chooses a run's look (highlight, comment, number, element or link colours, then the
 // active line's text colour), splits the run at the selection and paints the parts through the
-// run painter: breakpoint fill, selection fill, the run's own background, then the text.
+// run painter: breakpoint fill, selection fill, the run's own background, then the text, of which
+// only the characters that show between 0 and Right are handed on.
 // Everything here runs on the UI thread and raises nothing.
 #include "UiTypes.h"
 #include "XStyle.h"

@@ -139,6 +139,7 @@ void TXMemoStrings::Put(int Index, const QString &S)
         return;
     }
     CheckIndex(Index, Count() - 1);
+    Memo->LinesEdited(Index + 1);
     const QString expanded = ExpandTabs(S, TabSize());
     if (Index < FListLengths.Count())
         FListLengths.Set(Index, int(expanded.size()));
@@ -201,6 +202,7 @@ void TXMemoStrings::DoInsert(int Index, const QString &S)
     const QString expanded = ExpandTabs(S, TabSize());
     if (Index < Memo->TopLine())
         Memo->FbackupTopLine = -1;
+    Memo->LinesEdited(Index);
     FListLengths.Insert(Index, int(expanded.size()));
     TStringList::Insert(Index, expanded);
 }
@@ -240,6 +242,8 @@ void TXMemoStrings::Delete(int Index)
         Memo->FCurY = Index < curY ? curY - 1 : curY;
         return;
     }
+    if (Memo)
+        Memo->LinesEdited(Index);
     if (Index < FListLengths.Count())
         FListLengths.RemoveAt(Index);
     TStringList::Delete(Index);
@@ -253,6 +257,7 @@ void TXMemoStrings::Clear()
         Memo->FCurY = 0;
         Memo->FCurX = 0;
         Memo->EndBlockUpdate();
+        Memo->InvalidateAllLineStyles();
     }
     ClearLineProps(true);
     FListLengths.Clear();

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <limits>
 
 namespace {
 
@@ -24,6 +25,11 @@ TXSynMemo::TXSynMemo(TComponent *AOwner) : TXSynBasecontrol(AOwner)
     FListBox = CreateListBox();
     FListBox->SetStored(false);
     FListBox->SetAlign(TAlignLayout::Client);
+    FListBox->OnApplyStyleLookup = [this](TFmxObject *) {
+        if (OnAutoCompletionCustomizeList)
+            OnAutoCompletionCustomizeList(this, FListBox);
+    };
+    FListBox->OnClick = [this](TControl *) { SelectPopupValue(false); };
     m_gutter = std::make_unique<TXMemoGutter>(this);
     m_gutter->OnChange = [this](TXMemoGutter *) { UpdateMemo(); };
     m_activeLineSettings = std::make_unique<TXMemoActiveLineSettings>(this);
@@ -858,8 +864,17 @@ void TXSynMemo::StyleResourceLoaded(TControl *StyleObject)
 void TXSynMemo::ApplyStyle()
 {
     TXSynBasecontrol::ApplyStyle();
-    if (TRectangle *memo = GetMemoRect())
+    if (TRectangle *gutter = GetGutter()) {
+        gutter->OnPaint = [this](TControl *Sender) { PaintGutter(Sender); };
+        gutter->OnMouseDown = [this](TControl *Sender, TMouseButton Button, TShiftState Shift, double X, double Y) {
+            GutterMouseDown(Sender, Button, Shift, X, Y);
+        };
+        gutter->OnDblClick = [this](TControl *Sender) { GutterDblClick(Sender); };
+    }
+    if (TRectangle *memo = GetMemoRect()) {
+        memo->OnPaint = [this](TControl *Sender) { PaintText(Sender); };
         memo->SendToBack();
+    }
     if (TScrollBar *h = GetHScroll()) {
         h->OnChange = [this](TScrollBar *) { HScrollChange(); };
         FHorzScrollBar = h;
@@ -892,11 +907,7 @@ void TXSynMemo::Resize()
 
 void TXSynMemo::UpdateCellSize()
 {
-    QFont font = m_font->ToQFont();
-    // A family that is not installed falls back to a fixed-pitch face.
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(TextQFont());
     FCellSize.W = std::max<float>(1, float(metrics.horizontalAdvance(QStringLiteral("W"))));
     FCellSize.H = std::max<float>(1, float(metrics.height() + FLineSpacing));
 }
@@ -1097,13 +1108,16 @@ void TXSynMemo::SetLineStyle(int Line, const TXStyle &State)
     TXLineProp *prop = LineProp(Line);
     prop->Style = State;
     prop->CachedStyle = true;
+    m_cachedLines.insert(Line);
 }
 
 void TXSynMemo::InvalidateLineStyles(int A, int B)
 {
-    for (int l = std::max(0, A); l <= B && l < m_lines->Count(); ++l)
-        if (TXLineProp *prop = m_lines->GetLineProp(l))
+    for (auto it = m_cachedLines.lower_bound(std::max(0, A)); it != m_cachedLines.end() && *it <= B;) {
+        if (TXLineProp *prop = m_lines->GetLineProp(*it))
             prop->CachedStyle = false;
+        it = m_cachedLines.erase(it);
+    }
 }
 
 void TXSynMemo::InvalidateAllLineStyles()
@@ -1112,4 +1126,11 @@ void TXSynMemo::InvalidateAllLineStyles()
         return;
     for (TXLineProp *prop : m_lines->LinesProp())
         prop->CachedStyle = false;
+    m_cachedLines.clear();
+}
+
+void TXSynMemo::LinesEdited(int From)
+{
+    // Called before the lines move: the cached lines are still where the set says.
+    InvalidateLineStyles(From, std::numeric_limits<int>::max());
 }

@@ -31,11 +31,17 @@
 #include "XMemoStrings.h"
 #include "XMemoUndo.h"
 #include "XSynBaseControl.h"
+#include <QFont>
 #include <QPoint>
 #include <memory>
+#include <set>
 
 class QTimer;
+class TCanvas;
 class TImage;
+class TListBoxItem;
+class TMenuItem;
+class TPopupMenu;
 class TLabel;
 class TRectangle;
 class TXMemoSyntaxStyler;
@@ -106,6 +112,17 @@ public:
     using TNotifyEvent = std::function<void(TXSynMemo *Sender)>;
     using TXUndoChangeEvent = std::function<void(TXSynMemo *Sender, bool CanUndo, bool CanRedo)>;
     using TMemoClipboardEvent = std::function<void(TXSynMemo *Sender, TMemoClipboardAction Action, bool &Allow)>;
+    using TMemoOverwriteToggleEvent = std::function<void(TXSynMemo *Sender, bool Overwrite, bool &Allow)>;
+    using TAnchorEvent = std::function<void(TXSynMemo *Sender, QString &Anchor, int X, int Y, bool &Handled)>;
+    // Sender is the gutter's style element.
+    using TMemoGutterEvent = std::function<void(TFmxObject *Sender, int LineNo)>;
+    using TMemoGetCompletionListEvent = std::function<void(TXSynMemo *Sender, const QString &AToken, TStringList *AList)>;
+    using TMemoBeforeCompleteEvent = std::function<void(TXSynMemo *Sender, const QString &AToken, bool &Show)>;
+    using TMemoInsertCompletionEntryEvent = std::function<void(TXSynMemo *Sender, QString &AEntry)>;
+    using TMemoAutoCompletionCustomizeList = std::function<void(TXSynMemo *Sender, TXMemoComboListBox *AAutoCompletionList)>;
+    using TMemoAutoCompletionCustomizeItem = std::function<void(TXSynMemo *Sender, TListBoxItem *AAutoCompletionItem)>;
+    using TMemoContextMenuEvent = std::function<void(TXSynMemo *Sender, TPopupMenu *Menu)>;
+    using TMemoContextMenuItemEvent = std::function<void(TXSynMemo *Sender, TPopupMenu *Menu, TMenuItem *Item)>;
 
     explicit TXSynMemo(TComponent *AOwner = nullptr);
     ~TXSynMemo() override;
@@ -356,10 +373,71 @@ public:
     TReturnKeyType ReturnKeyType() const { return TReturnKeyType::Default; }
     void SetReturnKeyType(TReturnKeyType) {}
 
+    // --- painting (the "memo" and "gutter" style elements paint through these)
+    void PaintText(TControl *Sender);
+    void DrawLine(TCanvas *Canvas, int Line, TXStyle &State, TDrawMode DrawMode, const TRectF &Rect);
+    void PaintGutter(TControl *Sender);
+    // Two spaces and N; with the gutter's ShowLeadingZeros the number is filled with zeros to
+    // DigitCount digits.
+    QString GetLineNumberText(int N) const;
+    // The styling state at the start of Line (the cached states of the lines help).
+    TXStyle GetLineStartStyle(int Line);
+    int GutterLine() const { return FGutterLine; }
+    // The text font: the Font's family with a fixed-pitch fallback.
+    QFont TextQFont() const;
+
+    // --- keyboard
+    void KeyDown(int &Key, QChar &KeyChar, TShiftState Shift) override;
+    // Tab with WantTab: indents the selected lines, or types the tab; Key becomes 0.
+    virtual void DialogKey(int &Key, TShiftState Shift);
+    void ProcessKey(int Key, TShiftState Shift);
+    void HomeKey(TShiftState Shift);
+    void EndKey(TShiftState Shift);
+    void PageMove(int Direction, TShiftState Shift);
+    void CheckStartToken(QChar KeyChar);
+
+    // --- mouse
+    void MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y) override;
+    void MouseMove(TShiftState Shift, double X, double Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y) override;
+    void MouseWheel(TShiftState Shift, int WheelDelta, bool &Handled) override;
+    void DblClick() override;
+    void PlaceCaretAtMouse(bool Down, TShiftState Shift, TMouseButton Button, double X, double Y);
+
+    // --- completion: the memo offers the list; hosts show it
+    virtual bool IsStartTokenChar(QChar Ch) const;
+    void SetCompletionAnchor();
+    virtual void GetAutoCompletionList(const QString &AToken, TStringList *AList);
+    virtual void UpdateCompletionList(const QString &AToken);
+    virtual bool BeforeAutoCompletion(const QString &AToken);
+    virtual void SelectPopupValue(bool AutoParenthesis);
+    TXMemoComboListBox *ListBox() const { return FListBox; }
+    TStringList *AutoCompleteList() { return &FAutoCompleteList; }
+    bool AutoCompleteDot() const { return FAutoCompleteDot; }
+    QPoint DotPoint() const { return FDotPoint; }
+
+    // Always nil: the memo has no context menu of its own.
+    TMenuItem *GetContextMenuItem(int Command) const;
+    static bool IsURL(const QString &S);
+
     TNotifyEvent OnSelectionChange;
     TNotifyEvent OnCursorChange;
     TXUndoChangeEvent OnUndoChange;
     TMemoClipboardEvent OnClipboardAction;
+    TMemoOverwriteToggleEvent OnOverwriteToggle;
+    TAnchorEvent OnAnchorClick;
+    TMemoGutterEvent OnGutterClick;
+    TMemoGutterEvent OnGutterDblClick;
+    TMemoGetCompletionListEvent OnGetAutoCompletionList;
+    TMemoBeforeCompleteEvent OnBeforeAutoCompletion;
+    TNotifyEvent OnAutoCompletion;
+    TMemoInsertCompletionEntryEvent OnInsertAutoCompletionEntry;
+    TMemoAutoCompletionCustomizeList OnAutoCompletionCustomizeList;
+    TMemoContextMenuEvent OnShowContextMenu;
+    // Never fired by the memo; kept for hosts.
+    TNotifyEvent OnCancelAutoCompletion;
+    TMemoAutoCompletionCustomizeItem OnAutoCompletionCustomizeItem;
+    TMemoContextMenuItemEvent OnContextMenuItemClick;
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
@@ -377,6 +455,12 @@ protected:
     virtual void DoCut();
     virtual void DoPaste();
     virtual void DoClipboardAction(TMemoClipboardAction Action, bool &Allow);
+    virtual void DoAnchorClick(QString &Anchor, int X, int Y);
+    virtual void DoOverwriteToggle(bool &Allow);
+    virtual void DoShowContextMenu(TPopupMenu *Menu);
+    virtual void DoInsertAutoCompletionEntry(QString &AEntry);
+    void GutterMouseDown(TControl *Sender, TMouseButton Button, TShiftState Shift, double X, double Y);
+    void GutterDblClick(TControl *Sender);
 
     // The state the memo keeps for its commands and the painting.
     int FCurX = 0, FCurY = 0;
@@ -401,6 +485,11 @@ protected:
 
 private:
     friend class TXMemoStrings;
+    friend class TXMemoLineStyleCache;
+    // The line store tells of an edit: the cached start states from From down are stale.
+    void LinesEdited(int From);
+    // Cell of the pointer at a point of the control (gutter width taken off), not negative.
+    QPoint PointerCell(double X, double Y);
     friend class TXUndo;
     friend class TXDeleteBufUndo;
     friend class TXPasteUndo;
@@ -467,6 +556,17 @@ private:
     double m_caretHeight = 0;
     bool m_caretShown = false;
     QTimer *m_curTimer = nullptr;
+    QString FTempdelimiters;
+    int FGutterLine = 0;
+    bool FDblClicked = false;
+    bool FLeftButtonDown = false;
+    bool FSelButtonDown = false;
+    bool m_overLink = false;
+    // The text font and the painter's own opacity while PaintText runs.
+    QFont m_paintFont;
+    double m_painterOpacity = 1;
+    // Lines whose line property holds a cached start state.
+    std::set<int> m_cachedLines;
     // Set while the memo moves its own scroll bars, whose change handlers then stay quiet.
     bool m_syncingBars = false;
 };

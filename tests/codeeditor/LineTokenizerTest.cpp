@@ -311,10 +311,16 @@ TEST(LineTokenizer, SelectionSplitsRunsAndHiddenCharactersAreBlanked)
     DrawRun(run, QStringLiteral("abcdef"), TXStyle{});
     run.X = -35;
     DrawRun(run, QStringLiteral("abcdef"), TXStyle{});
+    // Only what shows is handed on: the blanked characters are left out.
     ASSERT_EQ(recorder.Texts.size(), 2u);
-    EXPECT_EQ(recorder.Texts[0].Text, QStringLiteral("  cdef"));
-    EXPECT_EQ(recorder.Texts[1].Text, QStringLiteral("    ef"));
+    EXPECT_EQ(recorder.Texts[0].Text, QStringLiteral("cdef"));
+    EXPECT_EQ(recorder.Texts[0].Rect.left(), -5);
+    EXPECT_EQ(recorder.Texts[1].Text, QStringLiteral("ef"));
     EXPECT_EQ(run.Column, 12);
+    // Characters that start right of the area are not drawn.
+    run.X = 70;
+    DrawRun(run, QStringLiteral("abcdef"), TXStyle{});
+    EXPECT_EQ(recorder.Texts.back().Text, QStringLiteral("abc"));
 
     EXPECT_TRUE(IsWordDelimiterChar(u'('));
     EXPECT_FALSE(IsWordDelimiterChar(u'['));

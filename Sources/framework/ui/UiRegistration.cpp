@@ -1,4 +1,5 @@
 #include "UiRegistration.h"
+#include "Action.h"
 #include "Brush.h"
 #include "Edit.h"
 #include "Effects.h"
@@ -102,6 +103,7 @@ void RegisterUiClasses()
 
     RegisterClasses<TFmxObject, TControl, TLayout, TRectangle, TRoundRect, TEllipse, TCircle, TPie, TArc, TLine,
                     TCalloutRectangle, TPath, TText, TLabel, TImage, TScrollBar>();
+    RegisterClasses<TAction, TActionList>();
     RegisterClasses<TScrollBox, TVertScrollBox, TFramedScrollBox, TListBox, TListBoxItem, TTimer, TImageList,
                     TStyleBook, TShadowEffect, TReflectionEffect, TGlowEffect, TInnerGlowEffect, TBlurEffect,
                     TBevelEffect>();

@@ -1,0 +1,323 @@
+// Painting of the code editor: the text area row by row with the tokenizer's runs, the right
+// margin, row fills, the caret, and the gutter.
+#include "Canvas.h"
+#include "Image.h"
+#include "LineStartStyle.h"
+#include "LineTokenizer.h"
+#include "Rounding.h"
+#include "Shapes.h"
+#include "XMemoSyntaxStyler.h"
+#include "XSynMemo.h"
+#include <QFontInfo>
+#include <array>
+#include <optional>
+#include <QScopedValueRollback>
+
+// The cached start states of the memo's lines, for the line-start scan.
+class TXMemoLineStyleCache : public IXLineStyleCache
+{
+public:
+    explicit TXMemoLineStyleCache(TXSynMemo *Memo) : m_memo(Memo) {}
+    bool GetLineStyle(int Line, TXStyle &State) const override { return m_memo->GetLineStyle(Line, State); }
+    void SetLineStyle(int Line, const TXStyle &State) override { m_memo->SetLineStyle(Line, State); }
+
+private:
+    TXSynMemo *m_memo;
+};
+
+namespace {
+
+// Runs drawn on a canvas; the run painter's x is relative to the text area's left edge. Text goes
+// straight to the painter with a font made once per font style, since a line has many runs.
+class TXCanvasRunPainter : public IXRunPainter
+{
+public:
+    TXCanvasRunPainter(TCanvas *Canvas, double OffsetX, double Opacity, const QFont &Font, double PainterOpacity)
+        : m_canvas(Canvas), m_offsetX(OffsetX), m_opacity(Opacity), m_font(Font), m_painterOpacity(PainterOpacity)
+    {
+    }
+
+    void FillRect(const TRectF &R, TAlphaColor Color, bool Rounded) override
+    {
+        m_canvas->Fill()->SetKind(TBrushKind::Solid);
+        m_canvas->Fill()->SetColor(Color);
+        const double radius = Rounded ? 1 : 0;
+        m_canvas->FillRect(R.translated(m_offsetX, 0), radius, radius, AllCorners, m_opacity);
+    }
+    void FillText(const QString &Text, const TRectF &R, TAlphaColor Color, TFontStyles Style) override
+    {
+        QPainter *p = m_canvas->Painter();
+        if (!p)
+            return;
+        p->setOpacity(m_opacity * m_painterOpacity);
+        p->setFont(FontFor(Style));
+        p->setPen(QColor::fromRgba(Color));
+        p->drawText(R.translated(m_offsetX, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Text);
+    }
+
+private:
+    const QFont &FontFor(TFontStyles Style)
+    {
+        const int key = (Style.Contains(TFontStyle::fsBold) ? 1 : 0) | (Style.Contains(TFontStyle::fsItalic) ? 2 : 0)
+                        | (Style.Contains(TFontStyle::fsUnderline) ? 4 : 0) | (Style.Contains(TFontStyle::fsStrikeOut) ? 8 : 0);
+        std::optional<QFont> &f = m_fonts[key];
+        if (!f) {
+            f = m_font;
+            f->setBold(key & 1);
+            f->setItalic(key & 2);
+            f->setUnderline(key & 4);
+            f->setStrikeOut(key & 8);
+        }
+        return *f;
+    }
+    TCanvas *m_canvas;
+    double m_offsetX;
+    double m_opacity;
+    QFont m_font;
+    double m_painterOpacity;
+    std::array<std::optional<QFont>, 16> m_fonts;
+};
+
+// Draws the canvas in the memo's coordinates while the scope lasts.
+class TMemoCoordinates
+{
+public:
+    TMemoCoordinates(TCanvas *Canvas, TControl *Element, TControl *Memo) : m_canvas(Canvas), m_state(Canvas->SaveState())
+    {
+        const TPointF origin = Element->AbsoluteToLocal(Memo->LocalToAbsolute({0, 0}));
+        m_canvas->MultiplyMatrix(QTransform::fromTranslate(origin.x(), origin.y()));
+    }
+    ~TMemoCoordinates() { m_canvas->RestoreState(*m_state); }
+    TMemoCoordinates(const TMemoCoordinates &) = delete;
+    TMemoCoordinates &operator=(const TMemoCoordinates &) = delete;
+
+private:
+    TCanvas *m_canvas;
+    std::unique_ptr<TCanvasSaveState> m_state;
+};
+
+} // namespace
+
+QFont TXSynMemo::TextQFont() const
+{
+    QFont font = m_font->ToQFont();
+    // A family that is not installed falls back to a fixed-pitch face, never a proportional one.
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+TXStyle TXSynMemo::GetLineStartStyle(int Line)
+{
+    TXMemoLineStyleCache cache(this);
+    QScopedValueRollback refresh(FLetRefresh, false);
+    return ::GetLineStartStyle({FSyntaxStyles, FUseStyler, FUrlAware}, *m_lines, Line, cache, &FTempdelimiters);
+}
+
+void TXSynMemo::PaintText(TControl *Sender)
+{
+    TCanvas *canvas = Sender ? Sender->Canvas() : nullptr;
+    if (!canvas || FCellSize.H <= 0)
+        return;
+    m_painterOpacity = canvas->Painter() ? canvas->Painter()->opacity() : 1;
+    TMemoCoordinates coordinates(canvas, Sender, this);
+    canvas->Font()->Assign(m_font.get());
+    canvas->Font()->SetFamily(QFontInfo(TextQFont()).family());
+
+    const int gutter = GetGutterWidth();
+    const double textLeft = gutter > 0 ? gutter + 1 : 0;
+    const double rowRight = gutter + Sender->Width();
+    if (FShowRightMargin) {
+        const double d = RoundHalfEven((FRightMargin - FLeftCol) * FCellSize.W);
+        if (d > 0 && d < Width()) {
+            TStrokeBrush stroke(TBrushKind::Solid, 0xFF808080);
+            stroke.SetThickness(0.5);
+            canvas->DrawLine({textLeft + d, 0}, {textLeft + d, Height()}, AbsoluteOpacity(), &stroke);
+        }
+    }
+
+    m_paintFont = TextQFont();
+    m_paintFont.setStyleStrategy(QFont::PreferAntialias);
+    TXStyle state = GetLineStartStyle(FTopLine);
+    const int rows = int(RoundHalfEven(Sender->Height() / FCellSize.H));
+    for (int r = 0; r < rows; ++r) {
+        const int line = FTopLine + r;
+        if (line >= m_lines->Count())
+            break;
+        DrawLine(canvas, line, state, TDrawMode::dmScreen,
+                 QRectF(QPointF(textLeft, r * FCellSize.H), QPointF(rowRight, (r + 1) * FCellSize.H)));
+    }
+
+    if (m_caretShown && IsFocused()) {
+        canvas->Fill()->SetKind(TBrushKind::Solid);
+        canvas->Fill()->SetColor(m_caret->Color());
+        canvas->FillRect(QRectF(m_caretPos, QSizeF(1, m_caretHeight)), AbsoluteOpacity());
+    }
+}
+
+void TXSynMemo::DrawLine(TCanvas *Canvas, int Line, TXStyle &State, TDrawMode DrawMode, const TRectF &Rect)
+{
+    TAlphaColor background = 0, textOverride = 0;
+    if (FShowBands && Line % 2 == 1)
+        background = GetBandColor();
+    const int active = m_activeLineSettings->ActiveLineAtCursor() ? FCurY : FActiveLine;
+    if (m_activeLineSettings->ShowActiveLine() && Line == active) {
+        background = GetActiveLineColor();
+        textOverride = GetActiveLineTextColor();
+    }
+    const double opacity = AbsoluteOpacity();
+    if (background != 0) {
+        Canvas->Fill()->SetKind(TBrushKind::Solid);
+        Canvas->Fill()->SetColor(background);
+        Canvas->FillRect(Rect, opacity);
+    }
+
+    TXTokenizerContext context;
+    context.Styler = FSyntaxStyles;
+    context.UseStyler = FUseStyler;
+    context.UrlAware = FUrlAware;
+    context.CaseSensitive = FCaseSensitive;
+    context.FontColor = FFontColor;
+    context.SelectionTextColor = FSelectionTextColor;
+    context.SelectionBackGroundColor = FSelectionBackGroundColor;
+    context.BreakPointBackGroundColor = FBreakPointBackGroundColor;
+    context.BreakLineTextColor = GetBreakLineTextColor();
+    context.HideSelection = FHideSelection;
+    context.Focused = IsFocused();
+    context.CellW = FCellSize.W;
+    context.CellH = FCellSize.H;
+    context.SymbolSet = FTempdelimiters;
+
+    TXCanvasRunPainter painter(Canvas, Rect.left(), opacity, m_paintFont, m_painterOpacity);
+    TXRunState run;
+    run.Context = &context;
+    run.Painter = &painter;
+    run.Line = Line;
+    run.Top = Rect.top();
+    run.Bottom = Rect.bottom();
+    run.Right = Rect.width();
+    run.BreakPoint = BreakPoint(Line);
+    run.TextColorOverride = textOverride;
+    run.BkColorOverride = background;
+    const bool screen = DrawMode == TDrawMode::dmScreen;
+    if (screen || DrawMode == TDrawMode::dmPrinter || DrawMode == TDrawMode::dmPrintPreview) {
+        OrderSelection(run.SelStartCol, run.SelStartLine, run.SelEndCol, run.SelEndLine);
+    } else {
+        run.SelStartLine = run.SelEndLine = -1;
+        run.SelStartCol = run.SelEndCol = 0;
+    }
+    run.X = screen ? -FLeftCol * FCellSize.W : 0;
+    run.BeginLine(State);
+
+    const QChar quote = run.Literal;
+    QStringList pieces;
+    auto handOn = [&](const QString &Text) {
+        if (Text.isEmpty())
+            return;
+        if (!FUrlAware) {
+            TokenizeLine(run, Text, State);
+            return;
+        }
+        SplitWords(Text, true, quote, pieces);
+        for (const QString &piece : pieces) {
+            State.isURL = ::IsURL(piece);
+            TokenizeLine(run, piece, State);
+            State.isURL = false;
+        }
+    };
+    QString text = Line >= 0 && Line < m_lines->Count() ? m_lines->Get(Line) : QString();
+    while (!FHighlightText.isEmpty()) {
+        const qsizetype at = text.indexOf(FHighlightText);
+        if (at < 0)
+            break;
+        handOn(text.left(at));
+        State.isHighlight = true;
+        TokenizeLine(run, FHighlightText, State);
+        State.isHighlight = false;
+        text = text.mid(at + FHighlightText.size());
+    }
+    handOn(text);
+    EndLine(run);
+    if (run.LineComment)
+        State.isComment = false;
+}
+
+QString TXSynMemo::GetLineNumberText(int N) const
+{
+    QString number = QString::number(N);
+    if (m_gutter->ShowLeadingZeros() && number.size() < m_gutter->DigitCount())
+        number.prepend(QString(m_gutter->DigitCount() - number.size(), u'0'));
+    return QStringLiteral("  ") + number;
+}
+
+void TXSynMemo::PaintGutter(TControl *Sender)
+{
+    TCanvas *canvas = Sender ? Sender->Canvas() : nullptr;
+    if (!canvas || FCellSize.H <= 0)
+        return;
+    TMemoCoordinates coordinates(canvas, Sender, this);
+    canvas->Font()->Assign(m_gutter->Font());
+    canvas->Fill()->SetKind(TBrushKind::Solid);
+    canvas->Fill()->SetColor(0xFF000000);
+    const double opacity = AbsoluteOpacity();
+    TBitmap *active = GetActiveLineBitmap();
+    TBitmap *bookmark = GetBookMarkBitmap();
+    TBitmap *breakpoint = GetBreakPointBitmap();
+    const int activeLine = m_activeLineSettings->ActiveLineAtCursor() ? FCurY : FActiveLine;
+    const int step = std::max(1, m_gutter->LineNumberAt());
+    const double width = Sender->Width();
+    auto drawBitmap = [&](TBitmap *Bitmap, double Right, const TRectF &Row) {
+        const TRectF dst(Right - Bitmap->Width(), Row.center().y() - Bitmap->Height() / 2.0, Bitmap->Width(),
+                         Bitmap->Height());
+        canvas->DrawBitmap(*Bitmap, QRectF(0, 0, Bitmap->Width(), Bitmap->Height()), dst, opacity);
+    };
+    const int rows = int(RoundHalfEven(Sender->Height() / FCellSize.H));
+    for (int r = 0; r < rows; ++r) {
+        const TRectF row(QPointF(2, r * FCellSize.H), QPointF(width, (r + 1) * FCellSize.H));
+        const int line = FTopLine + r;
+        const int number = line + m_gutter->LineNumberStart();
+        bool drawn = false;
+        if (m_activeLineSettings->ShowActiveLineIndicator() && active && line == activeLine) {
+            drawBitmap(active, row.right() - 3, row);
+            drawn = true;
+        }
+        if (m_gutter->ShowLineNumbers()) {
+            if (number % step != 0 && line != FCurY) {
+                TStrokeBrush tick(TBrushKind::Solid, 0xFF000000);
+                tick.SetThickness(0.5);
+                canvas->DrawLine({row.left() + 2, row.center().y()}, {row.left() + 5, row.center().y()}, opacity, &tick);
+                drawn = true;
+            } else {
+                canvas->Fill()->SetColor(0xFF000000);
+                canvas->FillText(row, GetLineNumberText(number) + m_gutter->NumberSuffix(), false, 1, {},
+                                 TTextAlign::Leading, TTextAlign::Center);
+            }
+        }
+        if (bookmark && Bookmark(line)) {
+            drawBitmap(bookmark, row.right() - 3, row);
+            drawn = true;
+        }
+        if (breakpoint && BreakPoint(line)) {
+            if (drawn && bookmark)
+                drawBitmap(breakpoint, row.right() - bookmark->Width() - 6, row);
+            else
+                drawBitmap(breakpoint, row.right() - 3, row);
+        }
+    }
+}
+
+void TXSynMemo::GutterMouseDown(TControl *Sender, TMouseButton Button, TShiftState Shift, double X, double Y)
+{
+    Q_UNUSED(Button)
+    Q_UNUSED(Shift)
+    Q_UNUSED(X)
+    FGutterLine = CellFromPos(0, float(Y)).Y;
+    if (OnGutterClick)
+        OnGutterClick(Sender, FGutterLine);
+}
+
+void TXSynMemo::GutterDblClick(TControl *Sender)
+{
+    if (OnGutterDblClick)
+        OnGutterDblClick(Sender, FGutterLine);
+}
