@@ -3,6 +3,8 @@
 #include "Exception.h"
 #include "InputRouter.h"
 #include <QCoreApplication>
+#include <QScopedValueRollback>
+#include <QVarLengthArray>
 #include <QThread>
 #include <QtDebug>
 
@@ -53,7 +55,14 @@ void TControl::SetAlign(TAlignLayout Value)
 {
     if (Value == m_align)
         return;
+    const bool was = UsesAlign();
     m_align = Value;
+    if (TControl *p = ParentControl(); p && was != UsesAlign()) {
+        if (was)
+            p->AlignedChildRemoved(this);
+        else
+            p->m_alignedStale = true; // its place among the aligned ones is found on the next layout
+    }
     RealignParent();
 }
 
@@ -156,36 +165,82 @@ void TControl::ChildAlignChanged(TFmxObject *)
 
 void TControl::EndUpdate()
 {
-    if (m_updating > 0 && --m_updating == 0)
+    if (m_updating > 0 && --m_updating == 0 && m_realignPending)
         Realign();
 }
 
 void TControl::Realign()
 {
-    if (m_aligning || m_updating > 0 || IsLoading() || IsDestroying())
+    if (m_aligning || IsDestroying())
         return;
-    m_aligning = true;
-    try {
-        DoRealign();
-    } catch (...) {
-        m_aligning = false;
-        throw;
+    if (m_updating > 0 || IsLoading()) {
+        m_realignPending = true;
+        return;
     }
-    m_aligning = false;
+    m_realignPending = false;
+    QScopedValueRollback<bool> aligning(m_aligning, true);
+    DoRealign();
 }
 
 void TControl::DoRealign()
 {
-    AlignObjects(ChildList(), LocalRect(), m_padding, m_lastAlignSize);
+    AlignObjects(AlignedChildren(), LocalRect(), m_padding, m_lastAlignSize);
 }
 
-void AlignObjects(const QList<TFmxObject *> &Children, const TRectF &full, const TBounds *Padding,
+const QList<TControl *> &TControl::AlignedChildren()
+{
+    if (m_alignedStale) {
+        m_alignedChildren.clear();
+        for (TFmxObject *o : ChildList())
+            if (auto *c = qobject_cast<TControl *>(o); c && c->UsesAlign())
+                m_alignedChildren.append(c);
+        m_alignedStale = false;
+    }
+    return m_alignedChildren;
+}
+
+void TControl::AlignedChildAdded(TControl *Child)
+{
+    // Appending keeps the order; an insertion before other children is placed on the next layout.
+    if (!m_alignedStale && ChildList().constLast() == Child)
+        m_alignedChildren.append(Child);
+    else
+        m_alignedStale = true;
+}
+
+void TControl::AlignedChildRemoved(TControl *Child)
+{
+    if (IsDestroying()) {
+        // Every child goes: nothing is laid out again.
+        m_alignedChildren.clear();
+        m_alignedStale = true;
+    } else if (!m_alignedStale) {
+        m_alignedChildren.removeOne(Child);
+    }
+}
+
+void AlignObjects(const QList<TFmxObject *> &Children, const TRectF &Full, const TBounds *Padding,
                   TSizeF &LastAlignSize)
 {
-    TRectF area = Padding ? Padding->PaddingRect(full) : full;
-    QList<TControl *> aligned;
+    QList<TControl *> controls;
     for (TFmxObject *o : Children)
-        if (auto *c = qobject_cast<TControl *>(o); c && c->Visible() && c->Align() != TAlignLayout::None)
+        if (auto *c = qobject_cast<TControl *>(o))
+            controls.append(c);
+    AlignObjects(controls, Full, Padding, LastAlignSize);
+}
+
+void AlignObjects(const QList<TControl *> &Controls, const TRectF &full, const TBounds *Padding,
+                  TSizeF &LastAlignSize)
+{
+    if (Controls.isEmpty()) {
+        LastAlignSize = full.size();
+        return;
+    }
+    TRectF area = Padding ? Padding->PaddingRect(full) : full;
+    // Those taking part are fixed before any is placed (placing one runs its handlers).
+    QVarLengthArray<TControl *, 16> aligned;
+    for (TControl *c : Controls)
+        if (c->Visible() && c->Align() != TAlignLayout::None)
             aligned.append(c);
 
     // Scaled children keep their place relative to the area they had.
@@ -488,6 +543,8 @@ void TControl::LinkChildItem(TControl *Child)
     EnsureOverlay();
     Child->m_item->setParentItem(m_item);
     // Appended children are stacked last already; an insertion puts the item before its successor.
+    if (ChildList().constLast() == Child)
+        return;
     const int index = Child->Index();
     for (int k = index + 1; k < ChildrenCount(); ++k)
         if (auto *next = qobject_cast<TControl *>(Children(k))) {
@@ -501,8 +558,10 @@ void TControl::DoAddObject(TFmxObject *AObject)
     TFmxObject::DoAddObject(AObject);
     if (auto *c = qobject_cast<TControl *>(AObject)) {
         LinkChildItem(c);
-        if (c->UsesAlign())
+        if (c->UsesAlign()) {
+            AlignedChildAdded(c);
             Realign();
+        }
     }
 }
 
@@ -515,8 +574,10 @@ void TControl::DoRemoveObject(TFmxObject *AObject)
         c->m_item->setParentItem(nullptr);
         if (scene)
             scene->removeItem(c->m_item);
-        if (c->UsesAlign() && !IsDestroying())
+        if (c->UsesAlign()) {
+            AlignedChildRemoved(c);
             Realign();
+        }
     }
     TFmxObject::DoRemoveObject(AObject);
 }
@@ -527,23 +588,36 @@ void TControl::ParentChanged()
     UpdateTransform();
 }
 
-void TControl::ChildrenReordered()
+void TControl::ChildrenReordered(TFmxObject *Moved)
 {
-    RestackChildren();
-    Realign();
+    if (auto *c = qobject_cast<TControl *>(Moved))
+        RestackChild(c);
+    // Only the order of the aligned children matters to the layout.
+    if (!m_alignedStale && m_alignedChildren.isEmpty())
+        return;
+    const bool wasStale = m_alignedStale;
+    const QList<TControl *> before = m_alignedChildren;
+    m_alignedStale = true;
+    if (wasStale || AlignedChildren() != before)
+        Realign();
 }
 
-void TControl::RestackChildren()
+void TControl::RestackChild(TControl *Moved)
 {
-    TControl *next = nullptr;
-    for (int k = ChildrenCount() - 1; k >= 0; --k) {
-        auto *c = qobject_cast<TControl *>(Children(k));
-        if (!c)
-            continue;
-        if (next)
-            c->m_item->stackBefore(next->m_item);
-        next = c;
-    }
+    // The other items keep their order. An item can only be stacked before a sibling that is
+    // above it, so the moved one first goes on top of its siblings (joining again puts it there)
+    // and then before the item of the next control, if any.
+    const QList<TFmxObject *> &children = ChildList();
+    const qsizetype at = children.indexOf(Moved);
+    if (at < 0)
+        return;
+    Moved->m_item->setParentItem(nullptr);
+    Moved->m_item->setParentItem(m_item);
+    for (qsizetype k = at + 1; k < children.size(); ++k)
+        if (auto *next = qobject_cast<TControl *>(children[k])) {
+            Moved->m_item->stackBefore(next->m_item);
+            return;
+        }
 }
 
 // --- hit testing and input -------------------------------------------------------------------

@@ -166,10 +166,13 @@ public:
     void ApplyTriggerEffect(const QString &Trigger);
     void ChildAlignChanged(TFmxObject *Child) override;
 
-    // Stops realigning until the matching EndUpdate, which realigns once.
+    // Stops realigning until the matching EndUpdate, which realigns once if anything asked for
+    // it meanwhile.
     void BeginUpdate() { ++m_updating; }
     void EndUpdate();
-    // Places the aligned children in this control's area.
+    // Places the aligned children in this control's area. Changes of an aligned child (its
+    // Align, size, margins, visibility, place among the children) and of this control's size or
+    // padding call it; changes of children that are not aligned do not.
     void Realign();
 
     void Loaded() override;
@@ -192,10 +195,12 @@ protected:
     virtual void EnabledChanged() {}
     void DoAddObject(TFmxObject *AObject) override;
     void DoRemoveObject(TFmxObject *AObject) override;
-    void ChildrenReordered() override;
+    void ChildrenReordered(TFmxObject *Moved) override;
     void ParentChanged() override;
     // Places the aligned children; Realign calls it unless updates or loading defer it.
     virtual void DoRealign();
+    // The child controls whose Align is not None, in the children's order.
+    const QList<TControl *> &AlignedChildren();
 
 private:
     friend class TControlItem;
@@ -206,11 +211,13 @@ private:
     void UpdateTransform();
     void SizeChanged();
     void AlignedChildChanged();
-    void RestackChildren();
+    void RestackChild(TControl *Moved);
     void EnsureOverlay();
     void LinkChildItem(TControl *Child);
     bool UsesAlign() const { return m_align != TAlignLayout::None; }
     void RealignParent();
+    void AlignedChildAdded(TControl *Child);
+    void AlignedChildRemoved(TControl *Child);
 
     TControlItem *m_item;
     TOverlayItem *m_overlay = nullptr;
@@ -228,6 +235,12 @@ private:
     QString m_hint;
     int m_updating = 0;
     bool m_aligning = false;
+    // A realign was asked for while updates or loading deferred it.
+    bool m_realignPending = false;
+    // AlignedChildren, kept so that a layout never walks the children that are not aligned;
+    // rebuilt from the children when m_alignedStale.
+    QList<TControl *> m_alignedChildren;
+    bool m_alignedStale = false;
     bool m_visible = true;
     bool m_enabled = true;
     bool m_hitTest = true;
@@ -246,6 +259,10 @@ private:
 // (nullptr: none). LastAlignSize is the host's size at its previous layout, for children aligned
 // with Scale; it is updated. Controls and windows lay out their children with it.
 void AlignObjects(const QList<TFmxObject *> &Children, const TRectF &Full, const TBounds *Padding,
+                  TSizeF &LastAlignSize);
+// The same for controls known to be children of the host, in the children's order (those not
+// aligned or not visible are passed over).
+void AlignObjects(const QList<TControl *> &Controls, const TRectF &Full, const TBounds *Padding,
                   TSizeF &LastAlignSize);
 
 // Raises EComponentError when not called on the application's thread.

@@ -96,7 +96,7 @@ void TFmxObject::SetIndex(int NewIndex)
     if (old == NewIndex)
         return;
     list.move(old, NewIndex);
-    m_parent->ChildrenReordered();
+    m_parent->ChildrenReordered(this);
 }
 
 void TFmxObject::BringToFront()
@@ -141,7 +141,7 @@ void TFmxObject::DropInputRouter()
 
 void TFmxObject::DoAddObject(TFmxObject *) {}
 void TFmxObject::DoRemoveObject(TFmxObject *) {}
-void TFmxObject::ChildrenReordered() {}
+void TFmxObject::ChildrenReordered(TFmxObject *) {}
 void TFmxObject::ParentChanged() {}
 void TFmxObject::ApplyTrigger(TFmxObject *, const QString &) {}
 void TFmxObject::ChildAlignChanged(TFmxObject *) {}

@@ -72,11 +72,11 @@ public:
 
 protected:
     // Notices. DoAddObject runs on the parent when a child joins (re-parenting and the project
-    // reader both come here), DoRemoveObject when one leaves, ChildrenReordered when the order
-    // changed, ParentChanged on the child after its parent changed.
+    // reader both come here), DoRemoveObject when one leaves, ChildrenReordered when Moved took
+    // another place among the children, ParentChanged on the child after its parent changed.
     virtual void DoAddObject(TFmxObject *AObject);
     virtual void DoRemoveObject(TFmxObject *AObject);
-    virtual void ChildrenReordered();
+    virtual void ChildrenReordered(TFmxObject *Moved);
     virtual void ParentChanged();
     // The router of this tree was dropped (the object got a parent).
     void DropInputRouter();

@@ -374,7 +374,7 @@ void TCommonCustomForm::DoRemoveObject(TFmxObject *AObject)
     TFmxObject::DoRemoveObject(AObject);
 }
 
-void TCommonCustomForm::ChildrenReordered()
+void TCommonCustomForm::ChildrenReordered(TFmxObject *)
 {
     Restack();
     Realign();

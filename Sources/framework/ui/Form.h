@@ -161,7 +161,7 @@ protected:
     virtual void Resize();
     void DoAddObject(TFmxObject *AObject) override;
     void DoRemoveObject(TFmxObject *AObject) override;
-    void ChildrenReordered() override;
+    void ChildrenReordered(TFmxObject *Moved) override;
     void ChildAlignChanged(TFmxObject *Child) override;
 
 private:

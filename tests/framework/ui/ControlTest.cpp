@@ -6,6 +6,7 @@
 #include "Shapes.h"
 #include <gtest/gtest.h>
 #include <QPointer>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -29,6 +30,21 @@ TControl *Child(TControl *parent, const char *name, TAlignLayout align, double w
     c->SetAlign(align);
     return c;
 }
+
+// A layout that counts how often it places its children.
+class TCountingLayout : public TLayout
+{
+public:
+    using TLayout::TLayout;
+    int Layouts = 0;
+
+protected:
+    void DoRealign() override
+    {
+        ++Layouts;
+        TLayout::DoRealign();
+    }
+};
 
 // Records what the input router delivers.
 class Probe : public TRectangle
@@ -124,6 +140,80 @@ TEST(Align, CentreFitContentsAndScale)
     parent.Realign();
     parent.SetSize(400, 300);
     ExpectBounds(scaled, 40, 30, 80, 60);
+}
+
+TEST(Align, OnlyChangesThatCanMoveAnAlignedChildLayOutAgain)
+{
+    TComponent owner;
+    auto *parent = new TCountingLayout(&owner);
+    parent->SetSize(300, 200);
+    parent->Layouts = 0;
+    QList<TControl *> loose; // freed by their parent
+    for (int i = 0; i < 20000; ++i) {
+        auto *c = new TControl;
+        c->SetBounds(i % 100 * 3, i / 100, 10, 10);
+        c->SetParent(parent);
+        loose.append(c);
+    }
+    EXPECT_EQ(parent->Layouts, 0);
+    auto *bar = new TRectangle(&owner);
+    bar->SetHeight(30);
+    bar->SetAlign(TAlignLayout::Top);
+
+    struct TStep
+    {
+        const char *What;
+        std::function<void()> Do;
+        int Layouts;
+        TRectF Bar;
+    };
+    const TStep steps[] = {
+        {"an aligned child joins", [&] { bar->SetParent(parent); }, 1, {0, 0, 300, 30}},
+        {"children that are not aligned move, resize, restack and leave",
+         [&] {
+             loose[5]->SetBounds(7, 8, 20, 20);
+             loose[6]->SetSize(1, 1);
+             loose[0]->BringToFront();
+             loose[9]->SendToBack();
+             delete loose.takeLast();
+         },
+         0, {0, 0, 300, 30}},
+        {"the parent only moves", [&] { parent->SetBounds(50, 60, 300, 200); }, 0, {0, 0, 300, 30}},
+        {"the parent is resized", [&] { parent->SetSize(400, 250); }, 1, {0, 0, 400, 30}},
+        {"its padding changes", [&] { parent->Padding()->SetTop(5); }, 1, {0, 5, 400, 30}},
+        {"the aligned child's height, then its margin",
+         [&] {
+             bar->SetHeight(40);
+             bar->Margins()->SetLeft(2);
+         },
+         2, {2, 5, 398, 40}},
+        {"the aligned child goes behind the others", [&] { bar->SendToBack(); }, 0, {2, 5, 398, 40}},
+        {"changes inside an update bracket",
+         [&] {
+             parent->BeginUpdate();
+             parent->SetSize(500, 300);
+             parent->Padding()->SetTop(0);
+             bar->SetHeight(20);
+             parent->EndUpdate();
+         },
+         1, {2, 0, 498, 20}},
+        {"an update bracket with nothing that concerns the layout",
+         [&] {
+             parent->BeginUpdate();
+             loose[1]->SetBounds(1, 2, 3, 4);
+             parent->EndUpdate();
+         },
+         0, {2, 0, 498, 20}},
+        {"a loose child is aligned below it", [&] { loose[2]->SetAlign(TAlignLayout::Top); }, 1, {2, 0, 498, 20}},
+        {"the second one moves in front of it", [&] { loose[2]->SendToBack(); }, 1, {2, 10, 498, 20}},
+    };
+    for (const TStep &step : steps) {
+        const int before = parent->Layouts;
+        step.Do();
+        EXPECT_EQ(parent->Layouts - before, step.Layouts) << step.What;
+        EXPECT_EQ(bar->BoundsRect(), step.Bar) << step.What;
+    }
+    EXPECT_EQ(loose[2]->BoundsRect(), TRectF(0, 0, 500, 10));
 }
 
 TEST(Geometry, RotatedScaledChildOfTranslatedParent)
