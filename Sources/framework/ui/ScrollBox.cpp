@@ -188,11 +188,13 @@ bool TCustomScrollBox::IsAddToContent(TFmxObject *AObject) const
 
 void TCustomScrollBox::DoAddObject(TFmxObject *AObject)
 {
-    TStyledControl::DoAddObject(AObject);
     if (IsAddToContent(AObject)) {
+        // Straight on to the content: the box's own layer never shows it, so its tree joins the
+        // scene once (joining and leaving a scene costs a walk of every item of the tree).
         m_content->AddObject(AObject);
         return;
     }
+    TStyledControl::DoAddObject(AObject);
     if (m_content && (AObject == ResourceControl())) {
         // The style stays beneath everything.
         AObject->SetIndex(0);
