@@ -44,7 +44,6 @@ TDesignImplClass::TDesignImplClass(TFmxObject *AOwner)
         throw Exception(QStringLiteral(" DesigImplementClass No Owner"));
     FOwner = AOwner;
     IOwner = GetDesignInterface(AOwner);
-    Ficon = NewIcon(1, 1);
     FInvisiblePePropertyes = std::make_unique<TStringList>();
     FFastPropertyes = std::make_unique<TStringList>();
 }
@@ -84,6 +83,7 @@ TImage *TDesignImplClass::IRSetIcon(TFmxObject *Value)
 {
     delete Ficon.data();
     Ficon = nullptr;
+    FIconPending = false;
     if (!Value)
         return nullptr;
     TImage *icon = NewIcon(2, 2);
@@ -101,6 +101,12 @@ TImage *TDesignImplClass::IRSetIcon(TFmxObject *Value)
 
 TImage *TDesignImplClass::IRGetIcon()
 {
+    if (FIconPending) {
+        // The loose icon every design object starts with, made when first asked for: most
+        // objects get a placed icon first or never show one.
+        FIconPending = false;
+        Ficon = NewIcon(1, 1);
+    }
     return Ficon.data();
 }
 

@@ -124,6 +124,7 @@ private:
     TFmxObject *FOwner = nullptr;
     IDesignInterface *IOwner = nullptr;
     QPointer<TImage> Ficon;
+    bool FIconPending = true;
     std::unique_ptr<TStringList> FInvisiblePePropertyes;
     std::unique_ptr<TStringList> FFastPropertyes;
     TXLinkList FLinkToValueObjects;

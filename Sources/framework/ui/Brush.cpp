@@ -161,12 +161,28 @@ TBrush::TBrush(TBrushKind DefaultKind, TAlphaColor DefaultColor, QObject *Owner)
       m_kind(DefaultKind),
       m_color(DefaultColor),
       m_defaultKind(DefaultKind),
-      m_defaultColor(DefaultColor),
-      m_gradient(new TGradient(this)),
-      m_bitmap(new TBrushBitmap(this))
+      m_defaultColor(DefaultColor)
 {
-    connect(m_gradient, &TGradient::Changed, this, &TBrush::Changed);
-    connect(m_bitmap, &TBrushBitmap::Changed, this, &TBrush::Changed);
+}
+
+TGradient *TBrush::Gradient() const
+{
+    if (!m_gradient) {
+        auto *self = const_cast<TBrush *>(this);
+        m_gradient = new TGradient(self);
+        connect(m_gradient, &TGradient::Changed, self, &TBrush::Changed);
+    }
+    return m_gradient;
+}
+
+TBrushBitmap *TBrush::Bitmap() const
+{
+    if (!m_bitmap) {
+        auto *self = const_cast<TBrush *>(this);
+        m_bitmap = new TBrushBitmap(self);
+        connect(m_bitmap, &TBrushBitmap::Changed, self, &TBrush::Changed);
+    }
+    return m_bitmap;
 }
 
 void TBrush::SetColor(TAlphaColor Value)
@@ -190,7 +206,7 @@ bool TBrush::IsVisible() const
     switch (m_kind) {
     case TBrushKind::Solid: return (m_color >> 24) != 0;
     case TBrushKind::Gradient: return true;
-    case TBrushKind::Bitmap: return !m_bitmap->Bitmap()->IsEmpty();
+    case TBrushKind::Bitmap: return m_bitmap && !m_bitmap->Bitmap()->IsEmpty();
     default: return false;
     }
 }
@@ -201,10 +217,11 @@ QBrush TBrush::ToQBrush(const TRectF &R) const
     case TBrushKind::Solid:
         return QBrush(ToQColor(m_color));
     case TBrushKind::Gradient: {
-        const QGradient g = m_gradient->ToQGradient(R);
+        const TGradient *gradient = Gradient();
+        const QGradient g = gradient->ToQGradient(R);
         QBrush b(g);
-        if (m_gradient->Style() == TGradientStyle::Radial) {
-            const QPointF c = m_gradient->RadialCenter(R);
+        if (gradient->Style() == TGradientStyle::Radial) {
+            const QPointF c = gradient->RadialCenter(R);
             QTransform t;
             t.translate(c.x(), c.y());
             t.scale(std::max(0.5 * R.width(), 1e-6), std::max(0.5 * R.height(), 1e-6));
@@ -214,6 +231,8 @@ QBrush TBrush::ToQBrush(const TRectF &R) const
         return b;
     }
     case TBrushKind::Bitmap: {
+        if (!m_bitmap)
+            return Qt::NoBrush;
         const QImage &img = m_bitmap->Bitmap()->Image();
         if (img.isNull())
             return Qt::NoBrush;
@@ -242,10 +261,11 @@ void TBrush::SetLinearGradient(TAlphaColor Color1, TAlphaColor Color, double Alp
 {
     QSignalBlocker block(this);
     m_kind = TBrushKind::Gradient;
-    m_gradient->SetStyle(TGradientStyle::Linear);
-    m_gradient->StartPosition()->SetPoint({StartX, StartY});
-    m_gradient->StopPosition()->SetPoint({StopX, StopY});
-    m_gradient->SetTwoColors(SetColorAlpha(Color, Alpha), SetColorAlpha(Color1, Alpha1));
+    TGradient *gradient = Gradient();
+    gradient->SetStyle(TGradientStyle::Linear);
+    gradient->StartPosition()->SetPoint({StartX, StartY});
+    gradient->StopPosition()->SetPoint({StopX, StopY});
+    gradient->SetTwoColors(SetColorAlpha(Color, Alpha), SetColorAlpha(Color1, Alpha1));
     block.unblock();
     Emit();
 }
@@ -255,9 +275,10 @@ void TBrush::SetRadialGradient(TAlphaColor Color1, TAlphaColor Color, double Alp
 {
     QSignalBlocker block(this);
     m_kind = TBrushKind::Gradient;
-    m_gradient->SetStyle(TGradientStyle::Radial);
-    m_gradient->RadialTransform()->RotationCenter()->SetPoint({CenterX, CenterY});
-    m_gradient->SetTwoColors(SetColorAlpha(Color, Alpha), SetColorAlpha(Color1, Alpha1));
+    TGradient *gradient = Gradient();
+    gradient->SetStyle(TGradientStyle::Radial);
+    gradient->RadialTransform()->RotationCenter()->SetPoint({CenterX, CenterY});
+    gradient->SetTwoColors(SetColorAlpha(Color, Alpha), SetColorAlpha(Color1, Alpha1));
     block.unblock();
     Emit();
 }
@@ -273,9 +294,13 @@ void TBrush::Assign(const TPersistent *Source)
         const QSignalBlocker block(this);
         m_kind = b->m_kind;
         m_color = b->m_color;
-        m_gradient->Assign(b->m_gradient);
-        m_bitmap->Bitmap()->Assign(b->m_bitmap->Bitmap());
-        m_bitmap->SetWrapMode(b->m_bitmap->WrapMode());
+        // Parts neither brush made yet are equal (both default).
+        if (m_gradient || b->m_gradient)
+            Gradient()->Assign(b->Gradient());
+        if (m_bitmap || b->m_bitmap) {
+            Bitmap()->Bitmap()->Assign(b->Bitmap()->Bitmap());
+            Bitmap()->SetWrapMode(b->Bitmap()->WrapMode());
+        }
         if (auto *s = qobject_cast<const TStrokeBrush *>(Source))
             if (auto *mine = qobject_cast<TStrokeBrush *>(this)) {
                 mine->SetThickness(s->Thickness());

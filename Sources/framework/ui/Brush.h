@@ -147,10 +147,11 @@ public:
     void SetColor(TAlphaColor Value);
     TBrushKind Kind() const { return m_kind; }
     void SetKind(TBrushKind Value);
-    TGradient *Gradient() const { return m_gradient; }
-    void SetGradient(TGradient *Value) { m_gradient->Assign(Value); }
-    TBrushBitmap *Bitmap() const { return m_bitmap; }
-    void SetBitmap(TBrushBitmap *Value) { m_bitmap->Assign(Value); }
+    // The gradient and the bitmap are made when first asked for: most brushes never use them.
+    TGradient *Gradient() const;
+    void SetGradient(TGradient *Value) { Gradient()->Assign(Value); }
+    TBrushBitmap *Bitmap() const;
+    void SetBitmap(TBrushBitmap *Value) { Bitmap()->Assign(Value); }
     TBrushKind DefaultKind() const { return m_defaultKind; }
     TAlphaColor DefaultColor() const { return m_defaultColor; }
 
@@ -180,8 +181,8 @@ private:
     TAlphaColor m_color;
     TBrushKind m_defaultKind;
     TAlphaColor m_defaultColor;
-    TGradient *m_gradient;
-    TBrushBitmap *m_bitmap;
+    mutable TGradient *m_gradient = nullptr;
+    mutable TBrushBitmap *m_bitmap = nullptr;
 };
 
 class TStrokeBrush : public TBrush

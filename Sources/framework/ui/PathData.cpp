@@ -1,4 +1,5 @@
 #include "PathData.h"
+#include <QHash>
 #include <cmath>
 #include <numbers>
 
@@ -675,10 +676,19 @@ QString TPathData::Data() const
 
 void TPathData::SetData(const QString &Text)
 {
+    // The objects of a class draw the same few shapes: a text read once is not read again (per
+    // thread; the result depends on the text alone).
+    constexpr qsizetype MaxRemembered = 256, MaxRememberedLength = 4096;
+    thread_local QHash<QString, QVector<TPathPoint>> read;
     BeginUpdate();
-    m_points.clear();
     m_pendingChange = true;
     m_cacheValid = false;
+    if (auto known = read.constFind(Text); known != read.constEnd()) {
+        m_points = *known;
+        EndUpdate();
+        return;
+    }
+    m_points.clear();
     PathReader r(Text);
     QChar cmd;
     QPointF lastQuad; // control point of the previous quadratic, for T
@@ -756,6 +766,11 @@ void TPathData::SetData(const QString &Text)
         prevQuad = quad;
         if (!ok)
             break; // a malformed number ends the reading; what came before stays
+    }
+    if (Text.size() <= MaxRememberedLength) {
+        if (read.size() >= MaxRemembered)
+            read.clear();
+        read.insert(Text, m_points);
     }
     EndUpdate();
 }
