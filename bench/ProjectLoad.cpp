@@ -1,15 +1,25 @@
-// Loads and prepares generated projects of 10,000 and 20,000 objects in a run window (object
-// text read, scheme placed in the scene, prepare phase) and prints objects per second for both
-// and the time ratio of the two sizes (2.0 is linear). The objects are alarms, points and test
-// objects; a third of them sit inside an alarm.
-// Then it times files that cannot load (an unknown class near the top of 3,000 and 6,000
-// labels, objects nested 10,000 deep): each must fail after a read or two, not one per line.
+// Loads and prepares generated projects of 10,000, 20,000 and 100,000 objects in a run window
+// (object text read, scheme placed in the scene, prepare phase) and prints objects per second for
+// both steps (an argument runs that one size only). The last line is the time ratio of load+prepare at 20,000 and 10,000 objects (2.0
+// is linear).
+//
+// The project is mixed like a plant's: two alarm strips aligned at the top of the scheme, then
+// cells of a Modbus device holding tags (each tag linked to a gauge or a caption), the gauges and
+// captions themselves, a value, and a logic block whose rung adds two tags into that value.
+//
+// Before the last line it times files that cannot load (an unknown class near the top of 3,000
+// and 6,000 labels, objects nested 10,000 deep): each must fail after a read or two, not one per
+// line.
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
+#include "FieldDeviceRegistration.h"
 #include "GeneratedProjects.h"
 #include "GlobalDataModule.h"
+#include "HmiRegistration.h"
+#include "LogicRegistration.h"
 #include "ProgramMode.h"
 #include "TestMainForm.h"
+#include "UiRegistration.h"
 #include "XProject.h"
 #include "XScene.h"
 #include "XScheme.h"
@@ -18,34 +28,136 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-QString GenerateProject(int Count)
+constexpr int TagsPerCell = 8;
+
+class TProjectText
 {
-    QString Text = QStringLiteral("object Bench: TXScheme\n  AlarmInfo = Info\n  Width = 4000\n  Height = 4000\n"
-                                  "  object Info: TXAlarm\n  end\n");
-    int Made = 1;
-    for (int Group = 0; Made < Count; ++Group) {
-        Text += QStringLiteral("  object A%1: TXAlarm\n    Height = 30\n").arg(Group);
-        ++Made;
-        for (int i = 0; i < 2 && Made < Count; ++i, ++Made)
-            Text += QStringLiteral("    object P%1_%2: TXPoint\n      Position.X = %3\n      Position.Y = 4\n    end\n")
-                        .arg(Group)
-                        .arg(i)
-                        .arg(i * 12);
-        Text += QStringLiteral("  end\n");
-        if (Made < Count) {
-            Text += QStringLiteral("  object T%1: TXTest\n    Position.X = %2\n    Position.Y = %3\n  end\n")
-                        .arg(Group)
-                        .arg(Group % 100 * 30)
-                        .arg(Group / 100 * 30);
-            ++Made;
-        }
+public:
+    explicit TProjectText(int Count) : m_count(Count)
+    {
+        m_text = QStringLiteral("object Bench: TXScheme\n  Size.Width = 6000.0\n  Size.Height = 6000.0\n"
+                                "  AlarmError = ErrorAlarm\n  AlarmInfo = InfoAlarm\n");
+        Object(1, QStringLiteral("InfoAlarm"), QStringLiteral("TXAlarm"), {QStringLiteral("Align = Top"), QStringLiteral("Size.Height = 30.0")});
+        End(1);
+        Object(1, QStringLiteral("ErrorAlarm"), QStringLiteral("TXAlarm"), {QStringLiteral("Align = Top"), QStringLiteral("Size.Height = 30.0")});
+        End(1);
+        for (int Cell = 0; m_made < m_count; ++Cell)
+            AddCell(Cell);
+        m_text += QStringLiteral("end\n");
     }
-    return Text + QStringLiteral("end\n");
-}
+    const QString &Text() const { return m_text; }
+
+private:
+    bool Room() const { return m_made < m_count; }
+
+    void Object(int Depth, const QString &Name, const QString &Class, const QStringList &Lines)
+    {
+        const QString Indent(Depth * 2, QLatin1Char(' '));
+        m_text += Indent + QStringLiteral("object ") + Name + QStringLiteral(": ") + Class + QLatin1Char('\n');
+        for (const QString &Line : Lines)
+            m_text += Indent + QStringLiteral("  ") + Line + QLatin1Char('\n');
+        ++m_made;
+    }
+    void End(int Depth) { m_text += QString(Depth * 2, QLatin1Char(' ')) + QStringLiteral("end\n"); }
+
+    static QStringList At(double X, double Y, QStringList More)
+    {
+        More.prepend(QStringLiteral("Position.Y = %1").arg(Y, 0, 'f', 1));
+        More.prepend(QStringLiteral("Position.X = %1").arg(X, 0, 'f', 1));
+        return More;
+    }
+
+    void AddCell(int Cell)
+    {
+        // Cells sit on a grid of 300 x 220 boxes.
+        const double X = Cell % 20 * 300.0, Y = 60 + Cell / 20 % 27 * 220.0;
+        const QString C = QString::number(Cell);
+        auto Target = [&](int Tag) {
+            return (Tag % 2 ? QStringLiteral("Caption") : QStringLiteral("Gauge")) + C + QLatin1Char('_') + QString::number(Tag / 2);
+        };
+        if (!Room())
+            return;
+        Object(1, QStringLiteral("Device") + C, QStringLiteral("TXModBusTCPClient"),
+               At(X, Y, {QStringLiteral("Size.Width = 200.0"), QStringLiteral("Size.Height = 60.0"),
+                          QStringLiteral("DeviceIp = '127.0.0.1'"), QStringLiteral("DevicePort = 1502"),
+                          QStringLiteral("AutoStart = False")}));
+        for (int Tag = 0; Tag < TagsPerCell && Room(); ++Tag) {
+            Object(2, QStringLiteral("Tag%1_%2").arg(C).arg(Tag), QStringLiteral("TXPlcMTag"),
+                   {QStringLiteral("Position.X = %1").arg(10 + Tag * 22), QStringLiteral("Position.Y = 30.0"),
+                    QStringLiteral("ReadType = rtAlways"), QStringLiteral("RegFunction = fnHoldingReg"),
+                    QStringLiteral("RegType = tgUint16"), QStringLiteral("RegAddress = '%1'").arg(Tag)});
+            if (Room()) {
+                Object(3, QStringLiteral("Link%1_%2").arg(C).arg(Tag), QStringLiteral("TXLinkToValue"),
+                       {QStringLiteral("ToObject = ") + Target(Tag)});
+                End(3);
+            }
+            End(2);
+        }
+        End(1);
+        for (int Tag = 0; Tag < TagsPerCell && Room(); ++Tag) {
+            const double TX = X + Tag / 2 * 70, TY = Y + 70 + Tag % 2 * 70;
+            if (Tag % 2)
+                Object(1, Target(Tag), QStringLiteral("TXLabel"),
+                       At(TX, TY, {QStringLiteral("Size.Width = 60.0"), QStringLiteral("Size.Height = 20.0"),
+                                   QStringLiteral("Value = 'Tag %1'").arg(Tag)}));
+            else
+                Object(1, Target(Tag), QStringLiteral("TXGaugeC"),
+                       At(TX, TY, {QStringLiteral("Size.Width = 60.0"), QStringLiteral("Size.Height = 60.0"),
+                                   QStringLiteral("ValueMax = 1000.0"), QStringLiteral("ValueMin = 0.0"),
+                                   QStringLiteral("Value = 0.0")}));
+            End(1);
+        }
+        if (!Room())
+            return;
+        Object(1, QStringLiteral("Sum") + C, QStringLiteral("TXValue"), At(X + 210, Y, {QStringLiteral("Value = 0")}));
+        End(1);
+        if (!Room())
+            return;
+        // Sum := Tag_0 + Tag_1
+        Object(1, QStringLiteral("Block") + C, QStringLiteral("TXLangRungBlock"),
+               At(X + 210, Y + 30, {QStringLiteral("Size.Width = 80.0"), QStringLiteral("Size.Height = 30.0")}));
+        if (Room()) {
+            Object(2, QStringLiteral("Rung") + C, QStringLiteral("TXLangRungEx"), {});
+            const QStringList Parts[] = {
+                {QStringLiteral("TXLangPropRef"), QStringLiteral("LangBaseTypes = [lbResultRef]"), QStringLiteral("ToObject = Sum") + C,
+                 QStringLiteral("PropertyName = 'Value'")},
+                {QStringLiteral("TXLangEqualDir")},
+            };
+            int Part = 0;
+            for (const QStringList &P : Parts)
+                if (Room()) {
+                    Object(3, QStringLiteral("Part%1_%2").arg(C).arg(Part++), P.first(), P.mid(1));
+                    End(3);
+                }
+            if (Room()) {
+                Object(3, QStringLiteral("Bracket") + C, QStringLiteral("TXLangBracket"), {QStringLiteral("LangBaseTypes = [lbMainBracked]")});
+                const QStringList Inner[] = {
+                    {QStringLiteral("TXLangPropRef"), QStringLiteral("ToObject = Tag%1_0").arg(C), QStringLiteral("PropertyName = 'Value'")},
+                    {QStringLiteral("TXLangOperator"), QStringLiteral("MathOperation = moPlus")},
+                    {QStringLiteral("TXLangPropRef"), QStringLiteral("ToObject = Tag%1_1").arg(C), QStringLiteral("PropertyName = 'Value'")},
+                };
+                for (const QStringList &P : Inner)
+                    if (Room()) {
+                        Object(4, QStringLiteral("Part%1_%2").arg(C).arg(Part++), P.first(), P.mid(1));
+                        End(4);
+                    }
+                End(3);
+            }
+            End(2);
+        }
+        End(1);
+    }
+
+    int m_count;
+    int m_made = 1; // the scheme
+    QString m_text;
+};
 
 struct TTimes
 {
@@ -60,21 +172,26 @@ double Since(std::chrono::steady_clock::time_point Start)
 
 TTimes LoadAndPrepare(int Count)
 {
-    const QString Text = GenerateProject(Count);
+    const QString Text = TProjectText(Count).Text();
     TTestMainForm Window;
     TTimes Times;
     auto Start = std::chrono::steady_clock::now();
     Window.TestMainProject()->SchemeLoadFromText(Text);
     Times.Load = Since(Start);
     TXScheme *Scheme = Window.TestMainProject()->MainScene()->ActiveScheme();
-    if (!Scheme || Scheme->ComponentCount() < Count - 1) {
-        std::fprintf(stderr, "the project of %d objects did not load\n", Count);
+    // Every object but the scheme is one of its components.
+    if (!Scheme || Scheme->ComponentCount() != Count - 1) {
+        std::fprintf(stderr, "the project of %d objects did not load (%d components)\n", Count,
+                     Scheme ? Scheme->ComponentCount() : -1);
         std::exit(1);
     }
     Start = std::chrono::steady_clock::now();
     Scheme->RunTimePrepareAll();
     Times.Prepare = Since(Start);
     Scheme->RunTimeCloseAll();
+    // What a running window's event loop would have done by now (the scene polishes new items
+    // there), so that freeing the project costs what it costs after a run.
+    QCoreApplication::sendPostedEvents();
     return Times;
 }
 
@@ -100,7 +217,7 @@ double FailedLoad(const QString &Text, const char *What)
     }
     Out.close();
     TTestMainForm Window;
-    Window.TestMainProject()->SchemeLoadFromText(GenerateProject(10));
+    Window.TestMainProject()->SchemeLoadFromText(TProjectText(10).Text());
     TXScheme *Before = Window.TestMainProject()->MainScene()->ActiveScheme();
     const auto Start = std::chrono::steady_clock::now();
     const bool Loaded = Window.TestMainProject()->SchemeLoadFromFile(File);
@@ -112,23 +229,43 @@ double FailedLoad(const QString &Text, const char *What)
     return Seconds;
 }
 
+void Print(int Count, const TTimes &T)
+{
+    std::printf("objects=%d load=%.0f objects/s prepare=%.0f objects/s\n", Count, Count / T.Load, Count / T.Prepare);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
     SetProgramMode(TProgramMode::pmRunner);
     RegisterRtlClasses();
+    RegisterUiClasses();
     RegisterCoreClasses();
+    RegisterFieldDeviceClasses();
+    RegisterHmiClasses();
+    RegisterLogicClasses();
+    QApplication App(argc, argv);
     CreateGlobalDataModule();
+    if (argc > 1) {
+        // One size only, for profiling.
+        const int Count = std::max(2, std::atoi(argv[1]));
+        Print(Count, LoadAndPrepare(Count));
+        FreeGlobalDataModule();
+        return 0;
+    }
     LoadAndPrepare(1000); // warm-up
     const TTimes Small = LoadAndPrepare(10000);
-    const TTimes Large = LoadAndPrepare(20000);
-    std::printf("objects=10000 load=%.0f objects/s prepare=%.0f objects/s\n", 10000 / Small.Load, 10000 / Small.Prepare);
-    std::printf("objects=20000 load=%.0f objects/s prepare=%.0f objects/s\n", 20000 / Large.Load, 20000 / Large.Prepare);
-    std::printf("time ratio 20000/10000: load=%.2f prepare=%.2f load+prepare=%.2f\n", Large.Load / Small.Load,
+    Print(10000, Small);
+    const TTimes Medium = LoadAndPrepare(20000);
+    Print(20000, Medium);
+    const TTimes Large = LoadAndPrepare(100000);
+    Print(100000, Large);
+    std::printf("time ratio 100000/10000: load=%.2f prepare=%.2f load+prepare=%.2f\n", Large.Load / Small.Load,
                 Large.Prepare / Small.Prepare, Large.Total() / Small.Total());
+    std::printf("time ratio 20000/10000: load=%.2f prepare=%.2f\n", Medium.Load / Small.Load, Medium.Prepare / Small.Prepare);
     const int Lines3000 = int(LabelsProject(3000, true).count(QLatin1Char('\n')));
     const double Labels3000 = FailedLoad(LabelsProject(3000, true), "project with an unknown class");
     const double Labels6000 = FailedLoad(LabelsProject(6000, true), "project with an unknown class");
@@ -137,6 +274,7 @@ int main(int argc, char **argv)
     std::printf("failed load, unknown class near the top of 6000 labels: %.3f s (time ratio 6000/3000=%.2f)\n",
                 Labels6000, Labels6000 / Labels3000);
     std::printf("failed load, objects nested 10000 deep: %.3f s\n", Nested);
+    std::printf("ratio=%.2f\n", Medium.Total() / Small.Total());
     FreeGlobalDataModule();
     return 0;
 }
