@@ -126,6 +126,57 @@ struct TElementRef
 
 } // namespace
 
+struct TXTokenizerTables
+{
+    const TXMemoSyntaxStyler *Styler = nullptr;
+    QString SymbolSetText;
+    TCharSet SymbolSet{QString()};
+    bool MultiComments = false;
+    QString MultiOpen, MultiClose, LineComment;
+    QStringList Openers, Closers;
+    std::vector<TElementRef> Brackets, Symbols, Keywords;
+    std::vector<TCharSet> SymbolSets;
+    int MaxKeyLength = 0;
+};
+
+namespace {
+
+std::shared_ptr<const TXTokenizerTables> MakeTables(const TXMemoSyntaxStyler *Styler, const QString &SymbolSet)
+{
+    auto t = std::make_shared<TXTokenizerTables>();
+    t->Styler = Styler;
+    t->SymbolSetText = SymbolSet;
+    t->SymbolSet = TCharSet(SymbolSet);
+    t->MultiComments = Styler->HasMultiLineComments();
+    t->MultiOpen = Styler->MultiCommentLeft();
+    t->MultiClose = Styler->MultiCommentRight();
+    t->LineComment = Styler->LineComment();
+    const TXElementStyles *styles = Styler->AllStyles();
+    for (int i = 0; i < styles->Count(); ++i) {
+        const TXElementStyle *s = styles->Items(i);
+        switch (s->StyleType()) {
+        case TStyleType::stComment:
+            t->Openers.append(s->CommentLeft());
+            t->Closers.append(s->CommentRight());
+            break;
+        case TStyleType::stBracket:
+            t->Brackets.push_back({i, s});
+            break;
+        case TStyleType::stSymbol:
+            t->Symbols.push_back({i, s});
+            t->SymbolSets.emplace_back(s->Symbols());
+            break;
+        case TStyleType::stKeyword:
+            t->Keywords.push_back({i, s});
+            t->MaxKeyLength = std::max(t->MaxKeyLength, s->MaxKeyWordLength());
+            break;
+        }
+    }
+    return t;
+}
+
+} // namespace
+
 void TXRunState::BeginLine(const TXStyle &State)
 {
     RunStyle = State;
@@ -146,36 +197,26 @@ void TokenizeLine(TXRunState &Run, const QString &Segment, TXStyle &State)
         return;
     }
 
-    // The styler's data, gathered once per segment.
-    const TCharSet symbolSet(ctx.SymbolSet);
-    const bool multiComments = styler->HasMultiLineComments();
-    TMarker multiOpen{styler->MultiCommentLeft()}, multiClose{styler->MultiCommentRight()};
-    TMarker lineComment{styler->LineComment()};
+    // The styler's data, gathered once per context.
+    if (!ctx.Tables || ctx.Tables->Styler != styler || ctx.Tables->SymbolSetText != ctx.SymbolSet)
+        ctx.Tables = MakeTables(styler, ctx.SymbolSet);
+    const TXTokenizerTables &tables = *ctx.Tables;
+    const TCharSet &symbolSet = tables.SymbolSet;
+    const bool multiComments = tables.MultiComments;
+    TMarker multiOpen{tables.MultiOpen}, multiClose{tables.MultiClose};
+    TMarker lineComment{tables.LineComment};
     std::vector<TMarker> openers, closers;
-    std::vector<TElementRef> brackets, symbols, keywords;
-    std::vector<TCharSet> symbolSets;
-    int maxKeyLength = 0;
-    const TXElementStyles *styles = styler->AllStyles();
-    for (int i = 0; i < styles->Count(); ++i) {
-        const TXElementStyle *s = styles->Items(i);
-        switch (s->StyleType()) {
-        case TStyleType::stComment:
-            openers.push_back({s->CommentLeft()});
-            closers.push_back({s->CommentRight()});
-            break;
-        case TStyleType::stBracket:
-            brackets.push_back({i, s});
-            break;
-        case TStyleType::stSymbol:
-            symbols.push_back({i, s});
-            symbolSets.emplace_back(s->Symbols());
-            break;
-        case TStyleType::stKeyword:
-            keywords.push_back({i, s});
-            maxKeyLength = std::max(maxKeyLength, s->MaxKeyWordLength());
-            break;
-        }
-    }
+    openers.reserve(tables.Openers.size());
+    closers.reserve(tables.Closers.size());
+    for (const QString &o : tables.Openers)
+        openers.push_back({o});
+    for (const QString &c : tables.Closers)
+        closers.push_back({c});
+    const std::vector<TElementRef> &brackets = tables.Brackets;
+    const std::vector<TElementRef> &symbols = tables.Symbols;
+    const std::vector<TElementRef> &keywords = tables.Keywords;
+    const std::vector<TCharSet> &symbolSets = tables.SymbolSets;
+    const int maxKeyLength = tables.MaxKeyLength;
     std::vector<TMarker *> tracked{&multiOpen, &lineComment};
     for (TMarker &m : openers)
         tracked.push_back(&m);

@@ -29,7 +29,10 @@
 #include "XStyle.h"
 #include <QString>
 
+#include <memory>
+
 class TXMemoSyntaxStyler;
+struct TXTokenizerTables;
 
 // What the tokenizer and the run painter read of the editor; the editor fills it per paint.
 struct TXTokenizerContext
@@ -53,6 +56,10 @@ struct TXTokenizerContext
 
     // The styler, when it is attached and in use.
     const TXMemoSyntaxStyler *ActiveStyler() const { return UseStyler ? Styler : nullptr; }
+
+    // The styler's element styles and markers as the tokenizer scans them, gathered on first use
+    // (a context serves one paint: a styler changed meanwhile needs a new context).
+    mutable std::shared_ptr<const TXTokenizerTables> Tables;
 };
 
 // The colours and font style chosen for a run.

@@ -25,6 +25,7 @@
 // outside 0..9), "Invalid line index for bookmark" (Bookmark / BookmarkIndex of a line past the
 // end); line-store index errors pass to the caller. UI thread only.
 #include "Edit.h"
+#include "LineTokenizer.h"
 #include "ScrollBox.h"
 #include "Text.h"
 #include "XMemoSettings.h"
@@ -562,6 +563,16 @@ private:
     bool FLeftButtonDown = false;
     bool FSelButtonDown = false;
     bool m_overLink = false;
+    struct TPaintColors
+    {
+        TAlphaColor Band, ActiveLine, ActiveLineText, BreakLineText;
+        bool Focused;
+    };
+    TPaintColors PaintColors() const;
+    TXTokenizerContext TokenizerContext(const TPaintColors &Colors) const;
+    TXTokenizerContext m_paintContext;
+    TPaintColors m_paintColors{};
+    bool m_inPaint = false;
     // The text font and the painter's own opacity while PaintText runs.
     QFont m_paintFont;
     double m_painterOpacity = 1;

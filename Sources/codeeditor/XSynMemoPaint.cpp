@@ -138,7 +138,10 @@ void TXSynMemo::PaintText(TControl *Sender)
 
     m_paintFont = TextQFont();
     m_paintFont.setStyleStrategy(QFont::PreferAntialias);
+    m_paintColors = PaintColors();
     TXStyle state = GetLineStartStyle(FTopLine);
+    m_paintContext = TokenizerContext(m_paintColors);
+    QScopedValueRollback inPaint(m_inPaint, true);
     const int rows = int(RoundHalfEven(Sender->Height() / FCellSize.H));
     for (int r = 0; r < rows; ++r) {
         const int line = FTopLine + r;
@@ -157,13 +160,15 @@ void TXSynMemo::PaintText(TControl *Sender)
 
 void TXSynMemo::DrawLine(TCanvas *Canvas, int Line, TXStyle &State, TDrawMode DrawMode, const TRectF &Rect)
 {
+    // The style's colours, read once per paint (each is a search of the style's parts).
+    const TPaintColors colors = m_inPaint ? m_paintColors : PaintColors();
     TAlphaColor background = 0, textOverride = 0;
     if (FShowBands && Line % 2 == 1)
-        background = GetBandColor();
+        background = colors.Band;
     const int active = m_activeLineSettings->ActiveLineAtCursor() ? FCurY : FActiveLine;
     if (m_activeLineSettings->ShowActiveLine() && Line == active) {
-        background = GetActiveLineColor();
-        textOverride = GetActiveLineTextColor();
+        background = colors.ActiveLine;
+        textOverride = colors.ActiveLineText;
     }
     const double opacity = AbsoluteOpacity();
     if (background != 0) {
@@ -172,21 +177,11 @@ void TXSynMemo::DrawLine(TCanvas *Canvas, int Line, TXStyle &State, TDrawMode Dr
         Canvas->FillRect(Rect, opacity);
     }
 
-    TXTokenizerContext context;
-    context.Styler = FSyntaxStyles;
-    context.UseStyler = FUseStyler;
-    context.UrlAware = FUrlAware;
-    context.CaseSensitive = FCaseSensitive;
-    context.FontColor = FFontColor;
-    context.SelectionTextColor = FSelectionTextColor;
-    context.SelectionBackGroundColor = FSelectionBackGroundColor;
-    context.BreakPointBackGroundColor = FBreakPointBackGroundColor;
-    context.BreakLineTextColor = GetBreakLineTextColor();
-    context.HideSelection = FHideSelection;
-    context.Focused = IsFocused();
-    context.CellW = FCellSize.W;
-    context.CellH = FCellSize.H;
-    context.SymbolSet = FTempdelimiters;
+    // One context serves a whole paint, so the tokenizer gathers the styler's tables once.
+    TXTokenizerContext local;
+    if (!m_inPaint)
+        local = TokenizerContext(colors);
+    const TXTokenizerContext &context = m_inPaint ? m_paintContext : local;
 
     TXCanvasRunPainter painter(Canvas, Rect.left(), opacity, m_paintFont, m_painterOpacity);
     TXRunState run;
@@ -242,6 +237,31 @@ void TXSynMemo::DrawLine(TCanvas *Canvas, int Line, TXStyle &State, TDrawMode Dr
         State.isComment = false;
 }
 
+TXTokenizerContext TXSynMemo::TokenizerContext(const TPaintColors &Colors) const
+{
+    TXTokenizerContext context;
+    context.Styler = FSyntaxStyles;
+    context.UseStyler = FUseStyler;
+    context.UrlAware = FUrlAware;
+    context.CaseSensitive = FCaseSensitive;
+    context.FontColor = FFontColor;
+    context.SelectionTextColor = FSelectionTextColor;
+    context.SelectionBackGroundColor = FSelectionBackGroundColor;
+    context.BreakPointBackGroundColor = FBreakPointBackGroundColor;
+    context.BreakLineTextColor = Colors.BreakLineText;
+    context.HideSelection = FHideSelection;
+    context.Focused = Colors.Focused;
+    context.CellW = FCellSize.W;
+    context.CellH = FCellSize.H;
+    context.SymbolSet = FTempdelimiters;
+    return context;
+}
+
+TXSynMemo::TPaintColors TXSynMemo::PaintColors() const
+{
+    return {GetBandColor(), GetActiveLineColor(), GetActiveLineTextColor(), GetBreakLineTextColor(), IsFocused()};
+}
+
 QString TXSynMemo::GetLineNumberText(int N) const
 {
     QString number = QString::number(N);
@@ -255,6 +275,8 @@ void TXSynMemo::PaintGutter(TControl *Sender)
     TCanvas *canvas = Sender ? Sender->Canvas() : nullptr;
     if (!canvas || FCellSize.H <= 0)
         return;
+    const double painterOpacity = canvas->Painter() ? canvas->Painter()->opacity() : 1;
+    const QFont numberFont = m_gutter->Font()->ToQFont();
     TMemoCoordinates coordinates(canvas, Sender, this);
     canvas->Font()->Assign(m_gutter->Font());
     canvas->Fill()->SetKind(TBrushKind::Solid);
@@ -287,10 +309,12 @@ void TXSynMemo::PaintGutter(TControl *Sender)
                 tick.SetThickness(0.5);
                 canvas->DrawLine({row.left() + 2, row.center().y()}, {row.left() + 5, row.center().y()}, opacity, &tick);
                 drawn = true;
-            } else {
-                canvas->Fill()->SetColor(0xFF000000);
-                canvas->FillText(row, GetLineNumberText(number) + m_gutter->NumberSuffix(), false, 1, {},
-                                 TTextAlign::Leading, TTextAlign::Center);
+            } else if (QPainter *p = canvas->Painter()) {
+                p->setOpacity(painterOpacity);
+                p->setFont(numberFont);
+                p->setPen(QColor::fromRgba(0xFF000000));
+                p->drawText(row, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                            GetLineNumberText(number) + m_gutter->NumberSuffix());
             }
         }
         if (bookmark && Bookmark(line)) {
