@@ -397,6 +397,11 @@ bool IsInspectableProperty(const TRttiProperty &Prop)
     return k != TPropertyKind::pkUnknown && k != TPropertyKind::pkEvent;
 }
 
+bool IsInspectableProperty(const TRttiProperty &Prop, int ParentLevel)
+{
+    return IsInspectableProperty(Prop) && (!Prop.IsObject() || ParentLevel <= 1);
+}
+
 namespace {
 
 // The property at Path and its owner, or EPropertyError naming the part that failed.

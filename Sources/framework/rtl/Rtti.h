@@ -121,6 +121,10 @@ TRttiProperty ResolvePropertyPath(QObject *Root, const QString &Path, QObject **
 // The property inspector's filter: readable or writable, and a kind that can be shown and edited
 // (not unknown, not an event).
 bool IsInspectableProperty(const TRttiProperty &Prop);
+// The same for a row that would go under a row of level ParentLevel (0: the grid itself, 1: a
+// top-level row...): object-valued properties open at most two levels of rows, so they are taken
+// only under the grid or a top-level row.
+bool IsInspectableProperty(const TRttiProperty &Prop, int ParentLevel);
 
 // Value of the property at Path (dotted, any case). Raises EPropertyError "Property X does not
 // exist" for an unknown name, and EPropertyError for a null object on the way.

@@ -2,6 +2,7 @@
 #include "EnumText.h"
 #include "Exception.h"
 #include "PropertyDefaults.h"
+#include "PropertyTypeName.h"
 #include "PublishedMethod.h"
 #include "Rtti.h"
 #include "SetType.h"
@@ -527,6 +528,43 @@ TEST(Rtti, InspectableProperties)
     EXPECT_TRUE(IsInspectableProperty(FindProperty(&TXSample::staticMetaObject, "Pen")));
     EXPECT_FALSE(IsInspectableProperty(FindProperty(&TXSample::staticMetaObject, "OnChange")));
     EXPECT_FALSE(IsInspectableProperty(TRttiProperty()));
+
+    // Object-valued properties open at most two levels of rows; plain values go anywhere.
+    const TRttiProperty pen = FindProperty(&TXSample::staticMetaObject, "Pen");
+    const TRttiProperty target = FindProperty(&TXSample::staticMetaObject, "Target");
+    const TRttiProperty count = FindProperty(&TXSample::staticMetaObject, "Count");
+    for (int level : {0, 1})
+        EXPECT_TRUE(IsInspectableProperty(pen, level) && IsInspectableProperty(target, level)) << level;
+    EXPECT_FALSE(IsInspectableProperty(pen, 2));
+    EXPECT_FALSE(IsInspectableProperty(target, 3));
+    EXPECT_TRUE(IsInspectableProperty(count, 5));
+    EXPECT_FALSE(IsInspectableProperty(FindProperty(&TXSample::staticMetaObject, "OnChange"), 0));
+}
+
+TEST(Rtti, PropertyTypeNames)
+{
+    RegisterTestTypes();
+    const QMetaObject *sample = &TXSample::staticMetaObject;
+    const QList<std::pair<const char *, const char *>> expected{
+        {"Count", "Integer"},      {"Ratio", "Double"}, {"Caption", "String"}, {"Active", "Boolean"},
+        {"Kind", "TXWordKind"},    {"Parts", "TXParts"}, {"Pen", "TXPen"},     {"Target", "TComponent"},
+        {"Value", "Variant"},      {"OnChange", "TXLangEvent"}, {"Name", "String"}, {"Tag", "Int64"},
+    };
+    for (const auto &[name, type] : expected)
+        EXPECT_EQ(PropertyTypeName(sample, FindProperty(sample, name)), type) << name;
+    EXPECT_EQ(PropertyTypeName(sample, TRttiProperty()), "");
+
+    // A registered name is class metadata: inherited, and replaceable by a descendant.
+    RegisterPropertyTypeName(&TXPen::staticMetaObject, "Color", QStringLiteral("TAlphaColor"));
+    RegisterPropertyTypeName(sample, "Target", QStringLiteral("TXPath"));
+    TXPen pen;
+    EXPECT_EQ(PropertyTypeName(&pen, GetRttiProperty(&pen, "color")), "TAlphaColor");
+    EXPECT_EQ(PropertyTypeName(&TXSampleEx::staticMetaObject, FindProperty(sample, "Target")), "TXPath");
+    RegisterPropertyTypeName(&TXSampleEx::staticMetaObject, "Target", QStringLiteral("TControl"));
+    EXPECT_EQ(PropertyTypeName(&TXSampleEx::staticMetaObject, FindProperty(sample, "Target")), "TControl");
+    EXPECT_EQ(PropertyTypeName(sample, FindProperty(sample, "Target")), "TXPath");
+    EXPECT_EQ(TypeNameOf(FindProperty(sample, "Target")), "TComponent");
+    EXPECT_THROW(RegisterPropertyTypeName(sample, "Missing", QStringLiteral("TFileName")), EPropertyError);
 }
 
 #include "RttiTest.moc"
