@@ -4,9 +4,11 @@
 #include "DesignTypes.h"
 #include "FmxStreamTree.h"
 #include "ProjectRegistration.h"
+#include "BaseForm.h"
 #include "GlyphBase.h"
 #include "LabelBase.h"
 #include "PropertyDefaults.h"
+#include "PropertyTypeName.h"
 #include "ScriptRegistration.h"
 #include "ValueClassesRegistration.h"
 #include "XAlarm.h"
@@ -17,6 +19,7 @@
 #include "XLedP.h"
 #include "XPointTest.h"
 #include "XScheme.h"
+#include "XScript.h"
 #include "XStorage.h"
 #include "XValue.h"
 
@@ -46,6 +49,20 @@ void RegisterConstructedDefaults()
     RegisterPropertyDefaults(&TGlyphBase::staticMetaObject, {{"HitTest", false}, {"TabStop", false}});
 }
 
+// The types the designer shows where the C++ type says less: colours held as numbers, file
+// names held as strings, path shapes held as plain objects.
+void RegisterCorePropertyTypeNames()
+{
+    const QString color = QStringLiteral("TAlphaColor"), fileName = QStringLiteral("TFileName");
+    for (const QMetaObject *c : {&TLabelBase::staticMetaObject, &TAlarmLabel::staticMetaObject,
+                                 &TXLabel::staticMetaObject, &TBaseForm::staticMetaObject})
+        RegisterPropertyTypeName(c, "FontColor", color);
+    for (const char *p : {"FilePath", "FileName"})
+        RegisterPropertyTypeName(&TXScript::staticMetaObject, p, fileName);
+    for (const char *p : {"OnPath", "OffPath", "NullPath"})
+        RegisterPropertyTypeName(&TXLedP::staticMetaObject, p, QStringLiteral("TXPath"));
+}
+
 } // namespace
 
 void RegisterCoreClasses()
@@ -60,4 +77,5 @@ void RegisterCoreClasses()
     RegisterScriptClasses();
     RegisterContainerClasses();
     RegisterConstructedDefaults();
+    RegisterCorePropertyTypeNames();
 }

@@ -16,6 +16,32 @@
 #include "XGaugeL.h"
 #include "XTextLogger.h"
 #include "XTrackBar.h"
+#include "DotTextBase.h"
+#include "PropertyTypeName.h"
+
+namespace {
+
+// The types the designer shows where the C++ type says less: colours held as numbers, file
+// names held as strings, path shapes held as plain objects.
+void RegisterHmiPropertyTypeNames()
+{
+    const QString color = QStringLiteral("TAlphaColor"), path = QStringLiteral("TXPath");
+    RegisterPropertyTypeName(&TXGaugeC::staticMetaObject, "ValuesColor", color);
+    RegisterPropertyTypeName(&TXGaugeL::staticMetaObject, "ValuesColor", color);
+    RegisterPropertyTypeName(&TXDigitalN::staticMetaObject, "ValueColor", color);
+    for (const QMetaObject *c : {&TXButtonP::staticMetaObject, &TXEditS::staticMetaObject, &TXEditN::staticMetaObject,
+                                 &TXEditD::staticMetaObject})
+        RegisterPropertyTypeName(c, "FontColor", color);
+    for (const char *p : {"Low", "High"})
+        RegisterPropertyTypeName(&TLedPalette::staticMetaObject, p, color);
+    for (const char *p : {"FileName", "FilePath"})
+        RegisterPropertyTypeName(&TXTextLogger::staticMetaObject, p, QStringLiteral("TFileName"));
+    RegisterPropertyTypeName(&TXButtonP::staticMetaObject, "Path", path);
+    for (const char *p : {"OnPath", "OffPath", "NullPath"})
+        RegisterPropertyTypeName(&TXCheckBoxP::staticMetaObject, p, path);
+}
+
+} // namespace
 
 void RegisterHmiClasses()
 {
@@ -55,4 +81,5 @@ void RegisterHmiClasses()
         RegisterPropertyDefaults(Instrument, {{"TabStop", false}});
     for (const QMetaObject *Control : {&TXButtonP::staticMetaObject, &TXCheckBoxP::staticMetaObject})
         RegisterPropertyDefaults(Control, {{"CanFocus", true}});
+    RegisterHmiPropertyTypeNames();
 }

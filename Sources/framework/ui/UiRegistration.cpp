@@ -13,6 +13,7 @@
 #include "ListBox.h"
 #include "PathShape.h"
 #include "PropertyDefaults.h"
+#include "PropertyTypeName.h"
 #include "ScrollBox.h"
 #include "Shapes.h"
 #include "StyleBook.h"
@@ -93,6 +94,18 @@ void RegisterStoredDefaults()
     });
 }
 
+// Colours are 32-bit numbers in C++; the designer shows and edits them as colours.
+void RegisterPropertyTypeNames()
+{
+    const QString color = QStringLiteral("TAlphaColor");
+    RegisterPropertyTypeName(&TBrush::staticMetaObject, "Color", color);
+    RegisterPropertyTypeName(&TGradientPoint::staticMetaObject, "Color", color);
+    RegisterPropertyTypeName(&TTextSettings::staticMetaObject, "FontColor", color);
+    RegisterPropertyTypeName(&TCaret::staticMetaObject, "Color", color);
+    RegisterPropertyTypeName(&TShadowEffect::staticMetaObject, "ShadowColor", color);
+    RegisterPropertyTypeName(&TGlowEffect::staticMetaObject, "GlowColor", color);
+}
+
 } // namespace
 
 void RegisterUiClasses()
@@ -109,5 +122,6 @@ void RegisterUiClasses()
                     TBevelEffect>();
 
     RegisterStoredDefaults();
+    RegisterPropertyTypeNames();
     InstallFmxStreamTree();
 }

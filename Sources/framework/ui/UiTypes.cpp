@@ -1,4 +1,5 @@
 #include "UiTypes.h"
+#include "Exception.h"
 #include <cmath>
 
 Qt::CursorShape CursorShapeOf(TCursor Cursor)
@@ -33,6 +34,50 @@ TAlphaColor SetColorAlpha(TAlphaColor Color, double Alpha)
     Alpha = std::clamp(Alpha, 0.0, 1.0);
     const auto a = TAlphaColor(std::nearbyint(Alpha * 255.0)); // default rounding: halves to even
     return (Color & 0x00FFFFFFu) | (a << 24);
+}
+
+QString AlphaColorToString(TAlphaColor Color)
+{
+    return QStringLiteral("#%1").arg(Color, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+bool TryStringToAlphaColor(const QString &Text, TAlphaColor &Color)
+{
+    const QString t = Text.trimmed();
+    if (t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char('$'))) {
+        const QString digits = t.mid(1);
+        if (digits.size() != 8 && !(digits.size() == 6 && t.startsWith(QLatin1Char('#'))))
+            return false;
+        for (QChar c : digits) {
+            const char16_t u = c.unicode();
+            if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+                return false;
+        }
+        const TAlphaColor v = digits.toUInt(nullptr, 16);
+        Color = digits.size() == 6 ? (v | 0xFF000000u) : v;
+        return true;
+    }
+    QString name = t;
+    if (name.startsWith(QLatin1String("cla"), Qt::CaseInsensitive) && name.size() > 3 && name.at(3).isUpper())
+        name = name.mid(3);
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name)
+        if (!c.isLetter())
+            return false;
+    const QColor color = QColor::fromString(name.toLower());
+    if (!color.isValid())
+        return false;
+    Color = FromQColor(color);
+    return true;
+}
+
+TAlphaColor StringToAlphaColor(const QString &Text)
+{
+    TAlphaColor color = 0;
+    if (!TryStringToAlphaColor(Text, color))
+        throw EConvertError(QStringLiteral("'%1' is not a valid colour").arg(Text));
+    return color;
 }
 
 TRectF NormalizeRectF(const TRectF &R)

@@ -158,6 +158,14 @@ inline TAlphaColor FromQColor(const QColor &c) { return c.rgba(); }
 inline double GetColorAlpha(TAlphaColor c) { return double(c >> 24) / 255.0; }
 // Replaces the alpha byte by Alpha x 255, rounded halves to even (0.5 gives $80).
 TAlphaColor SetColorAlpha(TAlphaColor Color, double Alpha);
+// The text of a colour as the designer shows it: "#AARRGGBB" in upper-case hexadecimal.
+QString AlphaColorToString(TAlphaColor Color);
+// A colour read from "#AARRGGBB" or "$AARRGGBB", "#RRGGBB" (opaque) or a colour name ("Red",
+// "WhiteSmoke", also with the prefix "cla": "claRed"; any case); blanks around it are ignored.
+// False for any other text.
+bool TryStringToAlphaColor(const QString &Text, TAlphaColor &Color);
+// The same, raising EConvertError "'x' is not a valid colour" for other text.
+TAlphaColor StringToAlphaColor(const QString &Text);
 
 // Enumeration member names, for messages and the text form.
 template <typename E>

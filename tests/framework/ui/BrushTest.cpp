@@ -1,5 +1,6 @@
 // Brushes, fonts and text settings as persistent sub-objects: notices, copies, dotted paths.
 #include "Brush.h"
+#include "Exception.h"
 #include "Font.h"
 #include "Shapes.h"
 #include "TestSupport.h"
@@ -118,4 +119,25 @@ TEST(Font, SettingsNotifyAndCopy)
     EXPECT_EQ(t.Font()->Size(), 20);
     EXPECT_EQ(t.HorzAlign(), TTextAlign::Trailing);
     EXPECT_EQ(t.Font()->Style(), (TFontStyles{TFontStyle::fsBold, TFontStyle::fsItalic}));
+}
+
+TEST(Brush, ColourTexts)
+{
+    EXPECT_EQ(AlphaColorToString(0xFFFFD700), "#FFFFD700");
+    EXPECT_EQ(AlphaColorToString(0x0000000A), "#0000000A");
+    const QList<std::pair<const char *, TAlphaColor>> good{
+        {"#FFFFD700", 0xFFFFD700}, {"$80ff0000", 0x80FF0000}, {" #00FF00 ", 0xFF00FF00},
+        {"Red", 0xFFFF0000},       {"claWhiteSmoke", 0xFFF5F5F5}, {"navy", 0xFF000080},
+    };
+    for (const auto &[text, colour] : good) {
+        TAlphaColor c = 0;
+        EXPECT_TRUE(TryStringToAlphaColor(QString::fromLatin1(text), c)) << text;
+        EXPECT_EQ(c, colour) << text;
+    }
+    for (const char *bad : {"", "abc", "#12345", "$FFFFFF", "#0x1234567", "#GGFFFFFF", "12", "Red1", "cla"}) {
+        TAlphaColor c = 0x12345678;
+        EXPECT_FALSE(TryStringToAlphaColor(QString::fromLatin1(bad), c)) << bad;
+        EXPECT_EQ(c, 0x12345678u) << bad;
+    }
+    EXPECT_THROW(StringToAlphaColor(QStringLiteral("abc")), EConvertError);
 }
