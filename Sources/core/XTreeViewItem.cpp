@@ -1,6 +1,8 @@
 #include "XTreeViewItem.h"
 #include "PathData.h"
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace {
@@ -22,13 +24,28 @@ std::unique_ptr<TPathData> MakeTick()
 
 } // namespace
 
-TXTreeViewItem::TXTreeViewItem() : QTreeWidgetItem(ItemType), FTempPathData(MakeTick()) {}
+TXTreeViewItem::TXTreeViewItem() : QTreeWidgetItem(ItemType) {}
 
-TXTreeViewItem::TXTreeViewItem(QTreeWidget *Tree) : QTreeWidgetItem(Tree, ItemType), FTempPathData(MakeTick()) {}
+TXTreeViewItem::TXTreeViewItem(QTreeWidget *Tree) : QTreeWidgetItem(Tree, ItemType) {}
 
-TXTreeViewItem::TXTreeViewItem(QTreeWidgetItem *ParentItem)
-    : QTreeWidgetItem(ParentItem, ItemType), FTempPathData(MakeTick())
+TXTreeViewItem::TXTreeViewItem(QTreeWidgetItem *ParentItem) : QTreeWidgetItem(ParentItem, ItemType) {}
+
+const TPathData &TXTreeViewItem::TempPathData() const
 {
+    if (!FTempPathData)
+        FTempPathData = MakeTick();
+    return *FTempPathData;
+}
+
+bool TXTreeViewItem::operator<(const QTreeWidgetItem &Other) const
+{
+    return TreeItemTextLess(*this, Other);
+}
+
+bool TreeItemTextLess(const QTreeWidgetItem &A, const QTreeWidgetItem &B)
+{
+    const int column = A.treeWidget() ? A.treeWidget()->sortColumn() : 0;
+    return A.text(column).compare(B.text(column), Qt::CaseInsensitive) < 0;
 }
 
 TXTreeViewItem::~TXTreeViewItem() = default;
@@ -66,7 +83,7 @@ void TXTreeViewItem::PaintMarks(QPainter *Painter, const QRectF &Row, TAlphaColo
     Painter->setRenderHint(QPainter::Antialiasing);
     Painter->translate(Row.topLeft());
     if (FFlagVisible) {
-        const QPainterPath tick = FTempPathData->ToQPainterPath();
+        const QPainterPath tick = TempPathData().ToQPainterPath();
         Painter->fillPath(tick, ToQColor(FFlagColor));
         Painter->setOpacity(0.8);
         Painter->strokePath(tick, QPen(ToQColor(StrokeColor), 1));
@@ -77,10 +94,56 @@ void TXTreeViewItem::PaintMarks(QPainter *Painter, const QRectF &Row, TAlphaColo
     Painter->restore();
 }
 
+void SetItemExText(QTreeWidgetItem *Item, const QString &Text)
+{
+    if (Item)
+        Item->setData(0, TXTreeViewItemDelegate::ExTextRole, Text.isEmpty() ? QVariant() : QVariant(Text));
+}
+
+QString ItemExText(const QTreeWidgetItem *Item)
+{
+    return Item ? Item->data(0, TXTreeViewItemDelegate::ExTextRole).toString() : QString();
+}
+
+TXTreeViewItemDelegate::TXTreeViewItemDelegate(QObject *Parent, int RowHeight)
+    : QStyledItemDelegate(Parent), FRowHeight(RowHeight)
+{
+}
+
+QSize TXTreeViewItemDelegate::sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(Option, Index);
+    const QString exText = Index.data(ExTextRole).toString();
+    if (!exText.isEmpty())
+        size.rwidth() += 4 + Option.fontMetrics.horizontalAdvance(exText);
+    if (FRowHeight > 0)
+        size.setHeight(FRowHeight);
+    return size;
+}
+
 void TXTreeViewItemDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Option,
                                    const QModelIndex &Index) const
 {
     QStyledItemDelegate::paint(Painter, Option, Index);
+    const QString exText = Index.data(ExTextRole).toString();
+    if (!exText.isEmpty()) {
+        // After the name, where the style put it (past the icon and the check box).
+        QStyleOptionViewItem opt = Option;
+        initStyleOption(&opt, Index);
+        const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const int left = textRect.left() + margin + opt.fontMetrics.horizontalAdvance(opt.text) + 4;
+        const QRect exRect(left, textRect.top(), Option.rect.right() - left, textRect.height());
+        if (exRect.width() > 0) {
+            Painter->save();
+            Painter->setFont(opt.font);
+            Painter->setPen(ToQColor(ExTextColor));
+            Painter->drawText(exRect, Qt::AlignLeft | Qt::AlignVCenter,
+                              opt.fontMetrics.elidedText(exText, Qt::ElideRight, exRect.width()));
+            Painter->restore();
+        }
+    }
     auto *tree = qobject_cast<const QTreeWidget *>(Option.widget);
     if (!tree || Index.column() != 0)
         return;

@@ -3,6 +3,10 @@
 // communicator's grouping tree. It remembers which object and member it stands for, and can mark
 // itself with a tick and a small colour box drawn over the row (TXTreeViewItemDelegate draws them).
 //
+// Any row of a designer tree may carry a second, grey text after its name (the "extext" of the
+// row style: an object's short information, a target's class name); SetItemExText stores it and
+// TXTreeViewItemDelegate draws it.
+//
 // Rows live in Qt's tree widgets (the designer's trees are Qt widgets), so the tree owns them. UI
 // thread only. Not placed on a scheme and not registered for streaming.
 #include "UiTypes.h"
@@ -40,13 +44,18 @@ public:
     void EndUpdate();
     bool IsUpdating() const { return FUpdating > 0; }
 
-    const TPathData &TempPathData() const { return *FTempPathData; }
+    // The tick's outline (made on first use: trees of many thousand rows rarely show a tick).
+    const TPathData &TempPathData() const;
+
+    // Rows sort by their text without regard to case.
+    bool operator<(const QTreeWidgetItem &Other) const override;
 
     // Paints the marks over a row whose rectangle is Row (the tick in (20,0)-(30,10) and the box in
     // (1,1)-(6,6), both relative to the row's top left); StrokeColor outlines the tick.
     void PaintMarks(QPainter *Painter, const QRectF &Row, TAlphaColor StrokeColor = 0xFF000000) const;
 
     // What the row stands for; written by the code that builds the tree.
+    QPointer<QObject> TagObject;
     QString FullName;
     QString FullClassName;
     QPointer<QObject> ReferangeObject;
@@ -60,7 +69,7 @@ public:
 private:
     void Repaint();
 
-    std::unique_ptr<TPathData> FTempPathData;
+    mutable std::unique_ptr<TPathData> FTempPathData;
     TAlphaColor FColorBoxColor = 0xFFFFFFFF;
     TAlphaColor FFlagColor = 0xFFFFFFFF;
     bool FColorBoxVisible = false;
@@ -68,11 +77,29 @@ private:
     int FUpdating = 0;
 };
 
-// Paints a tree's rows as usual and then the marks of every TXTreeViewItem among them.
+// The order of the designer's sorted trees: by the text of the sort column, ignoring case.
+bool TreeItemTextLess(const QTreeWidgetItem &A, const QTreeWidgetItem &B);
+
+// The grey text after a row's name (column 0); an empty text removes it.
+void SetItemExText(QTreeWidgetItem *Item, const QString &Text);
+QString ItemExText(const QTreeWidgetItem *Item);
+
+// Paints a tree's rows as usual, then the grey text after each row's name and the marks of every
+// TXTreeViewItem among them. With a RowHeight every row is that high.
 class TXTreeViewItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // The item data role of the grey text.
+    static constexpr int ExTextRole = Qt::UserRole + 163;
+    static constexpr TAlphaColor ExTextColor = 0xFF9E9E9E;
+
+    explicit TXTreeViewItemDelegate(QObject *Parent = nullptr, int RowHeight = 0);
+    int RowHeight() const { return FRowHeight; }
+
     void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+
+private:
+    int FRowHeight;
 };
