@@ -26,6 +26,17 @@ class TXAlarm : public TRectangle, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(double Height READ Height WRITE SetHeight STORED false)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(TCorners Corners READ Corners WRITE SetCorners)
+    Q_PROPERTY(UiTypes::TCornerType CornerType READ CornerType WRITE SetCornerType)
+    Q_PROPERTY(double XRadius READ XRadius WRITE SetXRadius)
+    Q_PROPERTY(double YRadius READ YRadius WRITE SetYRadius)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString Text READ Text WRITE SetText STORED false)
     Q_PROPERTY(bool Value READ Value WRITE SetValue STORED false)
     Q_PROPERTY(XDesign::TXAlarmType AlarmType READ AlarmType WRITE SetAlarmType)

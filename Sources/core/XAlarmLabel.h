@@ -57,6 +57,8 @@ class TXAlarmLabel : public TAlarmLabel, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
     explicit TXAlarmLabel(TComponent *AOwner = nullptr);
     ~TXAlarmLabel() override;
@@ -79,6 +81,11 @@ class TXAlarmGliph : public TPath, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TPathData *Data READ Data WRITE SetData)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
     explicit TXAlarmGliph(TComponent *AOwner = nullptr);
     ~TXAlarmGliph() override;

@@ -17,6 +17,21 @@ class TXLedP : public TPath, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TControlSize *Size READ Size WRITE SetSize)
+    Q_PROPERTY(UiTypes::TAlignLayout Align READ Align WRITE SetAlign)
+    Q_PROPERTY(bool ClipChildren READ ClipChildren WRITE SetClipChildren)
+    Q_PROPERTY(bool Locked READ Locked WRITE SetLocked)
+    Q_PROPERTY(bool HitTest READ HitTest WRITE SetHitTest)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TBounds *Margins READ Margins WRITE SetMargins)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(double Opacity READ Opacity WRITE SetOpacity)
     Q_PROPERTY(QString OnValue READ OnValue WRITE SetOnValue)
     Q_PROPERTY(QString OffValue READ OffValue WRITE SetOffValue)
     Q_PROPERTY(QString NullValue READ NullValue WRITE SetNullValue)

@@ -11,6 +11,13 @@ class TXPoint : public TShape, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(double Opacity READ Opacity WRITE SetOpacity)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
 public:
     explicit TXPoint(TComponent *AOwner = nullptr);
     ~TXPoint() override;

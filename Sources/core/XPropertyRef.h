@@ -20,6 +20,10 @@ class TXPropertyRef : public TXFixedBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(TFmxObject *RefObject READ RefObject WRITE SetRefObject)
     Q_PROPERTY(QString PropertyName READ PropertyName WRITE SetPropertyName)
     Q_PROPERTY(QVariant Value READ Value WRITE SetValue STORED false)

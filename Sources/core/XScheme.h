@@ -24,6 +24,10 @@ class TXScheme : public TControl, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TPosition *Scale READ Scale WRITE SetScale)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TControlSize *Size READ Size WRITE SetSize)
     Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
     Q_PROPERTY(TXAlarm *AlarmInfo READ AlarmInfo WRITE SetAlarmInfo)
     Q_PROPERTY(TXLangEvent OnStart READ OnStart WRITE SetOnStart STORED false)

@@ -29,6 +29,9 @@ class TXScript : public TXScriptBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
+    Q_PROPERTY(TXAlarm *AlarmInfo READ AlarmInfo WRITE SetAlarmInfo)
     Q_PROPERTY(QString ScriptCode READ ScriptCode WRITE SetScriptCode)
     Q_PROPERTY(XDesign::TXScriptLanguage ScriptLanguage READ ScriptLanguage WRITE SetScriptLanguage)
     Q_PROPERTY(QString FilePath READ FilePath WRITE SetFilePath)

@@ -100,6 +100,22 @@ class TXStorage : public TXBaseStorageContiner, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(bool RunVisible READ RunVisible WRITE SetRunVisible)
+    Q_PROPERTY(bool OpenInScheme READ OpenInScheme WRITE SetOpenInScheme)
+    Q_PROPERTY(TFmxObject *HomeParent READ HomeParent WRITE SetHomeParent)
+    Q_PROPERTY(TPosition *HomePosition READ HomePosition WRITE SetHomePosition)
+    Q_PROPERTY(TPosition *SchemePosition READ SchemePosition WRITE SetSchemePosition)
+    Q_PROPERTY(double MaxWidth READ MaxWidth WRITE SetMaxWidth)
+    Q_PROPERTY(double MaxHeight READ MaxHeight WRITE SetMaxHeight)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(TControlSize *Size READ Size WRITE SetSize)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(bool Locked READ Locked WRITE SetLocked)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
     explicit TXStorage(TComponent *AOwner = nullptr);
     ~TXStorage() override;

@@ -18,6 +18,9 @@ class TXTimer : public TXFixedBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
     Q_PROPERTY(int Delay READ Delay WRITE SetDelay)
     Q_PROPERTY(bool Value READ Value WRITE SetValue)
     Q_PROPERTY(bool Loop READ Loop WRITE SetLoop)

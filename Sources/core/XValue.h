@@ -19,6 +19,10 @@ class TXValue : public TXFixedBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
     Q_PROPERTY(QString Description READ Description WRITE SetDescription)
 public:
@@ -52,6 +56,10 @@ class TXLinkToValue : public TXFixedBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(TFmxObject *ToObject READ ToObject WRITE SetToObject)
 public:
     explicit TXLinkToValue(TComponent *AOwner = nullptr);
@@ -84,6 +92,10 @@ class TXObjectRef : public TXFixedBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(TFmxObject *RefObject READ RefObject WRITE SetRefObject)
 public:
     explicit TXObjectRef(TComponent *AOwner = nullptr);

@@ -21,6 +21,12 @@ class TModBusRTUClient;
 class TXModBusRTUClient : public TXProtocolMComunicator
 {
     Q_OBJECT
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(int ReadTagCount READ ReadTagCount WRITE SetReadTagCount)
+    Q_PROPERTY(TXLedP *ActiveLed READ ActiveLed WRITE SetActiveLed)
+    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
+    Q_PROPERTY(TXAlarm *AlarmInfo READ AlarmInfo WRITE SetAlarmInfo)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString Port READ Port WRITE SetPort)
     Q_PROPERTY(int BaudRate READ BaudRate WRITE SetBaudRate)
     Q_PROPERTY(SerialTypes::TParityBits Parity READ Parity WRITE SetParity)

@@ -16,6 +16,12 @@ class TIdModBusClient;
 class TXModBusTCPClient : public TXProtocolMComunicator
 {
     Q_OBJECT
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(int ReadTagCount READ ReadTagCount WRITE SetReadTagCount)
+    Q_PROPERTY(TXLedP *ActiveLed READ ActiveLed WRITE SetActiveLed)
+    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
+    Q_PROPERTY(TXAlarm *AlarmInfo READ AlarmInfo WRITE SetAlarmInfo)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString DeviceIp READ DeviceIp WRITE SetDeviceIp)
     Q_PROPERTY(int DevicePort READ DevicePort WRITE SetDevicePort)
     Q_PROPERTY(int UnitID READ UnitID WRITE SetUnitID)

@@ -26,6 +26,10 @@ class TXPlcMRegisters : public TXBaseTagContiner, public TDesignInterfaceForward
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(double MaxWidth READ MaxWidth WRITE SetMaxWidth)
+    Q_PROPERTY(double MaxHeight READ MaxHeight WRITE SetMaxHeight)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString Description READ Description WRITE SetDescription)
 public:
     explicit TXPlcMRegisters(TComponent *AOwner = nullptr);

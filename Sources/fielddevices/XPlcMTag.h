@@ -120,6 +120,26 @@ class TXPlcMTag : public TXPlcMTagBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(uint ReadCount READ ReadCount WRITE SetReadCount STORED false)
+    Q_PROPERTY(uint WriteCount READ WriteCount WRITE SetWriteCount STORED false)
+    Q_PROPERTY(bool IsWrite READ IsWrite WRITE SetIsWrite STORED false)
+    Q_PROPERTY(bool IsWriteError READ IsWriteError WRITE SetIsWriteError)
+    Q_PROPERTY(bool IsReadError READ IsReadError WRITE SetIsReadError)
+    Q_PROPERTY(XDesign::TXReadType ReadType READ ReadType WRITE SetReadType)
+    Q_PROPERTY(int Delay READ Delay WRITE SetDelay)
+    Q_PROPERTY(bool IsFirstRecive READ FirstRecive WRITE SetFirstRecive STORED false)
+    Q_PROPERTY(bool FirstRecive READ FirstRecive WRITE SetFirstRecive STORED false)
+    Q_PROPERTY(XDesign::TXModBusRegFunction RegFunction READ RegFunction WRITE SetRegFunction)
+    Q_PROPERTY(XDesign::TXRegType RegType READ RegType WRITE SetRegType)
+    Q_PROPERTY(XModbus::TXRegsEndian RegsEndian READ RegsEndian WRITE SetRegsEndian)
+    Q_PROPERTY(bool Duplicate READ Duplicate WRITE SetDuplicate STORED false)
+    Q_PROPERTY(QVariant ToProtocolValue READ ToProtocolValue WRITE SetToProtocolValue STORED false)
+    Q_PROPERTY(int RemainingMs READ RemainingMs STORED false)
+    Q_PROPERTY(QDateTime LastReadTime READ LastReadTime STORED false)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(QString Description READ Description WRITE SetDescription)
     Q_PROPERTY(QString RegDevice READ RegDevice WRITE SetRegDevice)
     Q_PROPERTY(QString RegAddress READ RegAddress WRITE SetRegAddress)
     Q_PROPERTY(QString RegName READ RegName WRITE SetRegName)
@@ -188,6 +208,10 @@ class TXPlcMRegister : public TXPlcMTagBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(XDesign::TXModBusRegFunction RegFunction READ RegFunction WRITE SetRegFunction)
+    Q_PROPERTY(XDesign::TXRegType RegType READ RegType WRITE SetRegType)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString RegName READ RegName WRITE SetRegName)
     Q_PROPERTY(QString RegBeginAddr READ RegBeginAddr WRITE SetRegBeginAddr)
     Q_PROPERTY(QString RegEndAddr READ RegEndAddr WRITE SetRegEndAddr)

@@ -20,6 +20,10 @@ class TXBlink : public TXFixedBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(bool Locked READ Locked WRITE SetLocked)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(bool Value READ Value WRITE SetValue)
     Q_PROPERTY(int Delay1 READ Delay1 WRITE SetDelay1)
     Q_PROPERTY(int Delay2 READ Delay2 WRITE SetDelay2)

@@ -19,6 +19,8 @@ class TXTextLogger : public TXFixedBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
     Q_PROPERTY(QString FilePath READ FilePath WRITE SetFilePath)
     Q_PROPERTY(XDesign::TXSaveMethodType Method READ Method WRITE SetMethod)

@@ -27,6 +27,12 @@ class TXLangThenBlock : public TXLangBranchBlock
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(double Height READ Height WRITE SetHeight STORED false)
+    Q_PROPERTY(bool Track READ Track WRITE SetTrack)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
     explicit TXLangThenBlock(TComponent *AOwner = nullptr) : TXLangBranchBlock(AOwner) {}
     QString CaptionText() const override { return CaptionOrSmall(QStringLiteral("< then >"), QStringLiteral("...")); }
@@ -38,6 +44,12 @@ class TXLangElseBlock : public TXLangBranchBlock
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(double Width READ Width WRITE SetWidth STORED false)
+    Q_PROPERTY(double Height READ Height WRITE SetHeight STORED false)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
     explicit TXLangElseBlock(TComponent *AOwner = nullptr) : TXLangBranchBlock(AOwner) {}
     QString CaptionText() const override { return CaptionOrSmall(QStringLiteral("< else >"), QStringLiteral("...")); }

@@ -56,6 +56,14 @@ class TXLangRungIF : public TXLangConditionRung
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(TControlSize *Size READ Size WRITE SetSize)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(bool Track READ Track WRITE SetTrack)
+    Q_PROPERTY(bool Remark READ Remark WRITE SetRemark)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
     explicit TXLangRungIF(TComponent *AOwner = nullptr);
     ~TXLangRungIF() override;
@@ -85,6 +93,14 @@ class TXLangRungLoop : public TXLangConditionRung
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(TControlSize *Size READ Size WRITE SetSize)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(bool Track READ Track WRITE SetTrack)
+    Q_PROPERTY(bool Remark READ Remark WRITE SetRemark)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(uint TimeOut READ TimeOut WRITE SetTimeOut)
 public:
     using TClock = std::function<std::chrono::steady_clock::time_point()>;

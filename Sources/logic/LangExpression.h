@@ -24,6 +24,10 @@ class TXLangBracket : public TXLangBase
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(double Width READ Width WRITE SetWidth STORED false)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
 public:
     explicit TXLangBracket(TComponent *AOwner = nullptr);
     ~TXLangBracket() override;
@@ -60,6 +64,8 @@ class TXLangOperator : public TXLangBase
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(XDesign::TXMathOperations MathOperation READ MathOperation WRITE SetMathOperation)
 public:
     explicit TXLangOperator(TComponent *AOwner = nullptr);
@@ -91,6 +97,8 @@ class TXLangConstant : public TXLangBase
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(XDesign::TXValueType ValueType READ ValueType WRITE SetValueType)
     Q_PROPERTY(QString ConstantValue READ ConstantValue WRITE SetConstantValue)
 public:

@@ -26,6 +26,13 @@ class TXLangLinkValues : public TXLangBase
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(bool Remark READ Remark WRITE SetRemark)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(double Width READ Width WRITE SetWidth STORED false)
+    Q_PROPERTY(double Height READ Height WRITE SetHeight STORED false)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
     // A link keeps how it shows its runs in the project, unlike the elements inside it.
     Q_PROPERTY(bool RunVisible READ RunVisible WRITE SetRunVisible)
@@ -143,6 +150,14 @@ class TXLangLinkValuesEx : public TXLangLinkCalcBase
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
+    Q_PROPERTY(bool UseTask READ UseTask WRITE SetUseTask)
+    Q_PROPERTY(bool Remark READ Remark WRITE SetRemark)
+    Q_PROPERTY(bool RunVisible READ RunVisible WRITE SetRunVisible)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
     explicit TXLangLinkValuesEx(TComponent *AOwner = nullptr);
     // Designer: result reference, "<~" glyph, main bracket holding one reference.
@@ -153,6 +168,14 @@ class TXLangLinkValuesIfEx : public TXLangLinkCalcBase
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
+    Q_PROPERTY(bool UseTask READ UseTask WRITE SetUseTask)
+    Q_PROPERTY(bool Remark READ Remark WRITE SetRemark)
+    Q_PROPERTY(bool RunVisible READ RunVisible WRITE SetRunVisible)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
     explicit TXLangLinkValuesIfEx(TComponent *AOwner = nullptr);
     // Designer: result reference, " If " glyph, condition bracket (reference startwith 'A'), "<~"

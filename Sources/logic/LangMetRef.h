@@ -19,6 +19,8 @@ class TXLangMetRef : public TXLangBase
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(TFmxObject *ToObject READ ToObject WRITE SetToObject)
     Q_PROPERTY(QString MethodName READ MethodName WRITE SetMethodName)
 public:

@@ -17,6 +17,8 @@ class TXLangPropRef : public TXLangBase, public IXObservedProperty
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface IXObservedProperty)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(TFmxObject *ToObject READ ToObject WRITE SetToObject)
     Q_PROPERTY(QString PropertyName READ PropertyName WRITE SetPropertyName)
     Q_PROPERTY(TXPropObserver PropObserver READ PropObserver WRITE SetPropObserver)
@@ -86,6 +88,8 @@ class TXLangObjRef : public TXLangBase
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(TFmxObject *ToObject READ ToObject WRITE SetToObject)
     Q_PROPERTY(QString PropertyName READ PropertyName WRITE SetPropertyName)
 public:

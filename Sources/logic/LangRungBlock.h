@@ -16,6 +16,15 @@ class TXLangRungBlock : public TXLangBlockBase
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(bool Track READ Track WRITE SetTrack)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(TControlSize *Size READ Size WRITE SetSize)
+    Q_PROPERTY(TPosition *Scale READ Scale WRITE SetScale)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
     Q_PROPERTY(uint TimeOut READ TimeOut WRITE SetTimeOut)
     Q_PROPERTY(bool UseTask READ UseTask WRITE SetUseTask)

@@ -8,6 +8,13 @@ class TXLangRungSubBlock : public TXLangBlockBase
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(bool Track READ Track WRITE SetTrack)
+    Q_PROPERTY(bool Remark READ Remark WRITE SetRemark)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
     explicit TXLangRungSubBlock(TComponent *AOwner = nullptr);
     ~TXLangRungSubBlock() override;

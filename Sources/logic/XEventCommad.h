@@ -23,6 +23,10 @@ class TXEventCommad : public TXFixedBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
     Q_PROPERTY(TXLangEvent EventRef READ EventRef WRITE SetEventRef STORED false)
     Q_PROPERTY(QString EventName READ EventName WRITE SetEventName)
