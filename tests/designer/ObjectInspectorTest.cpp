@@ -1,0 +1,167 @@
+// The object tree: rows nested as the scene nests the design objects, the deferred rebuild, the
+// selection by name, type-ahead and the grey short information.
+#include "InspectorFixtures.h"
+#include "LangGlyphs.h"
+#include "ObjectInspector.h"
+#include "TestSupport.h"
+#include "WaitUntil.h"
+#include "XGaugeC.h"
+#include "XScheme.h"
+#include "XStorage.h"
+#include "XTimer.h"
+#include "XTreeViewItem.h"
+#include "XValue.h"
+#include <QTest>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TreeFixture : ::testing::Test
+{
+    std::unique_ptr<TComponent> owner = std::make_unique<TComponent>();
+    TXScheme *scheme = new TXScheme(owner.get());
+    TXStorage *storage = new TXStorage(owner.get());
+    TXGaugeC *gauge = new TXGaugeC(owner.get());
+    TXTimer *timer = new TXTimer(owner.get());
+    TXLangEqualDir *glyph = new TXLangEqualDir(owner.get());
+    TXValue *value = new TXValue(owner.get());
+    TXValue *grid = new TXValue(owner.get());
+    std::unique_ptr<TZObjectInspector> tree = std::make_unique<TZObjectInspector>();
+    QList<QObject *> clicks;
+
+    TreeFixture()
+    {
+        scheme->SetName(QStringLiteral("Scheme1"));
+        storage->SetName(QStringLiteral("Storage1"));
+        gauge->SetName(QStringLiteral("Gauge1"));
+        timer->SetName(QStringLiteral("Timer1"));
+        glyph->SetName(QStringLiteral("EqualDir1"));
+        value->SetName(QStringLiteral("Value1"));
+        grid->SetName(QStringLiteral("Grid1"));
+        storage->SetParent(scheme);
+        storage->IDDoAfterNew(); // its work box
+        gauge->SetParent(storage);
+        timer->SetParent(scheme);
+        grid->SetParent(scheme);
+        // Not designable itself; the value inside it still gets a row.
+        glyph->SetParent(scheme);
+        value->SetParent(glyph);
+        tree->resize(300, 400);
+        tree->OnClick = [this](QObject *Sender) { clicks.append(Sender); };
+        tree->show();
+    }
+
+    // Rebuilds and waits until it ran: a rebuild marks every listed object with the base object.
+    void Rebuild(TFmxObject *Selected)
+    {
+        scheme->SetTagObject(nullptr);
+        tree->RebuildFrom(scheme, Selected);
+        EXPECT_EQ(scheme->TagObject(), nullptr) << "the rebuild runs after the call returned";
+        ASSERT_TRUE(WaitUntil([&] { return scheme->TagObject() == scheme; }));
+    }
+    QStringList Expanded() const
+    {
+        QStringList out;
+        for (QTreeWidgetItem *item : tree->AllItems())
+            if (item->childCount() > 0 && item->isExpanded())
+                out << item->text(0);
+        return out;
+    }
+};
+
+TEST_F(TreeFixture, RowsNestAsTheSceneNestsTheDesignObjects)
+{
+    Rebuild(gauge);
+    // The gauge sits in the storage box's work box, without rows for the box's own parts or the
+    // gauge's; the value inside the undesignable glyph hangs on the scheme.
+    EXPECT_EQ(RowPaths(*tree), (QStringList{"Scheme1", "Scheme1.Grid1", "Scheme1.Storage1", "Scheme1.Storage1.Gauge1",
+                                            "Scheme1.Timer1", "Scheme1.Value1"}));
+    ASSERT_TRUE(tree->currentItem());
+    EXPECT_EQ(tree->currentItem()->text(0), "Gauge1");
+    EXPECT_EQ(TZObjectInspector::RowObject(tree->currentItem()), gauge);
+    for (TFmxObject *listed : std::initializer_list<TFmxObject *>{scheme, storage, gauge, timer, value})
+        EXPECT_EQ(listed->TagObject(), scheme) << listed->Name().toStdString();
+    EXPECT_EQ(glyph->TagObject(), nullptr);
+
+    // Objects freed before the rebuild runs count as nil.
+    auto *gone = new TXValue(owner.get());
+    gone->SetParent(scheme);
+    gone->SetName(QStringLiteral("Gone"));
+    scheme->SetTagObject(nullptr);
+    tree->RebuildFrom(scheme, gone);
+    delete gone;
+    ASSERT_TRUE(WaitUntil([&] { return scheme->TagObject() == scheme; }));
+    EXPECT_FALSE(RowPaths(*tree).contains("Scheme1.Gone"));
+    EXPECT_EQ(tree->currentItem(), nullptr);
+    tree->RebuildFrom(nullptr, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return tree->topLevelItemCount() == 0; }));
+
+    // A rebuild asked for a tree that is gone is dropped.
+    tree->RebuildFrom(scheme, gauge);
+    tree.reset();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(TreeFixture, FindSelectedOpensOnlyTheFoundRow)
+{
+    Rebuild(timer);
+    tree->expandAll();
+    // The row already selected: nothing changes.
+    tree->FindSelected(QStringLiteral("Timer1"));
+    EXPECT_EQ(Expanded(), (QStringList{"Scheme1", "Storage1"}));
+
+    tree->FindSelected(QStringLiteral("Gauge1"));
+    EXPECT_EQ(tree->currentItem()->text(0), "Gauge1");
+    // The rows it sits in open again, so that it shows; every other row is collapsed.
+    EXPECT_EQ(Expanded(), (QStringList{"Scheme1", "Storage1"}));
+
+    // An unknown name collapses everything and keeps the selection.
+    tree->FindSelected(QStringLiteral("gauge1"));
+    EXPECT_TRUE(Expanded().isEmpty());
+    EXPECT_EQ(tree->currentItem()->text(0), "Gauge1");
+}
+
+TEST_F(TreeFixture, TypingALetterSelectsEveryRowStartingWithIt)
+{
+    gauge->SetParent(scheme);
+    Rebuild(scheme);
+    QTest::keyClick(tree.get(), Qt::Key_G);
+    EXPECT_EQ(clicks, (QList<QObject *>{gauge, grid}));
+    EXPECT_EQ(tree->currentItem()->text(0), "Grid1");
+
+    // Keys that move the selection report the selected object; others nothing.
+    clicks.clear();
+    QTest::keyClick(tree.get(), Qt::Key_Up);
+    EXPECT_EQ(clicks, QList<QObject *>{gauge});
+    QTest::keyClick(tree.get(), Qt::Key_F5);
+    EXPECT_EQ(clicks.size(), 1);
+    // A click on a row is the platform's click, with the tree as sender.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->FindRow(timer)).center());
+    EXPECT_EQ(clicks.last(), tree.get());
+    EXPECT_EQ(tree->currentItem(), tree->FindRow(timer));
+}
+
+TEST_F(TreeFixture, DetailsShowTheShortInformationAndRowsFollowRenames)
+{
+    timer->SetDelay(250);
+    Rebuild(timer);
+    EXPECT_EQ(ItemExText(tree->FindRow(timer)), "");
+    tree->SetShowDetails(true);
+    EXPECT_EQ(ItemExText(tree->FindRow(timer)), "T=250ms.");
+    EXPECT_EQ(ItemExText(tree->FindRow(value)), value->IDGetShortInfo());
+    EXPECT_FALSE(ItemExText(tree->FindRow(value)).isEmpty());
+
+    timer->SetName(QStringLiteral("Clock"));
+    timer->SetDelay(500);
+    tree->ChangeCurrentItemState();
+    EXPECT_EQ(tree->FindRow(timer)->text(0), "Clock");
+    EXPECT_EQ(ItemExText(tree->FindRow(timer)), "T=500ms.");
+
+    tree->SetShowDetails(false);
+    for (QTreeWidgetItem *item : tree->AllItems())
+        EXPECT_EQ(ItemExText(item), "") << item->text(0).toStdString();
+}
+
+} // namespace
