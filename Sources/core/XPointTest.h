@@ -46,6 +46,8 @@ class TXTest : public TXFixedBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
     explicit TXTest(TComponent *AOwner = nullptr);
     ~TXTest() override;

@@ -27,6 +27,8 @@ class TXArrow : public TCircle, public TXGraphicsDesign
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(float LineWidth READ LineWidth WRITE SetLineWidth)
     Q_PROPERTY(float HeadLength READ HeadLength WRITE SetHeadLength)
     Q_PROPERTY(float HeadWidth READ HeadWidth WRITE SetHeadWidth)
@@ -106,6 +108,8 @@ class TXInPoint : public TXPoint
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
 public:
     explicit TXInPoint(TComponent *AOwner = nullptr);

@@ -55,6 +55,14 @@ class TXShadowEffect : public TShadowEffect, public TXEffectSwitch
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(double Distance READ Distance WRITE SetDistance)
+    Q_PROPERTY(double Direction READ Direction WRITE SetDirection)
+    Q_PROPERTY(double Softness READ Softness WRITE SetSoftness)
+    Q_PROPERTY(double Opacity READ Opacity WRITE SetOpacity)
+    Q_PROPERTY(quint32 ShadowColor READ ShadowColor WRITE SetShadowColor)
+    Q_PROPERTY(QString Trigger READ Trigger WRITE SetTrigger)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(bool Value READ Value WRITE SetValue)
 public:
     explicit TXShadowEffect(TComponent *AOwner = nullptr);
@@ -66,6 +74,12 @@ class TXReflectionEffect : public TReflectionEffect, public TXEffectSwitch
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(double Opacity READ Opacity WRITE SetOpacity)
+    Q_PROPERTY(double Offset READ Offset WRITE SetOffset)
+    Q_PROPERTY(double Length READ Length WRITE SetLength)
+    Q_PROPERTY(QString Trigger READ Trigger WRITE SetTrigger)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(bool Value READ Value WRITE SetValue)
 public:
     explicit TXReflectionEffect(TComponent *AOwner = nullptr);
@@ -78,6 +92,12 @@ class TXGlowEffect : public TGlowEffect, public TXEffectSwitch
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(double Softness READ Softness WRITE SetSoftness)
+    Q_PROPERTY(double Opacity READ Opacity WRITE SetOpacity)
+    Q_PROPERTY(quint32 GlowColor READ GlowColor WRITE SetGlowColor)
+    Q_PROPERTY(QString Trigger READ Trigger WRITE SetTrigger)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(bool Value READ Value WRITE SetValue)
 public:
     explicit TXGlowEffect(TComponent *AOwner = nullptr);
@@ -90,6 +110,12 @@ class TXInnerGlowEffect : public TInnerGlowEffect, public TXEffectSwitch
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(double Softness READ Softness WRITE SetSoftness)
+    Q_PROPERTY(double Opacity READ Opacity WRITE SetOpacity)
+    Q_PROPERTY(quint32 GlowColor READ GlowColor WRITE SetGlowColor)
+    Q_PROPERTY(QString Trigger READ Trigger WRITE SetTrigger)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(bool Value READ Value WRITE SetValue)
 public:
     explicit TXInnerGlowEffect(TComponent *AOwner = nullptr);
@@ -102,6 +128,10 @@ class TXBlurEffect : public TBlurEffect, public TXEffectSwitch
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(double Softness READ Softness WRITE SetSoftness)
+    Q_PROPERTY(QString Trigger READ Trigger WRITE SetTrigger)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(bool Value READ Value WRITE SetValue)
 public:
     explicit TXBlurEffect(TComponent *AOwner = nullptr);
@@ -113,6 +143,11 @@ class TXBevelEffect : public TBevelEffect, public TXEffectSwitch
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(double Direction READ Direction WRITE SetDirection)
+    Q_PROPERTY(double Size READ Size WRITE SetSize)
+    Q_PROPERTY(QString Trigger READ Trigger WRITE SetTrigger)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(bool Value READ Value WRITE SetValue)
 public:
     explicit TXBevelEffect(TComponent *AOwner = nullptr);

@@ -27,6 +27,8 @@ class TXLangLinkDir : public TXLangGlyphBase
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
+    // Published again so that the property grid lists them; project texts keep their place.
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(XDesign::TXLinkDirection LinkDirection READ LinkDirection WRITE SetLinkDirection)
 public:
     explicit TXLangLinkDir(TComponent *AOwner = nullptr);

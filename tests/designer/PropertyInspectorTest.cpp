@@ -11,8 +11,8 @@
 #include "Strings.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
-#include "XAlarm.h"
 #include "XGaugeC.h"
+#include "XShapes.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -473,7 +473,7 @@ TEST_F(GridFixture, FiltersHideAndShowRows)
 TEST_F(GridFixture, DoubleClickCopiesThePathAndColourRowsShowTheirSwatch)
 {
     grid->UserButtonProperties()->Assign(SpecialPropertyList());
-    auto *rect = new TXAlarm(owner.get());
+    auto *rect = new TXRectangle(owner.get());
     rect->SetName(QStringLiteral("Rect1"));
     rect->Fill()->SetColor(0xFF203A70);
     Show(rect);
