@@ -1,6 +1,8 @@
 // The object tree: rows nested as the scene nests the design objects, the deferred rebuild, the
 // selection by name, type-ahead and the grey short information.
+#include "DesignHost.h"
 #include "InspectorFixtures.h"
+#include "PropertyInspector.h"
 #include "LangGlyphs.h"
 #include "ObjectInspector.h"
 #include "TestSupport.h"
@@ -11,6 +13,7 @@
 #include "XTimer.h"
 #include "XTreeViewItem.h"
 #include "XValue.h"
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 
@@ -162,6 +165,41 @@ TEST_F(TreeFixture, DetailsShowTheShortInformationAndRowsFollowRenames)
     tree->SetShowDetails(false);
     for (QTreeWidgetItem *item : tree->AllItems())
         EXPECT_EQ(ItemExText(item), "") << item->text(0).toStdString();
+}
+
+// The scene drives both inspectors: a click selects, the grid lists the object, the tree finds
+// its row; a rename in the grid reaches the object.
+TEST(Inspectors, FollowTheScenesSelection)
+{
+    TZPropertyInspector grid;
+    TZObjectInspector tree;
+    TDesignHost H;
+    H.Scene()->SetPrjPropertyInspector(&grid);
+    H.Scene()->SetPrjObjectInspector(&tree);
+    auto *rect = qobject_cast<TControl *>(H.Place(QStringLiteral("TXRectangle"), H.Scheme(), {60, 60}));
+    ASSERT_TRUE(rect);
+    H.Scene()->RebuildObjInspectorItems();
+    ASSERT_TRUE(WaitUntil([&] { return tree.FindRow(rect) != nullptr; }));
+
+    H.Scene()->SetSelectedObject(H.Scheme());
+    ASSERT_TRUE(WaitUntil([&] { return grid.FindRow(QStringLiteral("GridFrequency")) != nullptr; }));
+    H.Click(TDesignHost::At(rect, {10, 10}));
+    EXPECT_EQ(H.Scene()->SelectedObject(), rect);
+    EXPECT_EQ(tree.currentItem(), tree.FindRow(rect));
+    ASSERT_TRUE(WaitUntil([&] {
+        TPropTreeItem *name = grid.FindRow(QStringLiteral("Name"));
+        return name && name->PropObject == rect;
+    }));
+    for (const char *row : {"Fill", "Stroke", "XRadius", "Position", "Size", "RotationAngle"})
+        EXPECT_TRUE(grid.FindRow(QString::fromLatin1(row))) << row;
+
+    auto *name = qobject_cast<QLineEdit *>(grid.FindRow(QStringLiteral("Name"))->EditObject.data());
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Tank Wall"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(rect->Name(), "Tank_Wall");
+    tree.ChangeCurrentItemState();
+    EXPECT_EQ(tree.currentItem()->text(0), "Tank_Wall");
 }
 
 } // namespace
