@@ -316,17 +316,29 @@ class TZPropertyInspector::TRemovalWatch : public TComponent
 public:
     explicit TRemovalWatch(TZPropertyInspector *Inspector) : FInspector(Inspector) {}
 
+    void Watch(TComponent *Value)
+    {
+        if (FWatched)
+            RemoveFreeNotification(FWatched);
+        FWatched = Value;
+        if (FWatched)
+            FreeNotification(FWatched);
+    }
+
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override
     {
         TComponent::Notification(AComponent, Operation);
-        if (Operation == TOperation::opRemove && FInspector->FSelectedObject &&
-            AComponent == static_cast<TComponent *>(FInspector->FSelectedObject.data()))
+        // Compared by address only: the object is in the middle of its destruction.
+        if (Operation == TOperation::opRemove && AComponent == FWatched) {
+            FWatched = nullptr;
             FInspector->SelectedObjectRemoved();
+        }
     }
 
 private:
     TZPropertyInspector *FInspector;
+    TComponent *FWatched = nullptr;
 };
 
 TZPropertyInspector::TZPropertyInspector(QWidget *Parent)
@@ -383,10 +395,8 @@ void TZPropertyInspector::SetSelectedObject(TFmxObject *Value)
 {
     if (IsUpdating() || !Value || Value == FSelectedObject)
         return;
-    if (FSelectedObject)
-        FRemovalWatch->RemoveFreeNotification(FSelectedObject);
     FSelectedObject = Value;
-    FRemovalWatch->FreeNotification(Value);
+    FRemovalWatch->Watch(Value);
     RebuildPropList();
 }
 
