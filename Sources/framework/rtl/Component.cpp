@@ -14,9 +14,10 @@ TComponent::~TComponent()
     // Tell everyone that asked to hear of our end, and forget those we asked.
     while (!m_freeNotifies.isEmpty()) {
         TComponent *other = m_freeNotifies.takeLast();
+        // The owner hears of our end from RemoveComponent, but must not keep us in its list.
+        other->m_freeNotifies.removeAll(this);
         if (other == m_owner)
             continue;
-        other->m_freeNotifies.removeAll(this);
         other->Notification(this, TOperation::opRemove);
     }
     DestroyComponents();

@@ -85,4 +85,19 @@ TEST(Component, RemovingAComponentClearsReferencesToIt)
     EXPECT_EQ(holder->Other(), keep);
 }
 
+TEST(Component, AComponentThatWatchedItsOwnerLeavesNothingBehindInIt)
+{
+    // A component that asked its own owner for a free notification and goes first: the owner's
+    // later end must not tell the component that is gone.
+    auto *owner = new TRefHolder;
+    auto *watcher = new TRefHolder(owner);
+    watcher->SetTarget(owner);
+    auto *outside = new TRefHolder;
+    outside->SetTarget(owner);
+    delete watcher;
+    delete owner;
+    EXPECT_EQ(outside->Target(), nullptr);
+    delete outside;
+}
+
 #include "ComponentTest.moc"
