@@ -4,6 +4,7 @@ namespace {
 TListPicker g_listPicker;
 TPathDialog g_clipper;
 TPathDialog g_transform;
+TPropertyPicker g_propertyPicker;
 
 bool Show(const TPathDialog &Dialog, TXPath *Path, const QString &Caption)
 {
@@ -44,4 +45,16 @@ bool ShowPathClipperDialog(TXPath *Path, const QString &Caption)
 bool ShowPathTransformDialog(TXPath *Path, const QString &Caption)
 {
     return Show(g_transform, Path, Caption);
+}
+
+void SetPropertyPicker(TPropertyPicker Picker)
+{
+    g_propertyPicker = std::move(Picker);
+}
+
+std::optional<TPropertyPick> PickProperty(const TPropertyPickRequest &Request)
+{
+    if (!g_propertyPicker)
+        return std::nullopt;
+    return g_propertyPicker(Request);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class TFmxObject;
 class TXPath;
 
 // The list picker: shows Rows (in order) under Caption and gives back the text of the chosen row;
@@ -24,3 +25,30 @@ void SetPathTransformDialog(TPathDialog Dialog);
 // False, and nothing shown, without an installed dialog.
 bool ShowPathClipperDialog(TXPath *Path, const QString &Caption);
 bool ShowPathTransformDialog(TXPath *Path, const QString &Caption);
+
+// The property picker: the objects below Root and their properties whose type is one of the
+// ";"-separated TypeFilter names, object-valued properties followed DeepLevel levels deep, the
+// objects named in ExcludeComponentNames (";"-separated) left out; DefaultObjectName and
+// DefaultPropertyName preselect a row. ShowAllPropertiesBox shows the picker's "Show All
+// Propertyes." check box.
+struct TPropertyPickRequest
+{
+    QString TypeFilter;
+    bool ShowAllPropertiesBox = true;
+    int DeepLevel = 3;
+    QString ExcludeComponentNames;
+    QString DefaultObjectName;
+    QString DefaultPropertyName;
+    TFmxObject *Root = nullptr;
+};
+// The chosen row: its object and the dotted path of its property ("Fill.Color").
+struct TPropertyPick
+{
+    TFmxObject *Object = nullptr;
+    QString PropertyPath;
+};
+// Nothing when cancelled or when no row was chosen.
+using TPropertyPicker = std::function<std::optional<TPropertyPick>(const TPropertyPickRequest &Request)>;
+void SetPropertyPicker(TPropertyPicker Picker);
+// Nothing without an installed picker.
+std::optional<TPropertyPick> PickProperty(const TPropertyPickRequest &Request);

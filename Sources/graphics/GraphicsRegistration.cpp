@@ -1,5 +1,8 @@
 #include "GraphicsRegistration.h"
+#include "Animation.h"
 #include "CoreRegistries.h"
+#include "KeyAnimations.h"
+#include "PropertyAnimation.h"
 #include "PropertyDefaults.h"
 #include "XArrow.h"
 #include "XEffects.h"
@@ -45,6 +48,33 @@ void RegisterStoredDefaults()
     // A mirroring image stores the reference, not the pixels.
     RegisterStoredCondition(&TXImage::staticMetaObject, "Bitmap",
                             [](const QObject *Obj) { return !static_cast<const TXImage *>(Obj)->ImageReferange(); });
+
+    // The animations: a new one is switched off, linear, eased in, without delay; Duration is
+    // always written.
+    RegisterPropertyDefault(&TeAnimation::staticMetaObject, "Enabled", false);
+    RegisterPropertyDefaults(&TeCustomPropertyAnimation::staticMetaObject, {
+        {"PropertyName", QString()},
+        {"Delay", 0.0},
+        {"AnimationType", QStringLiteral("In")},
+        {"Interpolation", QStringLiteral("Linear")},
+        {"AutoReverse", false},
+        {"Inverse", false},
+        {"Loop", false},
+    });
+    for (const QMetaObject *cls : {&TeFloatAnimation::staticMetaObject, &TeIntAnimation::staticMetaObject,
+                                   &TeColorAnimation::staticMetaObject, &TeGradientAnimation::staticMetaObject,
+                                   &TeRectAnimation::staticMetaObject})
+        RegisterPropertyDefault(cls, "StartFromCurrent", false);
+    RegisterPropertyDefault(&TeKey::staticMetaObject, "Key", 0.0);
+    RegisterPropertyDefault(&TeFloatKey::staticMetaObject, "Value", 0.0);
+}
+
+// The animation engine's classes, in the order the engine registers them.
+void RegisterAnimationClasses()
+{
+    RegisterClasses<TeColorAnimation, TeGradientAnimation, TeFloatAnimation, TeIntAnimation, TeRectAnimation,
+                    TeBitmapAnimation, TeColorKeyAnimation, TeFloatKeyAnimation>();
+    InitAnimationEngine();
 }
 
 } // namespace
@@ -73,6 +103,8 @@ void RegisterGraphicsClasses()
     RegisterEffect<TXInnerGlowEffect>("Inner Glow Effect");
     RegisterEffect<TXBlurEffect>("Blur Effect");
     RegisterEffect<TXBevelEffect>("Bevel Effect");
+
+    RegisterAnimationClasses();
 
     RegisterStoredDefaults();
 }
