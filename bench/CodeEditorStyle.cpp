@@ -79,6 +79,8 @@ QString CodeSegment(qsizetype Length)
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterRtlClasses();
     RegisterUiClasses();
