@@ -9,7 +9,9 @@ void SaveFileAtomically(const QString &FileName, const QByteArray &Data)
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    if (file.write(Data) != Data.size()) {
+    // Flushed here, not by commit(): commit() would rename a file whose buffered tail failed to
+    // reach the disk (a full disk, a size limit) and report success.
+    if (file.write(Data) != Data.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, reason));

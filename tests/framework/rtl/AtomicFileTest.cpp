@@ -1,12 +1,11 @@
 #include "AtomicFile.h"
+#include "FileSizeLimit.h"
 #include "StreamError.h"
 #include "TestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -20,30 +19,6 @@ QStringList Entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
-
-// Makes every write beyond Limit bytes fail with EFBIG for as long as it lives (root included,
-// which a read-only folder would not stop).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t Limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = m_saved;
-        lim.rlim_cur = Limit;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -64,17 +39,21 @@ TEST(AtomicFile, AFailedSaveKeepsThePreviousFile)
     const QString path = dir.filePath("Project1.xPrj");
     SaveFileAtomically(path, "previous");
 
-    {
-        const FileSizeLimit limit(1024);
-        try {
-            SaveFileAtomically(path, QByteArray(1 << 20, 'x'));
-            ADD_FAILURE() << "the write did not fail";
-        } catch (const EFileError &e) {
-            EXPECT_TRUE(e.Message().contains(path));
+    // Larger than the file's buffer, and within it (the failure comes only when it is flushed).
+    for (const int size : {1 << 20, 2000}) {
+        SCOPED_TRACE(size);
+        {
+            const TFileSizeLimit limit(1024);
+            try {
+                SaveFileAtomically(path, QByteArray(size, 'x'));
+                ADD_FAILURE() << "the write did not fail";
+            } catch (const EFileError &e) {
+                EXPECT_TRUE(e.Message().contains(path));
+            }
         }
+        EXPECT_EQ(ReadAll(path), "previous");
+        EXPECT_EQ(Entries(dir.path()), QStringList{"Project1.xPrj"});
     }
-    EXPECT_EQ(ReadAll(path), "previous");
-    EXPECT_EQ(Entries(dir.path()), QStringList{"Project1.xPrj"});
 
     const QString missingFolder = dir.filePath("no/such/folder/P.xPrj");
     EXPECT_THROW(SaveFileAtomically(missingFolder, "x"), EFileError);
