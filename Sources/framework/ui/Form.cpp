@@ -135,6 +135,11 @@ protected:
 private:
     void Key(QKeyEvent *E, bool Down)
     {
+        // A held key repeats its key-downs only: the releases some systems send between them
+        // would tell the controls that it went up (a held Enter would toggle a check box on and
+        // off, a held Delete delete one object after another).
+        if (!Down && E->isAutoRepeat())
+            return;
         int key = VirtualKeyFromQt(E->key(), E->modifiers() & Qt::KeypadModifier);
         QChar ch = E->text().isEmpty() ? QChar() : E->text().at(0);
         if (ch.isNull() && key == 0)

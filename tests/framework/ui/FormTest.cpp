@@ -217,6 +217,23 @@ TEST(Form, KeysArriveAsSystemKeyCodesFormFirst)
     EXPECT_EQ(formKeys, (QList<int>{112, 113, 27}));
     EXPECT_EQ(controlKeys, (QList<int>{112, 27}));
 
+    // A held key: its repeats come as key-downs, and only the last release is one.
+    QList<int> downs;
+    controlKeys.clear();
+    target->OnKeyDown = [&](TControl *, int &Key, QChar &, TShiftState) { downs << Key; };
+    for (const bool repeat : {false, true, true}) {
+        if (repeat) {
+            QKeyEvent between(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QString(), true);
+            QCoreApplication::sendEvent(form->View(), &between);
+        }
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(form->View(), &down);
+    }
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->View(), &up);
+    EXPECT_EQ(downs, (QList<int>{vkDelete, vkDelete, vkDelete}));
+    EXPECT_EQ(controlKeys, QList<int>{vkDelete});
+
     // Tab moves the focus along the tree.
     auto *second = Box(form.get(), {60, 0, 50, 50}, 0xFF00FF00);
     second->SetCanFocus(true);
