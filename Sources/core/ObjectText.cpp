@@ -65,16 +65,21 @@ TComponent *CloneComponentAndReferanges(TComponent *Source)
         if (!HasDesignInterface(original))
             continue;
         TFmxObject *twin = original == Source ? copyRoot : FindByObjectNameInChilds(copyRoot, original->Name());
-        if (!twin)
-            continue;
-        for (const TRttiProperty &prop : GetPropertyList(original->metaObject())) {
-            if (prop.Kind() != TPropertyKind::pkReference || !prop.IsWritable())
-                continue;
-            QObject *target = prop.GetObject(original);
-            if (!qobject_cast<TFmxObject *>(target))
-                continue;
-            prop.SetValue(twin, QVariant::fromValue(MapReference(target, copy)));
-        }
+        if (twin)
+            CopyObjectReferences(original, twin, [copy](QObject *target) { return MapReference(target, copy); });
     }
     return copy;
+}
+
+void CopyObjectReferences(const QObject *Source, QObject *Copy, const std::function<QObject *(QObject *)> &Map)
+{
+    if (!Source || !Copy || Source->metaObject() != Copy->metaObject())
+        return;
+    for (const TRttiProperty &prop : GetPropertyList(Source->metaObject())) {
+        if (prop.Kind() != TPropertyKind::pkReference || !prop.IsWritable())
+            continue;
+        QObject *target = prop.GetObject(Source);
+        if (qobject_cast<TFmxObject *>(target))
+            prop.SetValue(Copy, QVariant::fromValue(Map(target)));
+    }
 }

@@ -232,6 +232,12 @@ QString AddTrailingBackslash(const QString &Path)
     return result;
 }
 
+QString ChangeFileExt(const QString &FileName, const QString &Extension)
+{
+    const QFileInfo info(FileName);
+    return QDir(info.path()).filePath(info.completeBaseName() + QLatin1Char('.') + Extension);
+}
+
 QString TrimSlashes(const QString &Path)
 {
     QString result = Path;

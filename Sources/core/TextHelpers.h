@@ -61,3 +61,6 @@ QString ExpandProjectPath(const QString &Path);
 QString AddTrailingBackslash(const QString &Path);
 // Up to three leading and three trailing "/" or "\" removed.
 QString TrimSlashes(const QString &Path);
+// FileName with its last extension replaced by Extension (given without the dot), or with
+// Extension added when it has none; the folder stays.
+QString ChangeFileExt(const QString &FileName, const QString &Extension);

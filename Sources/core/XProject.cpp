@@ -17,19 +17,12 @@
 #include "XScheme.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <mutex>
 
 namespace {
 
 std::mutex g_dialogsLock;
 TProjectDialogs g_dialogs;
-
-TProjectDialogs Dialogs()
-{
-    std::lock_guard guard(g_dialogsLock);
-    return g_dialogs;
-}
 
 bool IsDesigner()
 {
@@ -82,6 +75,12 @@ void SetProjectDialogs(TProjectDialogs Value)
 {
     std::lock_guard guard(g_dialogsLock);
     g_dialogs = std::move(Value);
+}
+
+TProjectDialogs ProjectDialogs()
+{
+    std::lock_guard guard(g_dialogsLock);
+    return g_dialogs;
 }
 
 TXProject::TXProject(TComponent *AOwner) : TControl(AOwner), FActiveFileName(DefaultProjectFileName())
@@ -320,14 +319,13 @@ bool TXProject::PrjSave()
 
 QString TXProject::PrjSaveAs()
 {
-    const TProjectDialogs D = Dialogs();
+    const TProjectDialogs D = ProjectDialogs();
     if (!IsDesigner() || !FMainScene || !FMainScene->ActiveScheme() || !D.SaveFileName)
         return {};
     QString Result = QFileInfo(FActiveFileName).fileName();
     const QString Chosen = D.SaveFileName(ProjectFilter(), FActiveFileName);
     if (!Chosen.isEmpty()) {
-        const QFileInfo Info(Chosen);
-        FActiveFileName = QDir(Info.path()).filePath(Info.completeBaseName() + QStringLiteral(".xPrj"));
+        FActiveFileName = ChangeFileExt(Chosen, QStringLiteral("xPrj"));
         SetPlatformCursor(crHourGlass);
         try {
             WriteProject(FActiveFileName);
@@ -345,7 +343,7 @@ QString TXProject::PrjSaveAs()
 
 bool TXProject::PrjOpenAs()
 {
-    const TProjectDialogs D = Dialogs();
+    const TProjectDialogs D = ProjectDialogs();
     if (!IsDesigner() || !FMainScene || !D.OpenFileName)
         return false;
     if (FMainScene->NeedSave() && (!D.Confirm || !D.Confirm(QStringLiteral(" Open  Without Save Changes ? "))))

@@ -30,6 +30,8 @@ struct TProjectDialogs
     std::function<void()> Terminate;
 };
 void SetProjectDialogs(TProjectDialogs Dialogs);
+// The dialogs installed now (a copy: any of them may be empty).
+TProjectDialogs ProjectDialogs();
 
 class TXProject : public TControl
 {

@@ -12,6 +12,18 @@
 //                                                     (the new one is still made)
 // A refused nesting opens the nesting dialog (SetNestingDialog).
 //
+// The editing commands work on the selected object and post, with the scene as sender:
+//   "\"<name>\" Do Not Delete . "                   delete of an object that forbids it
+//   "\"<name>\"  Do not Copy . "                    copy of an object that forbids it
+//   "\"<name>\"  No Select For Change Parent."      mark of an object that forbids it
+//   " Mark Selected Object To Move "                 mark accepted
+//   "\"<name>\"  Can Not Move Into Own Child."      the marked object would go under itself
+//   " Clipboard Is Empty."                           paste from an empty clipboard (beep)
+//   " Paste Object Not Compatible."                  paste of a text that is not object text (beep)
+//   the reader's error text                          pasted text that does not load (beep)
+//   " Object Count Limit <limit> <class>"            paste beyond the count limit (it goes on)
+// File errors of the object-file commands reach the caller.
+//
 // A scene is made with its window as owner; the window keeps it in its TagObject, which is how
 // any object finds its scene (GetScene).
 #include "DesignImplClass.h"
@@ -195,12 +207,59 @@ public:
     bool CheckNestingAllowed(const QString &SourceClass, const QString &TargetClass);
     void ShowNestingDialog(const QString &SourceClass, const QString &TargetClass, TNestingDialogMode Mode);
 
+    // --- editing commands (designer only; the runner's do nothing). Each works on the selected
+    // object and, when it changed the project, sets NeedSave.
+    // Steps by MoveStep (GetMoveStep: the grid while the scheme snaps). Nothing for an object that
+    // forbids moves; a locked object stays, but is told and NeedSave is set as after a move.
+    void MoveSelectedLeft();
+    void MoveSelectedRight();
+    void MoveSelectedUp();
+    void MoveSelectedDown();
+    // A 2D object to the front or the back of its siblings (the frame stays on top).
+    void MoveSelectedZFront();
+    void MoveSelectedZBack();
+    void SelectedToFront();
+    void SelectedToBack();
+    void SelectedPositionZero();
+    // XYZ names the axis of a 3D object ("X", "Y" or "Z", exactly); a 2D object turns in its plane
+    // whatever XYZ says. Nothing for an object that forbids rotation.
+    void SelectedRotatePlus(const QString &XYZ, double Value);
+    void SelectedRotateMinus(const QString &XYZ, double Value);
+    void SelectedRotateZero(const QString &XYZ);
+    void SelectedAnglesZero();
+    // Deletes the selected object with everything below it. Every other design object of the
+    // scheme is told first (ntBeforeOtherDelete, for the object and each design object below it),
+    // the object itself too (ntBeforeSelfDelete); then its nearest design parent (or the scheme)
+    // is selected, the object freed, and the new selection gets IDDoChildAftereDelete. InDelete
+    // is set meanwhile.
+    void DeleteSelected();
+    // The selected object's text to the clipboard.
+    void CopySelected();
+    // The clipboard's object text as a new object under the selected one, at the placement point:
+    // every object of the text renamed to a free name, references as the originals hold them,
+    // owned by the scheme. The selection stays.
+    void PasteSelected();
+    // The selected object's text to an object file ("*.xObj", written atomically), chosen with the
+    // project dialogs' save dialog.
+    void SelectedSaveAs();
+    // An object file pasted under the selected object (through the clipboard, which keeps it).
+    void SelectedOpenAs();
+    // Marks the selected object for a change of parent.
+    void SelectObjectToChangeParent();
+    // Moves the marked object under the selected one (where the nesting maps allow it, and never
+    // under itself) and clears the mark.
+    void ChangeSelectedObjectParent();
+
     // IDesignInterface
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TPelmarkTypes IDGetDesignType() override;
     void IRAfterRun() override {}
 
 protected:
+    // The editing keys (designer): Delete, C, V, the arrows, S and A, Shift+Up and Shift+Down act
+    // once per press (a held key does not repeat); Control is not looked at.
+    void KeyDown(int &Key, QChar &KeyChar, TShiftState Shift) override;
+    void KeyUp(int &Key, QChar &KeyChar, TShiftState Shift) override;
     TRectF DoCalcContentBounds() override;
     void Resize() override;
     // A drag scrolls the scene from a point in its area over the scheme itself or over a control
@@ -215,6 +274,20 @@ private:
     std::unique_ptr<TStringList> FLoadClipBoard;
     // Puts the frame back into the scene, detached: before the scheme it may sit in goes.
     void ParkCursorD2();
+    // Fits the frame to the selected object again when it frames it.
+    void FitCursorD2();
+    // The object and everything below it, owned or shown, enter design state.
+    static void SetDesigningDeep(TFmxObject *Obj);
+    // The selected object's design interface when the move commands may act on it.
+    IDesignInterface *MovableSelection() const;
+    void MoveSelectedBy(double DX, double DY);
+    void MoveSelectedInZ(bool Front);
+    void ChangeZOrder(bool Front);
+    void AfterSelectedMoved(IDesignInterface *Design);
+    void TurnSelected(const std::function<double(double Angle)> &NewAngle);
+    // Tells every design object of the scheme outside Victim's subtree that Victim and each design
+    // object below it are about to go.
+    void NotifyBeforeDelete(TFmxObject *Victim);
 
     QPointer<TControl> FCursorBoxD2, FCursorBoxD3;
     QPointer<TFmxObject> FObjectToChangeParent, FSelectedObject, FSelectObjectToCopy, FParentIObj;

@@ -19,16 +19,15 @@ namespace {
 std::mutex g_nestingLock;
 std::function<void(const TNestingDialogRequest &)> g_nestingDialog;
 
-// The object and everything below it, owned or shown, enter design state.
-void SetDesigningDeep(TFmxObject *Obj)
+} // namespace
+
+void TXScene::SetDesigningDeep(TFmxObject *Obj)
 {
     QList<TFmxObject *> all;
     GetEnumObjectListFromBase(Obj, all, true);
     for (TFmxObject *o : all)
         o->SetStateDeep(TComponentStateFlag::csDesigning, true);
 }
-
-} // namespace
 
 void SetNestingDialog(std::function<void(const TNestingDialogRequest &Request)> Dialog)
 {

@@ -3,6 +3,7 @@
 #include "ShowMessage.h"
 #include <QApplication>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 // --- the window ----------------------------------------------------------------------------------
@@ -139,6 +140,33 @@ void TDesignHost::Drag(const TPointF &From, const TPointF &To, Qt::KeyboardModif
     Press(From, Qt::LeftButton, Mods);
     MoveTo(To, Mods);
     Release(To);
+}
+
+void TDesignHost::SendKey(QEvent::Type Type, int QtKey, Qt::KeyboardModifiers Mods, bool AutoRepeat)
+{
+    // Letters carry their character as a keyboard would (a control character with Control).
+    QString Text;
+    if (QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z)
+        Text = Mods.testFlag(Qt::ControlModifier) ? QString(QChar(QtKey - Qt::Key_A + 1))
+                                                  : QString(QChar(QtKey - Qt::Key_A + 'a'));
+    QKeyEvent Event(Type, QtKey, Mods, Text, AutoRepeat);
+    QApplication::sendEvent(Form.View(), &Event);
+}
+
+void TDesignHost::KeyPress(int QtKey, Qt::KeyboardModifiers Mods, bool AutoRepeat)
+{
+    SendKey(QEvent::KeyPress, QtKey, Mods, AutoRepeat);
+}
+
+void TDesignHost::KeyRelease(int QtKey, Qt::KeyboardModifiers Mods, bool AutoRepeat)
+{
+    SendKey(QEvent::KeyRelease, QtKey, Mods, AutoRepeat);
+}
+
+void TDesignHost::Key(int QtKey, Qt::KeyboardModifiers Mods)
+{
+    KeyPress(QtKey, Mods);
+    KeyRelease(QtKey, Mods);
 }
 
 TFmxObject *TDesignHost::Place(const QString &ClassName, TControl *In, const TPointF &Local)

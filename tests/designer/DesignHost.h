@@ -7,6 +7,7 @@
 #include "DesignInterface.h"
 #include "Form.h"
 #include "LogChannel.h"
+#include "ProgramMode.h"
 #include "Shapes.h"
 #include "XProject.h"
 #include "XScene.h"
@@ -36,6 +37,16 @@ private:
     bool Busy() const;
     TXProject *FProject;
     TLogSubscription FCommands;
+};
+
+// Sets the program mode for a scope; the designer's afterwards.
+class TModeScope
+{
+public:
+    explicit TModeScope(TProgramMode Mode) { SetProgramMode(Mode); }
+    ~TModeScope() { SetProgramMode(TProgramMode::pmDesigner); }
+    TModeScope(const TModeScope &) = delete;
+    TModeScope &operator=(const TModeScope &) = delete;
 };
 
 class TRecordingPropertyInspector : public IXPropertyInspector
@@ -69,9 +80,24 @@ public:
     TPelmarkTypes IDGetDesignType() override { return Flags; }
     void IDDoAfterMove() override { ++AfterMoves; }
     void IDResize() override { ++Resizes; }
+    void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &) override
+    {
+        Notices << TNotice{CurrObject ? CurrObject->objectName() : QString(), NType};
+    }
+    void IDDoChildAftereDelete() override { ++ChildDeletes; }
+    void IDAfterChangeParent() override { ++ParentChanges; }
+    void IDDoAfterPaste() override { ++Pastes; }
 
+    // A notice as it came: the name of the object it was about, and its kind.
+    struct TNotice
+    {
+        QString Name;
+        TXNotificationType Type;
+        bool operator==(const TNotice &) const = default;
+    };
     TPelmarkTypes Flags;
-    int AfterMoves = 0, Resizes = 0;
+    int AfterMoves = 0, Resizes = 0, ChildDeletes = 0, ParentChanges = 0, Pastes = 0;
+    QList<TNotice> Notices;
 
 private:
     TDesignImplClass *FDsignImplObject;
@@ -102,6 +128,10 @@ public:
     void Click(const TPointF &P, Qt::MouseButton Button = Qt::LeftButton);
     // Hover at From, press, one move to To, release.
     void Drag(const TPointF &From, const TPointF &To, Qt::KeyboardModifiers Mods = {});
+    // Keys to the window's view (Qt key codes), which hands them to the focused control.
+    void KeyPress(int QtKey, Qt::KeyboardModifiers Mods = {}, bool AutoRepeat = false);
+    void KeyRelease(int QtKey, Qt::KeyboardModifiers Mods = {}, bool AutoRepeat = false);
+    void Key(int QtKey, Qt::KeyboardModifiers Mods = {});
 
     // Makes an object of ClassName in In by picking the class and clicking In at Local.
     TFmxObject *Place(const QString &ClassName, TControl *In, const TPointF &Local);
@@ -121,6 +151,7 @@ public:
 
 private:
     void Send(QEvent::Type Type, const TPointF &P, Qt::MouseButton Button, Qt::KeyboardModifiers Mods);
+    void SendKey(QEvent::Type Type, int QtKey, Qt::KeyboardModifiers Mods, bool AutoRepeat);
     Qt::MouseButtons FButtons;
     TLogSubscription FLog;
 };

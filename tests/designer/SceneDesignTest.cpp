@@ -257,16 +257,6 @@ TEST(SceneSelection, AClickOnTheEmptySceneSelectsTheScheme)
 
 // A scheme larger than the window scrolls with a drag over its empty parts or over controls that
 // take no hits, in the designer and in the runner alike; a drag that starts on an object does not.
-// Sets the program mode for a scope; the designer's afterwards.
-class TModeScope
-{
-public:
-    explicit TModeScope(TProgramMode Mode) { SetProgramMode(Mode); }
-    ~TModeScope() { SetProgramMode(TProgramMode::pmDesigner); }
-};
-
-// A scheme larger than the window scrolls with a drag over its empty parts or over controls that
-// take no hits, in the designer and in the runner alike; a drag that starts on an object does not.
 TEST(SceneScroll, ADragOnTheSchemeScrollsItADragOnAnObjectDoesNot)
 {
     for (TProgramMode Mode : {TProgramMode::pmDesigner, TProgramMode::pmRunner}) {
