@@ -1,4 +1,5 @@
 #include "DesignerRegistration.h"
+#include "DesignerWindows.h"
 #include "PropertyDefaults.h"
 #include "SelectionCursor.h"
 #include "XScene.h"
@@ -11,4 +12,7 @@ void RegisterDesignerServices()
     SetCursorD2Factory([](TXScene *Scene) -> TControl * { return new TZCursorD2(Scene); });
     RegisterPropertyDefault(&TZCursorD2::staticMetaObject, "ParentBounds", true);
     RegisterPropertyDefault(&TZCursorD2::staticMetaObject, "Proportional", false);
+    // The pickers and dialogs the objects open from their inspector buttons.
+    static TDesignerWindows Windows;
+    SetDesignerServices(&Windows);
 }

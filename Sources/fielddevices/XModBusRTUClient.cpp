@@ -1,5 +1,6 @@
 #include "XModBusRTUClient.h"
 #include "CoreRegistries.h"
+#include "DesignerServices.h"
 #include "Dispatcher.h"
 #include "Environment.h"
 #include "Exception.h"
@@ -11,15 +12,6 @@
 #include "XPlcMTag.h"
 
 namespace {
-
-std::mutex g_pickerLock;
-TXModBusRTUClient::TListPicker g_picker;
-
-TXModBusRTUClient::TListPicker Picker()
-{
-    std::lock_guard guard(g_pickerLock);
-    return g_picker;
-}
 
 // Shows the long-running cursor while the UI thread waits for the port; other threads leave the
 // cursor alone (it belongs to the UI thread).
@@ -44,12 +36,6 @@ private:
 };
 
 } // namespace
-
-void TXModBusRTUClient::SetListPicker(TListPicker Value)
-{
-    std::lock_guard guard(g_pickerLock);
-    g_picker = std::move(Value);
-}
 
 TXModBusRTUClient::TXModBusRTUClient(TComponent *AOwner)
     : TXProtocolMComunicator(AOwner), FPortNo(DefaultSerialPortName),
@@ -171,8 +157,8 @@ bool TXModBusRTUClient::IDClickPropertyButton(const QString &Value)
     const bool IsBaudRate = Value.compare(QStringLiteral("BaudRate"), Qt::CaseInsensitive) == 0;
     if (!IsPort && !IsBaudRate)
         return TDesignInterfaceForwarder::IDClickPropertyButton(Value);
-    const TListPicker Pick = Picker();
-    if (!IsDesignerProgram() || !Pick)
+    TDesignerServices *Services = DesignerServices();
+    if (!IsDesignerProgram() || !Services)
         return true;
     QStringList Items;
     if (IsPort) {
@@ -185,14 +171,18 @@ bool TXModBusRTUClient::IDClickPropertyButton(const QString &Value)
         for (int i = 0; i < Rates->Count(); ++i)
             Items.append(Rates->Strings(i));
     }
-    QString Chosen;
-    const QString Property = IsPort ? QStringLiteral("Port") : QStringLiteral("BaudRate");
-    if (!Pick(Name() + QLatin1Char('.') + Property, Items, Chosen) || Chosen.isEmpty())
+    TSelectInListRequest Request;
+    Request.Caption = Name() + QLatin1Char('.') + (IsPort ? QStringLiteral("Port") : QStringLiteral("BaudRate"));
+    Request.Items = TSelectInListRequest::ItemsOf(Items);
+    // The rates keep their ascending order; port names are sorted.
+    Request.Sorted = IsPort;
+    const std::optional<QString> Chosen = Services->SelectInList(Request);
+    if (!Chosen || Chosen->isEmpty())
         return true;
     if (IsPort)
-        SetPort(Chosen);
+        SetPort(*Chosen);
     else
-        SetBaudRate(StrToIntDef(Chosen.trimmed(), BaudRate()));
+        SetBaudRate(StrToIntDef(Chosen->trimmed(), BaudRate()));
     return true;
 }
 

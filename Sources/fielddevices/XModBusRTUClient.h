@@ -92,14 +92,10 @@ public:
     void ConfigureRtuClient();
     void ResponseError(const QString &error) { DoError(error); }
 
-    // The picker of the "Port" and "BaudRate" buttons: shows Items under Caption and answers
-    // whether one was chosen (into Chosen). The designer installs it; without one the buttons do
-    // nothing.
-    using TListPicker = std::function<bool(const QString &Caption, const QStringList &Items, QString &Chosen)>;
-    static void SetListPicker(TListPicker Picker);
-
     // IDesignInterface
     QString IDGetShortInfo() override;
+    // "Port" and "BaudRate" open the designer's list picker; without the designer's services the
+    // buttons do nothing.
     bool IDClickPropertyButton(const QString &Value) override;
     void IRAfterConnect() override;
     void IRClose() override;

@@ -2,7 +2,7 @@
 #include "Bitmap.h"
 #include "Brush.h"
 #include "Canvas.h"
-#include "GraphicsDesignHooks.h"
+#include "DesignerServices.h"
 #include "ObjectLookup.h"
 #include "Position.h"
 #include "Rounding.h"
@@ -96,21 +96,24 @@ bool TeCustomPropertyAnimation::FindAnimatedProperty()
 
 void TeCustomPropertyAnimation::ShowReferangeObject(const QString &TypeFilter)
 {
-    TPropertyPickRequest request;
-    request.TypeFilter = TypeFilter;
+    TDesignerServices *services = DesignerServices();
+    if (!services)
+        return;
+    TObjectPropertyListRequest request;
+    request.MethodTypeFilter = TypeFilter;
     request.ShowAllPropertiesBox = false;
-    request.DeepLevel = 3;
+    request.MethodDeepLevel = 3;
     request.ExcludeComponentNames = Name();
     if (TFmxObject *object = AnimateObject()) {
         request.DefaultPropertyName = FPropertyName;
         request.DefaultObjectName = object->Name();
     }
-    request.Root = GetSchemeControl(this);
-    const std::optional<TPropertyPick> pick = PickProperty(request);
+    request.BaseFMXObject = GetSchemeControl(this);
+    const std::optional<TPropertyPick> pick = services->ObjectPropertyList(request);
     if (!pick || !pick->Object)
         return;
     SetAnimateObject(pick->Object);
-    SetPropertyName(pick->PropertyPath);
+    SetPropertyName(pick->PropertyName);
 }
 
 void TeCustomPropertyAnimation::Start()

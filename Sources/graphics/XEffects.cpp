@@ -1,5 +1,5 @@
 #include "XEffects.h"
-#include "GraphicsDesignHooks.h"
+#include "DesignerServices.h"
 #include "Variants.h"
 
 namespace {
@@ -46,7 +46,13 @@ bool TXEffectSwitch::IDClickPropertyButton(const QString &Value)
 {
     if (Value.compare(kTrigger, Qt::CaseInsensitive) != 0)
         return false;
-    if (const std::optional<QString> chosen = PickFromList(TriggerPickerCaption(), FChoices))
+    TDesignerServices *services = DesignerServices();
+    if (!services)
+        return true;
+    TSelectInListRequest request;
+    request.Caption = TriggerPickerCaption();
+    request.Items = TSelectInListRequest::ItemsOf(FChoices);
+    if (const std::optional<QString> chosen = services->SelectInList(request))
         FEffect->SetTrigger(*chosen);
     return true;
 }

@@ -10,7 +10,7 @@
 // gives Value as a Boolean.
 //
 // In the designer the Trigger row's button offers the trigger choices of the class through the
-// list picker (GraphicsDesignHooks.h); one effect of a class per parent.
+// list picker (DesignerServices.h); one effect of a class per parent.
 //
 // UI thread only.
 #include "Effects.h"

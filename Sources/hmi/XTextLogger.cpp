@@ -1,5 +1,6 @@
 #include "XTextLogger.h"
 #include "DateUtils.h"
+#include "DesignerServices.h"
 #include "DrawingHelpers.h"
 #include "FormatSettings.h"
 #include "Strings.h"
@@ -14,7 +15,6 @@ namespace {
 
 std::mutex g_lock;
 TXTextLogger::TClock g_clock;
-TOpenFilePicker g_picker;
 
 QTime LoggerClockNow()
 {
@@ -22,19 +22,7 @@ QTime LoggerClockNow()
     return g_clock ? g_clock() : QTime::currentTime();
 }
 
-TOpenFilePicker Picker()
-{
-    std::lock_guard guard(g_lock);
-    return g_picker;
-}
-
 } // namespace
-
-void SetOpenFilePicker(TOpenFilePicker Value)
-{
-    std::lock_guard guard(g_lock);
-    g_picker = std::move(Value);
-}
 
 void TXTextLogger::SetClock(TClock Clock)
 {
@@ -132,14 +120,16 @@ bool TXTextLogger::IDClickPropertyButton(const QString &Value)
 {
     if (Value.compare(QStringLiteral("FileName"), Qt::CaseInsensitive) != 0)
         return false;
-    const TOpenFilePicker picker = Picker();
-    if (!picker)
+    TDesignerServices *services = DesignerServices();
+    if (!services)
         return true;
-    const QString chosen =
-        picker(QStringLiteral(" Files (*.txt)|*.txt|All files (*.*)|*.*"), LogFileName());
-    if (!chosen.isEmpty()) {
+    TFileDialogRequest request;
+    request.Filter = QStringLiteral(" Files (*.txt)|*.txt|All files (*.*)|*.*");
+    request.FileName = LogFileName();
+    const std::optional<QString> chosen = services->OpenFile(request);
+    if (chosen && !chosen->isEmpty()) {
         // A full name in FileName would be put behind FilePath again when the file is opened.
-        const QFileInfo info(chosen);
+        const QFileInfo info(*chosen);
         FFilePath = info.absolutePath();
         FFileName = info.fileName();
     }

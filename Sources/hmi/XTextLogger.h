@@ -90,7 +90,3 @@ private:
     TDesignImplClass *FDsignImplObject;
 };
 
-// The file picker the designer installs: the file chosen for opening (full name), or an empty
-// text when the engineer cancels. Without one, no file is picked.
-using TOpenFilePicker = std::function<QString(const QString &Filter, const QString &InitialFile)>;
-void SetOpenFilePicker(TOpenFilePicker Picker);

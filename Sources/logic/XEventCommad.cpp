@@ -1,6 +1,7 @@
 #include "XEventCommad.h"
 
 #include "Canvas.h"
+#include "DesignerServices.h"
 #include "Dispatcher.h"
 #include "DrawingHelpers.h"
 #include "Exception.h"
@@ -11,12 +12,6 @@
 #include "Rtti.h"
 
 namespace {
-
-TXEventCommandPickers &Pickers()
-{
-    static TXEventCommandPickers pickers;
-    return pickers;
-}
 
 // Program units run on the thread that fired the event (they hand what they do to controls to
 // the UI thread themselves); everything else is called where it lives.
@@ -31,11 +26,6 @@ bool SameName(const QString &A, const char *B)
 }
 
 } // namespace
-
-void SetEventCommandPickers(TXEventCommandPickers Value)
-{
-    Pickers() = std::move(Value);
-}
 
 TXEventCommad::TXEventCommad(TComponent *AOwner) : TXFixedBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
@@ -95,33 +85,46 @@ void TXEventCommad::DoError(const QString &Text)
 
 bool TXEventCommad::IDClickPropertyButton(const QString &Value)
 {
-    const TXEventCommandPickers &pickers = Pickers();
-    if (SameName(Value, "EventName")) {
+    const bool isEvent = SameName(Value, "EventName");
+    if (!isEvent && !SameName(Value, "RefObject"))
+        return false;
+    TDesignerServices *services = DesignerServices();
+    if (!services)
+        return true;
+    if (isEvent) {
         TFmxObject *parent = FindDesignParent(this);
-        if (pickers.PickEvent && parent) {
-            const QString chosen = pickers.PickEvent(parent, FEventName);
-            if (!chosen.isEmpty())
-                FEventName = chosen;
-        }
+        if (!parent)
+            return true;
+        TObjectEventListRequest request;
+        request.DefaultEventName = FEventName;
+        request.DefaultObjectName = parent->Name();
+        request.BaseFMXObject = parent;
+        if (const std::optional<QString> chosen = services->ObjectEventList(request); chosen && !chosen->isEmpty())
+            FEventName = *chosen;
         return true;
     }
-    if (SameName(Value, "RefObject")) {
-        TFmxObject *scheme = nullptr;
-        try {
-            scheme = GetSchemeControl(this);
-        } catch (const Exception &) {
-            // Outside a scheme there is nothing to pick from.
-        }
-        TFmxObject *object = FRefObject;
-        QString method = FRefCommand;
-        if (pickers.PickMethod && scheme && pickers.PickMethod(scheme, object, method)) {
-            FRefObject = object;
-            FRefCommand = method;
-            Repaint();
-        }
+    TFmxObject *scheme = nullptr;
+    try {
+        scheme = GetSchemeControl(this);
+    } catch (const Exception &) {
+        // Outside a scheme there is nothing to pick from.
         return true;
     }
-    return false;
+    TObjectMethodListRequest request;
+    request.FuncInlude = false;
+    request.ProcInclude = true;
+    request.ParameterInclude = false;
+    if (FRefObject) {
+        request.DefaultObjectName = FRefObject->Name();
+        request.DefaultMethodName = FRefCommand;
+    }
+    request.BaseFMXObject = scheme;
+    if (const std::optional<TMethodPick> pick = services->ObjectMethodList(request); pick && pick->Object) {
+        FRefObject = pick->Object;
+        FRefCommand = pick->MethodName;
+        Repaint();
+    }
+    return true;
 }
 
 TPelmarkTypes TXEventCommad::IDGetDesignType()

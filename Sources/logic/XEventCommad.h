@@ -87,13 +87,3 @@ private:
     QMetaMethod FMethod;
     TDesignImplClass *FDsignImplObject = nullptr;
 };
-
-// The designer's pickers of the event command's inspector buttons (the runner has none).
-struct TXEventCommandPickers
-{
-    // The event of Parent to bind (Current preselected); empty when cancelled.
-    std::function<QString(TFmxObject *Parent, const QString &Current)> PickEvent;
-    // A published procedure without parameters of an object of Scheme; false when cancelled.
-    std::function<bool(TFmxObject *Scheme, TFmxObject *&Object, QString &Method)> PickMethod;
-};
-void SetEventCommandPickers(TXEventCommandPickers Pickers);

@@ -4,6 +4,7 @@
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
 #include "CoreRegistries.h"
+#include "FakeDesignerServices.h"
 #include "Dispatcher.h"
 #include "FieldDeviceRegistration.h"
 #include "ModBusRTU.h"
@@ -446,14 +447,21 @@ TEST(RtuCommunicatorDesign, PortAndBaudRateButtons)
     Comm.SetName(QStringLiteral("RTU1"));
     QString Caption;
     QStringList Shown;
-    TXModBusRTUClient::SetListPicker([&](const QString &Title, const QStringList &Items, QString &Chosen) {
-        Caption = Title;
-        Shown = Items;
-        Chosen = Items.isEmpty() ? QString() : Items.last();
-        return true;
-    });
+    bool Sorted = true;
+    TFakeDesignerServices Services;
+    Services.SelectInLists.Answer = [&](const TSelectInListRequest &Request) -> std::optional<QString> {
+        Caption = Request.Caption;
+        Sorted = Request.Sorted;
+        Shown.clear();
+        for (const TSelectInListItem &Item : Request.Items)
+            Shown.append(Item.Value);
+        if (Shown.isEmpty())
+            return std::nullopt;
+        return Shown.last();
+    };
     EXPECT_TRUE(Comm.IDClickPropertyButton(QStringLiteral("BaudRate")));
     EXPECT_EQ(Caption, QStringLiteral("RTU1.BaudRate"));
+    EXPECT_FALSE(Sorted) << "the rates are listed in their own order";
     EXPECT_EQ(Shown.size(), BaudRateList()->Count());
     EXPECT_EQ(Shown.first(), QStringLiteral("300"));
     EXPECT_EQ(Comm.BaudRate(), Shown.last().toInt());
@@ -475,7 +483,6 @@ TEST(RtuCommunicatorDesign, PortAndBaudRateButtons)
     EXPECT_GE(SpecialPropertyList()->IndexOf(QStringLiteral("TXModBusRTUClient.Port")), 0);
     EXPECT_GE(SpecialPropertyList()->IndexOf(QStringLiteral("TXModBusRTUClient.BaudRate")), 0);
 
-    TXModBusRTUClient::SetListPicker({});
     FreeCoreRegistries();
     SetProgramMode(Saved);
     BuildCoreRegistries();

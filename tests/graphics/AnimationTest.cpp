@@ -9,7 +9,7 @@
 #include "ComponentWriter.h"
 #include "Dispatcher.h"
 #include "Exception.h"
-#include "GraphicsDesignHooks.h"
+#include "FakeDesignerServices.h"
 #include "GraphicsTestSupport.h"
 #include "Image.h"
 #include "KeyAnimations.h"
@@ -658,27 +658,27 @@ TEST(AnimationPicker, ThePropertyPickerChoosesObjectAndPath)
     auto *ani = run.Get<TeFloatAnimation>("Turn1");
     auto *rect2 = run.Get<TXRectangle>("Rect2");
     ASSERT_TRUE(ani && rect2);
-    TPropertyPickRequest seen;
+    TObjectPropertyListRequest seen;
     std::optional<TPropertyPick> answer;
-    SetPropertyPicker([&](const TPropertyPickRequest &Request) {
+    TFakeDesignerServices services;
+    services.ObjectPropertyLists.Answer = [&](const TObjectPropertyListRequest &Request) {
         seen = Request;
         return answer;
-    });
+    };
     ani->ShowReferangeObject(QStringLiteral("Single;Variant"));
-    EXPECT_EQ(seen.TypeFilter, QStringLiteral("Single;Variant"));
+    EXPECT_EQ(seen.MethodTypeFilter, QStringLiteral("Single;Variant"));
     EXPECT_FALSE(seen.ShowAllPropertiesBox);
-    EXPECT_EQ(seen.DeepLevel, 3);
+    EXPECT_EQ(seen.MethodDeepLevel, 3);
     EXPECT_EQ(seen.ExcludeComponentNames, QStringLiteral("Turn1"));
     EXPECT_EQ(seen.DefaultObjectName, QStringLiteral("Rect1"));
     EXPECT_EQ(seen.DefaultPropertyName, QStringLiteral("RotationAngle"));
-    EXPECT_EQ(seen.Root, run.Scheme());
+    EXPECT_EQ(seen.BaseFMXObject, run.Scheme());
     // Cancelled: nothing changes.
     EXPECT_EQ(ani->PropertyName(), QStringLiteral("RotationAngle"));
     EXPECT_EQ(ani->AnimateObject(), run.Get<TXRectangle>("Rect1"));
 
     answer = TPropertyPick{rect2, QStringLiteral("Position.X")};
     ani->ShowReferangeObject(QStringLiteral("Single;Variant"));
-    SetPropertyPicker(nullptr);
     EXPECT_EQ(ani->AnimateObject(), rect2);
     EXPECT_EQ(ani->PropertyName(), QStringLiteral("Position.X"));
     EXPECT_EQ(ani->AnimateObjectOptions(), TXFAnimateObjectOptions::aoParent) << "the option stays";

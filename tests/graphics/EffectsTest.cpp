@@ -1,7 +1,8 @@
 #include "ComponentReader.h"
+#include <memory>
 #include "ComponentWriter.h"
 #include "Exception.h"
-#include "GraphicsDesignHooks.h"
+#include "FakeDesignerServices.h"
 #include "GraphicsTestSupport.h"
 #include "InputRouter.h"
 #include "Layout.h"
@@ -154,11 +155,14 @@ TEST_F(EffectFixture, TheTriggerButtonOffersTheClassChoices)
     QString caption;
     QStringList rows;
     std::optional<QString> answer;
-    SetListPicker([&](const QString &Caption, const QStringList &Rows) {
-        caption = Caption;
-        rows = Rows;
+    auto services = std::make_unique<TFakeDesignerServices>();
+    services->SelectInLists.Answer = [&](const TSelectInListRequest &Request) {
+        caption = Request.Caption;
+        rows.clear();
+        for (const TSelectInListItem &Item : Request.Items)
+            rows.append(Item.Value);
         return answer;
-    });
+    };
     auto *reflection = Add<TXReflectionEffect>("TXReflectionEffect");
     answer = QStringLiteral("IsMouseOver=True");
     EXPECT_TRUE(reflection->IDClickPropertyButton(QStringLiteral("Trigger")));
@@ -178,8 +182,8 @@ TEST_F(EffectFixture, TheTriggerButtonOffersTheClassChoices)
     EXPECT_FALSE(glow->IDClickPropertyButton(QStringLiteral("Softness")));
     EXPECT_TRUE(rows.isEmpty());
 
-    // Without a picker (the runner) the button does nothing.
-    SetListPicker(nullptr);
+    // Without the designer's services (the runner) the button does nothing.
+    services.reset();
     EXPECT_TRUE(glow->IDClickPropertyButton(QStringLiteral("Trigger")));
     EXPECT_EQ(glow->Trigger(), QStringLiteral("IsVisible=true"));
 }

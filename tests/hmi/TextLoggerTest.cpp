@@ -1,6 +1,7 @@
 #include "CoreRegistries.h"
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
+#include "FakeDesignerServices.h"
 #include "FormatSettings.h"
 #include "TestSupport.h"
 #include "XAlarm.h"
@@ -111,21 +112,21 @@ TEST_F(TextLoggerFixture, NothingIsWrittenWhileDesigningOrLoading)
 TEST_F(TextLoggerFixture, ThePickerStoresAFolderAndAName)
 {
     QString offeredFilter;
-    SetOpenFilePicker([&](const QString &Filter, const QString &) {
-        offeredFilter = Filter;
+    TFakeDesignerServices services;
+    services.OpenFiles.Answer = [&](const TFileDialogRequest &Request) -> std::optional<QString> {
+        offeredFilter = Request.Filter;
         return folder.filePath(QStringLiteral("logs/run.txt"));
-    });
+    };
     EXPECT_TRUE(logger->IDClickPropertyButton(QStringLiteral("FileName")));
     EXPECT_EQ(logger->FilePath(), folder.filePath(QStringLiteral("logs")));
     EXPECT_EQ(logger->FileName(), QStringLiteral("run.txt"));
     EXPECT_EQ(offeredFilter, QStringLiteral(" Files (*.txt)|*.txt|All files (*.*)|*.*"));
     EXPECT_EQ(logger->LogFileName(), folder.filePath(QStringLiteral("logs/run.txt")));
 
-    SetOpenFilePicker([](const QString &, const QString &) { return QString(); });
+    services.OpenFiles.Answer = nullptr; // cancelled
     EXPECT_TRUE(logger->IDClickPropertyButton(QStringLiteral("FileName")));
     EXPECT_EQ(logger->FileName(), QStringLiteral("run.txt"));
     EXPECT_FALSE(logger->IDClickPropertyButton(QStringLiteral("FilePath")));
-    SetOpenFilePicker(nullptr);
 }
 
 TEST_F(TextLoggerFixture, SettingsSurviveAReload)

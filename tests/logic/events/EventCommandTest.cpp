@@ -2,6 +2,7 @@
 // thread that fires the event; the block sees who started it; failures of the target reach the
 // command's alarm.
 #include "EventFixtures.h"
+#include "FakeDesignerServices.h"
 #include "LangRungBlock.h"
 #include "../LogicFixtures.h"
 #include "ObjectLookup.h"
@@ -152,6 +153,50 @@ TEST_F(EventCommand, DesignDefaultsAndShortInfo)
     EXPECT_EQ(command->RefObject(), nullptr);
     command->SetParent(nullptr);
     EXPECT_EQ(command->IDGetShortInfo(), QStringLiteral("?"));
+}
+
+TEST_F(EventCommand, ThePickersAskForTheParentsEventsAndTheSchemesProcedures)
+{
+    TRunningProject run(SchemeText(
+        ObjectText(QStringLiteral("Gauge1"), QStringLiteral("TTestGauge"), {})
+        + ObjectText(QStringLiteral("Source1"), QStringLiteral("TEventSource"), {},
+                     EventCommandText(QStringLiteral("EventCommad1"), QStringLiteral("OnChangeValue"),
+                                      QStringLiteral("Gauge1"), QStringLiteral("Ping")))));
+    auto *command = run.Get<TXEventCommad>(QStringLiteral("EventCommad1"));
+    auto *gauge = run.Get<TTestGauge>(QStringLiteral("Gauge1"));
+    // Without the designer's services (the runner) the buttons are handled and change nothing.
+    EXPECT_TRUE(command->IDClickPropertyButton(QStringLiteral("EventName")));
+    EXPECT_TRUE(command->IDClickPropertyButton(QStringLiteral("RefObject")));
+    EXPECT_FALSE(command->IDClickPropertyButton(QStringLiteral("Name")));
+
+    TFakeDesignerServices services;
+    EXPECT_TRUE(command->IDClickPropertyButton(QStringLiteral("EventName")));
+    ASSERT_EQ(services.ObjectEventLists.Requests.size(), 1);
+    const TObjectEventListRequest events = services.ObjectEventLists.Requests[0];
+    EXPECT_EQ(events.BaseFMXObject, run.Get<TEventSource>(QStringLiteral("Source1")));
+    EXPECT_EQ(events.DefaultObjectName, QStringLiteral("Source1"));
+    EXPECT_EQ(events.DefaultEventName, QStringLiteral("OnChangeValue"));
+    EXPECT_EQ(command->EventName(), QStringLiteral("OnChangeValue")) << "cancelled";
+    services.ObjectEventLists.Answer = [](const TObjectEventListRequest &) { return QStringLiteral("OnRangeError"); };
+    command->IDClickPropertyButton(QStringLiteral("EventName"));
+    EXPECT_EQ(command->EventName(), QStringLiteral("OnRangeError"));
+
+    command->IDClickPropertyButton(QStringLiteral("RefObject"));
+    ASSERT_EQ(services.ObjectMethodLists.Requests.size(), 1);
+    const TObjectMethodListRequest methods = services.ObjectMethodLists.Requests[0];
+    EXPECT_TRUE(methods.ProcInclude);
+    EXPECT_FALSE(methods.FuncInlude);
+    EXPECT_FALSE(methods.ParameterInclude);
+    EXPECT_EQ(methods.BaseFMXObject, run.Scheme());
+    EXPECT_EQ(methods.DefaultObjectName, QStringLiteral("Gauge1"));
+    EXPECT_EQ(methods.DefaultMethodName, QStringLiteral("Ping"));
+    services.ObjectMethodLists.Answer = [&](const TObjectMethodListRequest &) {
+        return TMethodPick{command, QStringLiteral("Repaint"), QStringLiteral("EventCommad1.Repaint")};
+    };
+    command->IDClickPropertyButton(QStringLiteral("RefObject"));
+    EXPECT_EQ(command->RefObject(), command);
+    EXPECT_EQ(command->RefCommand(), QStringLiteral("Repaint"));
+    EXPECT_NE(command->RefObject(), gauge);
 }
 
 } // namespace

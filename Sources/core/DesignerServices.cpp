@@ -1,0 +1,76 @@
+#include "DesignerServices.h"
+
+namespace {
+// Installed at start-up before any worker thread, read on the UI thread only.
+TDesignerServices *g_services = nullptr;
+} // namespace
+
+QList<TSelectInListItem> TSelectInListRequest::ItemsOf(const QStringList &Values)
+{
+    QList<TSelectInListItem> Items;
+    Items.reserve(Values.size());
+    for (const QString &Value : Values)
+        Items.append({Value, QString(), -1});
+    return Items;
+}
+
+TDesignerServices::~TDesignerServices() = default;
+
+std::optional<TObjectListResult> TDesignerServices::ObjectList(const TObjectListRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> TDesignerServices::SelectInList(const TSelectInListRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<TPropertyPick> TDesignerServices::ObjectPropertyList(const TObjectPropertyListRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<TPropertyPick> TDesignerServices::ObjectObjectList(const TObjectObjectListRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<TMethodPick> TDesignerServices::ObjectMethodList(const TObjectMethodListRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> TDesignerServices::ObjectEventList(const TObjectEventListRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> TDesignerServices::OpenFile(const TFileDialogRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> TDesignerServices::SaveFile(const TFileDialogRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<QList<TRegisterRow>> TDesignerServices::RegistersList(const TRegistersListRequest &)
+{
+    return std::nullopt;
+}
+
+void TDesignerServices::TagGroupList(const TTagGroupListRequest &) {}
+
+TDesignerServices *DesignerServices()
+{
+    return g_services;
+}
+
+TDesignerServices *SetDesignerServices(TDesignerServices *Services)
+{
+    TDesignerServices *Previous = g_services;
+    g_services = Services;
+    return Previous;
+}

@@ -1,0 +1,192 @@
+#pragma once
+// The designer's windows as the objects of every library open them: the pickers of objects,
+// properties, sub-objects, methods, events and list entries, the file dialogs, and the windows of
+// the register communicators. The libraries below the designer never include a designer header;
+// they describe the window they want in a request record (whose fields are the window's settings)
+// and read the result.
+//
+// The designer installs its services at start-up (RegisterDesignerServices), before any worker
+// thread; the runner installs none, and then DesignerServices() is null and the callers do nothing.
+// Object tests install a recording fake. Every operation runs on the UI thread, shows its window
+// modally and returns when it is closed.
+//
+// Each operation answers nothing when the window was cancelled, and also when it was closed with
+// "Ok" but without a chosen row (a filter can enable "Ok" with no row selected): a caller then
+// changes nothing. An operation the installed services do not offer answers nothing as well.
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QTreeWidget;
+class TFmxObject;
+
+// The object picker: the design objects below BaseFMXObject (itself first).
+struct TObjectListRequest
+{
+    QString Caption;
+    // The value directions listed, each between dots (".IO.I."); empty for all objects.
+    QString IOFilter;
+    QString DefaultObjectName;
+    TFmxObject *BaseFMXObject = nullptr;
+    // Class names separated by ","; empty for every class.
+    QString ClasesFilter;
+    // Several rows may be chosen (the data and network wizards).
+    bool MultiSelect = false;
+};
+// The chosen objects in display order (one unless MultiSelect); never empty.
+struct TObjectListResult
+{
+    QList<TFmxObject *> Objects;
+    TFmxObject *Object() const { return Objects.value(0); }
+};
+
+// The list picker: one row per item, in the given order unless Sorted.
+struct TSelectInListItem
+{
+    QString Value;
+    QString ExtText;
+    int ImageIndex = -1;
+};
+struct TSelectInListRequest
+{
+    QString Caption = QStringLiteral("Select In List Form");
+    QList<TSelectInListItem> Items;
+    bool Sorted = true;
+    // Convenience: one item per text, without grey text or image.
+    static QList<TSelectInListItem> ItemsOf(const QStringList &Values);
+};
+
+// The property picker: objects below BaseFMXObject and their properties.
+struct TObjectPropertyListRequest
+{
+    QString Caption = QStringLiteral("Object.Property List");
+    QString DefaultPropertyName;
+    QString DefaultObjectName;
+    // Type names separated by ";"; empty for the objects' quick properties.
+    QString MethodTypeFilter;
+    // How many levels of object-valued properties are opened (object rows are level 1).
+    int MethodDeepLevel = 1;
+    // Lists separated by ";".
+    QString ExcludeComponentClassNames;
+    QString OnlyComponentClassNames;
+    QString ExcludeComponentNames;
+    QString OnlyComponentNames;
+    // A value direction ("I", "O", "IO") the objects' directions must contain; empty for all.
+    QString OnlyIO;
+    bool HideReadOnly = false;
+    // Shows the "Show All Propertyes." check box.
+    bool ShowAllPropertiesBox = true;
+    TFmxObject *BaseFMXObject = nullptr;
+};
+// The chosen object and the dotted path of its property ("Fill.Color") or sub-object.
+struct TPropertyPick
+{
+    TFmxObject *Object = nullptr;
+    QString PropertyName;
+};
+
+// The sub-object picker: the owned (non-design) objects that the objects below BaseFMXObject
+// hold in their properties, of the types in MethodTypeFilter.
+struct TObjectObjectListRequest
+{
+    QString Caption = QStringLiteral("Object.Object List");
+    // Type names separated by ";".
+    QString MethodTypeFilter;
+    int MethodDeepLevel = 1;
+    QString DefaultObjectName;
+    QString ExcludeComponentClassNames;
+    QString OnlyComponentClassNames;
+    QString ExcludeComponentNames;
+    QString OnlyComponentNames;
+    QString OnlyIO;
+    TFmxObject *BaseFMXObject = nullptr;
+};
+
+// The method picker: the published methods of the objects below BaseFMXObject.
+struct TObjectMethodListRequest
+{
+    QString Caption = QStringLiteral("Object.Methods List");
+    bool FuncInlude = false;
+    bool ProcInclude = false;
+    bool ParameterInclude = false;
+    QString DefaultMethodName;
+    QString DefaultObjectName;
+    TFmxObject *BaseFMXObject = nullptr;
+    // The asking object's parent's name (informative; the list does not depend on it).
+    QString ExcludeNameFilter;
+};
+struct TMethodPick
+{
+    TFmxObject *Object = nullptr;
+    QString MethodName;
+    // "Scope1.SetRange( a , b )": the object's name, ".", the method and its parameter names.
+    QString MethodBody;
+};
+
+// The event picker: the events of one object.
+struct TObjectEventListRequest
+{
+    QString Caption = QStringLiteral("Object.Event List");
+    QString DefaultEventName;
+    QString DefaultObjectName;
+    TFmxObject *BaseFMXObject = nullptr;
+};
+
+// The open and save file dialogs. Filter is in the "Description|*.ext|Description|*.*" notation.
+struct TFileDialogRequest
+{
+    QString Caption;
+    QString Filter;
+    // The file the dialog starts at (its folder and name).
+    QString FileName;
+};
+
+// The "Registers List" picker: the register lists below BaseFMXObject, range by range and
+// register by register.
+struct TRegistersListRequest
+{
+    QString Caption = QStringLiteral("Registers List");
+    TFmxObject *BaseFMXObject = nullptr;
+    bool MultiSelect = true;
+};
+// One chosen register row: its range, its text (the register's name) and its address.
+struct TRegisterRow
+{
+    TFmxObject *Range = nullptr;
+    QString Name;
+    int Address = 0;
+};
+
+// The "Tags Group List" window showing a tree the caller fills (a communicator's transactions).
+struct TTagGroupListRequest
+{
+    QString Caption = QStringLiteral("Tags Group List");
+    std::function<void(QTreeWidget *Tree)> FillTree;
+};
+
+class TDesignerServices
+{
+public:
+    virtual ~TDesignerServices();
+
+    virtual std::optional<TObjectListResult> ObjectList(const TObjectListRequest &Request);
+    // The text of the chosen row.
+    virtual std::optional<QString> SelectInList(const TSelectInListRequest &Request);
+    virtual std::optional<TPropertyPick> ObjectPropertyList(const TObjectPropertyListRequest &Request);
+    virtual std::optional<TPropertyPick> ObjectObjectList(const TObjectObjectListRequest &Request);
+    virtual std::optional<TMethodPick> ObjectMethodList(const TObjectMethodListRequest &Request);
+    // The name of the chosen event.
+    virtual std::optional<QString> ObjectEventList(const TObjectEventListRequest &Request);
+    // The chosen file's full name.
+    virtual std::optional<QString> OpenFile(const TFileDialogRequest &Request);
+    virtual std::optional<QString> SaveFile(const TFileDialogRequest &Request);
+    // The chosen register rows in display order.
+    virtual std::optional<QList<TRegisterRow>> RegistersList(const TRegistersListRequest &Request);
+    virtual void TagGroupList(const TTagGroupListRequest &Request);
+};
+
+// The installed services, or null (the runner). The installer keeps them alive while installed.
+TDesignerServices *DesignerServices();
+// Installs Services (nullptr removes them) and answers the ones installed before.
+TDesignerServices *SetDesignerServices(TDesignerServices *Services);

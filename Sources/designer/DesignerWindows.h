@@ -1,0 +1,15 @@
+#pragma once
+// The designer's answers to the services the objects ask for (DesignerServices.h): each operation
+// creates its window, fills it from the request, shows it modally, reads it on "Ok" and frees it.
+#include "DesignerServices.h"
+
+class TDesignerWindows : public TDesignerServices
+{
+public:
+    std::optional<QString> OpenFile(const TFileDialogRequest &Request) override;
+    std::optional<QString> SaveFile(const TFileDialogRequest &Request) override;
+};
+
+// A filter in the "Description|*.a;*.b|Description|*.*" notation as a file dialog's filter
+// ("Description (*.a *.b);;Description (*.*)").
+QString FileDialogFilter(const QString &Filter);
