@@ -24,7 +24,12 @@ void TCollectionItem::SetCollection(TCollection *Value)
 
 int TCollectionItem::Index() const
 {
-    return m_collection ? m_collection->IndexOf(this) : -1;
+    if (!m_collection)
+        return -1;
+    const QList<TCollectionItem *> &items = m_collection->m_items;
+    if (m_index < 0 || m_index >= items.size() || items.at(m_index) != this)
+        m_collection->Renumber();
+    return m_index;
 }
 
 void TCollectionItem::SetIndex(int Value)
@@ -34,6 +39,7 @@ void TCollectionItem::SetIndex(int Value)
         return;
     Value = qBound(0, Value, m_collection->Count() - 1);
     m_collection->m_items.move(current, Value);
+    m_collection->Moved(qMin(current, Value));
     Changed(true);
 }
 
@@ -55,8 +61,29 @@ TCollection::~TCollection()
 {
     // Items must leave before QObject's destructor would free them as children.
     m_updateCount = 1;
+    FreeAll();
+}
+
+void TCollection::ReleaseChildren()
+{
+    for (TCollectionItem *item : std::as_const(m_items))
+        item->setParent(nullptr);
+}
+
+void TCollection::FreeAll()
+{
+    // An item that is no longer a Qt child is still in m_items, so nothing is lost if a
+    // notification throws half-way: the rest goes with the collection.
+    ReleaseChildren();
     while (!m_items.isEmpty())
         delete m_items.constLast();
+}
+
+void TCollection::Renumber() const
+{
+    for (qsizetype i = m_indexValidBelow; i < m_items.size(); ++i)
+        m_items.at(i)->m_index = int(i);
+    m_indexValidBelow = int(m_items.size());
 }
 
 TCollectionItem *TCollection::Items(int Index) const
@@ -90,20 +117,13 @@ void TCollection::Clear()
     if (m_items.isEmpty())
         return;
     BeginUpdate();
+    ReleaseChildren();
     while (!m_items.isEmpty()) {
         TCollectionItem *item = m_items.constLast();
         Notify(item, TCollectionNotification::cnDeleting);
         delete item;
     }
     EndUpdate();
-}
-
-TCollectionItem *TCollection::FindItemID(int ID) const
-{
-    for (TCollectionItem *item : m_items)
-        if (item->m_id == ID)
-            return item;
-    return nullptr;
 }
 
 void TCollection::BeginUpdate()
@@ -153,18 +173,25 @@ void TCollection::InsertItem(TCollectionItem *Item, int Index)
     Item->m_collection = this;
     Item->m_id = m_nextId++;
     m_items.insert(Index, Item);
+    m_byId.insert(Item->m_id, Item);
+    Moved(Index);
+    Item->m_index = Index;
     Notify(Item, TCollectionNotification::cnAdded);
     Changed();
 }
 
 void TCollection::RemoveItem(TCollectionItem *Item)
 {
-    const qsizetype index = m_items.indexOf(Item);
-    if (index < 0)
+    if (Item->m_collection != this)
         return;
     Notify(Item, TCollectionNotification::cnExtracting);
+    // The notification may have moved items.
+    const int index = Item->Index();
     m_items.removeAt(index);
+    m_byId.remove(Item->m_id);
+    Moved(index);
     Item->m_collection = nullptr;
+    Item->m_index = -1;
     Item->setParent(nullptr);
     Changed();
 }

@@ -9,6 +9,7 @@
 //     TXKeys(QObject *Owner) : TCollection(ItemClassOf<TXKey>(), Owner) {}
 // where TXKey has a constructor TXKey(TCollection *Collection = nullptr).
 #include "Persistent.h"
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -29,7 +30,8 @@ public:
     // Moves the item to the end of another collection (nullptr: to none).
     void SetCollection(TCollection *Value);
 
-    // Position in the collection; -1 when in none. SetIndex moves the item.
+    // Position in the collection; -1 when in none. SetIndex moves the item. The position is
+    // remembered, so asking again after a change at the end of the list costs no search.
     int Index() const;
     virtual void SetIndex(int Value);
     // A number unique within the collection, given when the item joins; never reused.
@@ -48,6 +50,7 @@ private:
     friend class TCollection;
     TCollection *m_collection = nullptr;
     int m_id = -1;
+    mutable int m_index = -1; // a hint, checked against the list before it is trusted
 };
 
 class TCollection : public TPersistent
@@ -68,7 +71,7 @@ public:
     }
 
     explicit TCollection(TItemClass ItemClass, QObject *Owner = nullptr);
-    // Frees the items, the last one first.
+    // Frees the items, the last one first (in time linear in their number).
     ~TCollection() override;
 
     const QMetaObject *ItemClass() const { return m_itemClass.MetaObject; }
@@ -84,10 +87,11 @@ public:
     TCollectionItem *Insert(int Index);
     // Frees the item at Index.
     void Delete(int Index);
-    // Frees every item.
+    // Frees every item, the last one first (in time linear in their number).
     void Clear();
-    int IndexOf(const TCollectionItem *Item) const { return int(m_items.indexOf(const_cast<TCollectionItem *>(Item))); }
-    TCollectionItem *FindItemID(int ID) const;
+    int IndexOf(const TCollectionItem *Item) const { return Item && Item->m_collection == this ? Item->Index() : -1; }
+    // The item with that ID, nullptr when none; no search of the list.
+    TCollectionItem *FindItemID(int ID) const { return m_byId.value(ID); }
 
     // Changes inside an update bracket are told once, at the last EndUpdate.
     void BeginUpdate();
@@ -112,9 +116,20 @@ private:
     void RemoveItem(TCollectionItem *Item);
     void ItemChanged(TCollectionItem *Item);
     void CheckIndex(int Index, int Max) const;
+    // Positions below Index may have moved.
+    void Moved(int Index) { m_indexValidBelow = qMin(m_indexValidBelow, Index); }
+    // Gives every item from the first that may have moved its position again.
+    void Renumber() const;
+    // Takes the items out of Qt's child list, first one first, which Qt does without a search;
+    // freeing them from the last one then costs no search of it either.
+    void ReleaseChildren();
+    void FreeAll();
 
     TItemClass m_itemClass;
     QList<TCollectionItem *> m_items;
+    QHash<int, TCollectionItem *> m_byId;
+    // Items at positions below this one know their position.
+    mutable int m_indexValidBelow = 0;
     int m_nextId = 0;
     int m_updateCount = 0;
     bool m_changedWhileUpdating = false;

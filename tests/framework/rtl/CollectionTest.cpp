@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <QPointer>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -32,10 +34,15 @@ public:
     explicit TXKeys(QObject *Owner = nullptr) : TCollection(ItemClassOf<TXKey>(), Owner) {}
     QList<TCollectionItem *> updates;
     QList<TCollectionNotification> notices;
+    QList<TCollectionItem *> noticed;
 
 protected:
     void Update(TCollectionItem *Item) override { updates.append(Item); }
-    void Notify(TCollectionItem *, TCollectionNotification Action) override { notices.append(Action); }
+    void Notify(TCollectionItem *Item, TCollectionNotification Action) override
+    {
+        notices.append(Action);
+        noticed.append(Item);
+    }
 };
 
 // An object publishing a collection as an owned sub-object.
@@ -106,6 +113,64 @@ TEST(Collection, ItemsJoinLeaveMoveAndTellTheCollection)
     keys.Clear();
     EXPECT_EQ(keys.Count(), 0);
     EXPECT_TRUE(survivor.isNull());
+}
+
+TEST(Collection, PositionsAndIdsStayRightThroughInsertsMovesAndRemovals)
+{
+    TXKeys keys, other;
+    for (int i = 0; i < 40; ++i)
+        keys.Add();
+    auto expectConsistent = [&](const char *step) {
+        for (int i = 0; i < keys.Count(); ++i) {
+            TCollectionItem *item = keys.Items(i);
+            EXPECT_EQ(item->Index(), i) << step;
+            EXPECT_EQ(keys.IndexOf(item), i) << step;
+            EXPECT_EQ(keys.FindItemID(item->ID()), item) << step;
+        }
+    };
+    struct TStep
+    {
+        const char *What;
+        std::function<void()> Do;
+    };
+    int goneId = -1;
+    const TStep steps[] = {
+        {"insert at the front", [&] { keys.Insert(0); }},
+        {"insert in the middle", [&] { keys.Insert(20); }},
+        {"move back", [&] { keys.Items(3)->SetIndex(30); }},
+        {"move forward", [&] { keys.Items(35)->SetIndex(2); }},
+        {"delete in the middle",
+         [&] {
+             goneId = keys.Items(10)->ID();
+             keys.Delete(10);
+         }},
+        {"delete the first", [&] { keys.Delete(0); }},
+        {"free the last on its own", [&] { delete keys.Items(keys.Count() - 1); }},
+        {"hand one to another collection", [&] { keys.Items(5)->SetCollection(&other); }},
+    };
+    for (const TStep &step : steps) {
+        step.Do();
+        expectConsistent(step.What);
+    }
+    EXPECT_EQ(keys.Count(), 38);
+    EXPECT_EQ(keys.FindItemID(goneId), nullptr);
+    ASSERT_EQ(other.Count(), 1);
+    EXPECT_EQ(other.Items(0)->Index(), 0);
+    EXPECT_EQ(other.FindItemID(other.Items(0)->ID()), other.Items(0));
+    EXPECT_EQ(keys.IndexOf(other.Items(0)), -1);
+
+    // Clearing frees every item, the last one first, and leaves no child behind.
+    QList<QPointer<TCollectionItem>> items;
+    for (TCollectionItem *item : keys.ItemList())
+        items.append(item);
+    TCollectionItem *last = keys.Items(37), *first = keys.Items(0);
+    keys.noticed.clear();
+    keys.Clear();
+    ASSERT_EQ(keys.noticed.size(), 2 * 38);
+    EXPECT_EQ(keys.noticed.first(), last);
+    EXPECT_EQ(keys.noticed.last(), first);
+    EXPECT_TRUE(keys.children().isEmpty());
+    EXPECT_TRUE(std::all_of(items.begin(), items.end(), [](const auto &p) { return p.isNull(); }));
 }
 
 TEST(Collection, AssignCopiesItemsAndIsReachedAsASubObject)
