@@ -10,6 +10,7 @@
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "ProgramMode.h"
+#include "Registration3D.h"
 #include "UiRegistration.h"
 
 int main(int argc, char *argv[])
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     SetProgramMode(TProgramMode::pmDesigner);
     RegisterRtlClasses();
     RegisterUiClasses();
+    Register3DClasses();
     RegisterCodeEditorClasses();
     RegisterCoreClasses();
     RegisterFieldDeviceClasses();

@@ -10,6 +10,7 @@
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "ProgramMode.h"
+#include "Registration3D.h"
 #include "RunnerForm.h"
 #include "RunnerTrace.h"
 #include "ShowMessage.h"
@@ -27,6 +28,7 @@ int Run(int argc, char *argv[])
     SetProgramMode(TProgramMode::pmRunner);
     RegisterRtlClasses();
     RegisterUiClasses();
+    Register3DClasses();
     RegisterCodeEditorClasses();
     RegisterCoreClasses();
     RegisterFieldDeviceClasses();
