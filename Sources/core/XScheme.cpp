@@ -11,6 +11,7 @@
 #include "Position.h"
 #include "ProgramMode.h"
 #include "ProjectPassword.h"
+#include "RunStartHooks.h"
 #include "Timer.h"
 #include "XScene.h"
 #include <QtGlobal>
@@ -305,6 +306,13 @@ void TXScheme::RunTimePrepareAll()
         ReportObjectError(this, ErrorText(std::current_exception()));
     }
     ForEachDesignObject([](TComponent *, IDesignInterface *D) { D->IRAfterRun(); });
+    try {
+        CallRunStartHandlers(this);
+    } catch (const EThreadStopping &) {
+        throw;
+    } catch (...) {
+        ReportObjectError(this, ErrorText(std::current_exception()));
+    }
     LogInfo(QStringLiteral("<3> Run Devices."));
     if (TXLinkList *Observed = ObservedList(); Observed && Observed->Count() > 0) {
         FObserverTimer->SetInterval(FObserverTime);

@@ -64,6 +64,7 @@ TeAnimation::~TeAnimation()
 
 void TeAnimation::SetEnabled(bool Value)
 {
+    FStartWithRun = false;
     if (FEnabled == Value)
         return;
     FEnabled = Value;
@@ -296,8 +297,7 @@ void TeAnimation::Assign(const TPersistent *Source)
 void TeAnimation::Loaded()
 {
     TControl::Loaded();
-    if (FEnabled)
-        Start();
+    FStartWithRun = FEnabled;
 }
 
 void TeAnimation::Notification(TComponent *AComponent, TOperation Operation)
@@ -468,4 +468,21 @@ void TeFixedAnimationDestroyer::DoAniFinished(TeAnimation *Sender)
 void InitAnimationEngine()
 {
     TeFixedAnimationDestroyer::Instance();
+}
+
+void StartReadRuns(TComponent *Scheme)
+{
+    if (!Scheme)
+        return;
+    // Collected first: a start may make or free components (handlers of OnFinish).
+    QList<QPointer<TeAnimation>> pending;
+    for (int i = 0; i < Scheme->ComponentCount(); ++i)
+        if (auto *ani = qobject_cast<TeAnimation *>(Scheme->Components(i)); ani && ani->StartsWithRun())
+            pending.append(ani);
+    for (const QPointer<TeAnimation> &ani : pending) {
+        if (!ani)
+            continue;
+        ani->FStartWithRun = false;
+        ani->Start();
+    }
 }

@@ -9,6 +9,10 @@
 // NormalizedTime is the eased position in the pass (0 to 1, beyond for the elastic and back
 // curves); each typed animation writes its value for it in ApplyProgress.
 //
+// An animation read switched on (Enabled True in a project text) does not run while it is read:
+// it starts when the scheme's run starts (StartReadRuns), so the designer never runs it and a run
+// never begins from values a read already moved to the end.
+//
 // Start is a timed run on the timer, or an immediate run when Duration is below 0.001 s or the
 // animation is not inside a window (objects made or cloned on workers): the end value is applied
 // and OnFinish fires inside Start, and no timer is made. Start does nothing while the reference
@@ -102,7 +106,10 @@ public:
     // start or stop it. AnimateObject and its option are not copied.
     virtual void AssignTo(TPersistent *Dest) const;
     void Assign(const TPersistent *Source) override;
+    // Remembers a stored Enabled for the run's start; starts nothing.
     void Loaded() override;
+    // Read switched on and not written since: the run's start starts it.
+    bool StartsWithRun() const { return FStartWithRun; }
 
 protected:
     // Once per timed run, right before its first frame.
@@ -119,6 +126,7 @@ protected:
     void Resize() override;
 
 private:
+    friend void StartReadRuns(TComponent *Scheme);
     void ImmediateRun();
     // Off the timer, with the clock at the end of the pass (its beginning for a backward pass).
     void LeaveTimerAtEnd();
@@ -139,6 +147,7 @@ private:
     TAnimationType FAnimationType = TAnimationType::In;
     bool FEnabled = false;
     bool FAutoReverse = false;
+    bool FStartWithRun = false;
 };
 
 // The one timer of all animations (a UI-thread timer despite its name).
@@ -194,3 +203,6 @@ private:
 
 // Makes the destroyer; called once by the graphics library's registration.
 void InitAnimationEngine();
+// Starts the animations owned by Scheme that were read switched on (StartsWithRun); the run's
+// start calls it. UI thread only.
+void StartReadRuns(TComponent *Scheme);

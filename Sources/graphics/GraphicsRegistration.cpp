@@ -4,6 +4,7 @@
 #include "KeyAnimations.h"
 #include "PropertyAnimation.h"
 #include "PropertyDefaults.h"
+#include "RunStartHooks.h"
 #include "XArrow.h"
 #include "XEffects.h"
 #include "XGrid.h"
@@ -75,6 +76,7 @@ void RegisterAnimationClasses()
     RegisterClasses<TeColorAnimation, TeGradientAnimation, TeFloatAnimation, TeIntAnimation, TeRectAnimation,
                     TeBitmapAnimation, TeColorKeyAnimation, TeFloatKeyAnimation>();
     InitAnimationEngine();
+    SetRunStartHandler(QStringLiteral("Animations read switched on"), &StartReadRuns);
 }
 
 } // namespace

@@ -531,7 +531,7 @@ TEST_F(AnimationFixture, AnImmediateRunAppliesTheEndInsideStart)
     EXPECT_FALSE(OnTimer(brief) || OnTimer(outside));
 }
 
-TEST_F(AnimationFixture, AnAnimationStoredEnabledRunsWhenItIsRead)
+TEST_F(AnimationFixture, AnAnimationStoredEnabledWaitsForTheRunWhenItIsRead)
 {
     TLayout holder;
     auto *shape = new TXRectangle(&holder);
@@ -546,8 +546,14 @@ TEST_F(AnimationFixture, AnAnimationStoredEnabledRunsWhenItIsRead)
     const QString text = ComponentToText(shape);
     ASSERT_TRUE(text.contains(QStringLiteral("Enabled = True"))) << text.toStdString();
 
+    // Read, it keeps its switch for the run's start and applies nothing yet.
     std::unique_ptr<TComponent> read(ComponentFromText(text));
-    EXPECT_DOUBLE_EQ(qobject_cast<TXRectangle *>(read.get())->RotationAngle(), 90);
+    EXPECT_DOUBLE_EQ(qobject_cast<TXRectangle *>(read.get())->RotationAngle(), 0);
+    auto *readAni = qobject_cast<TeFloatAnimation *>(read->FindComponent(QStringLiteral("Turn1")));
+    ASSERT_TRUE(readAni);
+    EXPECT_TRUE(readAni->Enabled());
+    EXPECT_TRUE(readAni->StartsWithRun());
+    EXPECT_FALSE(readAni->Running());
 
     // In a window, also while designed, Enabled starts a timed run.
     TeFloatAnimation *designed = AddRotation(0, 100);
