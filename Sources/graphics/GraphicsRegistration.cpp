@@ -1,10 +1,13 @@
 #include "GraphicsRegistration.h"
 #include "Animation.h"
+#include "BitmapListAnimation.h"
 #include "CoreRegistries.h"
 #include "KeyAnimations.h"
+#include "PathAnimation.h"
 #include "PropertyAnimation.h"
 #include "PropertyDefaults.h"
 #include "RunStartHooks.h"
+#include "XAnimations.h"
 #include "XArrow.h"
 #include "XEffects.h"
 #include "XGrid.h"
@@ -68,13 +71,57 @@ void RegisterStoredDefaults()
         RegisterPropertyDefault(cls, "StartFromCurrent", false);
     RegisterPropertyDefault(&TeKey::staticMetaObject, "Key", 0.0);
     RegisterPropertyDefault(&TeFloatKey::staticMetaObject, "Value", 0.0);
+    RegisterPropertyDefaults(&TePathAnimation::staticMetaObject, {
+        {"Delay", 0.0},
+        {"AnimationType", QStringLiteral("In")},
+        {"Interpolation", QStringLiteral("Linear")},
+        {"AutoReverse", false},
+        {"Inverse", false},
+        {"Loop", false},
+        {"Rotate", false},
+        {"OffsetX", 0.0},
+        {"OffsetY", 0.0},
+    });
+    RegisterPropertyDefault(&TeBitmapListAnimation::staticMetaObject, "FrameRowCount", 1);
+    RegisterPropertyDefault(&TeBitmapListAnimation::staticMetaObject, "AnimationLookup", QString());
+}
+
+TDesignClassInfo AnimationObject(const char *Text, const QStringList &Children, const QMetaObject &Class,
+                                 const QStringList &Buttons)
+{
+    TDesignClassInfo info = Caption(Text);
+    info.AllowedChildren = Children;
+    for (const QString &property : Buttons)
+        info.SpecialProperties << QString::fromLatin1(Class.className()) + QLatin1Char('.') + property;
+    return info;
+}
+
+// The four animation objects, in the order the palette offers them.
+void RegisterAnimationObjects()
+{
+    const QString command = QStringLiteral("TXEventCommad");
+    const QString link = QStringLiteral("TXLinkToValue");
+    const QString animateObject = QStringLiteral("AnimateObject");
+    const QString propertyName = QStringLiteral("PropertyName");
+    RegisterDesignClass<TXColorAnimation>(AnimationObject("Color Animation", {command, link},
+                                                          TXColorAnimation::staticMetaObject,
+                                                          {animateObject, propertyName}));
+    RegisterDesignClass<TXFloatAnimation>(AnimationObject("Float Animation", {command, link},
+                                                          TXFloatAnimation::staticMetaObject,
+                                                          {animateObject, propertyName}));
+    RegisterDesignClass<TXPathAnimation>(
+        AnimationObject("Path Animation", {link}, TXPathAnimation::staticMetaObject, {animateObject}));
+    RegisterDesignClass<TXBitmapListlAnimation>(AnimationObject("Bitmap Animation", {command},
+                                                                TXBitmapListlAnimation::staticMetaObject,
+                                                                {animateObject, propertyName}));
 }
 
 // The animation engine's classes, in the order the engine registers them.
 void RegisterAnimationClasses()
 {
     RegisterClasses<TeColorAnimation, TeGradientAnimation, TeFloatAnimation, TeIntAnimation, TeRectAnimation,
-                    TeBitmapAnimation, TeColorKeyAnimation, TeFloatKeyAnimation>();
+                    TeBitmapAnimation, TeBitmapListAnimation, TeColorKeyAnimation, TeFloatKeyAnimation,
+                    TePathAnimation>();
     InitAnimationEngine();
     SetRunStartHandler(QStringLiteral("Animations read switched on"), &StartReadRuns);
 }
@@ -107,6 +154,7 @@ void RegisterGraphicsClasses()
     RegisterEffect<TXBevelEffect>("Bevel Effect");
 
     RegisterAnimationClasses();
+    RegisterAnimationObjects();
 
     RegisterStoredDefaults();
 }
