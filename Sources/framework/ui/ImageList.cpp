@@ -6,7 +6,7 @@
 TImageLink::~TImageLink()
 {
     if (m_images)
-        m_images->m_links.removeOne(this);
+        m_images->RemoveLink(this);
 }
 
 void TImageLink::SetImages(TCustomImageList *Value)
@@ -14,10 +14,10 @@ void TImageLink::SetImages(TCustomImageList *Value)
     if (Value == m_images)
         return;
     if (m_images)
-        m_images->m_links.removeOne(this);
+        m_images->RemoveLink(this);
     m_images = Value;
     if (m_images)
-        m_images->m_links.append(this);
+        m_images->AddLink(this);
     Change();
 }
 
@@ -52,6 +52,7 @@ TCustomImageList::~TCustomImageList()
     m_links.clear();
     for (TImageLink *l : links) {
         l->m_images = nullptr;
+        l->m_slot = -1;
         l->Change();
     }
 }
@@ -67,10 +68,7 @@ int TCustomImageList::SourceIndexOf(const QString &Name) const
 {
     if (Name.isEmpty())
         return -1;
-    for (qsizetype k = 0; k < m_sources.size(); ++k)
-        if (m_sources[k].Name.compare(Name, Qt::CaseInsensitive) == 0)
-            return int(k);
-    return -1;
+    return m_sourceIndex.value(Name.toCaseFolded(), -1);
 }
 
 int TCustomImageList::AddSourceBitmap(const QString &Name, const QImage &Image)
@@ -79,6 +77,8 @@ int TCustomImageList::AddSourceBitmap(const QString &Name, const QImage &Image)
     if (k < 0) {
         m_sources.append({Name, {}});
         k = int(m_sources.size()) - 1;
+        if (!Name.isEmpty())
+            m_sourceIndex.insert(Name.toCaseFolded(), k);
     }
     if (!Image.isNull())
         m_sources[k].Bitmaps.append(Image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
@@ -116,8 +116,29 @@ int TCustomImageList::Add(const QString &Name, const QImage &Image)
 void TCustomImageList::Clear()
 {
     m_sources.clear();
+    m_sourceIndex.clear();
     m_destinations.clear();
     Change();
+}
+
+void TCustomImageList::AddLink(TImageLink *Link)
+{
+    Link->m_slot = m_links.size();
+    m_links.append(Link);
+}
+
+void TCustomImageList::RemoveLink(TImageLink *Link)
+{
+    // The last link takes the leaving one's place; links are told of changes in no set order.
+    const qsizetype slot = Link->m_slot;
+    if (slot < 0 || slot >= m_links.size() || m_links.at(slot) != Link)
+        return;
+    TImageLink *last = m_links.takeLast();
+    if (last != Link) {
+        m_links[slot] = last;
+        last->m_slot = slot;
+    }
+    Link->m_slot = -1;
 }
 
 const TCustomImageList::TSource *TCustomImageList::SourceOf(int Index) const

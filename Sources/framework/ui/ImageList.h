@@ -7,6 +7,7 @@
 // A list is filled on one thread (the UI thread at start-up) and only read afterwards.
 #include "Component.h"
 #include "UiTypes.h"
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <functional>
@@ -34,6 +35,7 @@ private:
     friend class TCustomImageList;
     TCustomImageList *m_images = nullptr;
     int m_imageIndex = -1;
+    qsizetype m_slot = -1; // where the list keeps this link, so that leaving it needs no search
 };
 
 // The link a glyph keeps to its image list; it tells the glyph through OnChange and knows
@@ -93,7 +95,11 @@ private:
         QList<QImage> Bitmaps;
     };
     const TSource *SourceOf(int Index) const;
+    void AddLink(TImageLink *Link);
+    void RemoveLink(TImageLink *Link);
     QList<TSource> m_sources;
+    // Source indexes by case-folded name: every design object asks for its class's picture.
+    QHash<QString, int> m_sourceIndex;
     QStringList m_destinations;
     QList<TImageLink *> m_links;
 };

@@ -12,7 +12,10 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -164,6 +167,64 @@ TEST(ImageList, LinksHearOfChangesAndOfTheListGoing)
     EXPECT_EQ(changes, before + 1);
     EXPECT_EQ(link.Images(), nullptr);
     EXPECT_FALSE(link.BitmapExists());
+}
+
+TEST(ImageList, LinksLeaveInAnyOrderAndTheRestStillHear)
+{
+    TImageList list;
+    constexpr int Count = 6;
+    std::vector<std::unique_ptr<TGlyphImageLink>> links;
+    std::vector<int> changes(Count, 0);
+    for (int i = 0; i < Count; ++i) {
+        links.push_back(std::make_unique<TGlyphImageLink>(nullptr));
+        links.back()->OnChange = [&changes, i] { ++changes[i]; };
+        links.back()->SetImages(&list);
+    }
+    // The first, one in the middle and the last leave; one moves to no list and back.
+    links[0].reset();
+    links[3].reset();
+    links[5]->SetImages(nullptr);
+    links[2]->SetImages(nullptr);
+    links[2]->SetImages(&list);
+    std::fill(changes.begin(), changes.end(), 0);
+    list.Add("Ok", Solid(16, 16, Qt::green));
+    EXPECT_EQ(changes, (std::vector<int>{0, 2, 2, 0, 2, 0})); // a source and an image: two changes
+
+    // Names are found without regard to case until the list is cleared.
+    EXPECT_EQ(list.SourceIndexOf("OK"), 0);
+    list.Clear();
+    EXPECT_EQ(list.SourceIndexOf("Ok"), -1);
+    EXPECT_EQ(list.Add("ok", Solid(16, 16, Qt::red)), 0);
+    EXPECT_EQ(list.SourceIndexOf("OK"), 0);
+}
+
+TEST(Text, AutoSizeFollowsTheTextTheFontAndTheWrapOfEachLabel)
+{
+    auto label = [](double fontSize, const QString &text) {
+        auto t = std::make_unique<TText>();
+        t->TextSettings()->Font()->SetSize(fontSize);
+        t->SetAutoSize(true);
+        t->SetText(text);
+        return t;
+    };
+    const auto small = label(10, "Pump"), large = label(20, "Pump");
+    EXPECT_GT(large->Width(), small->Width());
+    EXPECT_GT(large->Height(), small->Height());
+
+    const auto other = label(10, "Pump");
+    EXPECT_EQ(other->Size()->Size(), small->Size()->Size());
+    other->SetText("Pump station");
+    EXPECT_GT(other->Width(), small->Width());
+    other->SetText("Pump");
+    other->TextSettings()->Font()->SetSize(20);
+    EXPECT_EQ(other->Size()->Size(), large->Size()->Size());
+
+    // Wrapped, the label keeps its width and grows down.
+    other->SetWidth(40);
+    other->TextSettings()->SetWordWrap(true);
+    other->SetText("Pump station north");
+    EXPECT_EQ(other->Width(), 40);
+    EXPECT_GT(other->Height(), 2 * large->Height() - 1);
 }
 
 TEST(Style, NamedStylesAndTheirParts)
