@@ -25,15 +25,15 @@ TControl::TControl(TComponent *AOwner)
       m_rotationCenter(new TPosition(this, {0.5, 0.5})),
       m_scale(new TPosition(this, {1, 1}))
 {
-    connect(m_position, &TPosition::Changed, this, [this] { UpdateTransform(); });
-    connect(m_rotationCenter, &TPosition::Changed, this, [this] { UpdateTransform(); });
-    connect(m_scale, &TPosition::Changed, this, [this] {
+    m_position->SetOnChanged([this] { UpdateTransform(); });
+    m_rotationCenter->SetOnChanged([this] { UpdateTransform(); });
+    m_scale->SetOnChanged([this] {
         UpdateTransform();
         AlignedChildChanged();
     });
-    connect(m_size, &TControlSize::Changed, this, [this] { SizeChanged(); });
-    connect(m_margins, &TBounds::Changed, this, [this] { AlignedChildChanged(); });
-    connect(m_padding, &TBounds::Changed, this, [this] { Realign(); });
+    m_size->SetOnChanged([this] { SizeChanged(); });
+    m_margins->SetOnChanged([this] { AlignedChildChanged(); });
+    m_padding->SetOnChanged([this] { Realign(); });
 }
 
 TControl::~TControl()

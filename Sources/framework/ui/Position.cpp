@@ -7,7 +7,7 @@ void TPosition::SetPoint(const TPointF &Value)
     if (Value == m_point)
         return;
     m_point = Value;
-    emit Changed();
+    NotifyChanged();
 }
 
 void TPosition::Assign(const TPersistent *Source)
@@ -30,7 +30,7 @@ void TControlSize::SetSize(const TSizeF &Value)
     if (v == m_size)
         return;
     m_size = v;
-    emit Changed();
+    NotifyChanged();
 }
 
 void TControlSize::Assign(const TPersistent *Source)
@@ -53,7 +53,7 @@ void TBounds::Update(const Sides &s)
     if (s.l == m_s.l && s.t == m_s.t && s.r == m_s.r && s.b == m_s.b)
         return;
     m_s = s;
-    emit Changed();
+    NotifyChanged();
 }
 
 TRectF TBounds::PaddingRect(const TRectF &R) const
@@ -67,4 +67,25 @@ void TBounds::Assign(const TPersistent *Source)
         Update(b->m_s);
     else
         TPersistent::Assign(Source);
+}
+
+void TPosition::NotifyChanged()
+{
+    if (m_onChanged)
+        m_onChanged();
+    emit Changed();
+}
+
+void TControlSize::NotifyChanged()
+{
+    if (m_onChanged)
+        m_onChanged();
+    emit Changed();
+}
+
+void TBounds::NotifyChanged()
+{
+    if (m_onChanged)
+        m_onChanged();
+    emit Changed();
 }

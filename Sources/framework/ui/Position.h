@@ -1,10 +1,12 @@
 #pragma once
 // Small persistent value objects owned by a control: a point (Position, RotationCenter, Scale),
-// a size and four edge widths (Margins, Padding). Each tells its owner of a change through
-// Changed(), so the control can move, realign or repaint; writing the same value again is
-// silent.
+// a size and four edge widths (Margins, Padding). Each tells of a change, first to its owner's
+// handler (SetOnChanged: a control has six of these, and a connection for each would cost more
+// than the rest of the control), then through Changed(), so the control can move, realign or
+// repaint; writing the same value again is silent.
 #include "Persistent.h"
 #include "UiTypes.h"
+#include <functional>
 
 class TPosition : public TPersistent
 {
@@ -23,10 +25,15 @@ public:
     bool IsDefault() const { return m_point == m_default; }
     void Assign(const TPersistent *Source) override;
 
+    // The owner's own reaction to a change, run before Changed is emitted.
+    void SetOnChanged(std::function<void()> Handler) { m_onChanged = std::move(Handler); }
+
 signals:
     void Changed();
 
 private:
+    void NotifyChanged();
+    std::function<void()> m_onChanged;
     TPointF m_point;
     TPointF m_default;
 };
@@ -47,10 +54,15 @@ public:
     void SetSize(const TSizeF &Value);
     void Assign(const TPersistent *Source) override;
 
+    // The owner's own reaction to a change, run before Changed is emitted.
+    void SetOnChanged(std::function<void()> Handler) { m_onChanged = std::move(Handler); }
+
 signals:
     void Changed();
 
 private:
+    void NotifyChanged();
+    std::function<void()> m_onChanged;
     TSizeF m_size;
 };
 
@@ -77,10 +89,15 @@ public:
     TRectF PaddingRect(const TRectF &R) const;
     void Assign(const TPersistent *Source) override;
 
+    // The owner's own reaction to a change, run before Changed is emitted.
+    void SetOnChanged(std::function<void()> Handler) { m_onChanged = std::move(Handler); }
+
 signals:
     void Changed();
 
 private:
+    void NotifyChanged();
+    std::function<void()> m_onChanged;
     // Widths of the four edges (not a rectangle: right and bottom are widths too).
     struct Sides { double l = 0, t = 0, r = 0, b = 0; } m_s;
     void Update(const Sides &s);
