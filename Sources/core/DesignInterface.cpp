@@ -1,10 +1,26 @@
 #include "DesignInterface.h"
 #include "DesignImplClass.h"
 #include "FmxObject.h"
+#include <QHash>
+#include <limits>
 
 IDesignInterface *GetDesignInterface(const QObject *Obj)
 {
-    return Obj ? qobject_cast<IDesignInterface *>(const_cast<QObject *>(Obj)) : nullptr;
+    if (!Obj)
+        return nullptr;
+    // Whether a class answers the interface, and where the interface sits in its objects, is
+    // the class's own: the cast walks the class chain comparing interface ids once per class and
+    // thread, and is looked up from then on (the run asks it of every object several times).
+    constexpr qptrdiff None = std::numeric_limits<qptrdiff>::min();
+    thread_local QHash<const QMetaObject *, qptrdiff> offsets;
+    auto *obj = const_cast<QObject *>(Obj);
+    const QMetaObject *meta = obj->metaObject();
+    auto it = offsets.constFind(meta);
+    if (it == offsets.constEnd()) {
+        IDesignInterface *design = qobject_cast<IDesignInterface *>(obj);
+        it = offsets.insert(meta, design ? reinterpret_cast<char *>(design) - reinterpret_cast<char *>(obj) : None);
+    }
+    return *it == None ? nullptr : reinterpret_cast<IDesignInterface *>(reinterpret_cast<char *>(obj) + *it);
 }
 
 IReportInterface *GetReportInterface(const QObject *Obj)

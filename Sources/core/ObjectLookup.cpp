@@ -6,35 +6,29 @@
 namespace {
 
 // The shared walk: depth first, a match ends the descent below it but not the walk; the last
-// match met wins.
-template <class Node, class Children, class Match>
-Node *WalkLastMatch(Node *Root, Children children, Match match)
+// match met wins. Children are walked in place (the run walks below every object once).
+template <class Node, class Match>
+void VisitLastMatch(Node *Parent, Node *&Found, const Match &match)
+{
+    for (TFmxObject *obj : Parent->ChildList()) {
+        Node *child;
+        if constexpr (std::is_same_v<Node, TFmxObject>)
+            child = obj;
+        else if (!(child = qobject_cast<Node *>(obj)))
+            continue;
+        if (match(child))
+            Found = child;
+        else
+            VisitLastMatch(child, Found, match);
+    }
+}
+
+template <class Node, class Match>
+Node *WalkLastMatch(Node *Root, const Match &match)
 {
     Node *found = nullptr;
-    std::function<void(Node *)> visit = [&](Node *parent) {
-        for (Node *child : children(parent)) {
-            if (match(child))
-                found = child;
-            else
-                visit(child);
-        }
-    };
-    visit(Root);
+    VisitLastMatch(Root, found, match);
     return found;
-}
-
-QList<TFmxObject *> ObjectChildren(TFmxObject *Obj)
-{
-    return Obj->ChildList();
-}
-
-QList<TControl *> ControlChildren(TControl *Obj)
-{
-    QList<TControl *> result;
-    for (TFmxObject *child : Obj->ChildList())
-        if (auto *control = qobject_cast<TControl *>(child))
-            result.append(control);
-    return result;
 }
 
 } // namespace
@@ -43,21 +37,21 @@ TFmxObject *FindByObjectNameInChilds(TFmxObject *Root, const QString &Name)
 {
     if (!Root || Name.isEmpty())
         return nullptr;
-    return WalkLastMatch(Root, ObjectChildren, [&](TFmxObject *o) { return o->Name() == Name; });
+    return WalkLastMatch(Root, [&](TFmxObject *o) { return o->Name() == Name; });
 }
 
 TFmxObject *FindByClassNameInChilds(TControl *Root, const QString &ClassName)
 {
     if (!Root || ClassName.isEmpty())
         return nullptr;
-    return WalkLastMatch(Root, ControlChildren, [&](TControl *c) { return c->ClassName() == ClassName; });
+    return WalkLastMatch(Root, [&](TControl *c) { return c->ClassName() == ClassName; });
 }
 
 TControl *FindFirstDesignInterfaceInChilds(TControl *Root)
 {
     if (!Root)
         return nullptr;
-    return WalkLastMatch(Root, ControlChildren, [](TControl *c) { return HasDesignInterface(c); });
+    return WalkLastMatch(Root, [](TControl *c) { return HasDesignInterface(c); });
 }
 
 void GetEnumObjectListFromBase(TFmxObject *Base, QList<TFmxObject *> &List, bool IncludeBase)
