@@ -30,7 +30,7 @@ namespace {
 // inherited default (TabStop True) is written when an engineer chooses it and comes back.
 void RegisterConstructedDefaults()
 {
-    RegisterPropertyDefaults(&TXScheme::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyDefaults(&TXScheme::staticMetaObject, {{"TabStop", false}, {"StyleName", QString()}});
     RegisterPropertyDefaults(&TXAlarm::staticMetaObject,
                              {{"Align", QStringLiteral("Top")}, {"TabStop", false}, {"Padding.Left", 10.0}});
     RegisterPropertyDefaults(&TAlarmLabel::staticMetaObject, {{"TabStop", false}});

@@ -60,6 +60,11 @@ class TXScheme : public TControl, public TDesignInterfaceForwarder
     Q_PROPERTY(QVariant Param2 READ Param2 WRITE SetParam2)
     Q_PROPERTY(QVariant Param3 READ Param3 WRITE SetParam3)
     Q_PROPERTY(bool RungSimple READ RungSimple WRITE SetRungSimple)
+    Q_PROPERTY(qlonglong Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(QString StyleName READ StyleName WRITE SetStyleName)
+    Q_PROPERTY(TTouchManager *Touch READ Touch WRITE SetTouch)
+    Q_PROPERTY(TXLangEvent OnGesture READ OnGesture WRITE SetOnGesture STORED false)
+    Q_PROPERTY(TXLangEvent OnTap READ OnTap WRITE SetOnTap STORED false)
 public:
     static constexpr const char *SavedVersion = "V8.15.3";
     // The smallest scale the zoom-out leaves.

@@ -37,6 +37,7 @@ class TXButtonP : public TPath, public TDesignInterfaceForwarder
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(TPosition *Scale READ Scale WRITE SetScale)
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_PROPERTY(QVariant Value READ Value STORED false)
     Q_PROPERTY(QString DownValue READ DownValue WRITE SetDownValue)

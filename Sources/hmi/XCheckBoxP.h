@@ -38,6 +38,7 @@ class TXCheckBoxP : public TPath, public TDesignInterfaceForwarder
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
     Q_PROPERTY(QString OnValue READ OnValue WRITE SetOnValue)

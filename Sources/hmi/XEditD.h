@@ -32,6 +32,7 @@ class TXEditD : public TXEditBase<TCustomDateEdit>
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(TPosition *Scale READ Scale WRITE SetScale)
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_PROPERTY(XDesign::TXDateFormatType DateFormatType READ DateFormatType WRITE SetDateFormatType)
     Q_PROPERTY(QString Format READ Format WRITE SetFormat)

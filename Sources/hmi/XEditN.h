@@ -34,6 +34,7 @@ class TXEditN : public TXEditBase<TCustomEdit>
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_PROPERTY(double ValueMax READ ValueMax WRITE SetValueMax)
     Q_PROPERTY(double ValueMin READ ValueMin WRITE SetValueMin)

@@ -45,6 +45,7 @@ class TXTrackBar : public TTrackBar, public TDesignInterfaceForwarder
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(TPosition *Scale READ Scale WRITE SetScale)
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
     Q_PROPERTY(double ValueMin READ ValueMin WRITE SetValueMin STORED false)

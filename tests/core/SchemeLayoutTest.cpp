@@ -1,6 +1,7 @@
 // Where a loaded scheme puts its aligned objects: alarm strips stacked at the top and bottom, a
 // label filling a container's body, objects placed by hand left where the text puts them; and
 // how the run moves them when the empty alarm strips hide.
+#include "ComponentWriter.h"
 #include "TestMainForm.h"
 #include "XProject.h"
 #include "XScene.h"
@@ -112,4 +113,33 @@ TEST(SchemeLayout, LoadedAlignedObjectsTakeTheirPlacesAndTheRunRestacksThem)
                              {"Title", 0, 32, 640, 24},
                          });
     Scheme->RunTimeCloseAll();
+}
+
+TEST(SchemeLayout, StyleNameTouchAndAnchorsReadBackAsWritten)
+{
+    const QString Text = QStringLiteral("object Plant: TXScheme\n"
+                                        "  StyleName = 'plantstyle'\n"
+                                        "  Touch.InteractiveGestures = [Pan, LongTap]\n"
+                                        "  object Loose: TXLabel\n"
+                                        "    Anchors = [akTop, akRight]\n"
+                                        "    Position.X = 560.0\n"
+                                        "  end\n"
+                                        "end\n");
+    TTestMainForm Window;
+    Window.TestMainProject()->SchemeLoadFromText(Text);
+    TXScheme *Scheme = Window.TestMainProject()->MainScene()->ActiveScheme();
+    ASSERT_TRUE(Scheme);
+    EXPECT_EQ(Scheme->StyleName(), "plantstyle");
+    EXPECT_EQ(Scheme->Touch()->InteractiveGestures(),
+              (TInteractiveGestures{TInteractiveGesture::Pan, TInteractiveGesture::LongTap}));
+    const QString Written = ComponentToText(Scheme);
+    EXPECT_TRUE(Written.contains("StyleName = 'plantstyle'")) << Written.toStdString();
+    EXPECT_TRUE(Written.contains("Touch.InteractiveGestures = [Pan, LongTap]"));
+    EXPECT_TRUE(Written.contains("Anchors = [akTop, akRight]"));
+    // An empty style name is not written; the events are never written.
+    Scheme->SetStyleName(QString());
+    Scheme->SetOnTap(TXLangEvent(nullptr, [] {}));
+    const QString Plain = ComponentToText(Scheme);
+    EXPECT_FALSE(Plain.contains("StyleName"));
+    EXPECT_FALSE(Plain.contains("OnTap"));
 }

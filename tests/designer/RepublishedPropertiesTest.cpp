@@ -16,7 +16,7 @@ namespace {
 TEST(RepublishedProperties, EveryDesignClassShowsWhatItPublishesAgain)
 {
     const QList<std::pair<const char *, const char *>> classes{
-        {"TXScheme", "Scale Name Size"},
+        {"TXScheme", "Scale Name Size Tag StyleName Touch"},
         {"TXAlarm", "Height Fill Stroke Corners CornerType XRadius YRadius Hint ShowHint Name"},
         {"TXAlarmGliph", "Data Fill Stroke Name"},
         {"TXAlarmLabel", "Name"},
@@ -33,13 +33,13 @@ TEST(RepublishedProperties, EveryDesignClassShowsWhatItPublishesAgain)
         {"TXTimer", "Name Position"},
         {"TXPoint", "Fill Stroke Opacity Position Name Visible"},
         {"TXBlink", "Position Locked Name"},
-        {"TXButtonP", "Size Align Fill Stroke ClipChildren Enabled Locked HitTest Margins Position RotationCenter Name Visible RotationAngle Hint ShowHint Scale TabStop"},
-        {"TXCheckBoxP", "Size Align ClipChildren Enabled Locked HitTest Opacity Fill Stroke Name Margins RotationAngle RotationCenter Visible Hint ShowHint TabStop position"},
-        {"TXTrackBar", "Size ClipChildren Frequency Align Tracking Position Enabled Locked HitTest Opacity Margins RotationAngle RotationCenter Visible Name Hint ShowHint Scale TabStop"},
+        {"TXButtonP", "Size Align Fill Stroke ClipChildren Enabled Locked HitTest Margins Position RotationCenter Name Visible RotationAngle Hint ShowHint Scale TabStop TabOrder"},
+        {"TXCheckBoxP", "Size Align ClipChildren Enabled Locked HitTest Opacity Fill Stroke Name Margins RotationAngle RotationCenter Visible Hint ShowHint TabStop position TabOrder"},
+        {"TXTrackBar", "Size ClipChildren Frequency Align Tracking Position Enabled Locked HitTest Opacity Margins RotationAngle RotationCenter Visible Name Hint ShowHint Scale TabStop TabOrder"},
         {"TXDotText", "Text Delay Font Fill TextStyle Orientation DigitCount Spacing Palette LedStyle LowLedsVisible TextAlign Margin ScrollDirection Position Enabled Locked HitTest Opacity Margins Visible Name Hint ShowHint ClipChildren Stroke Scale"},
-        {"TXEditS", "Align Size ClipChildren Position Enabled Locked HitTest Opacity Margins Scale RotationAngle RotationCenter Visible Name Hint ShowHint TabStop"},
-        {"TXEditN", "Align Size ClipChildren Position Enabled Locked HitTest Opacity Margins Scale RotationAngle RotationCenter Visible Name Hint ShowHint TabStop"},
-        {"TXEditD", "Size ClipChildren Align Position Enabled Locked HitTest Opacity Margins RotationAngle RotationCenter Visible Name Hint ShowHint Scale TabStop"},
+        {"TXEditS", "Align Size ClipChildren Position Enabled Locked HitTest Opacity Margins Scale RotationAngle RotationCenter Visible Name Hint ShowHint TabStop TabOrder"},
+        {"TXEditN", "Align Size ClipChildren Position Enabled Locked HitTest Opacity Margins Scale RotationAngle RotationCenter Visible Name Hint ShowHint TabStop TabOrder"},
+        {"TXEditD", "Size ClipChildren Align Position Enabled Locked HitTest Opacity Margins RotationAngle RotationCenter Visible Name Hint ShowHint Scale TabStop TabOrder"},
         {"TXGaugeC", "Size Align ClipChildren Enabled Locked HitTest Padding Opacity Name Fill Stroke Margins RotationAngle RotationCenter Visible Hint ShowHint position"},
         {"TXGaugeL", "Size Align ClipChildren Enabled Locked HitTest Opacity RotationAngle RotationCenter Visible Fill Stroke Hint ShowHint Name position data"},
         {"TXDigitalN", "Fill Stroke Corners CornerType XRadius YRadius Size Align ClipChildren Enabled Locked HitTest Opacity RotationAngle RotationCenter Visible Name Hint ShowHint position"},

@@ -2,7 +2,10 @@
 #include "ControlItem.h"
 #include "Exception.h"
 #include "InputRouter.h"
+#include "PopupMenu.h"
 #include <QCoreApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScopedValueRollback>
 #include <QVarLengthArray>
 #include <QThread>
@@ -51,13 +54,73 @@ TControl::~TControl()
 
 // --- geometry ---------------------------------------------------------------------------------
 
+void TTouchManager::Assign(const TPersistent *Source)
+{
+    if (auto *s = qobject_cast<const TTouchManager *>(Source)) {
+        m_gestures = s->m_gestures;
+        m_manager = s->m_manager;
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+TControl::TExtras &TControl::Extras() const
+{
+    if (!m_extras)
+        m_extras = std::make_unique<TExtras>();
+    return *m_extras;
+}
+
+TPopupMenu *TControl::PopupMenu() const
+{
+    return m_extras ? m_extras->PopupMenu.data() : nullptr;
+}
+
+void TControl::SetPopupMenu(TPopupMenu *Value)
+{
+    if (Value || m_extras)
+        Extras().PopupMenu = Value;
+}
+
+TTouchManager *TControl::Touch() const
+{
+    TExtras &e = Extras();
+    if (!e.Touch)
+        e.Touch = new TTouchManager(const_cast<TControl *>(this));
+    return e.Touch;
+}
+
+void TControl::SetClipParent(bool Value)
+{
+    if (Value == m_clipParent)
+        return;
+    m_clipParent = Value;
+    Repaint();
+}
+
+void TControl::SetAnchors(const TAnchors &Value)
+{
+    if (Value == m_anchors)
+        return;
+    const bool was = UsesLayout();
+    m_anchors = Value;
+    // Anchors act on the parent's next resize; only the parent's list of the children it lays
+    // out changes now.
+    if (TControl *p = ParentControl(); p && was != UsesLayout()) {
+        if (was)
+            p->AlignedChildRemoved(this);
+        else
+            p->m_alignedStale = true;
+    }
+}
+
 void TControl::SetAlign(TAlignLayout Value)
 {
     if (Value == m_align)
         return;
-    const bool was = UsesAlign();
+    const bool was = UsesLayout();
     m_align = Value;
-    if (TControl *p = ParentControl(); p && was != UsesAlign()) {
+    if (TControl *p = ParentControl(); p && was != UsesLayout()) {
         if (was)
             p->AlignedChildRemoved(this);
         else
@@ -165,8 +228,11 @@ void TControl::ChildAlignChanged(TFmxObject *)
 
 void TControl::EndUpdate()
 {
-    if (m_updating > 0 && --m_updating == 0 && m_realignPending)
-        Realign();
+    if (m_updating > 0 && --m_updating == 0) {
+        if (m_realignPending)
+            Realign();
+        UpdatesEnded();
+    }
 }
 
 void TControl::Realign()
@@ -192,7 +258,7 @@ const QList<TControl *> &TControl::AlignedChildren()
     if (m_alignedStale) {
         m_alignedChildren.clear();
         for (TFmxObject *o : ChildList())
-            if (auto *c = qobject_cast<TControl *>(o); c && c->UsesAlign())
+            if (auto *c = qobject_cast<TControl *>(o); c && c->UsesLayout())
                 m_alignedChildren.append(c);
         m_alignedStale = false;
     }
@@ -229,12 +295,45 @@ void AlignObjects(const QList<TFmxObject *> &Children, const TRectF &Full, const
     AlignObjects(controls, Full, Padding, LastAlignSize);
 }
 
+namespace {
+
+// One axis of an anchored control: both edges stretch it, the far edge alone moves it by the
+// change, neither keeps its centre at the same place relative to the parent's middle.
+void AnchorAxis(bool Near, bool Far, double Delta, double &Start, double &Extent)
+{
+    if (Near && Far)
+        Extent = std::max(0.0, Extent + Delta);
+    else if (Far)
+        Start += Delta;
+    else if (!Near)
+        Start += Delta / 2;
+}
+
+void AnchorControl(TControl *c, double dw, double dh)
+{
+    const TAnchors a = c->Anchors();
+    TRectF b = c->BoundsRect();
+    double x = b.left(), y = b.top(), w = b.width(), h = b.height();
+    AnchorAxis(a.Contains(TAnchorKind::akLeft), a.Contains(TAnchorKind::akRight), dw, x, w);
+    AnchorAxis(a.Contains(TAnchorKind::akTop), a.Contains(TAnchorKind::akBottom), dh, y, h);
+    c->SetBoundsRect({x, y, w, h});
+}
+
+} // namespace
+
 void AlignObjects(const QList<TControl *> &Controls, const TRectF &full, const TBounds *Padding,
                   TSizeF &LastAlignSize)
 {
     if (Controls.isEmpty()) {
         LastAlignSize = full.size();
         return;
+    }
+    // Anchored controls follow the change of the host's size since its previous layout.
+    if (LastAlignSize.isValid() && full.size() != LastAlignSize) {
+        const double dw = full.width() - LastAlignSize.width(), dh = full.height() - LastAlignSize.height();
+        for (TControl *c : Controls)
+            if (c->Align() == TAlignLayout::None && c->Anchors() != DefaultAnchors)
+                AnchorControl(c, dw, dh);
     }
     TRectF area = Padding ? Padding->PaddingRect(full) : full;
     // Those taking part are fixed before any is placed (placing one runs its handlers).
@@ -347,6 +446,9 @@ void AlignObjects(const QList<TControl *> &Controls, const TRectF &full, const T
 void TControl::Loaded()
 {
     TFmxObject::Loaded();
+    // The children were read as they stand at the size read: anchored and scaled ones take it
+    // as their base, not the size this control had before its text was applied.
+    m_lastAlignSize = Size()->Size();
     Realign();
 }
 
@@ -490,6 +592,17 @@ void TControl::PaintItem(QPainter *Painter, bool WithAfterPaint)
 {
     if (AbsoluteOpacity() <= 0)
         return;
+    if (m_clipParent)
+        if (TControl *p = ParentControl()) {
+            bool invertible = false;
+            const TMatrix toLocal = LocalMatrix().inverted(&invertible);
+            if (invertible)
+                Painter->setClipPath(toLocal.map([&] {
+                    QPainterPath path;
+                    path.addRect(p->LocalRect());
+                    return path;
+                }()), Qt::IntersectClip);
+        }
     TCanvas canvas(Painter);
     m_canvas = &canvas;
     try {
@@ -558,10 +671,10 @@ void TControl::DoAddObject(TFmxObject *AObject)
     TFmxObject::DoAddObject(AObject);
     if (auto *c = qobject_cast<TControl *>(AObject)) {
         LinkChildItem(c);
-        if (c->UsesAlign()) {
+        if (c->UsesLayout())
             AlignedChildAdded(c);
+        if (c->UsesAlign())
             Realign();
-        }
     }
 }
 
@@ -574,10 +687,10 @@ void TControl::DoRemoveObject(TFmxObject *AObject)
         c->m_item->setParentItem(nullptr);
         if (scene)
             scene->removeItem(c->m_item);
-        if (c->UsesAlign()) {
+        if (c->UsesLayout())
             AlignedChildRemoved(c);
+        if (c->UsesAlign())
             Realign();
-        }
     }
     TFmxObject::DoRemoveObject(AObject);
 }

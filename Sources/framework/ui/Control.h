@@ -8,12 +8,37 @@
 #include "Canvas.h"
 #include "FmxObject.h"
 #include "Position.h"
+#include "XLangEvent.h"
+#include <QPointer>
 #include <functional>
+#include <memory>
 
 class QGraphicsItem;
 class QGraphicsScene;
 class TControlItem;
 class TOverlayItem;
+class TPopupMenu;
+Q_MOC_INCLUDE("PopupMenu.h")
+
+// The gesture settings of a control. They are kept and written with the control; no gesture is
+// recognised, so nothing acts on them.
+class TTouchManager : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(TInteractiveGestures InteractiveGestures READ InteractiveGestures WRITE SetInteractiveGestures)
+    Q_PROPERTY(TComponent *GestureManager READ GestureManager WRITE SetGestureManager)
+public:
+    explicit TTouchManager(QObject *Owner = nullptr) : TPersistent(Owner) {}
+    TInteractiveGestures InteractiveGestures() const { return m_gestures; }
+    void SetInteractiveGestures(const TInteractiveGestures &Value) { m_gestures = Value; }
+    TComponent *GestureManager() const { return m_manager; }
+    void SetGestureManager(TComponent *Value) { m_manager = Value; }
+    void Assign(const TPersistent *Source) override;
+
+private:
+    TInteractiveGestures m_gestures;
+    QPointer<TComponent> m_manager;
+};
 
 class TControl : public TFmxObject
 {
@@ -39,6 +64,14 @@ class TControl : public TFmxObject
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(bool CanFocus READ CanFocus WRITE SetCanFocus)
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
+    Q_PROPERTY(TAnchors Anchors READ Anchors WRITE SetAnchors)
+    Q_PROPERTY(bool CanParentFocus READ CanParentFocus WRITE SetCanParentFocus)
+    Q_PROPERTY(bool ClipParent READ ClipParent WRITE SetClipParent)
+    Q_PROPERTY(UiTypes::TDragMode DragMode READ DragMode WRITE SetDragMode)
+    Q_PROPERTY(bool EnableDragHighlight READ EnableDragHighlight WRITE SetEnableDragHighlight)
+    Q_PROPERTY(TPopupMenu *PopupMenu READ PopupMenu WRITE SetPopupMenu)
+    Q_PROPERTY(TTouchManager *Touch READ Touch WRITE SetTouch)
 public:
     using TNotifyEvent = std::function<void(TControl *Sender)>;
     using TMouseEvent = std::function<void(TControl *Sender, TMouseButton Button, TShiftState Shift, double X, double Y)>;
@@ -114,6 +147,44 @@ public:
     void SetLocked(bool Value) { m_locked = Value; }
     bool CanFocus() const { return m_canFocus; }
     void SetCanFocus(bool Value) { m_canFocus = Value; }
+    // The place in the Tab walk among the parent's children; -1 (the initial value) comes after
+    // the numbered ones. Numbers are kept as set: nothing renumbers them.
+    int TabOrder() const { return m_tabOrder; }
+    void SetTabOrder(int Value) { m_tabOrder = Value; }
+    // The parent's edges this control keeps its distance to when the parent is resized (only
+    // while Align is None): left and right together stretch it, right alone moves it, neither
+    // keeps its centre where it was relative to the parent; top and bottom likewise.
+    TAnchors Anchors() const { return m_anchors; }
+    void SetAnchors(const TAnchors &Value);
+    bool CanParentFocus() const { return m_canParentFocus; }
+    void SetCanParentFocus(bool Value) { m_canParentFocus = Value; }
+    // Painting of this control is clipped to its parent's rectangle.
+    bool ClipParent() const { return m_clipParent; }
+    void SetClipParent(bool Value);
+    // Drag and drop is not built; these are kept and written with the control.
+    TDragMode DragMode() const { return m_dragMode; }
+    void SetDragMode(TDragMode Value) { m_dragMode = Value; }
+    bool EnableDragHighlight() const { return m_enableDragHighlight; }
+    void SetEnableDragHighlight(bool Value) { m_enableDragHighlight = Value; }
+    // The control's context menu (kept; no menu window opens for it).
+    TPopupMenu *PopupMenu() const;
+    void SetPopupMenu(TPopupMenu *Value);
+    TTouchManager *Touch() const;
+    void SetTouch(TTouchManager *Value) { Touch()->Assign(Value); }
+
+    // The gesture and drag events; classes that publish them declare them as properties (an
+    // event published here would be every control's first event).
+#define XS_CONTROL_EVENT(Name)                                                                                         \
+    TXLangEvent Name() const { return m_extras ? m_extras->F##Name.Get() : TXLangEvent(); }                            \
+    void Set##Name(const TXLangEvent &Value) { Extras().F##Name.Set(Value); }
+    XS_CONTROL_EVENT(OnGesture)
+    XS_CONTROL_EVENT(OnTap)
+    XS_CONTROL_EVENT(OnDragEnter)
+    XS_CONTROL_EVENT(OnDragLeave)
+    XS_CONTROL_EVENT(OnDragOver)
+    XS_CONTROL_EVENT(OnDragDrop)
+    XS_CONTROL_EVENT(OnDragEnd)
+#undef XS_CONTROL_EVENT
 
     // The parent when it is a control.
     TControl *ParentControl() const;
@@ -170,9 +241,13 @@ public:
     // it meanwhile.
     void BeginUpdate() { ++m_updating; }
     void EndUpdate();
-    // Places the aligned children in this control's area. Changes of an aligned child (its
-    // Align, size, margins, visibility, place among the children) and of this control's size or
-    // padding call it; changes of children that are not aligned do not.
+    // The depth of BeginUpdate calls not yet ended.
+    int UpdateCount() const { return m_updating; }
+    bool IsUpdating() const { return m_updating > 0; }
+    // Places the aligned children in this control's area and moves the anchored ones by the
+    // change of its size since the previous layout. Changes of an aligned child (its Align,
+    // size, margins, visibility, place among the children) and of this control's size or
+    // padding call it; changes of children that are neither aligned nor anchored do not.
     void Realign();
 
     void Loaded() override;
@@ -193,13 +268,16 @@ protected:
     virtual void MatrixChanged();
     // Notice: Enabled changed (the parents' state is not watched).
     virtual void EnabledChanged() {}
+    // Notice: the outermost EndUpdate ended (after the realign it may have run).
+    virtual void UpdatesEnded() {}
     void DoAddObject(TFmxObject *AObject) override;
     void DoRemoveObject(TFmxObject *AObject) override;
     void ChildrenReordered(TFmxObject *Moved) override;
     void ParentChanged() override;
     // Places the aligned children; Realign calls it unless updates or loading defer it.
     virtual void DoRealign();
-    // The child controls whose Align is not None, in the children's order.
+    // The child controls whose Align is not None or whose Anchors are not [akLeft, akTop], in the
+    // children's order.
     const QList<TControl *> &AlignedChildren();
 
 private:
@@ -218,6 +296,17 @@ private:
     void RealignParent();
     void AlignedChildAdded(TControl *Child);
     void AlignedChildRemoved(TControl *Child);
+    // Takes part in the parent's layout: aligned, or anchored to an edge other than left and top.
+    bool UsesLayout() const { return m_align != TAlignLayout::None || m_anchors != DefaultAnchors; }
+
+    // What few controls use, made on first use.
+    struct TExtras
+    {
+        QPointer<TPopupMenu> PopupMenu;
+        TTouchManager *Touch = nullptr; // a QObject child of the control
+        TXEventField FOnGesture, FOnTap, FOnDragEnter, FOnDragLeave, FOnDragOver, FOnDragDrop, FOnDragEnd;
+    };
+    TExtras &Extras() const;
 
     TControlItem *m_item;
     TOverlayItem *m_overlay = nullptr;
@@ -233,6 +322,10 @@ private:
     double m_opacity = 1;
     TCursor m_cursor = crDefault;
     QString m_hint;
+    mutable std::unique_ptr<TExtras> m_extras;
+    TAnchors m_anchors = DefaultAnchors;
+    int m_tabOrder = -1;
+    TDragMode m_dragMode = TDragMode::dmManual;
     int m_updating = 0;
     bool m_aligning = false;
     // A realign was asked for while updates or loading deferred it.
@@ -249,6 +342,9 @@ private:
     bool m_tabStop = true;
     bool m_locked = false;
     bool m_canFocus = false;
+    bool m_canParentFocus = false;
+    bool m_clipParent = false;
+    bool m_enableDragHighlight = true;
     bool m_mouseOver = false;
     bool m_pressed = false;
     // Area size at the previous realign, for children aligned with Scale.
@@ -257,7 +353,8 @@ private:
 
 // Places the aligned controls among Children in Full (the host's local rectangle) less Padding
 // (nullptr: none). LastAlignSize is the host's size at its previous layout, for children aligned
-// with Scale; it is updated. Controls and windows lay out their children with it.
+// with Scale and the anchored ones (Align None); it is updated. Controls and windows lay out
+// their children with it.
 void AlignObjects(const QList<TFmxObject *> &Children, const TRectF &Full, const TBounds *Padding,
                   TSizeF &LastAlignSize);
 // The same for controls known to be children of the host, in the children's order (those not

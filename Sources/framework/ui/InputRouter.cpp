@@ -2,6 +2,9 @@
 #include "Control.h"
 #include "KeyCodes.h"
 #include "ScrollBox.h"
+#include <QVarLengthArray>
+#include <algorithm>
+#include <limits>
 
 TInputRouter::TInputRouter(TFmxObject *Root) : m_root(Root) {}
 
@@ -161,6 +164,8 @@ void TInputRouter::MouseLeave()
 
 namespace {
 
+// Depth first; each parent's child controls by TabOrder, those at -1 (or below) after the
+// numbered ones, equal numbers in the children's order.
 void CollectFocusable(TFmxObject *o, QList<TControl *> &out)
 {
     if (auto *c = qobject_cast<TControl *>(o)) {
@@ -169,7 +174,15 @@ void CollectFocusable(TFmxObject *o, QList<TControl *> &out)
         if (c->CanFocus() && c->TabStop())
             out.append(c);
     }
-    for (TFmxObject *child : o->ChildList())
+    QVarLengthArray<TFmxObject *, 16> children(o->ChildList().begin(), o->ChildList().end());
+    auto rank = [](TFmxObject *x) {
+        const auto *c = qobject_cast<TControl *>(x);
+        const int order = c ? c->TabOrder() : -1;
+        return order < 0 ? std::numeric_limits<int>::max() : order;
+    };
+    std::stable_sort(children.begin(), children.end(),
+                     [&](TFmxObject *a, TFmxObject *b) { return rank(a) < rank(b); });
+    for (TFmxObject *child : children)
         CollectFocusable(child, out);
 }
 

@@ -2,6 +2,7 @@
 #include "Exception.h"
 #include "KeyCodes.h"
 #include "Text.h"
+#include <algorithm>
 
 namespace {
 constexpr double ImageSide = 16;
@@ -28,6 +29,8 @@ void TListBoxItem::SetText(const QString &Value)
         return;
     m_text = Value;
     UpdateText();
+    if (TCustomListBox *box = ListBox(); box && box->Sorted())
+        box->RealignContent();
 }
 
 void TListBoxItem::SetIsSelected(bool Value)
@@ -71,11 +74,15 @@ void TListBoxItem::UpdateText()
 void TListBoxItem::Paint()
 {
     const double o = AbsoluteOpacity();
+    TCustomListBox *box = ListBox();
+    if (box && box->AlternatingRowBackground() && m_row % 2 == 1) {
+        TBrush shade(TBrushKind::Solid, 0x14000000);
+        Canvas()->FillRect(LocalRect(), 0, 0, AllCorners, o, TCornerType::Round, &shade);
+    }
     if (m_selected) {
         TBrush highlight(TBrushKind::Solid, 0xFF99C9EF);
         Canvas()->FillRect(LocalRect(), 0, 0, AllCorners, o, TCornerType::Round, &highlight);
     }
-    TCustomListBox *box = ListBox();
     if (m_imageIndex >= 0 && box && box->Images()) {
         const QImage img = box->Images()->Bitmap({ImageSide, ImageSide}, m_imageIndex);
         if (!img.isNull()) {
@@ -93,7 +100,8 @@ void TListBoxItem::MouseDown(TMouseButton Button, TShiftState Shift, double X, d
     if (TCustomListBox *box = ListBox()) {
         if (box->CanFocus())
             box->SetFocus();
-        box->SelectItem(this);
+        if (m_selectable)
+            box->SelectItem(this);
     }
 }
 
@@ -110,6 +118,15 @@ TCustomListBox::TCustomListBox(TComponent *AOwner) : TFramedScrollBox(AOwner)
 {
     SetCanFocus(true);
     m_images.OnChange = [this] { Content()->Repaint(); for (int k = 0; k < Count(); ++k) ListItems(k)->Repaint(); };
+}
+
+QList<TListBoxItem *> TCustomListBox::ItemList() const
+{
+    QList<TListBoxItem *> items;
+    for (TFmxObject *o : Content()->ChildList())
+        if (auto *item = qobject_cast<TListBoxItem *>(o))
+            items.append(item);
+    return items;
 }
 
 int TCustomListBox::Count() const
@@ -142,8 +159,9 @@ TListBoxItem *TCustomListBox::AddItem(const QString &Text)
 void TCustomListBox::Clear()
 {
     BeginUpdate();
-    for (int k = Count() - 1; k >= 0; --k)
-        delete ListItems(k);
+    const QList<TListBoxItem *> items = ItemList();
+    for (qsizetype k = items.size() - 1; k >= 0; --k)
+        delete items[k];
     EndUpdate();
     RealignContent();
 }
@@ -151,30 +169,38 @@ void TCustomListBox::Clear()
 QStringList TCustomListBox::Items() const
 {
     QStringList texts;
-    for (int k = 0; k < Count(); ++k)
-        texts.append(ListItems(k)->Text());
+    for (TListBoxItem *item : ItemList())
+        texts.append(item->Text());
     return texts;
 }
 
 void TCustomListBox::SetItems(const QStringList &Texts)
 {
+    BeginUpdate();
     Clear();
     for (const QString &t : Texts)
         AddItem(t);
+    EndUpdate();
 }
 
 int TCustomListBox::ItemIndex() const
 {
-    for (int k = 0; k < Count(); ++k)
-        if (ListItems(k)->IsSelected())
-            return k;
+    int k = 0;
+    for (TFmxObject *o : Content()->ChildList())
+        if (auto *item = qobject_cast<TListBoxItem *>(o)) {
+            if (item->IsSelected())
+                return k;
+            ++k;
+        }
     return -1;
 }
 
 TListBoxItem *TCustomListBox::Selected() const
 {
-    const int k = ItemIndex();
-    return k >= 0 ? ListItems(k) : nullptr;
+    for (TFmxObject *o : Content()->ChildList())
+        if (auto *item = qobject_cast<TListBoxItem *>(o); item && item->IsSelected())
+            return item;
+    return nullptr;
 }
 
 void TCustomListBox::SetItemIndex(int Value)
@@ -190,12 +216,32 @@ void TCustomListBox::SelectItem(TListBoxItem *Item)
         return;
     if (Item == Selected())
         return;
-    for (int k = 0; k < Count(); ++k)
-        ListItems(k)->SetIsSelected(ListItems(k) == Item);
+    for (TListBoxItem *item : ItemList())
+        item->SetIsSelected(item == Item);
     if (Item)
-        ScrollToRect(Item->BoundsRect());
+        ScrollToItem(Item);
     if (OnChange)
         OnChange(this);
+}
+
+void TCustomListBox::ScrollToItem(TListBoxItem *Item)
+{
+    if (!Item || Item->ListBox() != this)
+        return;
+    if (IsUpdating()) {
+        m_scrollTarget = Item;
+        return;
+    }
+    ScrollToRect(Item->BoundsRect());
+}
+
+void TCustomListBox::UpdatesEnded()
+{
+    TFramedScrollBox::UpdatesEnded(); // lays the items out
+    if (TListBoxItem *item = m_scrollTarget) {
+        m_scrollTarget = nullptr;
+        ScrollToItem(item);
+    }
 }
 
 void TCustomListBox::SetItemHeight(double Value)
@@ -210,37 +256,135 @@ void TCustomListBox::SetItemWidth(double Value)
     RealignContent();
 }
 
+void TCustomListBox::SetAlternatingRowBackground(bool Value)
+{
+    if (Value == m_alternating)
+        return;
+    m_alternating = Value;
+    for (TListBoxItem *item : ItemList())
+        item->Repaint();
+}
+
+void TCustomListBox::SetListStyle(TListStyle Value)
+{
+    if (Value == m_listStyle)
+        return;
+    m_listStyle = Value;
+    RealignContent();
+}
+
+void TCustomListBox::SetSorted(bool Value)
+{
+    if (Value == m_sorted)
+        return;
+    m_sorted = Value;
+    RealignContent();
+}
+
+void TCustomListBox::SetColumns(int Value)
+{
+    if (Value == m_columns)
+        return;
+    m_columns = Value;
+    RealignContent();
+}
+
+void TCustomListBox::SortItems(QList<TListBoxItem *> &Items)
+{
+    const auto less = [](const TListBoxItem *a, const TListBoxItem *b) {
+        return a->Text().compare(b->Text(), Qt::CaseInsensitive) < 0;
+    };
+    if (std::is_sorted(Items.begin(), Items.end(), less))
+        return;
+    std::stable_sort(Items.begin(), Items.end(), less);
+    // The content's children take the sorted order (items first, anything else after them).
+    for (qsizetype k = 0; k < Items.size(); ++k)
+        if (Items[k]->Index() != k)
+            Items[k]->SetIndex(int(k));
+}
+
+void TCustomListBox::LayoutItems(const QList<TListBoxItem *> &Items)
+{
+    const int lanes = std::max(1, m_columns);
+    const TSizeF vp = ViewportSize();
+    int slot = 0;
+    if (m_listStyle == TListStyle::Vertical) {
+        // Rows of `lanes` items; a row is as high as its highest item unless ItemHeight is set.
+        const double width = m_itemWidth > 0 ? m_itemWidth : vp.width() / lanes;
+        double y = 0, rowHeight = 0;
+        for (TListBoxItem *item : Items) {
+            if (!item->Visible())
+                continue;
+            const int column = slot % lanes;
+            if (column == 0 && slot > 0) {
+                y += rowHeight;
+                rowHeight = 0;
+            }
+            const double h = m_itemHeight > 0 ? m_itemHeight : item->Height();
+            item->m_row = slot / lanes;
+            item->SetBounds(column * width, y, width, h);
+            rowHeight = std::max(rowHeight, h);
+            ++slot;
+        }
+    } else {
+        // Columns of `lanes` items from left to right; a column is as wide as its widest item
+        // unless ItemWidth is set.
+        const double height = m_itemHeight > 0 ? m_itemHeight : vp.height() / lanes;
+        double x = 0, columnWidth = 0;
+        for (TListBoxItem *item : Items) {
+            if (!item->Visible())
+                continue;
+            const int row = slot % lanes;
+            if (row == 0 && slot > 0) {
+                x += columnWidth;
+                columnWidth = 0;
+            }
+            const double w = m_itemWidth > 0 ? m_itemWidth : item->Width();
+            item->m_row = slot / lanes;
+            item->SetBounds(x, row * height, w, height);
+            columnWidth = std::max(columnWidth, w);
+            ++slot;
+        }
+    }
+}
+
 TRectF TCustomListBox::DoCalcContentBounds()
 {
-    // The items are placed as the content is measured: a column in their order.
-    const double width = m_itemWidth > 0 ? m_itemWidth : ViewportSize().width();
-    double y = 0;
-    for (int k = 0; k < Count(); ++k) {
-        TListBoxItem *item = ListItems(k);
-        if (!item->Visible())
-            continue;
-        const double h = m_itemHeight > 0 ? m_itemHeight : item->Height();
-        item->SetBounds(0, y, width, h);
-        y += h;
-    }
+    // The items are placed as the content is measured.
+    QList<TListBoxItem *> items = ItemList();
+    if (m_sorted)
+        SortItems(items);
+    LayoutItems(items);
     return TFramedScrollBox::DoCalcContentBounds();
 }
 
 void TCustomListBox::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
 {
     TFramedScrollBox::KeyDown(Key, KeyChar, Shift);
-    const int n = Count();
+    const QList<TListBoxItem *> items = ItemList();
+    const int n = int(items.size());
     if (n == 0)
         return;
-    const int at = ItemIndex();
-    int next = at;
+    int at = -1;
+    for (int k = 0; k < n; ++k)
+        if (items[k]->IsSelected())
+            at = k;
+    // The nearest selectable item from `from` in direction `step`; -1 when there is none.
+    const auto seek = [&](int from, int step) {
+        for (int k = from; k >= 0 && k < n; k += step)
+            if (items[k]->Selectable() && items[k]->Visible())
+                return k;
+        return -1;
+    };
+    int next;
     switch (Key) {
-    case vkUp: next = std::max(0, at - 1); break;
-    case vkDown: next = std::min(n - 1, at + 1); break;
-    case vkHome: next = 0; break;
-    case vkEnd: next = n - 1; break;
+    case vkUp: next = seek(at < 0 ? 0 : at - 1, -1); break;
+    case vkDown: next = seek(at + 1, 1); break;
+    case vkHome: next = seek(0, 1); break;
+    case vkEnd: next = seek(n - 1, -1); break;
     default: return;
     }
-    SetItemIndex(next);
+    if (next >= 0)
+        SelectItem(items[next]);
     Key = 0;
 }

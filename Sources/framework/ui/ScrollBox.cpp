@@ -246,6 +246,11 @@ void TCustomScrollBox::RealignContent()
 {
     if (m_inRealign || IsDestroying() || !m_content || !m_hbar || !m_vbar)
         return;
+    if (IsUpdating()) {
+        m_contentPending = true;
+        return;
+    }
+    m_contentPending = false;
     m_inRealign = true;
     try {
         // The bars take room from the viewport, which may call for the other bar: settle in
@@ -333,6 +338,13 @@ bool TCustomScrollBox::DragScrollAt(const TPointF &P)
     const TPointF local = AbsoluteToLocal(P);
     const TSizeF vp = ViewportSize();
     return local.x() >= 0 && local.y() >= 0 && local.x() <= vp.width() && local.y() <= vp.height();
+}
+
+void TCustomScrollBox::UpdatesEnded()
+{
+    TStyledControl::UpdatesEnded();
+    if (m_contentPending)
+        RealignContent();
 }
 
 void TCustomScrollBox::Resize()

@@ -108,7 +108,8 @@ public:
     // Shows the rectangle R of the content (content coordinates) with as little scrolling as
     // it takes.
     void ScrollToRect(const TRectF &R);
-    // Works out the content bounds and the scroll range again.
+    // Works out the content bounds and the scroll range again; inside BeginUpdate and EndUpdate
+    // once, when the outermost update ends.
     void RealignContent();
 
     // Scrolling by dragging (off by default): a left drag that starts on the box or on a control
@@ -134,6 +135,7 @@ protected:
     void DoAddObject(TFmxObject *AObject) override;
     void Resize() override;
     void MouseWheel(TShiftState Shift, int WheelDelta, bool &Handled) override;
+    void UpdatesEnded() override;
 
 private:
     friend class TScrollContent;
@@ -148,6 +150,7 @@ private:
     bool m_showScrollBars = true;
     bool m_disableMouseWheel = false;
     bool m_inRealign = false;
+    bool m_contentPending = false;
     bool m_dragScroll = false;
 };
 

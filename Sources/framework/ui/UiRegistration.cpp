@@ -43,11 +43,25 @@ void RegisterStoredDefaults()
         {"Hint", QString()},
         {"ShowHint", false},
         {"CanFocus", false},
+        {"TabOrder", -1},
+        {"Anchors", QVariant::fromValue(DefaultAnchors)},
+        {"CanParentFocus", false},
+        {"ClipParent", false},
+        {"DragMode", QStringLiteral("dmManual")},
+        {"EnableDragHighlight", true},
     });
+    RegisterPropertyDefaults(&TTouchManager::staticMetaObject, {{"InteractiveGestures", QVariant::fromValue(TInteractiveGestures())}});
     RegisterPropertyDefaults(&TLayout::staticMetaObject, {{"HitTest", false}});
     RegisterPropertyDefaults(&TLabel::staticMetaObject, {{"HitTest", false}});
     RegisterPropertyDefaults(&TCustomScrollBox::staticMetaObject, {{"ClipChildren", true}});
-    RegisterPropertyDefaults(&TCustomListBox::staticMetaObject, {{"CanFocus", true}});
+    RegisterPropertyDefaults(&TCustomListBox::staticMetaObject, {
+        {"CanFocus", true},
+        {"AlternatingRowBackground", false},
+        {"ListStyle", QStringLiteral("Vertical")},
+        {"Sorted", false},
+        {"Columns", 1},
+    });
+    RegisterPropertyDefaults(&TListBoxItem::staticMetaObject, {{"Selectable", true}});
     RegisterPropertyDefaults(&TCustomEdit::staticMetaObject, {{"CanFocus", true}});
     RegisterPropertyDefaults(&TTrackBar::staticMetaObject, {{"CanFocus", true}});
     RegisterPropertyDefaults(&TBounds::staticMetaObject, {{"Left", 0.0}, {"Top", 0.0}, {"Right", 0.0}, {"Bottom", 0.0}});
@@ -113,6 +127,8 @@ void RegisterUiClasses()
     RegisterSetType<TCorner, 64>();
     RegisterSetType<TSide, 64>();
     RegisterSetType<TFontStyle, 64>();
+    RegisterSetType<TAnchorKind, 64>();
+    RegisterSetType<TInteractiveGesture, 64>();
 
     RegisterClasses<TFmxObject, TControl, TLayout, TRectangle, TRoundRect, TEllipse, TCircle, TPie, TArc, TLine,
                     TCalloutRectangle, TPath, TText, TLabel, TImage, TScrollBar>();

@@ -95,6 +95,16 @@ Q_ENUM_NS(TPathPointKind)
 enum class TMouseButton { Left, Right, Middle };
 Q_ENUM_NS(TMouseButton)
 
+// The parent edges a control keeps its distance to when the parent is resized.
+enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
+Q_ENUM_NS(TAnchorKind)
+
+enum class TDragMode { dmManual, dmAutomatic };
+Q_ENUM_NS(TDragMode)
+
+enum class TInteractiveGesture { Zoom, Pan, Rotate, TwoFingerTap, PressAndTap, LongTap, DoubleTap };
+Q_ENUM_NS(TInteractiveGesture)
+
 enum class TShiftStateItem {
     Shift = 1 << 0, Alt = 1 << 1, Ctrl = 1 << 2, Left = 1 << 3, Right = 1 << 4, Middle = 1 << 5,
     Double = 1 << 6
@@ -107,11 +117,16 @@ Q_FLAG_NS(TShiftState)
 using TCorners = TSet<UiTypes::TCorner, 64>;
 using TSides = TSet<UiTypes::TSide, 64>;
 using TFontStyles = TSet<UiTypes::TFontStyle, 64>;
+using TAnchors = TSet<UiTypes::TAnchorKind, 64>;
+using TInteractiveGestures = TSet<UiTypes::TInteractiveGesture, 64>;
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(UiTypes::TFillTextFlags)
 Q_DECLARE_OPERATORS_FOR_FLAGS(UiTypes::TShiftState)
 
 using UiTypes::TAlignLayout;
+using UiTypes::TAnchorKind;
+using UiTypes::TDragMode;
+using UiTypes::TInteractiveGesture;
 using UiTypes::TBrushKind;
 using UiTypes::TCalloutPosition;
 using UiTypes::TOrientation;
@@ -138,6 +153,7 @@ using UiTypes::TWrapMode;
 
 inline const TCorners AllCorners{TCorner::TopLeft, TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight};
 inline const TSides AllSides{TSide::Top, TSide::Left, TSide::Bottom, TSide::Right};
+inline const TAnchors DefaultAnchors{TAnchorKind::akLeft, TAnchorKind::akTop};
 
 // Cursor numbers as project texts store them; 0 is the default cursor.
 using TCursor = int;

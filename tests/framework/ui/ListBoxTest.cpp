@@ -289,3 +289,122 @@ TEST(Timer, MadeOnAWorkerItStaysStoppedUntilTheUiThreadStartsIt)
     std::thread([&] { timer.reset(); }).join();
     ServeEventsFor(std::chrono::milliseconds(50));
 }
+
+TEST_F(ListFixture, SortedOrdersByTextIgnoringCaseAndKeepsEqualOnesInOrder)
+{
+    list->SetItems({"b", "A", "c"});
+    list->SetSorted(true);
+    EXPECT_EQ(list->Items(), (QStringList{"A", "b", "c"}));
+    // New items and renamed ones find their place; equal texts keep the order they came in.
+    list->AddItem("a")->SetDetail("second a");
+    list->AddItem("B");
+    EXPECT_EQ(list->Items(), (QStringList{"A", "a", "b", "B", "c"}));
+    EXPECT_EQ(list->ListItems(1)->Detail(), "second a");
+    list->ListItems(0)->SetText("z");
+    EXPECT_EQ(list->Items(), (QStringList{"a", "b", "B", "c", "z"}));
+    // Rows follow the new order.
+    EXPECT_EQ(list->ListItems(4)->BoundsRect().top(), 4 * 19);
+}
+
+TEST_F(ListFixture, ColumnsAndTheHorizontalStyleLayItemsInAGrid)
+{
+    list->SetItems({"1", "2", "3", "4"});
+    list->SetColumns(2);
+    const double half = list->ViewportSize().width() / 2;
+    EXPECT_EQ(list->ListItems(0)->BoundsRect(), TRectF(0, 0, half, 19));
+    EXPECT_EQ(list->ListItems(1)->BoundsRect(), TRectF(half, 0, half, 19));
+    EXPECT_EQ(list->ListItems(2)->BoundsRect(), TRectF(0, 19, half, 19));
+    EXPECT_EQ(list->ListItems(3)->BoundsRect(), TRectF(half, 19, half, 19));
+
+    list->SetColumns(1);
+    list->SetListStyle(TListStyle::Horizontal);
+    list->SetItemWidth(50);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(list->ListItems(k)->BoundsRect(), TRectF(50 * k, 0, 50, list->ViewportSize().height())) << k;
+    EXPECT_TRUE(list->HScrollBar()->Visible()) << "four 50-wide items do not fit in 120";
+}
+
+TEST_F(ListFixture, ItemsThatAreNotSelectableArePassedOverByClicksAndKeys)
+{
+    list->ListItems(1)->SetSelectable(false);
+    list->ListItems(2)->SetSelectable(false);
+    int clicks = 0;
+    list->ListItems(1)->OnClick = [&](TControl *) { ++clicks; };
+    Click(list->ListItems(1));
+    EXPECT_EQ(list->ItemIndex(), -1);
+    EXPECT_EQ(clicks, 1) << "the item still hears its click";
+
+    Click(list->ListItems(0));
+    int key = vkDown;
+    QChar ch;
+    form->KeyDown(key, ch, {});
+    EXPECT_EQ(list->ItemIndex(), 3);
+    form->KeyDown(key = vkUp, ch, {});
+    EXPECT_EQ(list->ItemIndex(), 0);
+    // Nothing selectable further up: the selection stays.
+    form->KeyDown(key = vkUp, ch, {});
+    EXPECT_EQ(list->ItemIndex(), 0);
+
+    int doubles = 0;
+    list->ListItems(3)->OnDblClick = [&](TControl *) { ++doubles; };
+    list->ScrollToItem(list->ListItems(3));
+    const TPointF p = list->ListItems(3)->LocalToAbsolute({5, 5});
+    form->MouseDoubleClick(TMouseButton::Left, {}, p.x(), p.y());
+    EXPECT_EQ(doubles, 1);
+}
+
+namespace {
+class TCountingListBox : public TListBox
+{
+public:
+    using TListBox::TListBox;
+    int Layouts = 0;
+
+protected:
+    void LayoutItems(const QList<TListBoxItem *> &Items) override
+    {
+        ++Layouts;
+        TListBox::LayoutItems(Items);
+    }
+};
+} // namespace
+
+TEST_F(ListFixture, AThousandItemsAddedInOneUpdateAreLaidOutOnceAndTheLastCanBeShown)
+{
+    auto *counted = new TCountingListBox;
+    counted->SetParent(form.get());
+    counted->SetBounds(10, 80, 120, 60);
+    counted->Layouts = 0;
+    counted->BeginUpdate();
+    EXPECT_EQ(counted->UpdateCount(), 1);
+    TListBoxItem *last = nullptr;
+    for (int k = 0; k < 1000; ++k)
+        last = counted->AddItem(QString::number(k));
+    counted->ScrollToItem(last);
+    EXPECT_EQ(counted->Layouts, 0);
+    counted->EndUpdate();
+    EXPECT_EQ(counted->UpdateCount(), 0);
+    EXPECT_GE(counted->Layouts, 1);
+    EXPECT_LE(counted->Layouts, 2) << "the box settles its scroll bars in two rounds at most";
+    EXPECT_EQ(last->BoundsRect().top(), 999 * 19);
+    EXPECT_DOUBLE_EQ(counted->ViewportPosition().y(), 1000 * 19 - counted->ViewportSize().height());
+
+    counted->ScrollToItem(counted->ListItems(0));
+    EXPECT_EQ(counted->ViewportPosition().y(), 0);
+}
+
+TEST_F(ListFixture, AlternatingRowsAreShaded)
+{
+    list->SetItemIndex(-1);
+    const auto rowPixel = [&](const QImage &img, int k) {
+        const TPointF p = list->ListItems(k)->LocalToAbsolute({100, 2});
+        return Px(img, int(p.x()), int(p.y()));
+    };
+    QImage plain = form->PaintTo();
+    EXPECT_EQ(rowPixel(plain, 0), rowPixel(plain, 1));
+    list->SetAlternatingRowBackground(true);
+    QImage shaded = form->PaintTo();
+    EXPECT_EQ(rowPixel(shaded, 0), rowPixel(plain, 0));
+    EXPECT_NE(rowPixel(shaded, 1), rowPixel(shaded, 0));
+    EXPECT_EQ(rowPixel(shaded, 2), rowPixel(shaded, 0));
+}
