@@ -230,6 +230,30 @@ TEST_F(EditFixture, NumberFieldKeysAndTheCheckOnReading)
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(EditFixture, TheFieldsKeyTablesDecideBeforeTheSelectionAndClipboard)
+{
+    // The text field passes Shift+Home on: the selection is typed over.
+    text->SetFocus();
+    Type(router, QStringLiteral("abc"));
+    router->KeyDown(vkHome, {}, TShiftStateItem::Shift);
+    EXPECT_EQ(text->SelText(), QStringLiteral("abc"));
+    router->KeyDown('C', QChar(3), TShiftStateItem::Ctrl);
+    Type(router, QStringLiteral("x"));
+    EXPECT_EQ(text->Text(), QStringLiteral("x"));
+
+    // The number field swallows Ctrl+V: its table passes only digits, "-", "," and the moves.
+    number->SetValue(5);
+    number->SetFocus();
+    router->KeyDown('V', QChar(22), TShiftStateItem::Ctrl);
+    EXPECT_EQ(number->Text(), QStringLiteral("5"));
+    EXPECT_FALSE(number->ShowEnter());
+    // Its selection still follows the keys it passes on.
+    router->KeyDown(vkHome, {}, TShiftStateItem::Shift);
+    EXPECT_EQ(number->SelText(), QStringLiteral("5"));
+    Type(router, QStringLiteral("7"));
+    EXPECT_EQ(number->Text(), QStringLiteral("7"));
+}
+
 TEST_F(EditFixture, DecimalDigitsApplyToTheNextNumber)
 {
     number->SetValue(1.23456);

@@ -1,4 +1,5 @@
 #include "Clipboard.h"
+#include "KeyCodes.h"
 #include "Control.h"
 #include <QClipboard>
 #include <QCursor>
@@ -80,4 +81,27 @@ TCursorScope::TCursorScope(TCursor Cursor) : m_previous(CursorService::GetCursor
 TCursorScope::~TCursorScope()
 {
     CursorService::SetCursor(m_previous);
+}
+
+TClipboardCommand ClipboardCommandOf(int Key, TShiftState Shift)
+{
+    const bool ctrl = Shift.testFlag(TShiftStateItem::Ctrl), shift = Shift.testFlag(TShiftStateItem::Shift);
+    if (Shift.testFlag(TShiftStateItem::Alt) || ctrl == shift)
+        return TClipboardCommand::None;
+    constexpr int vkC = 'C', vkV = 'V', vkX = 'X';
+    if (ctrl) {
+        switch (Key) {
+        case vkA: return TClipboardCommand::SelectAll;
+        case vkC:
+        case vkInsert: return TClipboardCommand::Copy;
+        case vkX: return TClipboardCommand::Cut;
+        case vkV: return TClipboardCommand::Paste;
+        default: return TClipboardCommand::None;
+        }
+    }
+    if (Key == vkDelete)
+        return TClipboardCommand::Cut;
+    if (Key == vkInsert)
+        return TClipboardCommand::Paste;
+    return TClipboardCommand::None;
 }

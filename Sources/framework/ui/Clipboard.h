@@ -14,6 +14,11 @@ void SetImage(const QImage &Image);
 void Clear();
 } // namespace Clipboard
 
+// The text clipboard's commands as keys give them: Ctrl+A; Ctrl+C and Ctrl+Insert; Ctrl+X and
+// Shift+Delete; Ctrl+V and Shift+Insert. Key is a virtual-key number.
+enum class TClipboardCommand { None, SelectAll, Copy, Cut, Paste };
+TClipboardCommand ClipboardCommandOf(int Key, TShiftState Shift);
+
 // The cursor the whole application shows over every window (a busy cursor while a project
 // loads); crDefault gives every control its own cursor back.
 namespace CursorService {

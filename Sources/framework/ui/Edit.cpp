@@ -1,5 +1,7 @@
 #include "Edit.h"
+#include "Clipboard.h"
 #include "KeyCodes.h"
+#include "Shapes.h"
 #include <QFontMetricsF>
 #include <algorithm>
 #include <array>
@@ -77,17 +79,88 @@ void TCustomEdit::SetText(const QString &Value)
         return;
     m_text = Value;
     m_caret = std::min(m_caret, int(m_text.size()));
+    m_anchor = m_caret;
     TextChanged();
     Repaint();
 }
 
 void TCustomEdit::SetCaretPosition(int Value)
 {
+    MoveCaret(Value, false);
+}
+
+void TCustomEdit::MoveCaret(int Value, bool Extend)
+{
     Value = std::clamp(Value, 0, int(m_text.size()));
-    if (Value == m_caret)
+    const int anchor = Extend ? m_anchor : Value;
+    if (Value == m_caret && anchor == m_anchor)
         return;
     m_caret = Value;
+    m_anchor = anchor;
     Repaint();
+}
+
+void TCustomEdit::SetSelStart(int Value)
+{
+    Value = std::clamp(Value, 0, int(m_text.size()));
+    m_anchor = m_caret = Value;
+    Repaint();
+}
+
+void TCustomEdit::SetSelLength(int Value)
+{
+    const int start = SelStart();
+    m_anchor = start;
+    m_caret = std::clamp(start + Value, 0, int(m_text.size()));
+    Repaint();
+}
+
+void TCustomEdit::SelectAll()
+{
+    m_anchor = 0;
+    m_caret = int(m_text.size());
+    Repaint();
+}
+
+bool TCustomEdit::DeleteSelection()
+{
+    if (m_anchor == m_caret)
+        return false;
+    const int start = SelStart();
+    m_text.remove(start, SelLength());
+    m_anchor = m_caret = start;
+    return true;
+}
+
+void TCustomEdit::CopyToClipboard()
+{
+    if (m_password || SelLength() == 0)
+        return;
+    Clipboard::SetText(SelText());
+}
+
+void TCustomEdit::CutToClipboard()
+{
+    if (m_password || m_readOnly || SelLength() == 0)
+        return;
+    Clipboard::SetText(SelText());
+    DeleteSelection();
+    TextChanged();
+    Repaint();
+}
+
+void TCustomEdit::PasteFromClipboard()
+{
+    if (m_readOnly || !Clipboard::HasText())
+        return;
+    TypeText(Clipboard::GetText());
+}
+
+TAlphaColor TCustomEdit::SelectionColor() const
+{
+    if (auto *part = qobject_cast<TShape *>(FindStyleResource(QStringLiteral("selection"))))
+        return part->Fill()->Color();
+    return 0x7F3399FF;
 }
 
 void TCustomEdit::SetPassword(bool Value)
@@ -121,35 +194,62 @@ void TCustomEdit::TypeText(const QString &Text)
             ch = ch.toLower();
         typed.append(ch);
     }
-    if (m_maxLength > 0)
-        typed.truncate(std::max<qsizetype>(0, m_maxLength - m_text.size()));
     if (typed.isEmpty())
         return;
+    const bool replaced = DeleteSelection();
+    if (m_maxLength > 0)
+        typed.truncate(std::max<qsizetype>(0, m_maxLength - m_text.size()));
+    if (typed.isEmpty()) {
+        if (replaced) {
+            TextChanged();
+            Repaint();
+        }
+        return;
+    }
     m_text.insert(m_caret, typed);
+    m_anchor = m_caret + int(typed.size());
     m_caret += int(typed.size());
     TextChanged();
     Repaint();
 }
 
+namespace {
+bool HandleClipboardKey(TCustomEdit *Edit, int Key, TShiftState Shift)
+{
+    switch (ClipboardCommandOf(Key, Shift)) {
+    case TClipboardCommand::SelectAll: Edit->SelectAll(); return true;
+    case TClipboardCommand::Copy: Edit->CopyToClipboard(); return true;
+    case TClipboardCommand::Cut: Edit->CutToClipboard(); return true;
+    case TClipboardCommand::Paste: Edit->PasteFromClipboard(); return true;
+    case TClipboardCommand::None: break;
+    }
+    return false;
+}
+} // namespace
+
 void TCustomEdit::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
 {
     TStyledControl::KeyDown(Key, KeyChar, Shift);
+    if (Key != 0 && HandleClipboardKey(this, Key, Shift)) {
+        Key = 0;
+        KeyChar = QChar();
+        return;
+    }
+    const bool extend = Shift.testFlag(TShiftStateItem::Shift);
     switch (Key) {
-    case vkLeft: SetCaretPosition(m_caret - 1); Key = 0; return;
-    case vkRight: SetCaretPosition(m_caret + 1); Key = 0; return;
-    case vkHome: SetCaretPosition(0); Key = 0; return;
-    case vkEnd: GoToTextEnd(); Key = 0; return;
+    case vkLeft: MoveCaret(m_caret - 1, extend); Key = 0; return;
+    case vkRight: MoveCaret(m_caret + 1, extend); Key = 0; return;
+    case vkHome: MoveCaret(0, extend); Key = 0; return;
+    case vkEnd: MoveCaret(int(m_text.size()), extend); Key = 0; return;
     case vkBack:
-        if (!m_readOnly && m_caret > 0) {
-            m_text.remove(--m_caret, 1);
+        if (!m_readOnly && (DeleteSelection() || (m_caret > 0 && (m_text.remove(--m_caret, 1), m_anchor = m_caret, true)))) {
             TextChanged();
             Repaint();
         }
         Key = 0;
         return;
     case vkDelete:
-        if (!m_readOnly && m_caret < m_text.size()) {
-            m_text.remove(m_caret, 1);
+        if (!m_readOnly && (DeleteSelection() || (m_caret < m_text.size() && (m_text.remove(m_caret, 1), true)))) {
             TextChanged();
             Repaint();
         }
@@ -189,8 +289,44 @@ int TCustomEdit::CaretFromX(double X) const
 void TCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y)
 {
     TStyledControl::MouseDown(Button, Shift, X, Y);
+    if (Button != TMouseButton::Left || Shift.testFlag(TShiftStateItem::Double))
+        return;
+    MoveCaret(CaretFromX(X), Shift.testFlag(TShiftStateItem::Shift));
+    m_selecting = true;
+}
+
+void TCustomEdit::MouseMove(TShiftState Shift, double X, double Y)
+{
+    TStyledControl::MouseMove(Shift, X, Y);
+    if (!Shift.testFlag(TShiftStateItem::Left))
+        m_selecting = false;
+    if (m_selecting)
+        MoveCaret(CaretFromX(X), true);
+}
+
+void TCustomEdit::MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y)
+{
+    TStyledControl::MouseUp(Button, Shift, X, Y);
     if (Button == TMouseButton::Left)
-        SetCaretPosition(CaretFromX(X));
+        m_selecting = false;
+}
+
+void TCustomEdit::DblClick()
+{
+    TStyledControl::DblClick();
+    m_selecting = false;
+    // The word at the caret: the letters and digits around it.
+    const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    int start = m_caret, end = m_caret;
+    while (start > 0 && isWord(m_text[start - 1]))
+        --start;
+    while (end < m_text.size() && isWord(m_text[end]))
+        ++end;
+    if (start == end)
+        return;
+    m_anchor = start;
+    m_caret = end;
+    Repaint();
 }
 
 void TCustomEdit::DoEnter()
@@ -223,6 +359,15 @@ void TCustomEdit::PaintContent(TCanvas &Canvas, const TRectF &R)
         m_scroll = caretX;
     const double opacity = AbsoluteOpacity();
     Canvas.Fill()->SetKind(TBrushKind::Solid);
+    if (m_anchor != m_caret) {
+        // The selection lies under the text.
+        const double x0 = fm.horizontalAdvance(shown.left(SelStart()));
+        const double x1 = fm.horizontalAdvance(shown.left(SelStart() + SelLength()));
+        const double h = std::min(inner.height(), fm.height() + 2);
+        Canvas.Fill()->SetColor(SelectionColor());
+        Canvas.FillRect(TRectF(inner.left() + x0 - m_scroll, inner.top() + (inner.height() - h) / 2, x1 - x0, h),
+                        opacity);
+    }
     Canvas.Fill()->SetColor(FontColor());
     const TRectF textRect(inner.left() - m_scroll, inner.top(), std::max(inner.width() + m_scroll, fm.horizontalAdvance(shown) + 1),
                           inner.height());

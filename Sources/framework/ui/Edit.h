@@ -10,6 +10,8 @@
 #include "DateUtils.h"
 #include "Font.h"
 #include "StyledControl.h"
+#include <algorithm>
+#include <cstdlib>
 
 namespace EditTypes {
 Q_NAMESPACE
@@ -57,11 +59,32 @@ public:
     explicit TCustomEdit(TComponent *AOwner = nullptr);
 
     QString Text() const { return m_text; }
-    // Replaces the text as it is (no filter or case rule); the caret stays inside it.
+    // Replaces the text as it is (no filter or case rule); the caret stays inside it and the
+    // selection goes.
     void SetText(const QString &Value);
     int CaretPosition() const { return m_caret; }
+    // Moves the caret; the selection goes.
     void SetCaretPosition(int Value);
     void GoToTextEnd() { SetCaretPosition(int(m_text.size())); }
+
+    // The selection runs from its anchor to the caret, either way round. SelStart is its first
+    // character; setting it puts anchor and caret there. SelLength moves the caret to SelStart +
+    // the length (negative lengths select backwards); both are clamped to the text.
+    int SelStart() const { return std::min(m_anchor, m_caret); }
+    void SetSelStart(int Value);
+    int SelLength() const { return std::abs(m_caret - m_anchor); }
+    void SetSelLength(int Value);
+    QString SelText() const { return m_text.mid(SelStart(), SelLength()); }
+    void SelectAll();
+    void ClearSelection() { m_anchor = m_caret; Repaint(); }
+    // The clipboard commands as the keys give them: copying and cutting never take a
+    // password's text, a read-only edit only copies, and pasted text is typed (TypeText).
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    // The colour the selection is painted in: the style's "selection" part's fill when the
+    // style has one.
+    TAlphaColor SelectionColor() const;
 
     int MaxLength() const { return m_maxLength; }
     // 0: no limit. Typing stops at the limit; a longer text set in code stays.
@@ -93,12 +116,16 @@ public:
 
     // The text as it is drawn (masked for a password).
     QString DisplayText() const;
-    // Types Text at the caret as the operator would: read-only, filter, case and length rules apply.
+    // Types Text at the caret as the operator would, in place of the selection: read-only,
+    // filter, case and length rules apply (control characters are dropped).
     void TypeText(const QString &Text);
 
     QString DefaultStyleLookupName() const override { return QStringLiteral("editstyle"); }
     void KeyDown(int &Key, QChar &KeyChar, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y) override;
+    void MouseMove(TShiftState Shift, double X, double Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y) override;
+    void DblClick() override;
     void DoEnter() override;
     void DoExit() override;
 
@@ -110,9 +137,16 @@ private:
     friend class TEditContent;
     void PaintContent(TCanvas &Canvas, const TRectF &R);
     int CaretFromX(double X) const;
+    // Moves the caret; Extend keeps the anchor (a Shift move), otherwise the selection goes.
+    void MoveCaret(int Value, bool Extend);
+    // Removes the selected text; false when nothing was selected.
+    bool DeleteSelection();
 
     QString m_text;
     int m_caret = 0;
+    int m_anchor = 0;
+    // A left press in the edit is held: moves select from the anchor.
+    bool m_selecting = false;
     double m_scroll = 0;
     int m_maxLength = 0;
     bool m_readOnly = false;

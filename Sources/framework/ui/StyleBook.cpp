@@ -100,16 +100,25 @@ void FillDefaults(TStyleBook *Book)
 
     // Edits: a framed white field; the edit draws its text itself. The date edit adds the
     // drop-down arrow at its right end.
-    const auto edit = [] {
+    // The selection colour is a hidden part's fill.
+    const auto selection = [](TControl *r) {
+        auto *sel = Part<TRectangle>(r, "selection", TAlignLayout::None);
+        sel->Fill()->SetColor(0x7F3399FF);
+        sel->SetVisible(false);
+    };
+    const auto edit = [selection] {
         TLayout *r = Root();
         Background(r, 0xFFFFFFFF, 0xFF8C8C8C);
+        selection(r);
         return static_cast<TControl *>(r);
     };
+    Book->AddStyle(QStringLiteral("memostyle"), edit);
     Book->AddStyle(QStringLiteral("editstyle"), edit);
     Book->AddStyle(QStringLiteral("_editstyle"), edit);
-    Book->AddStyle(QStringLiteral("dateeditstyle"), [] {
+    Book->AddStyle(QStringLiteral("dateeditstyle"), [selection] {
         TLayout *r = Root();
         Background(r, 0xFFFFFFFF, 0xFF8C8C8C);
+        selection(r);
         auto *arrow = Part<TRectangle>(r, "arrow", TAlignLayout::Right);
         arrow->SetWidth(16);
         arrow->Fill()->SetColor(0xFFE0E0E0);

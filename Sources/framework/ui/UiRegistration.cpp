@@ -11,6 +11,7 @@
 #include "Label.h"
 #include "Layout.h"
 #include "ListBox.h"
+#include "Memo.h"
 #include "PathShape.h"
 #include "PropertyDefaults.h"
 #include "PropertyTypeName.h"
@@ -62,6 +63,7 @@ void RegisterStoredDefaults()
         {"Columns", 1},
     });
     RegisterPropertyDefaults(&TListBoxItem::staticMetaObject, {{"Selectable", true}});
+    RegisterPropertyDefaults(&TMemo::staticMetaObject, {{"CanFocus", true}, {"Text", QString()}, {"ReadOnly", false}});
     RegisterPropertyDefaults(&TCustomEdit::staticMetaObject, {{"CanFocus", true}});
     RegisterPropertyDefaults(&TTrackBar::staticMetaObject, {{"CanFocus", true}});
     RegisterPropertyDefaults(&TBounds::staticMetaObject, {{"Left", 0.0}, {"Top", 0.0}, {"Right", 0.0}, {"Bottom", 0.0}});
@@ -134,7 +136,7 @@ void RegisterUiClasses()
                     TCalloutRectangle, TPath, TText, TLabel, TImage, TScrollBar>();
     RegisterClasses<TAction, TActionList>();
     RegisterClasses<TScrollBox, TVertScrollBox, TFramedScrollBox, TListBox, TListBoxItem, TTimer, TImageList,
-                    TStyleBook, TShadowEffect, TReflectionEffect, TGlowEffect, TInnerGlowEffect, TBlurEffect,
+                    TStyleBook, TMemo, TShadowEffect, TReflectionEffect, TGlowEffect, TInnerGlowEffect, TBlurEffect,
                     TBevelEffect>();
 
     RegisterStoredDefaults();
