@@ -1,5 +1,6 @@
 #include "CoreRegistration.h"
 #include "ContainerRegistration.h"
+#include "CoreObjectsRegistration.h"
 #include "CoreRegistries.h"
 #include "DesignTypes.h"
 #include "FmxStreamTree.h"
@@ -76,6 +77,7 @@ void RegisterCoreClasses()
     RegisterValueClasses();
     RegisterScriptClasses();
     RegisterContainerClasses();
+    RegisterCoreObjectClasses();
     RegisterConstructedDefaults();
     RegisterCorePropertyTypeNames();
 }

@@ -67,19 +67,23 @@ void PostLogMessage(const QString &Text)
     Deliver(nullptr, Text);
 }
 
+void BeepSound()
+{
+    std::shared_ptr<const std::function<void()>> beep;
+    {
+        std::lock_guard guard(Channel().lock);
+        beep = Channel().beep;
+    }
+    if (beep)
+        (*beep)();
+    else
+        DefaultBeep();
+}
+
 void PostLogMessageFrom(QObject *Sender, const QString &Text, bool Beep)
 {
-    if (Beep) {
-        std::shared_ptr<const std::function<void()>> beep;
-        {
-            std::lock_guard guard(Channel().lock);
-            beep = Channel().beep;
-        }
-        if (beep)
-            (*beep)();
-        else
-            DefaultBeep();
-    }
+    if (Beep)
+        BeepSound();
     Deliver(Sender, Text);
 }
 

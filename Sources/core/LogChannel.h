@@ -21,6 +21,9 @@ void PostLogMessage(const QString &Text);
 // With Beep, the system's beep sounds first.
 void PostLogMessageFrom(QObject *Sender, const QString &Text, bool Beep);
 
+// Sounds the beep alone (the handler below).
+void BeepSound();
+
 // The beep (the default rings the desktop's bell on the UI thread). Programs without a desktop
 // and tests install their own.
 void SetBeepHandler(std::function<void()> Handler);

@@ -1,0 +1,16 @@
+#include "CoreObjectsRegistration.h"
+#include "CoreRegistries.h"
+#include "PropertyDefaults.h"
+#include "PropertyTypeName.h"
+#include "XDialogFormP.h"
+
+void RegisterCoreObjectClasses()
+{
+    RegisterDesignClass<TXDialogFormP>({.Caption = QStringLiteral("Dialog Box")});
+    RegisterPropertyDefaults(&TXDialogFormP::staticMetaObject, {{"TabStop", false}, {"CanFocus", true}});
+    RegisterStoredCondition(&TXDialogFormP::staticMetaObject, "Data", [](const QObject *o) {
+        return static_cast<const TXDialogFormP *>(o)->NeedDataStore();
+    });
+    RegisterPropertyTypeName(&TXDialogFormP::staticMetaObject, "FontColor", QStringLiteral("TAlphaColor"));
+    RegisterPropertyTypeName(&TXDialogFormP::staticMetaObject, "Path", QStringLiteral("TXPath"));
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The operator-facing objects of the core (the dialog box, the tab control and its pages, the
+// scheme call): registered for streaming, with their designer entries, stored conditions and
+// script bindings. Part of RegisterCoreClasses.
+void RegisterCoreObjectClasses();
+
