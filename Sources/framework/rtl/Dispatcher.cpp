@@ -99,6 +99,21 @@ TCallPtr TakeOne(std::deque<TCallPtr> TCore::*queue)
     return PopLocked(c.*queue);
 }
 
+// The same for the wake handler: when calls stay queued behind the one taken, a wake is left
+// pending for them, so that a call that runs an event loop of its own (a modal window) does not
+// keep them waiting until it returns.
+TCallPtr TakeOneForWake(std::deque<TCallPtr> TCore::*queue)
+{
+    TCore &c = Core();
+    std::lock_guard lock(c.mutex);
+    if ((c.*queue).empty())
+        return {};
+    TCallPtr call = PopLocked(c.*queue);
+    if (!c.calls.empty() || !c.posts.empty())
+        WakeLocked(c);
+    return call;
+}
+
 // Runs one call on the UI thread. A synchronous caller learns the outcome; a posted call's
 // failure has nobody to go to and is reported.
 void RunCall(TCall &call, bool posted)
@@ -151,13 +166,13 @@ bool TWaker::event(QEvent *e)
     // Only what was queued when the event came: a worker that calls in a tight loop must not
     // keep the event loop from painting. Later calls have posted another wake.
     for (size_t i = 0; i < calls; ++i) {
-        TCallPtr call = TakeOne(&TCore::calls);
+        TCallPtr call = TakeOneForWake(&TCore::calls);
         if (!call)
             break;
         RunCall(*call, false);
     }
     for (size_t i = 0; i < posts; ++i) {
-        TCallPtr call = TakeOne(&TCore::posts);
+        TCallPtr call = TakeOneForWake(&TCore::posts);
         if (!call)
             break;
         RunCall(*call, true);

@@ -2,6 +2,7 @@
 #include "ThreadTestSupport.h"
 #include "TestSupport.h"
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -216,4 +217,44 @@ TEST(Dispatcher, WaitServingOnAWorkerOnlyWaitsAndHonoursItsTimeout)
     waiter.join();
     EXPECT_TRUE(timedOut);
     EXPECT_TRUE(sawFlag);
+}
+
+// A call that runs an event loop of its own (a modal window opened for a worker) does not hold up
+// the calls that were queued behind it in the same wake: they run inside its loop.
+TEST(Dispatcher, CallsQueuedBehindACallThatRunsItsOwnLoopAreServedInsideIt)
+{
+    QObject target;
+    std::atomic<bool> secondRan{false};
+    bool secondRanInsideFirst = false;
+    auto first = [&] {
+        QEventLoop loop;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+        bound.start(std::chrono::milliseconds(kGenerous));
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (secondRan)
+                loop.quit();
+        });
+        check.start(5);
+        loop.exec();
+        secondRanInsideFirst = secondRan;
+    };
+    std::atomic<int> done{0};
+    std::thread a([&] {
+        TDispatcher::Synchronize(&target, first);
+        ++done;
+    });
+    // The second call is queued only after the first, and both before the UI thread looks.
+    ASSERT_TRUE(WaitWithoutServing([] { return TDispatcher::PendingCalls() == 1; }, kGenerous));
+    std::thread b([&] {
+        TDispatcher::Synchronize(&target, [&] { secondRan = true; });
+        ++done;
+    });
+    ASSERT_TRUE(WaitWithoutServing([] { return TDispatcher::PendingCalls() == 2; }, kGenerous));
+    EXPECT_TRUE(WaitUntil([&] { return done == 2; }, kGenerous));
+    a.join();
+    b.join();
+    EXPECT_TRUE(secondRanInsideFirst);
 }
