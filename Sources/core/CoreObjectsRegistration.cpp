@@ -3,6 +3,7 @@
 #include "PropertyDefaults.h"
 #include "PropertyTypeName.h"
 #include "XDialogFormP.h"
+#include "XSchemeCall.h"
 
 void RegisterCoreObjectClasses()
 {
@@ -13,4 +14,11 @@ void RegisterCoreObjectClasses()
     });
     RegisterPropertyTypeName(&TXDialogFormP::staticMetaObject, "FontColor", QStringLiteral("TAlphaColor"));
     RegisterPropertyTypeName(&TXDialogFormP::staticMetaObject, "Path", QStringLiteral("TXPath"));
+
+    RegisterDesignClass<TXSchemeCall>({.Caption = QStringLiteral("Scheme Call"),
+                                       .AllowedChildren = {QStringLiteral("TXEventCommad")}});
+    RegisterPropertyDefaults(&TXSchemeCall::staticMetaObject, {{"TabStop", false}});
+    for (const char *p : {"FilePath", "FileName"})
+        RegisterPropertyTypeName(&TXSchemeCall::staticMetaObject, p, QStringLiteral("TFileName"));
+    RegisterSchemeCallScriptModule();
 }

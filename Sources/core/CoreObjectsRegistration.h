@@ -4,3 +4,5 @@
 // script bindings. Part of RegisterCoreClasses.
 void RegisterCoreObjectClasses();
 
+// The scheme call's binding module (ShowModal, Show); part of RegisterCoreObjectClasses.
+void RegisterSchemeCallScriptModule();

@@ -1,4 +1,5 @@
 #include "TextHelpers.h"
+#include <algorithm>
 #include "CoreRegistries.h"
 #include "Exception.h"
 #include "Strings.h"
@@ -234,8 +235,11 @@ QString AddTrailingBackslash(const QString &Path)
 
 QString ChangeFileExt(const QString &FileName, const QString &Extension)
 {
-    const QFileInfo info(FileName);
-    return QDir(info.path()).filePath(info.completeBaseName() + QLatin1Char('.') + Extension);
+    // On the text itself: a bare name stays bare (no "./" in front of it).
+    const qsizetype slash = std::max(FileName.lastIndexOf(QLatin1Char('/')), FileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = FileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash + 1 ? FileName.left(dot) : FileName;
+    return stem + QLatin1Char('.') + Extension;
 }
 
 QString TrimSlashes(const QString &Path)

@@ -119,4 +119,9 @@ TEST(TextHelpers, ProjectPaths)
     EXPECT_EQ(AddTrailingBackslash(QStringLiteral("@")), QStringLiteral("@"));
     EXPECT_EQ(TrimSlashes(QStringLiteral("////a/b\\\\\\\\")), QStringLiteral("/a/b\\"));
     EXPECT_EQ(TrimSlashes(QStringLiteral("/a/")), QStringLiteral("a"));
+
+    // A bare name stays bare; only the last extension of the file's own name changes.
+    EXPECT_EQ(ChangeFileExt(QStringLiteral("Pump"), QStringLiteral("xPrj")), QStringLiteral("Pump.xPrj"));
+    EXPECT_EQ(ChangeFileExt(QStringLiteral("Pump.a.txt"), QStringLiteral("xPrj")), QStringLiteral("Pump.a.xPrj"));
+    EXPECT_EQ(ChangeFileExt(QStringLiteral("/srv/v1.2/Pump"), QStringLiteral("xObj")), QStringLiteral("/srv/v1.2/Pump.xObj"));
 }

@@ -1,0 +1,133 @@
+#include "XSchemeCall.h"
+#include "CoreRegistries.h"
+#include "DrawingHelpers.h"
+#include "Exception.h"
+#include "PopUpMenuForm.h"
+#include "Strings.h"
+#include "TestMainForm.h"
+#include "TextHelpers.h"
+#include "XProject.h"
+#include "XScene.h"
+#include "XScheme.h"
+#include "XValue.h"
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace {
+
+TXScheme *ActiveSchemeOf(const TTestMainForm *Form)
+{
+    TXProject *project = Form ? Form->TestMainProject() : nullptr;
+    TXScene *scene = project ? project->MainScene() : nullptr;
+    return scene ? scene->ActiveScheme() : nullptr;
+}
+
+} // namespace
+
+TXSchemeCall::TXSchemeCall(TComponent *AOwner) : TXFixedBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
+{
+    SetTabStop(false);
+    FDsignImplObject->IRSetIcon(this);
+    TStringList *quick = FDsignImplObject->IDGetFastPropertyes();
+    for (const char *name : {"FileName", "Result", "Param1", "Param2", "Param3"})
+        quick->Add(QString::fromLatin1(name));
+}
+
+TXSchemeCall::~TXSchemeCall()
+{
+    delete FDsignImplObject;
+}
+
+QString TXSchemeCall::CalledFileName() const
+{
+    return ExpandProjectPath(AddTrailingBackslash(FFilePath) + ChangeFileExt(FFileName, QStringLiteral("xPrj")));
+}
+
+void TXSchemeCall::ShowModal()
+{
+    const QString full = CalledFileName();
+    if (!QFileInfo(full).isFile())
+        throw Exception(full + QStringLiteral(" Not Found."));
+
+    // The called project moves the folder of "@" paths to its own while it runs; the calling
+    // project's paths mean its own folder again afterwards.
+    const QString callerFolder = ProjectFolder();
+    auto *form = new TTestMainForm();
+    FTestForm = form;
+    const auto finish = qScopeGuard([this, form, callerFolder] {
+        if (FTestForm == form)
+            FTestForm = nullptr;
+        delete form;
+        SetProjectFolder(callerFolder);
+    });
+
+    if (TXProject *project = form->TestMainProject())
+        project->OnLoadParameters = [this](TXProject *Sender) { LoadParameters(Sender); };
+    form->loadFromFile(full);
+    form->OnHide = [self = QPointer<TXSchemeCall>(this)](TFmxObject *) {
+        if (self)
+            self->FOnClose.Fire();
+    };
+    if (TXScheme *scheme = ActiveSchemeOf(form)) {
+        scheme->SetOnResult(FOnResult.Get());
+        scheme->SetSchemeCaller(this);
+    }
+    form->ShowModal();
+    if (TXScheme *scheme = ActiveSchemeOf(form))
+        FResult = scheme->Result();
+}
+
+void TXSchemeCall::LoadParameters(TXProject *Sender)
+{
+    TXScene *scene = Sender ? Sender->MainScene() : nullptr;
+    if (TXScheme *scheme = scene ? scene->ActiveScheme() : nullptr) {
+        scheme->SetParam1(FParam1);
+        scheme->SetParam2(FParam2);
+        scheme->SetParam3(FParam3);
+    }
+}
+
+QString TXSchemeCall::IDGetShortInfo()
+{
+    return Name() + QStringLiteral(" Call > ") + FFileName;
+}
+
+void TXSchemeCall::IDSetPopUp(float PosX, float PosY)
+{
+    ShowChildClassesPopUp(this, PosX, PosY);
+}
+
+bool TXSchemeCall::IDClickPropertyButton(const QString &Value)
+{
+    if (Value != QLatin1String("FilePath") && Value != QLatin1String("FileName"))
+        return FDsignImplObject->IDClickPropertyButton(Value);
+    const TProjectDialogs dialogs = ProjectDialogs();
+    if (!dialogs.OpenFileName)
+        return true;
+    const QString chosen =
+        dialogs.OpenFileName(QStringLiteral(" Files (*.xPrj)|*.xPrj|All files (*.*)|*.*"), CalledFileName());
+    if (chosen.isEmpty())
+        return true;
+    const QFileInfo info(chosen);
+    FFilePath = AddTrailingBackslash(info.absolutePath());
+    FFileName = info.fileName();
+    return true;
+}
+
+void TXSchemeCall::IDDoAfterNew()
+{
+    SetSize(20, 20);
+    SetHitTest(true);
+}
+
+void TXSchemeCall::IRAfterRun()
+{
+    SetVisible(false);
+}
+
+void TXSchemeCall::AfterPaint()
+{
+    TXFixedBase::AfterPaint();
+    if (IsDesigning())
+        PaintIOMarkers(TDesignImplClass::GetPointIO(this), Canvas());
+}
