@@ -1,4 +1,5 @@
 #include "StyleBook.h"
+#include "ColorAnimation.h"
 #include "Layout.h"
 #include "Shapes.h"
 #include "Text.h"
@@ -144,6 +145,35 @@ void FillDefaults(TStyleBook *Book)
         name->TextSettings()->SetTrimming(TTextTrimming::None);
         name->SetAutoSize(true);
         TextPart(r, "extext", TAlignLayout::Client, 0xFF404040)->Margins()->SetLeft(4);
+        return static_cast<TControl *>(r);
+    });
+
+    // Tab controls: a framed page area; tabs: a face at the top or the bottom that lights up under
+    // the pointer and shows white while its page is the active one.
+    Book->AddStyle(QStringLiteral("tabcontrolstyle"), [] {
+        TLayout *r = Root();
+        Background(r, 0xFFFFFFFF, 0xFF8C8C8C);
+        return static_cast<TControl *>(r);
+    });
+    Book->AddStyle(QStringLiteral("tabitemstyle"), [] {
+        TLayout *r = Root();
+        for (const char *name : {"top", "bottom"}) {
+            auto *face = Part<TRectangle>(r, name, TAlignLayout::Contents);
+            face->Fill()->SetColor(0xFFE0E0E0);
+            face->Stroke()->SetColor(0xFF8C8C8C);
+            const struct
+            {
+                const char *trigger;
+                TAlphaColor color;
+            } states[] = {{"IsMouseOver=true", 0xFFCCE4F7}, {"IsSelected=true", 0xFFFFFFFF}};
+            for (const auto &state : states) {
+                auto *a = new TColorAnimation();
+                a->SetTrigger(QLatin1String(state.trigger));
+                a->SetStartValue(0xFFE0E0E0);
+                a->SetStopValue(state.color);
+                a->SetParent(face);
+            }
+        }
         return static_cast<TControl *>(r);
     });
 

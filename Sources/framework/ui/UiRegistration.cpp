@@ -1,6 +1,7 @@
 #include "UiRegistration.h"
 #include "Action.h"
 #include "Brush.h"
+#include "ColorAnimation.h"
 #include "Edit.h"
 #include "Effects.h"
 #include "ClassRegistry.h"
@@ -18,6 +19,7 @@
 #include "ScrollBox.h"
 #include "Shapes.h"
 #include "StyleBook.h"
+#include "TabControl.h"
 #include "Text.h"
 #include "Timer.h"
 #include "TrackBar.h"
@@ -66,6 +68,8 @@ void RegisterStoredDefaults()
     RegisterPropertyDefaults(&TMemo::staticMetaObject, {{"CanFocus", true}, {"Text", QString()}, {"ReadOnly", false}});
     RegisterPropertyDefaults(&TCustomEdit::staticMetaObject, {{"CanFocus", true}});
     RegisterPropertyDefaults(&TTrackBar::staticMetaObject, {{"CanFocus", true}});
+    RegisterPropertyDefaults(&TTabControl::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyDefaults(&TTabItem::staticMetaObject, {{"TabStop", false}});
     RegisterPropertyDefaults(&TBounds::staticMetaObject, {{"Left", 0.0}, {"Top", 0.0}, {"Right", 0.0}, {"Bottom", 0.0}});
 
     RegisterPropertyDefaults(&TRectangle::staticMetaObject, {
@@ -120,6 +124,9 @@ void RegisterPropertyTypeNames()
     RegisterPropertyTypeName(&TCaret::staticMetaObject, "Color", color);
     RegisterPropertyTypeName(&TShadowEffect::staticMetaObject, "ShadowColor", color);
     RegisterPropertyTypeName(&TGlowEffect::staticMetaObject, "GlowColor", color);
+    RegisterPropertyTypeName(&TTabItem::staticMetaObject, "FontColor", color);
+    RegisterPropertyTypeName(&TColorAnimation::staticMetaObject, "StartValue", color);
+    RegisterPropertyTypeName(&TColorAnimation::staticMetaObject, "StopValue", color);
 }
 
 } // namespace
@@ -138,6 +145,7 @@ void RegisterUiClasses()
     RegisterClasses<TScrollBox, TVertScrollBox, TFramedScrollBox, TListBox, TListBoxItem, TTimer, TImageList,
                     TStyleBook, TMemo, TShadowEffect, TReflectionEffect, TGlowEffect, TInnerGlowEffect, TBlurEffect,
                     TBevelEffect>();
+    RegisterClasses<TTabControl, TTabItem, TColorAnimation>();
 
     RegisterStoredDefaults();
     RegisterPropertyTypeNames();
