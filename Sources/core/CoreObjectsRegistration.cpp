@@ -4,6 +4,7 @@
 #include "PropertyTypeName.h"
 #include "XDialogFormP.h"
 #include "XSchemeCall.h"
+#include "XTabControl.h"
 
 void RegisterCoreObjectClasses()
 {
@@ -14,6 +15,14 @@ void RegisterCoreObjectClasses()
     });
     RegisterPropertyTypeName(&TXDialogFormP::staticMetaObject, "FontColor", QStringLiteral("TAlphaColor"));
     RegisterPropertyTypeName(&TXDialogFormP::staticMetaObject, "Path", QStringLiteral("TXPath"));
+
+    RegisterDesignClass<TXTabControl>({.Caption = QStringLiteral("Tab Control")});
+    RegisterDesignClass<TXTabItem>({.Caption = QStringLiteral("Tab Item"),
+                                    .AllowedChildren = {QStringLiteral("TXEventCommad")},
+                                    .AllowedParents = {QStringLiteral("TXTabControl")}});
+    RegisterPropertyDefaults(&TXTabControl::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyDefaults(&TXTabItem::staticMetaObject, {{"TabStop", false}});
+    RegisterPropertyTypeName(&TXTabItem::staticMetaObject, "FontColor", QStringLiteral("TAlphaColor"));
 
     RegisterDesignClass<TXSchemeCall>({.Caption = QStringLiteral("Scheme Call"),
                                        .AllowedChildren = {QStringLiteral("TXEventCommad")}});

@@ -1,8 +1,10 @@
 // The core's operator objects on the designer's scene: what placing them gives, and what moving
 // them with the selection frame changes.
+#include "CoreRegistries.h"
 #include "DesignHost.h"
 #include "Strings.h"
 #include "XDialogFormP.h"
+#include "XTabControl.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,31 @@ TEST(DialogBoxDesign, APlacedBoxIsNamedInItsTextAndAFrameDragSetsShowPositionUnl
         EXPECT_TRUE(box->Visible());
         EXPECT_EQ(box->Parent(), Host.Scheme());
     }
+}
+
+// Pages are made in a tab control; an object made on the page area goes onto the active page,
+// where the click was.
+TEST(TabControlDesign, PagesGoIntoTheControlAndObjectsOntoTheActivePageUnderTheClick)
+{
+    TDesignHost Host;
+    auto *tabs = qobject_cast<TXTabControl *>(Host.Place(QStringLiteral("TXTabControl"), Host.Scheme(), {20, 20}));
+    ASSERT_TRUE(tabs);
+    tabs->Position()->SetPoint({20, 20});
+    for (int n = 0; n < 2; ++n)
+        ASSERT_TRUE(Host.Place(QStringLiteral("TXTabItem"), tabs, {150, 100}));
+    ASSERT_EQ(tabs->TabCount(), 2);
+    EXPECT_EQ(tabs->Tabs(1)->Parent(), tabs);
+    EXPECT_EQ(tabs->TabIndex(), 0);
+    // Selecting the second page shows it.
+    Host.Click(Host.At(tabs->Tabs(1), {5, 5}));
+    EXPECT_EQ(tabs->TabIndex(), 1);
+
+    TFmxObject *led = Host.Place(QStringLiteral("TXLedP"), tabs, {120, 90});
+    ASSERT_TRUE(led);
+    EXPECT_EQ(led->Parent(), tabs->Tabs(1)->Content());
+    EXPECT_EQ(qobject_cast<TControl *>(led)->LocalToAbsolute({0, 0}), Host.At(tabs, {120, 90}));
+    // The page does not take a page.
+    EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXTabItem"), QStringLiteral("TXTabItem")));
 }
 
 } // namespace
