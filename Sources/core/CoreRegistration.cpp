@@ -48,6 +48,10 @@ void RegisterConstructedDefaults()
     RegisterPropertyDefaults(&TXValue::staticMetaObject, {{"TabStop", false}});
     RegisterPropertyDefaults(&TXLinkToValue::staticMetaObject, {{"TabStop", false}, {"Padding.Left", 5.0}});
     RegisterPropertyDefaults(&TGlyphBase::staticMetaObject, {{"HitTest", false}, {"TabStop", false}});
+    RegisterStoredCondition(&TGlyphBase::staticMetaObject, "ImageIndex", [](const QObject *o) {
+        const auto *glyph = static_cast<const TGlyphBase *>(o);
+        return glyph->Action() || glyph->ImageIndex() != -1;
+    });
 }
 
 // The types the designer shows where the C++ type says less: colours held as numbers, file

@@ -5,24 +5,53 @@
 #include <QGraphicsView>
 #include <cmath>
 
-TGlyphBase::TGlyphBase(TComponent *AOwner) : TControl(AOwner), FImageLink(std::make_unique<TGlyphImageLink>(this))
+TGlyphImageLinkEx::TGlyphImageLinkEx(TGlyphBase *Glyph) : TGlyphImageLink(Glyph), FGlyph(Glyph) {}
+
+void TGlyphImageLinkEx::Change()
+{
+    TGlyphImageLink::Change();
+    if (!FGlyph || FGlyph->IsDestroying())
+        return;
+    if (!FGlyph->IsLoading())
+        FGlyph->FBitmapExists = BitmapExists();
+    FGlyph->ImagesChanged();
+}
+
+TGlyphBase::TGlyphBase(TComponent *AOwner) : TControl(AOwner), FImageLink(std::make_unique<TGlyphImageLinkEx>(this))
 {
     SetHitTest(false);
     SetTabStop(false);
     SetSize(16, 16);
-    FImageLink->OnChange = [this] {
-        if (!IsLoading())
-            FBitmapExists = FImageLink->BitmapExists();
-        if (!IsDestroying())
-            ImagesChanged();
-    };
     FBitmapExists = FImageLink->BitmapExists();
 }
 
 TGlyphBase::~TGlyphBase()
 {
     SetState(TComponentStateFlag::csDestroying);
-    FImageLink->OnChange = nullptr;
+    if (FAction)
+        disconnect(FAction, nullptr, this, nullptr);
+}
+
+void TGlyphBase::SetAction(TAction *Value)
+{
+    if (Value == FAction)
+        return;
+    if (FAction)
+        disconnect(FAction, nullptr, this, nullptr);
+    FAction = Value;
+    if (!Value)
+        return;
+    connect(Value, &TAction::ActionChanged, this, [this] { ActionChanged(); });
+    ActionChanged();
+}
+
+void TGlyphBase::ActionChanged()
+{
+    if (!FAction)
+        return;
+    TActionList *list = FAction->ActionList();
+    SetImages(list ? list->Images() : nullptr);
+    SetImageIndex(FAction->ImageIndex());
 }
 
 void TGlyphBase::SetImageIndex(int Value)
@@ -99,7 +128,10 @@ void TGlyphBase::Paint()
         return;
     TCanvas *canvas = Canvas();
     TCustomImageList *images = Images();
-    const TRectF rect = LocalRect();
+    // The picture goes into the local rectangle with its edges on whole units.
+    const TRectF local = LocalRect();
+    const TRectF rect(std::round(local.left()), std::round(local.top()), std::round(local.width()),
+                      std::round(local.height()));
     const int index = ImageIndex();
     bool drawn = false;
     if (images && !images->IsLoading() && !images->IsDestroying() && index != -1 && rect.width() >= 1

@@ -1,11 +1,13 @@
 // The glyph control and the drawing helpers: pictures from an image list, stretched or at their
 // best size, changes applied once after an update; the design-time marks and picture copies.
+#include "Action.h"
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "DrawingHelpers.h"
 #include "Font.h"
 #include "GlyphBase.h"
 #include "ImageList.h"
+#include "ObjectText.h"
 #include "Render.h"
 #include "SharedDrawing.h"
 #include "Strings.h"
@@ -70,6 +72,36 @@ TEST(GlyphBase, ChangesInsideAnUpdateAreAppliedOnceAtItsEnd)
     EXPECT_TRUE(f.glyph.BitmapExists());
     f.glyph.SetImageIndex(1);
     EXPECT_EQ(f.changes, 2);
+}
+
+// An action drives the glyph: its picture number and its list's images, followed when they
+// change; the picture number is written while an action drives it or it is not -1.
+TEST(GlyphBase, AnActionGivesItsPictureAndTheIndexIsWrittenOnlyWhenItMeansSomething)
+{
+    TGlyphFixture f;
+    f.images.Add(QStringLiteral("Blue"), Solid(8, qRgb(0, 0, 255)));
+    EXPECT_FALSE(ObjectToDfmText(&f.glyph).contains(QStringLiteral("ImageIndex")));
+    f.glyph.SetImageIndex(1);
+    EXPECT_TRUE(ObjectToDfmText(&f.glyph).contains(QStringLiteral("ImageIndex = 1")));
+    f.glyph.SetImageIndex(-1);
+
+    TActionList list;
+    list.SetImages(&f.images);
+    TAction action;
+    action.SetImageIndex(1);
+    action.SetActionList(&list);
+    f.glyph.SetAction(&action);
+    EXPECT_EQ(f.glyph.Images(), &f.images);
+    EXPECT_EQ(f.glyph.ImageIndex(), 1);
+    EXPECT_TRUE(f.glyph.BitmapExists());
+    EXPECT_EQ(qBlue(RenderControl(&f.glyph).pixel(8, 8)), 255);
+
+    action.SetImageIndex(-1);
+    EXPECT_EQ(f.glyph.ImageIndex(), -1);
+    EXPECT_FALSE(f.glyph.BitmapExists());
+    EXPECT_TRUE(ObjectToDfmText(&f.glyph).contains(QStringLiteral("ImageIndex = -1"))) << "an action drives it";
+    action.SetActionList(nullptr);
+    EXPECT_EQ(f.glyph.Images(), nullptr);
 }
 
 TEST(DrawingHelpers, MarksFitsMeasuresAndCopies)

@@ -5,6 +5,7 @@ void TAction::Changed()
 {
     if (OnChange)
         OnChange(this);
+    emit ActionChanged();
 }
 
 void TAction::SetText(const QString &Value)
@@ -47,6 +48,7 @@ void TAction::SetActionList(TActionList *Value)
         m_actionList->FreeNotification(this);
         FreeNotification(m_actionList);
     }
+    emit ActionChanged();
 }
 
 bool TAction::HandlesTarget(QObject *Target)

@@ -46,6 +46,11 @@ public:
     // Told when Text, Enabled or ImageIndex change (a linked control follows).
     std::function<void(TAction *Sender)> OnChange;
 
+signals:
+    // Text, Enabled, ImageIndex or the action list changed: for every control that shows the
+    // action (OnChange serves one).
+    void ActionChanged();
+
 private:
     void Changed();
     QString m_text;
