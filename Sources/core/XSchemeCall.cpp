@@ -1,5 +1,6 @@
 #include "XSchemeCall.h"
 #include "CoreRegistries.h"
+#include "DesignerServices.h"
 #include "DrawingHelpers.h"
 #include "Exception.h"
 #include "PopUpMenuForm.h"
@@ -99,16 +100,19 @@ void TXSchemeCall::IDSetPopUp(float PosX, float PosY)
 
 bool TXSchemeCall::IDClickPropertyButton(const QString &Value)
 {
-    if (Value != QLatin1String("FilePath") && Value != QLatin1String("FileName"))
+    if (Value.compare(QLatin1String("FilePath"), Qt::CaseInsensitive) != 0
+        && Value.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0)
         return FDsignImplObject->IDClickPropertyButton(Value);
-    const TProjectDialogs dialogs = ProjectDialogs();
-    if (!dialogs.OpenFileName)
+    TDesignerServices *services = DesignerServices();
+    if (!services)
         return true;
-    const QString chosen =
-        dialogs.OpenFileName(QStringLiteral(" Files (*.xPrj)|*.xPrj|All files (*.*)|*.*"), CalledFileName());
-    if (chosen.isEmpty())
+    TFileDialogRequest request;
+    request.Filter = QStringLiteral(" Files (*.xPrj)|*.xPrj|All files (*.*)|*.*");
+    request.FileName = CalledFileName();
+    const std::optional<QString> chosen = services->OpenFile(request);
+    if (!chosen || chosen->isEmpty())
         return true;
-    const QFileInfo info(chosen);
+    const QFileInfo info(*chosen);
     FFilePath = AddTrailingBackslash(info.absolutePath());
     FFileName = info.fileName();
     return true;

@@ -7,6 +7,7 @@
 #include "Dispatcher.h"
 #include "EventFixtures.h"
 #include "Exception.h"
+#include "FakeDesignerServices.h"
 #include "Form.h"
 #include "TestMainForm.h"
 #include "TextHelpers.h"
@@ -204,6 +205,22 @@ TEST_F(SchemeCall, AMissingFileRaisesItsFullNameAndOpensNoWindow)
     }
     EXPECT_EQ(TScreen::FormCount(), formsBefore);
     EXPECT_EQ(call.TestForm(), nullptr);
+}
+
+TEST_F(SchemeCall, ThePropertyButtonPicksTheProjectFileAndCancelChangesNothing)
+{
+    TFakeDesignerServices services;
+    TXSchemeCall call;
+    call.SetFileName(QStringLiteral("Old"));
+    EXPECT_TRUE(call.IDClickPropertyButton(QStringLiteral("FileName")));
+    EXPECT_EQ(call.FileName(), QStringLiteral("Old")) << "cancelled";
+    services.OpenFiles.Answer = [&](const TFileDialogRequest &) { return Root + QStringLiteral("/Sub/Pump.xPrj"); };
+    EXPECT_TRUE(call.IDClickPropertyButton(QStringLiteral("FilePath")));
+    ASSERT_EQ(services.OpenFiles.Requests.size(), 2);
+    EXPECT_EQ(services.OpenFiles.Requests[0].Filter, QStringLiteral(" Files (*.xPrj)|*.xPrj|All files (*.*)|*.*"));
+    EXPECT_EQ(call.FilePath(), Root + QStringLiteral("/Sub/"));
+    EXPECT_EQ(call.FileName(), QStringLiteral("Pump.xPrj"));
+    EXPECT_FALSE(call.IDClickPropertyButton(QStringLiteral("Param1")));
 }
 
 // A called project that stays open: the modal loop runs inside the synchronous call of the
