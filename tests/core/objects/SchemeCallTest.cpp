@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -230,28 +231,29 @@ TEST_F(SchemeCall, WhileTheCalledWindowIsOpenOtherWorkersCallsAreServed)
 {
     WriteFile(Root + QStringLiteral("/Main.xPrj"), CallerProject(QStringLiteral("@")));
     WriteFile(Root + QStringLiteral("/Pump.xPrj"), SchemeText({}));
-    std::atomic<int> served{0};
-    std::atomic<bool> closed{false};
-    // Read and written only on the UI thread, inside the worker's calls.
+    auto window = std::make_unique<TTestMainForm>();
+    // Read and written only on the UI thread.
     QPointer<TXSchemeCall> call;
     QPointer<TTestMainForm> form;
-    std::thread worker([&] {
-        // The caller's window and its call appear first; then the call's own window.
-        bool open = false;
-        while (!open) {
-            TDispatcher::Synchronize([&] {
-                ++served;
-                for (int i = 0; i < TScreen::FormCount() && !call; ++i)
-                    if (auto *w = qobject_cast<TTestMainForm *>(TScreen::Forms(i)))
-                        if (TXScene *scene = w->TestMainProject()->MainScene())
-                            if (TXScheme *scheme = scene->ActiveScheme())
-                                call = qobject_cast<TXSchemeCall *>(scheme->FindComponent(QStringLiteral("Call1")));
-                if (call)
-                    form = call->TestForm();
-                open = form && form->Visible();
-            });
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A timer of the UI thread (it ticks in the call's modal loop) sees the call's window show;
+    // the worker waits for that without calling in meanwhile.
+    std::atomic<bool> open{false};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!call)
+            call = Find<TXSchemeCall>(window.get(), QStringLiteral("Call1"));
+        if (call && call->TestForm() && call->TestForm()->Visible()) {
+            form = call->TestForm();
+            watch.stop();
+            open = true;
         }
+    });
+    watch.start(5);
+    std::atomic<int> served{0};
+    std::atomic<bool> closed{false};
+    std::thread worker([&] {
+        if (!WaitWithoutServing([&] { return open.load(); }))
+            return;
         for (int i = 0; i < 20; ++i)
             TDispatcher::Synchronize([&] { ++served; });
         TDispatcher::Synchronize([&] {
@@ -259,10 +261,12 @@ TEST_F(SchemeCall, WhileTheCalledWindowIsOpenOtherWorkersCallsAreServed)
             closed = true;
         });
     });
-    auto window = RunCaller();
+    window->loadFromFile(Root + QStringLiteral("/Main.xPrj"));
+    window->TestMainProject()->MainScene()->WaitConnectTask();
     worker.join();
+    EXPECT_TRUE(open);
     EXPECT_TRUE(closed);
-    EXPECT_GE(served, 21);
+    EXPECT_EQ(served, 20);
     ASSERT_TRUE(call);
     EXPECT_EQ(call->TestForm(), nullptr);
     EXPECT_TRUE(form.isNull());
