@@ -55,9 +55,12 @@ void TXSchemeCall::ShowModal()
     const QString callerFolder = ProjectFolder();
     auto *form = new TTestMainForm();
     FTestForm = form;
-    const auto finish = qScopeGuard([this, form, callerFolder] {
-        if (FTestForm == form)
-            FTestForm = nullptr;
+    // The calling project may end while the window is open (its own window closed from a
+    // worker): the call object is then gone when the modal loop returns.
+    const QPointer<TXSchemeCall> self(this);
+    const auto finish = qScopeGuard([self, form, callerFolder] {
+        if (self && self->FTestForm == form)
+            self->FTestForm = nullptr;
         delete form;
         SetProjectFolder(callerFolder);
     });
@@ -65,7 +68,7 @@ void TXSchemeCall::ShowModal()
     if (TXProject *project = form->TestMainProject())
         project->OnLoadParameters = [this](TXProject *Sender) { LoadParameters(Sender); };
     form->loadFromFile(full);
-    form->OnHide = [self = QPointer<TXSchemeCall>(this)](TFmxObject *) {
+    form->OnHide = [self](TFmxObject *) {
         if (self)
             self->FOnClose.Fire();
     };
@@ -74,6 +77,8 @@ void TXSchemeCall::ShowModal()
         scheme->SetSchemeCaller(this);
     }
     form->ShowModal();
+    if (!self)
+        return;
     if (TXScheme *scheme = ActiveSchemeOf(form))
         FResult = scheme->Result();
 }
