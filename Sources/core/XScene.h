@@ -26,6 +26,9 @@
 //
 // A scene is made with its window as owner; the window keeps it in its TagObject, which is how
 // any object finds its scene (GetScene).
+//
+// 3D objects (TControl3D) are placed at the 3D drop point: where the last press on a 3D view met
+// its ground plane (View3DLastPosX, View3DLastPosY; zero at start, UI thread only).
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "ObjectLookup.h"
@@ -36,12 +39,16 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TXScheme;
 class TXProject;
 class TStringList;
 class TCommonCustomForm;
 class IXCursorD2;
+
+extern float View3DLastPosX;
+extern float View3DLastPosY;
 
 // What the designer's inspectors offer the scene (empty in every other window).
 class IXPropertyInspector
@@ -198,7 +205,8 @@ public:
     // SourceObject becomes a child of TargetObject, placed at the placement point.
     void ChangeObjectParent(TFmxObject *TargetObject, TFmxObject *SourceObject);
     // Places SourceObject inside TargetObject at (X, Y) less the target's content offset (an
-    // aligned control keeps its place); the object may move the point first (IDSetPosition).
+    // aligned control keeps its place); the object may move the point first (IDSetPosition). A 3D
+    // object goes to the 3D drop point less the content offset, at the Z IDSetPosition left.
     void Reposition(TFmxObject *TargetObject, TFmxObject *SourceObject, double X, double Y);
     // The active scheme becomes the owner of Sender and of its design descendants.
     void ChangeControlsOwner(TFmxObject *Sender);
@@ -284,7 +292,9 @@ private:
     void MoveSelectedInZ(bool Front);
     void ChangeZOrder(bool Front);
     void AfterSelectedMoved(IDesignInterface *Design);
-    void TurnSelected(const std::function<double(double Angle)> &NewAngle);
+    // Axis: the axis of a 3D object's angle to turn ("X", "Y" or "Z"; another text turns none),
+    // or none for all three.
+    void TurnSelected(const std::optional<QString> &Axis, const std::function<double(double Angle)> &NewAngle);
     // Tells every design object of the scheme outside Victim's subtree that Victim and each design
     // object below it are about to go.
     void NotifyBeforeDelete(TFmxObject *Victim);

@@ -1,6 +1,7 @@
 // TXScene's design-time interaction: selection, creation of new objects, the nesting check,
 // placing and snapping, the 2D selection frame and drag scrolling.
 #include "ClassRegistry.h"
+#include "Control3D.h"
 #include "CoreRegistries.h"
 #include "Form.h"
 #include "LogChannel.h"
@@ -335,6 +336,9 @@ void TXScene::ChangeObjectParent(TFmxObject *TargetObject, TFmxObject *SourceObj
         Target->IDDoAfterChildMove();
 }
 
+float View3DLastPosX = 0;
+float View3DLastPosY = 0;
+
 void TXScene::Reposition(TFmxObject *TargetObject, TFmxObject *SourceObject, double X, double Y)
 {
     IDesignInterface *Target = GetDesignInterface(TargetObject);
@@ -347,6 +351,9 @@ void TXScene::Reposition(TFmxObject *TargetObject, TFmxObject *SourceObject, dou
     if (Control && Control->Align() == TAlignLayout::None) {
         const QPointF ContentTop = Target->IDGetContentTop();
         Control->Position()->SetPoint({PX - ContentTop.x(), PY - ContentTop.y()});
+    } else if (auto *Object3D = qobject_cast<TControl3D *>(SourceObject)) {
+        const QPointF ContentTop = Target->IDGetContentTop();
+        Object3D->Position()->SetPoint({View3DLastPosX - ContentTop.x(), View3DLastPosY - ContentTop.y(), PZ});
     }
 }
 

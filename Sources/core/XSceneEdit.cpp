@@ -7,6 +7,7 @@
 // its plane, a z step where it changes its z-order, the axis XYZ names where it turns in its
 // plane, and the 3D frame fitted again).
 #include "AtomicFile.h"
+#include "Control3D.h"
 #include "Clipboard.h"
 #include "CoreRegistries.h"
 #include "KeyCodes.h"
@@ -143,8 +144,9 @@ void TXScene::MoveSelectedBy(double DX, double DY)
     if (auto *Control = qobject_cast<TControl *>(FSelectedObject.data()); Control && !Control->Locked()) {
         Control->Position()->SetPoint(Control->Position()->Point() + TPointF(DX, DY));
         FitCursorD2();
+    } else if (auto *Object3D = qobject_cast<TControl3D *>(FSelectedObject.data()); Object3D && !Object3D->Locked()) {
+        Object3D->Position()->SetPoint(Object3D->Position()->Point() + TPoint3D(DX, DY, 0));
     }
-    // (3D objects: x, y or z by the step, unless locked.)
     AfterSelectedMoved(Design);
 }
 
@@ -188,8 +190,13 @@ void TXScene::MoveSelectedInZ(bool Front)
     IDesignInterface *Design = MovableSelection();
     if (!Design)
         return;
-    // (3D objects: z less the step to the front, plus the step to the back.)
-    ChangeZOrder(Front);
+    if (auto *Object3D = qobject_cast<TControl3D *>(FSelectedObject.data())) {
+        // A 3D object's depth: towards the viewer is -Z.
+        if (!Object3D->Locked())
+            Object3D->Position()->SetZ(Object3D->Position()->Z() + (Front ? -GetMoveStep() : GetMoveStep()));
+    } else {
+        ChangeZOrder(Front);
+    }
     AfterSelectedMoved(Design);
 }
 
@@ -227,13 +234,15 @@ void TXScene::SelectedPositionZero()
     if (auto *Control = qobject_cast<TControl *>(FSelectedObject.data()); Control && !Control->Locked()) {
         Control->Position()->SetPoint({0, 0});
         FitCursorD2();
+    } else if (auto *Object3D = qobject_cast<TControl3D *>(FSelectedObject.data()); Object3D && !Object3D->Locked()) {
+        Object3D->Position()->SetPoint({0, 0, 0});
     }
     AfterSelectedMoved(Design);
 }
 
 // --- rotation ------------------------------------------------------------------------------------
 
-void TXScene::TurnSelected(const std::function<double(double Angle)> &NewAngle)
+void TXScene::TurnSelected(const std::optional<QString> &Axis, const std::function<double(double Angle)> &NewAngle)
 {
     if (!IsDesignerProgram() || !FSelectedObject)
         return;
@@ -243,30 +252,43 @@ void TXScene::TurnSelected(const std::function<double(double Angle)> &NewAngle)
     if (auto *Control = qobject_cast<TControl *>(FSelectedObject.data())) {
         Control->SetRotationAngle(NewAngle(Control->RotationAngle()));
         FitCursorD2();
+    } else if (auto *Object3D = qobject_cast<TControl3D *>(FSelectedObject.data())) {
+        TPoint3D Angle = Object3D->RotationAngle()->Point();
+        if (!Axis) {
+            Angle = {NewAngle(Angle.X), NewAngle(Angle.Y), NewAngle(Angle.Z)};
+        } else if (*Axis == QLatin1String("X")) {
+            Angle.X = NewAngle(Angle.X);
+        } else if (*Axis == QLatin1String("Y")) {
+            Angle.Y = NewAngle(Angle.Y);
+        } else if (*Axis == QLatin1String("Z")) {
+            Angle.Z = NewAngle(Angle.Z);
+        } else {
+            return;
+        }
+        Object3D->RotationAngle()->SetPoint(Angle);
     }
-    // (3D objects: the angle of the axis XYZ names, or of all three.)
     RefreshPropertyItems();
     SetNeedSave(true);
 }
 
-void TXScene::SelectedRotatePlus(const QString &, double Value)
+void TXScene::SelectedRotatePlus(const QString &XYZ, double Value)
 {
-    TurnSelected([Value](double Angle) { return Angle + Value; });
+    TurnSelected(XYZ, [Value](double Angle) { return Angle + Value; });
 }
 
-void TXScene::SelectedRotateMinus(const QString &, double Value)
+void TXScene::SelectedRotateMinus(const QString &XYZ, double Value)
 {
-    TurnSelected([Value](double Angle) { return Angle - Value; });
+    TurnSelected(XYZ, [Value](double Angle) { return Angle - Value; });
 }
 
-void TXScene::SelectedRotateZero(const QString &)
+void TXScene::SelectedRotateZero(const QString &XYZ)
 {
-    TurnSelected([](double) { return 0.0; });
+    TurnSelected(XYZ, [](double) { return 0.0; });
 }
 
 void TXScene::SelectedAnglesZero()
 {
-    TurnSelected([](double) { return 0.0; });
+    TurnSelected(std::nullopt, [](double) { return 0.0; });
 }
 
 // --- delete --------------------------------------------------------------------------------------
