@@ -14,6 +14,7 @@
 #include "XImage.h"
 #include "XLayout.h"
 #include "XPath.h"
+#include "XView3D.h"
 #include "XShapes.h"
 
 namespace {
@@ -41,7 +42,8 @@ void RegisterStoredDefaults()
                                    &TXEllipse::staticMetaObject, &TXPie::staticMetaObject, &TXArc::staticMetaObject,
                                    &TXCalloutRect::staticMetaObject, &TXGrid::staticMetaObject,
                                    &TXImage::staticMetaObject, &TXLayout::staticMetaObject, &TXPath::staticMetaObject,
-                                   &TXArrow::staticMetaObject, &TXInPoint::staticMetaObject})
+                                   &TXArrow::staticMetaObject, &TXInPoint::staticMetaObject,
+                                   &TXView3D::staticMetaObject})
         RegisterPropertyDefault(cls, "TabStop", false);
     RegisterPropertyDefault(&TXCalloutRect::staticMetaObject, "XRadius", 10.0);
     RegisterPropertyDefault(&TXCalloutRect::staticMetaObject, "YRadius", 10.0);
@@ -142,6 +144,7 @@ void RegisterGraphicsClasses()
     RegisterDesignClass<TXLayout>(Caption("Layout"));
     RegisterDesignClass<TXPath>(Caption("Path"));
     RegisterDesignClass<TXArrow>(Caption("Arrow"));
+    RegisterDesignClass<TXView3D>(Caption("View 3D"));
     // The arrow's end node comes with its arrow; the designer does not offer it.
     RegisterClass<TXInPoint>();
 

@@ -7,6 +7,7 @@
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "ProgramMode.h"
+#include "Registration3D.h"
 #include "UiRegistration.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ public:
         SetProgramMode(TProgramMode::pmRunner);
         RegisterRtlClasses();
         RegisterUiClasses();
+        Register3DClasses();
         RegisterCoreClasses();
         RegisterFieldDeviceClasses();
         RegisterHmiClasses();
