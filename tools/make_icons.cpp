@@ -1,5 +1,6 @@
-// Writes the class pictures of the shared image list as PNG files (16 and 32 pixels, one file per
-// name and size) and a contact sheet of all of them, into the folder given as the argument.
+// Writes the class pictures of the shared image list and the designer's tool-bar pictures as PNG
+// files (16 and 32 pixels, one file per name and size) and a contact sheet, into the folder given.
+#include "DesignDataModule.h"
 #include "GlobalDataModule.h"
 #include <QDir>
 #include <QGuiApplication>
@@ -15,7 +16,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot make %s\n", qPrintable(Folder));
         return 1;
     }
-    const QStringList &Names = TGlobalDataModule::ImageNames();
+    // The class pictures, then the designer's tool-bar pictures (written as "design-<name>").
+    QStringList Names = TGlobalDataModule::ImageNames();
+    QStringList Files = Names;
+    for (const QString &Name : TDesignDataModule::ImageNames()) {
+        Names << Name;
+        Files << QStringLiteral("design-") + Name;
+    }
     constexpr int Columns = 16, Cell = 40;
     QImage Sheet(Columns * Cell, (int(Names.size()) + Columns - 1) / Columns * Cell, QImage::Format_ARGB32);
     Sheet.fill(Qt::white);
@@ -23,7 +30,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < Names.size(); ++i) {
         for (int Size : {16, 32}) {
             const QImage Icon = MakeNamedIcon(Names[i], Size);
-            const QString File = QDir(Folder).filePath(QStringLiteral("%1-%2.png").arg(Names[i]).arg(Size));
+            const QString File = QDir(Folder).filePath(QStringLiteral("%1-%2.png").arg(Files[i]).arg(Size));
             if (!Icon.save(File)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(File));
                 return 1;

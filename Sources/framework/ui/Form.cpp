@@ -218,6 +218,10 @@ void TCommonCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 
 void TCommonCustomForm::ApplyGeometry()
 {
+    if (m_embedded) {
+        ClientResized();
+        return;
+    }
     if (m_windowState != TWindowState::wsNormal)
         return;
     const int cw = std::max(0, m_width - FrameWidth());
@@ -228,6 +232,8 @@ void TCommonCustomForm::ApplyGeometry()
 
 void TCommonCustomForm::ReadFrame()
 {
+    if (m_embedded)
+        return;
     // The frame is known once the window exists; the outer size is kept and the client area
     // gives way to it.
     QWindow *w = m_view->windowHandle();
@@ -249,10 +255,29 @@ void TCommonCustomForm::SetClientWidth(int Value) { SetWidth(Value + FrameWidth(
 void TCommonCustomForm::SetClientHeight(int Value) { SetHeight(Value + FrameHeight()); }
 TRectF TCommonCustomForm::ClientRect() const { return {0, 0, double(ClientWidth()), double(ClientHeight())}; }
 
+void TCommonCustomForm::SetEmbeddedParent(QWidget *Parent)
+{
+    AssertUiThread("Embedding a window");
+    m_embedded = Parent != nullptr;
+    m_frameLeft = m_frameTop = m_frameRight = m_frameBottom = 0;
+    m_view->setParent(Parent, Parent ? Qt::Widget : Qt::Window);
+    if (!Parent)
+        ApplyWindowFlags();
+    ClientResized();
+}
+
 void TCommonCustomForm::ClientResized()
 {
     if (!m_scene)
         return;
+    if (m_embedded) {
+        // The parent's layout placed the widget: the bounds follow it.
+        const QPoint p = m_view->pos();
+        m_left = p.x();
+        m_top = p.y();
+        m_width = m_view->width();
+        m_height = m_view->height();
+    }
     const QRectF r = ClientRect();
     if (m_scene->sceneRect() == r && m_lastAlignSize == r.size())
         return;
@@ -298,6 +323,8 @@ void TCommonCustomForm::SetTransparency(bool Value)
 
 void TCommonCustomForm::ApplyWindowFlags()
 {
+    if (m_embedded)
+        return;
     const bool shown = m_view->isVisible();
     Qt::WindowFlags f = Qt::Window;
     if (m_borderStyle == TFormBorderStyle::None || m_transparency)
@@ -319,7 +346,7 @@ void TCommonCustomForm::ApplyWindowFlags()
 void TCommonCustomForm::SetWindowState(TWindowState Value)
 {
     m_windowState = Value;
-    if (!m_view->isVisible())
+    if (m_embedded || !m_view->isVisible())
         return;
     switch (Value) {
     case TWindowState::wsNormal: m_view->showNormal(); ApplyGeometry(); break;

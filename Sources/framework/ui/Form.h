@@ -140,6 +140,12 @@ public:
     void KeyUp(int &Key, QChar &KeyChar, TShiftState Shift);
     TControl *Focused() const;
 
+    // --- embedding: the client area as a child widget of another window (the designer's
+    // "Design" tab). The parent's layout sizes it; the form then has no frame and no place of its
+    // own, and its bounds follow the widget. Its coordinates stay the window coordinates.
+    void SetEmbeddedParent(QWidget *Parent);
+    bool Embedded() const { return m_embedded; }
+
     // --- the client area's widgets and scene
     QWidget *Handle() const;
     QGraphicsView *View() const;
@@ -187,6 +193,7 @@ private:
     TModalResult m_modalResult = mrNone;
     bool m_transparency = false;
     bool m_closing = false;
+    bool m_embedded = false;
     TSizeF m_lastAlignSize;
 };
 
