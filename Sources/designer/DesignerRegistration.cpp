@@ -1,6 +1,7 @@
 #include "DesignerRegistration.h"
 #include "DesignerWindows.h"
 #include "PropertyDefaults.h"
+#include "PropertyEditors.h"
 #include "SelectionCursor.h"
 #include "XScene.h"
 #include "XScheme.h"
@@ -15,4 +16,6 @@ void RegisterDesignerServices()
     // The pickers and dialogs the objects open from their inspector buttons.
     static TDesignerWindows Windows;
     SetDesignerServices(&Windows);
+    // The property grid's value editors of this library.
+    InstallDefaultPropertyEditors();
 }
