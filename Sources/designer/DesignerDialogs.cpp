@@ -1,32 +1,21 @@
 #include "DesignerDialogs.h"
+#include "DesignerServices.h"
 #include <QApplication>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
 
-QString QtFileFilter(const QString &Filter)
-{
-    const QStringList Parts = Filter.split(QLatin1Char('|'));
-    QStringList Result;
-    for (qsizetype i = 0; i + 1 < Parts.size(); i += 2) {
-        QString Text = Parts[i].trimmed();
-        const QString Patterns = QString(Parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (!Text.contains(QLatin1Char('(')))
-            Text += QStringLiteral(" (") + Patterns + QLatin1Char(')');
-        Result << Text;
-    }
-    return Result.join(QStringLiteral(";;"));
-}
-
 TProjectDialogs DesignerProjectDialogs()
 {
     TProjectDialogs D;
+    // Empty when cancelled or when no services are installed.
     D.SaveFileName = [](const QString &Filter, const QString &Proposed) {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), Proposed, QtFileFilter(Filter));
+        TDesignerServices *Services = DesignerServices();
+        return Services ? Services->SaveFile({QString(), Filter, Proposed}).value_or(QString()) : QString();
     };
     D.OpenFileName = [](const QString &Filter, const QString &Proposed) {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), Proposed, QtFileFilter(Filter));
+        TDesignerServices *Services = DesignerServices();
+        return Services ? Services->OpenFile({QString(), Filter, Proposed}).value_or(QString()) : QString();
     };
     D.Confirm = [](const QString &Question) {
         return QMessageBox::question(QApplication::activeWindow(), QString(), Question, QMessageBox::Yes | QMessageBox::No,

@@ -11,6 +11,7 @@
 #include "PropertyTypeName.h"
 #include "SelectionCursor.h"
 #include "ShowMessage.h"
+#include "DesignerServices.h"
 #include "Dispatcher.h"
 #include "Strings.h"
 #include "XScheme.h"
@@ -251,11 +252,14 @@ void TMainForm::OnPropertyEditButton(QObject *SelObject, QObject *PropObject, co
             NotifyAll(SelObject, TXNotificationType::ntRefreshPaths, QString());
             RepaintScheme();
         } else if (SelObject && Prop.Kind() == TPropertyKind::pkReference) {
-            QObject *Chosen = nullptr;
-            const QString ClassName = TypeName;
-            const TPropertyObjectPicker Picker = PropertyObjectPicker();
-            if (Picker && Picker(ActiveScheme(), ClassName, u" Select:: "_s + Prop.Name() + u":"_s + ClassName, Chosen)) {
-                Prop.SetValue(SelObject, QVariant::fromValue<QObject *>(Chosen));
+            // The scheme's objects of the property's class.
+            TDesignerServices *Services = DesignerServices();
+            TObjectListRequest Pick;
+            Pick.Caption = u" Select:: "_s + Prop.Name() + u":"_s + TypeName;
+            Pick.BaseFMXObject = ActiveScheme();
+            Pick.ClasesFilter = TypeName;
+            if (const auto Chosen = Services ? Services->ObjectList(Pick) : std::nullopt) {
+                Prop.SetValue(SelObject, QVariant::fromValue<QObject *>(Chosen->Object()));
                 Changed = true;
             }
         }

@@ -1,6 +1,6 @@
 #include "PropertyEditors.h"
 #include "PropertyInspector.h"
-#include <QFileDialog>
+#include "DesignerServices.h"
 #include <array>
 
 namespace {
@@ -9,12 +9,6 @@ std::array<TPropertyEditor, 8> &Editors()
 {
     static std::array<TPropertyEditor, 8> Slots;
     return Slots;
-}
-
-TPropertyObjectPicker &ObjectPicker()
-{
-    static TPropertyObjectPicker Picker;
-    return Picker;
 }
 
 } // namespace
@@ -27,16 +21,6 @@ void SetPropertyEditor(TPropertyEditorRow Row, TPropertyEditor Editor)
 TPropertyEditor PropertyEditor(TPropertyEditorRow Row)
 {
     return Editors()[size_t(Row)];
-}
-
-void SetPropertyObjectPicker(TPropertyObjectPicker Picker)
-{
-    ObjectPicker() = std::move(Picker);
-}
-
-TPropertyObjectPicker PropertyObjectPicker()
-{
-    return ObjectPicker();
 }
 
 void WritePropertyText(const TPropertyEditRequest &Request, const QString &Text)
@@ -52,10 +36,14 @@ void WritePropertyText(const TPropertyEditRequest &Request, const QString &Text)
 void InstallDefaultPropertyEditors()
 {
     SetPropertyEditor(TPropertyEditorRow::perFileName, [](const TPropertyEditRequest &Request) {
-        const QString FileName = QFileDialog::getOpenFileName(Request.Owner);
-        if (FileName.isEmpty())
+        TDesignerServices *Services = DesignerServices();
+        if (!Services || !Request.SelObject)
             return false;
-        WritePropertyText(Request, FileName);
+        const std::optional<QString> FileName =
+            Services->OpenFile({QString(), QString(), Request.Prop.GetValue(Request.SelObject).toString()});
+        if (!FileName)
+            return false;
+        WritePropertyText(Request, *FileName);
         return true;
     });
 }

@@ -12,7 +12,7 @@
 //     perBitmap    the value is a TBitmap
 //     perPathData  the value is a TPathData
 //     perBrush     the value is a TBrush (edited in place: nothing to write back)
-//   then the object picker for any other class-typed property (SetPropertyObjectPicker);
+//   then the object picker (the designer services' ObjectList) for a reference to an object;
 //   property-type rows, each tried on its own:
 //     perSet       a set
 //     perFileName  a property whose type name is "TFileName"
@@ -49,18 +49,11 @@ using TPropertyEditor = std::function<bool(const TPropertyEditRequest &Request)>
 void SetPropertyEditor(TPropertyEditorRow Row, TPropertyEditor Editor);
 TPropertyEditor PropertyEditor(TPropertyEditorRow Row);
 
-// The picker of a class-typed property: the scheme's objects of ClassName in a window captioned
-// Caption. True with Chosen set when confirmed with a selected row; false otherwise.
-using TPropertyObjectPicker = std::function<bool(TXScheme *Scheme, const QString &ClassName, const QString &Caption,
-                                                 QObject *&Chosen)>;
-void SetPropertyObjectPicker(TPropertyObjectPicker Picker);
-TPropertyObjectPicker PropertyObjectPicker();
-
 // Writes Text as the property's new value: through the row's edit when the request carries one
 // (the grid then commits and reports the change as if typed), directly otherwise. A value the
 // property refuses raises.
 void WritePropertyText(const TPropertyEditRequest &Request, const QString &Text);
 
-// The editors this library brings itself: perFileName (the platform's open-file dialog, no
-// filter). Called by the designer's registration.
+// The editors this library brings itself: perFileName (the designer services' open-file dialog,
+// no filter). Called by the designer's registration.
 void InstallDefaultPropertyEditors();

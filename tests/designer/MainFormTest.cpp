@@ -6,6 +6,7 @@
 #include "DesignHost.h"
 #include "Dispatcher.h"
 #include "Expander.h"
+#include "FakeDesignerServices.h"
 #include "GlobalDataModule.h"
 #include "LogChannel.h"
 #include "MainForm.h"
@@ -530,24 +531,20 @@ TEST_F(MainFormTest, EditButtonsGoToTheObjectFirstThenToTheEditorThatFits)
     EXPECT_TRUE(Scene()->NeedSave());
 
     // A reference: the picker gets the caption and the class; cancelled, nothing changes.
-    QString Caption, ClassName;
-    bool Pick = false;
-    SetPropertyObjectPicker([&](TXScheme *, const QString &Class, const QString &Text, QObject *&Chosen) {
-        Caption = Text;
-        ClassName = Class;
-        Chosen = Other;
-        return Pick;
-    });
+    TFakeDesignerServices Services;
     Form->OnPropertyEditButton(Box, nullptr, Target);
-    EXPECT_EQ(Caption, QStringLiteral(" Select:: Target:TFmxObject"));
+    ASSERT_EQ(Services.ObjectLists.Requests.size(), 1);
+    const TObjectListRequest Asked = Services.ObjectLists.Requests[0];
+    EXPECT_EQ(Asked.Caption, QStringLiteral(" Select:: Target:TFmxObject"));
+    EXPECT_EQ(Asked.ClasesFilter, QStringLiteral("TFmxObject"));
+    EXPECT_EQ(Asked.BaseFMXObject, Scheme());
     EXPECT_EQ(Box->Target(), nullptr);
-    Pick = true;
+    Services.ObjectLists.Answer = [&](const TObjectListRequest &) { return TObjectListResult{{Other}}; };
     Form->OnPropertyEditButton(Box, nullptr, Target);
     EXPECT_EQ(Box->Target(), Other);
-    SetPropertyObjectPicker(nullptr);
 
-    // The "..." of a file name row goes to its editor with the row's edit; what the editor writes
-    // there is committed by the grid like a typed value.
+    // The "..." of a file name row opens the file dialog; the chosen name is written through the
+    // row's edit and committed by the grid like a typed value.
     Show();
     auto *Logger = new TXScript(Scheme());
     Logger->SetName(QStringLiteral("Script1"));
@@ -556,17 +553,12 @@ TEST_F(MainFormTest, EditButtonsGoToTheObjectFirstThenToTheEditorThatFits)
     TPropertyEdit *Edit = GridEdit(QStringLiteral("FileName"));
     ASSERT_NE(Edit, nullptr);
     ASSERT_NE(Edit->Button(), nullptr);
-    QObject *Given = nullptr;
-    const QString Chosen = Folder.filePath(QStringLiteral("values.log"));
-    SetPropertyEditor(TPropertyEditorRow::perFileName, [&](const TPropertyEditRequest &Request) {
-        Given = Request.PropObject;
-        WritePropertyText(Request, Chosen);
-        return true;
-    });
+    const QString Chosen = Folder.filePath(QStringLiteral("values.pas"));
+    Services.OpenFiles.Answer = [&](const TFileDialogRequest &) { return Chosen; };
     Scene()->SetNeedSave(false);
     QTest::mouseClick(Edit->Button(), Qt::LeftButton);
-    InstallDefaultPropertyEditors();
-    EXPECT_EQ(Given, Edit);
+    ASSERT_EQ(Services.OpenFiles.Requests.size(), 1);
+    EXPECT_TRUE(Services.OpenFiles.Requests[0].Filter.isEmpty());
     EXPECT_EQ(Logger->property("FileName").toString(), Chosen);
     EXPECT_TRUE(Scene()->NeedSave());
 }
