@@ -207,6 +207,29 @@ QPainterPath RectFigure(const TRectF &R, double XRadius, double YRadius, TCorner
 void TCanvas::FillRect(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
                        TCornerType CornerType, const TBrush *Brush)
 {
+    const bool square = !(XRadius > 0 && YRadius > 0 && !Corners.IsEmpty());
+    const TBrush *b = Brush ? Brush : Fill();
+    const TRectF r = NormalizeRectF(R);
+    // A tall rectangle under a plain translation is filled in bands of fewer rows than the paint
+    // engine hands to its worker threads: for one fill those threads cost more than the pixels
+    // (a code editor page spent as long on its background as on its text). The bands meet on whole
+    // device rows, so every pixel gets the coverage the single fill would give it.
+    constexpr int BandRows = 30;
+    if (square && m_painter && Opacity > 0 && b->IsVisible() && r.height() > BandRows
+        && m_painter->worldTransform().type() <= QTransform::TxTranslate) {
+        Prepare(Opacity);
+        const QBrush brush = b->ToQBrush(r);
+        const double dy = m_painter->worldTransform().dy();
+        double top = r.top();
+        while (top < r.bottom()) {
+            const double bottom = std::min(r.bottom(), std::floor(top + dy) + BandRows - dy);
+            QPainterPath band;
+            band.addRect(QRectF(QPointF(r.left(), top), QPointF(r.right(), bottom)));
+            m_painter->fillPath(band, brush);
+            top = bottom;
+        }
+        return;
+    }
     FillShape(RectFigure(R, XRadius, YRadius, Corners, CornerType), Opacity, Brush);
 }
 
