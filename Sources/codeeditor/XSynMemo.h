@@ -46,6 +46,7 @@ class TPopupMenu;
 class TLabel;
 class TRectangle;
 class TXMemoSyntaxStyler;
+class TXRunFonts;
 
 struct TXCellSize
 {
@@ -573,8 +574,9 @@ private:
     TXTokenizerContext m_paintContext;
     TPaintColors m_paintColors{};
     bool m_inPaint = false;
-    // The text font and the painter's own opacity while PaintText runs.
+    // The text font, its styled faces and the painter's own opacity while PaintText runs.
     QFont m_paintFont;
+    TXRunFonts *m_runFonts = nullptr;
     double m_painterOpacity = 1;
     // Lines whose line property holds a cached start state.
     std::set<int> m_cachedLines;

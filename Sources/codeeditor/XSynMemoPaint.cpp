@@ -9,6 +9,9 @@
 #include "XMemoSyntaxStyler.h"
 #include "XSynMemo.h"
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <array>
 #include <optional>
 #include <QScopedValueRollback>
@@ -25,20 +28,71 @@ private:
     TXSynMemo *m_memo;
 };
 
+// The faces of the text font by style (bold, italic, underline, strike-out), made when first
+// asked for and kept for a whole paint: a page draws every line with the same few.
+class TXRunFonts
+{
+public:
+    struct TFace
+    {
+        QFont Font;
+        QRawFont Raw;
+        double Ascent = 0;
+        double Descent = 0;
+    };
+    explicit TXRunFonts(const QFont &Base) : m_base(Base) {}
+    static int Key(TFontStyles Style)
+    {
+        return (Style.Contains(TFontStyle::fsBold) ? 1 : 0) | (Style.Contains(TFontStyle::fsItalic) ? 2 : 0)
+               | (Style.Contains(TFontStyle::fsUnderline) ? 4 : 0) | (Style.Contains(TFontStyle::fsStrikeOut) ? 8 : 0);
+    }
+    static bool Decorated(int Key) { return Key & (4 | 8); }
+    const TFace &Face(int Key)
+    {
+        std::optional<TFace> &f = m_faces[Key];
+        if (!f) {
+            QFont font = m_base;
+            font.setBold(Key & 1);
+            font.setItalic(Key & 2);
+            font.setUnderline(Key & 4);
+            font.setStrikeOut(Key & 8);
+            const QFontMetricsF metrics(font);
+            f = TFace{font, QRawFont::fromFont(font), metrics.ascent(), metrics.descent()};
+        }
+        return *f;
+    }
+
+private:
+    QFont m_base;
+    std::array<std::optional<TFace>, 16> m_faces;
+};
+
 namespace {
 
-// Runs drawn on a canvas; the run painter's x is relative to the text area's left edge. Text goes
-// straight to the painter with a font made once per font style, since a line has many runs.
+// Runs drawn on a canvas; the run painter's x is relative to the text area's left edge.
+// Neighbouring runs of one colour and style are drawn by one call (a code line is many short runs,
+// and each text call costs more than its glyphs): the font is fixed-pitch, so a run that starts
+// where the pending one ends puts its glyphs exactly where a call of its own would. Blanks show
+// nothing, so they join any run (or none) unless the style underlines or strikes them out.
+// Text the face maps one glyph per character goes out as a glyph run on the character grid, where
+// shaping would put the glyphs too; anything else (fallback faces, surrogates, decorations, a run
+// that may cross the row's end) is drawn as text.
 class TXCanvasRunPainter : public IXRunPainter
 {
 public:
-    TXCanvasRunPainter(TCanvas *Canvas, double OffsetX, double Opacity, const QFont &Font, double PainterOpacity)
-        : m_canvas(Canvas), m_offsetX(OffsetX), m_opacity(Opacity), m_font(Font), m_painterOpacity(PainterOpacity)
+    TXCanvasRunPainter(TCanvas *Canvas, double OffsetX, double Opacity, TXRunFonts &Fonts, double PainterOpacity,
+                       double CellW)
+        : m_canvas(Canvas), m_offsetX(OffsetX), m_opacity(Opacity), m_fonts(Fonts), m_painterOpacity(PainterOpacity),
+          m_cellW(CellW)
     {
     }
+    ~TXCanvasRunPainter() override { Flush(); }
+    TXCanvasRunPainter(const TXCanvasRunPainter &) = delete;
+    TXCanvasRunPainter &operator=(const TXCanvasRunPainter &) = delete;
 
     void FillRect(const TRectF &R, TAlphaColor Color, bool Rounded) override
     {
+        Flush();
         m_canvas->Fill()->SetKind(TBrushKind::Solid);
         m_canvas->Fill()->SetColor(Color);
         const double radius = Rounded ? 1 : 0;
@@ -46,36 +100,93 @@ public:
     }
     void FillText(const QString &Text, const TRectF &R, TAlphaColor Color, TFontStyles Style) override
     {
-        QPainter *p = m_canvas->Painter();
-        if (!p)
+        const int key = TXRunFonts::Key(Style);
+        const bool blank = !TXRunFonts::Decorated(key) && IsBlank(Text);
+        if (m_pending) {
+            const bool adjacent = std::abs(R.left() - m_pendingEnd) < 0.01 && R.top() == m_pendingRect.top()
+                                  && R.bottom() == m_pendingRect.bottom() && R.right() == m_pendingRect.right();
+            if (adjacent && (blank || (Color == m_pendingColor && key == m_pendingKey))) {
+                m_pendingText += Text;
+                m_pendingEnd += Text.size() * m_cellW;
+                return;
+            }
+            Flush();
+        }
+        if (blank)
             return;
-        p->setOpacity(m_opacity * m_painterOpacity);
-        p->setFont(FontFor(Style));
-        p->setPen(QColor::fromRgba(Color));
-        p->drawText(R.translated(m_offsetX, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Text);
+        m_pending = true;
+        m_pendingText = Text;
+        m_pendingRect = R;
+        m_pendingEnd = R.left() + Text.size() * m_cellW;
+        m_pendingColor = Color;
+        m_pendingKey = key;
     }
 
 private:
-    const QFont &FontFor(TFontStyles Style)
+    static bool IsBlank(const QString &Text)
     {
-        const int key = (Style.Contains(TFontStyle::fsBold) ? 1 : 0) | (Style.Contains(TFontStyle::fsItalic) ? 2 : 0)
-                        | (Style.Contains(TFontStyle::fsUnderline) ? 4 : 0) | (Style.Contains(TFontStyle::fsStrikeOut) ? 8 : 0);
-        std::optional<QFont> &f = m_fonts[key];
-        if (!f) {
-            f = m_font;
-            f->setBold(key & 1);
-            f->setItalic(key & 2);
-            f->setUnderline(key & 4);
-            f->setStrikeOut(key & 8);
-        }
-        return *f;
+        for (QChar c : Text)
+            if (c != u' ')
+                return false;
+        return true;
     }
+    void Flush()
+    {
+        if (!m_pending)
+            return;
+        m_pending = false;
+        QPainter *p = m_canvas->Painter();
+        if (!p)
+            return;
+        const bool decorated = TXRunFonts::Decorated(m_pendingKey);
+        if (!decorated)
+            while (m_pendingText.endsWith(u' '))
+                m_pendingText.chop(1);
+        p->setOpacity(m_opacity * m_painterOpacity);
+        p->setPen(QColor::fromRgba(m_pendingColor));
+        const TXRunFonts::TFace &face = m_fonts.Face(m_pendingKey);
+        const TRectF r = m_pendingRect.translated(m_offsetX, 0);
+        const double textHeight = face.Ascent + face.Descent;
+        const bool fits = textHeight <= r.height() && r.left() + (m_pendingText.size() + 1) * m_cellW <= r.right();
+        const QPointF baseline(r.left(), r.top() + (r.height() - textHeight) / 2 + face.Ascent);
+        if (fits && !decorated && face.Raw.isValid()) {
+            const QList<quint32> glyphs = face.Raw.glyphIndexesForString(m_pendingText);
+            bool mapped = glyphs.size() == m_pendingText.size();
+            for (qsizetype i = 0; mapped && i < glyphs.size(); ++i)
+                mapped = glyphs[i] != 0 && !m_pendingText[i].isSurrogate();
+            if (mapped) {
+                QList<QPointF> positions(glyphs.size());
+                for (qsizetype i = 0; i < positions.size(); ++i)
+                    positions[i] = QPointF(i * m_cellW, 0);
+                QGlyphRun run;
+                run.setRawFont(face.Raw);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions(positions);
+                p->drawGlyphRun(baseline, run);
+                return;
+            }
+        }
+        p->setFont(face.Font);
+        // A run that fits its row is drawn at its baseline, where the centred form would put it:
+        // that skips the line layout of the rectangle form, which clips a run at the row's end.
+        if (fits)
+            p->drawText(baseline, m_pendingText);
+        else
+            p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_pendingText);
+    }
+
     TCanvas *m_canvas;
     double m_offsetX;
     double m_opacity;
-    QFont m_font;
+    TXRunFonts &m_fonts;
     double m_painterOpacity;
-    std::array<std::optional<QFont>, 16> m_fonts;
+    double m_cellW;
+    bool m_pending = false;
+    QString m_pendingText;
+    TRectF m_pendingRect;
+    double m_pendingEnd = 0;
+    TAlphaColor m_pendingColor = 0;
+    int m_pendingKey = 0;
 };
 
 // Draws the canvas in the memo's coordinates while the scope lasts.
@@ -142,6 +253,8 @@ void TXSynMemo::PaintText(TControl *Sender)
     TXStyle state = GetLineStartStyle(FTopLine);
     m_paintContext = TokenizerContext(m_paintColors);
     QScopedValueRollback inPaint(m_inPaint, true);
+    TXRunFonts fonts(m_paintFont);
+    QScopedValueRollback runFonts(m_runFonts, &fonts);
     const int rows = int(RoundHalfEven(Sender->Height() / FCellSize.H));
     for (int r = 0; r < rows; ++r) {
         const int line = FTopLine + r;
@@ -183,7 +296,11 @@ void TXSynMemo::DrawLine(TCanvas *Canvas, int Line, TXStyle &State, TDrawMode Dr
         local = TokenizerContext(colors);
     const TXTokenizerContext &context = m_inPaint ? m_paintContext : local;
 
-    TXCanvasRunPainter painter(Canvas, Rect.left(), opacity, m_paintFont, m_painterOpacity);
+    std::optional<TXRunFonts> localFonts;
+    if (!m_runFonts)
+        localFonts.emplace(TextQFont());
+    TXCanvasRunPainter painter(Canvas, Rect.left(), opacity, localFonts ? *localFonts : *m_runFonts, m_painterOpacity,
+                               FCellSize.W);
     TXRunState run;
     run.Context = &context;
     run.Painter = &painter;
