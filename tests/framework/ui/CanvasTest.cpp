@@ -47,6 +47,45 @@ TEST(Canvas, BitmapSceneStateClipAndBitmaps)
     empty.Canvas()->FillRect({0, 0, 1, 1}, 1);
 }
 
+// A tall rectangle is filled in bands; every pixel must still get the coverage of one fill of its
+// outline: fractional edges, a translation by a fraction, a translucent colour and a gradient.
+TEST(Canvas, TallFillsMatchOneFillOfTheOutline)
+{
+    struct TCase
+    {
+        QRectF Rect;
+        QPointF Shift;
+        TBrushKind Kind;
+        TAlphaColor Color;
+    };
+    const TCase cases[] = {
+        {{0.5, 0.5, 79, 199}, {0, 0}, TBrushKind::Solid, 0xFF3366CC},
+        {{2.25, 1.75, 60.5, 187.3}, {0.4, 3.6}, TBrushKind::Solid, 0x80FF0000},
+        {{1, 2, 70, 190}, {0, 0}, TBrushKind::Gradient, 0xFF00A000},
+    };
+    for (const TCase &c : cases) {
+        QImage ours(90, 210, QImage::Format_ARGB32_Premultiplied), plain = ours;
+        ours.fill(Qt::white);
+        plain.fill(Qt::white);
+        TBrush brush(c.Kind, c.Color);
+        {
+            QPainter p(&ours);
+            p.translate(c.Shift);
+            TCanvas canvas(&p);
+            canvas.FillRect(c.Rect, 0, 0, AllCorners, 1, TCornerType::Round, &brush);
+        }
+        {
+            QPainter p(&plain);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(c.Shift);
+            QPainterPath path;
+            path.addRect(c.Rect);
+            p.fillPath(path, brush.ToQBrush(c.Rect));
+        }
+        EXPECT_EQ(ours, plain) << c.Rect.top() << " " << c.Shift.y();
+    }
+}
+
 TEST(Canvas, TextMeasureAndTrimming)
 {
     TBitmap bmp(10, 10);
