@@ -83,8 +83,21 @@ float TeAnimation::NormalizedTime() const
     return InterpolateValue(float(FTime), 0, 1, float(FDuration), FInterpolation, FAnimationType);
 }
 
+bool TeAnimation::RefShown()
+{
+    const TFmxObject *ref = GetRefControl();
+    if (!ref)
+        return true;
+    if (ref != FShownKey) {
+        FShownKey = ref;
+        FShownControl = qobject_cast<const TControl *>(ref);
+    }
+    return FShownControl ? FShownControl->Visible() : IsShown(ref);
+}
+
 void TeAnimation::SetAnimateObject(TFmxObject *Value)
 {
+    FShownKey = nullptr;
     if (FAnimateObject == Value)
         return;
     if (FAnimateObject)
@@ -164,7 +177,7 @@ void TeAnimation::ProcessTick(float Time, float DeltaTime)
     Q_UNUSED(Time)
     if (IsDestroying())
         return;
-    if (const TFmxObject *ref = GetRefControl(); ref && !IsShown(ref))
+    if (!RefShown())
         Stop();
     if (!FRunning || FPause)
         return;
@@ -303,6 +316,8 @@ void TeAnimation::Loaded()
 void TeAnimation::Notification(TComponent *AComponent, TOperation Operation)
 {
     TControl::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove)
+        FShownKey = nullptr;
     if (Operation == TOperation::opRemove && AComponent && AComponent == FAnimateObject.data())
         FAnimateObject = nullptr;
 }
@@ -310,6 +325,7 @@ void TeAnimation::Notification(TComponent *AComponent, TOperation Operation)
 void TeAnimation::ParentChanged()
 {
     TControl::ParentChanged();
+    FShownKey = nullptr;
     if (TFmxObject *parent = Parent())
         SetAnimateObject(parent);
 }

@@ -128,6 +128,9 @@ protected:
 private:
     friend void StartReadRuns(TComponent *Scheme);
     void ImmediateRun();
+    // Whether the reference object is shown; a tick asks it of every running animation, so the
+    // reference object's class is looked at once per reference object.
+    bool RefShown();
     // Off the timer, with the clock at the end of the pass (its beginning for a backward pass).
     void LeaveTimerAtEnd();
 
@@ -148,6 +151,10 @@ private:
     bool FEnabled = false;
     bool FAutoReverse = false;
     bool FStartWithRun = false;
+    // The reference object RefShown looked at last, and it as a control (null for another kind).
+    // Forgotten whenever the reference object may change or go.
+    const TFmxObject *FShownKey = nullptr;
+    const TControl *FShownControl = nullptr;
 };
 
 // The one timer of all animations (a UI-thread timer despite its name).
