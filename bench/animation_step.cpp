@@ -2,8 +2,9 @@
 // offscreen window, each step one frame of every animation (the animation clock is ours and moves
 // 10 ms per step, so no real time passes between steps). The peer drives the same 1,000
 // properties with Qt's variant animations (QPropertyAnimation, which writes the property through
-// Qt's meta-object system) by setting their current time. The last line is the ratio of our
-// rate to the peer's.
+// Qt's meta-object system) by setting their current time. Rates are per second of the thread's
+// processor time, and the two sides run in turns, three rounds each, each keeping its best round,
+// so that a busy machine slows both alike. The last line is the ratio of our rate to the peer's.
 #include "Animation.h"
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
@@ -15,9 +16,11 @@
 #include "UiRegistration.h"
 #include <QApplication>
 #include <QPropertyAnimation>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -25,7 +28,8 @@ namespace {
 
 constexpr int kAnimations = 1000;
 constexpr double kStep = 0.01;
-const auto kRunTime = std::chrono::milliseconds(1500);
+const auto kRunTime = std::chrono::milliseconds(500);
+constexpr int kRounds = 3;
 
 // One rectangle per animation, in a grid of the window.
 std::vector<TRectangle *> MakeRectangles(TForm &Window)
@@ -50,19 +54,26 @@ void CheckTurned(const TForm &Window)
         }
 }
 
-// Runs Step until the run time has passed; steps per second.
+// The processor time this thread has used: other programs on a busy machine do not count.
+std::chrono::nanoseconds ThreadTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Runs Step until the run time has passed; steps per second of processor time.
 template <class F>
 double StepsPerSecond(F Step)
 {
-    using Clock = std::chrono::steady_clock;
     long long steps = 0;
-    const auto start = Clock::now();
-    auto elapsed = Clock::duration::zero();
+    const auto start = ThreadTime();
+    auto elapsed = std::chrono::nanoseconds::zero();
     while (elapsed < kRunTime) {
         for (int i = 0; i < 10; ++i)
             Step();
         steps += 10;
-        elapsed = Clock::now() - start;
+        elapsed = ThreadTime() - start;
     }
     return double(steps) / std::chrono::duration<double>(elapsed).count();
 }
@@ -136,8 +147,12 @@ int main(int argc, char **argv)
     RegisterUiClasses();
     RegisterCoreClasses();
     RegisterGraphicsClasses();
-    const double ours = OurRate();
-    const double peer = PeerRate();
+    double ours = 0;
+    double peer = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        ours = std::max(ours, OurRate());
+        peer = std::max(peer, PeerRate());
+    }
     std::printf("animation_steps_per_s animations=%d ours: %.0f (%.0f frames/s)\n", kAnimations, ours, ours * kAnimations);
     std::printf("animation_steps_per_s animations=%d peer: %.0f (%.0f frames/s)\n", kAnimations, peer, peer * kAnimations);
     std::printf("ratio=%.2f\n", ours / peer);
