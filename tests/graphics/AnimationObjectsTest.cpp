@@ -12,6 +12,8 @@
 #include "Image.h"
 #include "PathAnimation.h"
 #include "PathData.h"
+#include "ReferenceTree.h"
+#include "Shapes3D.h"
 #include "Strings.h"
 #include "XAnimations.h"
 #include "XImage.h"
@@ -504,6 +506,37 @@ TEST_F(AnimationObjects, NewObjectsGetTheirSettingsFromTheirParent)
     loose->IDDoAfterNew();
     EXPECT_EQ(loose->PropertyName(), QString());
     loose->SetParent(nullptr);
+}
+
+TEST(AnimationObjectDesign, AFloatObjectDroppedIntoA3DObjectTurnsItAboutY)
+{
+    TCube cube;
+    auto *turn = new TXFloatAnimation(&cube);
+    turn->SetParent(&cube);
+    turn->IDDoAfterNew();
+    EXPECT_EQ(turn->PropertyName(), QStringLiteral("RotationAngle.Y"));
+    // Outside any window the run is immediate.
+    turn->SetValue(true);
+    EXPECT_DOUBLE_EQ(cube.RotationAngle()->Y(), 360);
+    EXPECT_DOUBLE_EQ(cube.RotationAngle()->X(), 0);
+}
+
+TEST_F(AnimationObjects, TheFloatObjectShowsItsAnimateObjectInTheReferenceViewWhenItAnimatesIt)
+{
+    QStringList rows;
+    SetReferenceTreeHandler([&](const QString &Prop, TFmxObject *Target, TFmxObject *Owner, TFmxObject *) {
+        rows << ReferenceTreeItemText(Prop, Target, Owner);
+    });
+    auto *turn = Add<TXFloatAnimation>();
+    turn->SetName(QStringLiteral("Turn1"));
+    TFmxObject row;
+    turn->IDAddOnReferangesOnObject(&row);
+    turn->SetAnimateObjectOptions(TXFAnimateObjectOptions::aoAnimateObject);
+    turn->IDAddOnReferangesOnObject(&row);
+    turn->SetAnimateObject(nullptr);
+    turn->IDAddOnReferangesOnObject(&row);
+    SetReferenceTreeHandler(nullptr);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("Turn1.AnimateObject <~ Rect1")});
 }
 
 TEST(AnimationObjectDesign, ThePickersAnswerForTheirPropertiesOnly)
