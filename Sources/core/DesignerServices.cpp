@@ -56,6 +56,11 @@ std::optional<QString> TDesignerServices::SaveFile(const TFileDialogRequest &)
     return std::nullopt;
 }
 
+std::optional<QString> TDesignerServices::EditText(const TTextEditRequest &)
+{
+    return std::nullopt;
+}
+
 std::optional<QList<TRegisterRow>> TDesignerServices::RegistersList(const TRegistersListRequest &)
 {
     return std::nullopt;

@@ -142,6 +142,15 @@ struct TFileDialogRequest
     QString FileName;
 };
 
+// The designer's text editor, on a text of several lines.
+struct TTextEditRequest
+{
+    QString Caption = QStringLiteral("Text  Editor");
+    QString Text;
+    // The entry the editor's syntax selector starts on.
+    int SyntaxIndex = 0;
+};
+
 // The "Registers List" picker: the register lists below BaseFMXObject, range by range and
 // register by register.
 struct TRegistersListRequest
@@ -181,6 +190,8 @@ public:
     // The chosen file's full name.
     virtual std::optional<QString> OpenFile(const TFileDialogRequest &Request);
     virtual std::optional<QString> SaveFile(const TFileDialogRequest &Request);
+    // The edited text, when the editor was closed with OK.
+    virtual std::optional<QString> EditText(const TTextEditRequest &Request);
     // The chosen register rows in display order.
     virtual std::optional<QList<TRegisterRow>> RegistersList(const TRegistersListRequest &Request);
     virtual void TagGroupList(const TTagGroupListRequest &Request);

@@ -16,6 +16,11 @@
 #include "XGaugeL.h"
 #include "XTextLogger.h"
 #include "XTrackBar.h"
+#include "XDumpList.h"
+#include "XFileList.h"
+#include "XItemList.h"
+#include "XListRTTI.h"
+#include "XMemos.h"
 #include "DotTextBase.h"
 #include "PropertyTypeName.h"
 
@@ -39,6 +44,58 @@ void RegisterHmiPropertyTypeNames()
     RegisterPropertyTypeName(&TXButtonP::staticMetaObject, "Path", path);
     for (const char *p : {"OnPath", "OffPath", "NullPath"})
         RegisterPropertyTypeName(&TXCheckBoxP::staticMetaObject, p, path);
+}
+
+} // namespace
+
+namespace {
+
+// The item list, the memo, the dump list and the file list.
+void RegisterListClasses()
+{
+    const QStringList linkChildren{QStringLiteral("TXEventCommad"), QStringLiteral("TXLinkToValue"),
+                                   QStringLiteral("TXPropertyRef")};
+    RegisterDesignClass<TXItemList>({.Caption = QStringLiteral("Items List Box"),
+                                     .AllowedChildren = linkChildren,
+                                     .AllowedParents = {},
+                                     .SpecialProperties = {QStringLiteral("TXItemList.Text")}});
+    RegisterDesignClass<TXMemos>({.Caption = QStringLiteral("Memo Box"),
+                                  .AllowedChildren = {},
+                                  .AllowedParents = {},
+                                  .SpecialProperties = {QStringLiteral("TXMemos.Text")}});
+    RegisterDesignClass<TXDumpList>({.Caption = QStringLiteral("Dump List Box"), .AllowedChildren = {QStringLiteral("<No>")}});
+    RegisterDesignClass<TXFileList>({.Caption = QStringLiteral("File List Box"), .AllowedChildren = linkChildren});
+    RegisterListScriptModules();
+
+    // What the constructors set over the inherited defaults.
+    for (const QMetaObject *List : {&TXItemList::staticMetaObject, &TXMemos::staticMetaObject,
+                                    &TXDumpList::staticMetaObject, &TXFileList::staticMetaObject})
+        RegisterPropertyDefaults(List, {{"FocusEffect", false}});
+    RegisterPropertyDefaults(&TXItemList::staticMetaObject, {
+        {"FileName", QStringLiteral("List.txt")},
+        {"FilePath", QStringLiteral("@")},
+        {"SelectClickAction", QStringLiteral("caClick")},
+        {"ItemAutoHeight", true},
+        {"Text", QString()},
+    });
+    RegisterPropertyDefaults(&TXMemos::staticMetaObject, {
+        {"FileName", QStringLiteral("Memos.txt")},
+        {"FilePath", QStringLiteral("@")},
+        {"Text", QString()},
+        {"ReadOnly", false},
+    });
+    RegisterPropertyDefaults(&TXDumpList::staticMetaObject, {
+        {"AddTime", false},
+        {"LineState", QStringLiteral("duText")},
+        {"Active", true},
+        {"MaxLines", 10},
+    });
+    RegisterPropertyDefaults(&TXFileList::staticMetaObject, {
+        {"FullPath", false},
+        {"FileName", QStringLiteral("*.rec")},
+        {"FilePath", QStringLiteral("@")},
+        {"SelectClickAction", QStringLiteral("caClick")},
+    });
 }
 
 } // namespace
@@ -74,6 +131,7 @@ void RegisterHmiClasses()
     RegisterDesignClass<TXTextLogger>({.Caption = QStringLiteral("Text Logger"), .AllowedChildren = {QStringLiteral("<No>")}});
 
     RegisterOperatorControlClasses();
+    RegisterListClasses();
 
     // What the constructors set over the inherited defaults.
     RegisterPropertyDefaults(&TBlinkHint::staticMetaObject, {{"Visible", false}, {"Stroke.Thickness", 0.2}});

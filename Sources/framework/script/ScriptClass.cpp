@@ -23,11 +23,15 @@ TScriptSignature ParseScriptSignature(const QString &Text)
         return toks[k++];
     };
     TScriptSignature sig;
-    if (kind() == TPasTok::Function)
+    // A bare name declares a procedure.
+    if (kind() == TPasTok::Function) {
         sig.IsFunction = true;
-    else if (kind() != TPasTok::Procedure)
-        fail(QStringLiteral("'procedure' or 'function' expected"));
-    ++k;
+        ++k;
+    } else if (kind() == TPasTok::Procedure) {
+        ++k;
+    } else if (kind() != TPasTok::Ident) {
+        fail(QStringLiteral("'procedure', 'function' or a name expected"));
+    }
     const TPasToken &name = expectIdent();
     sig.Name = name.Text;
     sig.UpperName = name.Upper;

@@ -114,6 +114,7 @@ void FillDefaults(TStyleBook *Book)
         return static_cast<TControl *>(r);
     };
     Book->AddStyle(QStringLiteral("memostyle"), edit);
+    Book->AddStyle(QStringLiteral("_memostyle"), edit);
     Book->AddStyle(QStringLiteral("editstyle"), edit);
     Book->AddStyle(QStringLiteral("_editstyle"), edit);
     Book->AddStyle(QStringLiteral("dateeditstyle"), [selection] {

@@ -65,7 +65,8 @@ void RegisterStoredDefaults()
         {"Columns", 1},
     });
     RegisterPropertyDefaults(&TListBoxItem::staticMetaObject, {{"Selectable", true}});
-    RegisterPropertyDefaults(&TMemo::staticMetaObject, {{"CanFocus", true}, {"Text", QString()}, {"ReadOnly", false}});
+    RegisterPropertyDefaults(&TCustomMemo::staticMetaObject, {{"CanFocus", true}});
+    RegisterPropertyDefaults(&TMemo::staticMetaObject, {{"Text", QString()}, {"ReadOnly", false}});
     RegisterPropertyDefaults(&TCustomEdit::staticMetaObject, {{"CanFocus", true}});
     RegisterPropertyDefaults(&TTrackBar::staticMetaObject, {{"CanFocus", true}});
     RegisterPropertyDefaults(&TTabControl::staticMetaObject, {{"TabStop", false}});

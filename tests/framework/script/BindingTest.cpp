@@ -139,6 +139,7 @@ TEST(ScriptBinding, SignatureForms)
         {"Function  GetComName", true, "GETCOMNAME", 0, "Variant"},
         {"function ExecSQL", true, "EXECSQL", 0, "Variant"},
         {"procedure Run;", false, "RUN", 0, ""},
+        {"Refresh", false, "REFRESH", 0, ""},
         {"procedure SetSProperty(PropertyName:Variant;Value:Variant)", false, "SETSPROPERTY", 2, ""},
         {"function Mix(A, B : Integer; var S: String; const D: Double): Boolean;", true, "MIX", 4, "Boolean"},
     };
