@@ -1,10 +1,13 @@
 #include "DesignerRegistration.h"
+#include "DesignDataModule.h"
+#include "ImageList.h"
 #include "DesignerWindows.h"
 #include "PropertyDefaults.h"
 #include "PropertyEditors.h"
 #include "SelectionCursor.h"
 #include "XScene.h"
 #include "XScheme.h"
+#include "XView3D.h"
 #include "ZCursorD2.h"
 
 void RegisterDesignerServices()
@@ -18,4 +21,11 @@ void RegisterDesignerServices()
     SetDesignerServices(&Windows);
     // The property grid's value editors of this library.
     InstallDefaultPropertyEditors();
+    // The 3D views' camera buttons show the designer's pictures (once its data module exists).
+    SetView3DImageSource([] {
+        TDesignDataModule *Module = DesignDataModule();
+        if (!Module)
+            return TView3DImages{};
+        return TView3DImages{Module->DesignImageList(), [Module](const QString &Name) { return Module->GetImageIdex(Name); }};
+    });
 }

@@ -15,7 +15,10 @@
 #include "PropertyTypeName.h"
 #include "ShowMessage.h"
 #include "WaitUntil.h"
+#include "GlyphBase.h"
+#include "ImageList.h"
 #include "XGaugeC.h"
+#include "XView3D.h"
 #include "XScript.h"
 #include "XValue.h"
 #include "XProject.h"
@@ -246,6 +249,13 @@ TEST_F(MainFormTest, DesignDataModuleNamesItsPicturesInOrder)
     }
     EXPECT_FALSE(M->GetImage(30).isNull());
     EXPECT_TRUE(M->GetImage(78).isNull());
+
+    // The 3D view's camera buttons take theirs from it.
+    TXView3D View;
+    TGlyphBase *Top = View.Button(TXView3D::TButton(0));
+    ASSERT_NE(Top, nullptr);
+    EXPECT_EQ(Top->Images(), M->DesignImageList());
+    EXPECT_EQ(Top->ImageIndex(), M->GetImageIdex(QStringLiteral("ViewTop")));
 }
 
 TEST_F(MainFormTest, RefreshCommandsRunOnceATickAndEveryTextIsLogged)
