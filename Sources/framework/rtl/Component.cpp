@@ -2,6 +2,65 @@
 #include "Exception.h"
 #include "Rtti.h"
 
+bool TNotifyList::Contains(TComponent *Component) const
+{
+    return m_index ? m_index->contains(Component) : m_items.contains(Component);
+}
+
+void TNotifyList::Append(TComponent *Component)
+{
+    if (!Component || Contains(Component))
+        return;
+    if (m_index)
+        m_index->insert(Component, m_items.size());
+    m_items.append(Component);
+    ++m_count;
+    if (!m_index && m_items.size() >= IndexFrom) {
+        m_index = std::make_unique<QHash<TComponent *, qsizetype>>();
+        m_index->reserve(m_items.size() * 2);
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            m_index->insert(m_items.at(i), i);
+    }
+}
+
+void TNotifyList::Remove(TComponent *Component)
+{
+    if (!m_index) {
+        if (m_items.removeOne(Component))
+            --m_count;
+        return;
+    }
+    const auto it = m_index->constFind(Component);
+    if (it == m_index->constEnd())
+        return;
+    m_items[*it] = nullptr;
+    m_index->erase(it);
+    --m_count;
+    if (m_count * 2 < m_items.size())
+        Compact();
+}
+
+TComponent *TNotifyList::TakeLast()
+{
+    while (!m_items.isEmpty()) {
+        TComponent *last = m_items.takeLast();
+        if (!last)
+            continue;
+        if (m_index)
+            m_index->remove(last);
+        --m_count;
+        return last;
+    }
+    return nullptr;
+}
+
+void TNotifyList::Compact()
+{
+    m_items.removeAll(nullptr);
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        (*m_index)[m_items.at(i)] = i;
+}
+
 TComponent::TComponent(TComponent *AOwner)
 {
     if (AOwner)
@@ -12,10 +71,9 @@ TComponent::~TComponent()
 {
     Destroying();
     // Tell everyone that asked to hear of our end, and forget those we asked.
-    while (!m_freeNotifies.isEmpty()) {
-        TComponent *other = m_freeNotifies.takeLast();
+    while (TComponent *other = m_freeNotifies.TakeLast()) {
         // The owner hears of our end from RemoveComponent, but must not keep us in its list.
-        other->m_freeNotifies.removeAll(this);
+        other->m_freeNotifies.Remove(this);
         if (other == m_owner)
             continue;
         other->Notification(this, TOperation::opRemove);
@@ -170,18 +228,16 @@ void TComponent::FreeNotification(TComponent *AComponent)
 {
     if (!AComponent || AComponent == this)
         return;
-    if (!m_freeNotifies.contains(AComponent))
-        m_freeNotifies.append(AComponent);
-    if (!AComponent->m_freeNotifies.contains(this))
-        AComponent->m_freeNotifies.append(this);
+    m_freeNotifies.Append(AComponent);
+    AComponent->m_freeNotifies.Append(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent *AComponent)
 {
     if (!AComponent)
         return;
-    m_freeNotifies.removeAll(AComponent);
-    AComponent->m_freeNotifies.removeAll(this);
+    m_freeNotifies.Remove(AComponent);
+    AComponent->m_freeNotifies.Remove(this);
 }
 
 void TComponent::Notification(TComponent *AComponent, TOperation Operation)

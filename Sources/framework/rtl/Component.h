@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 
 class TComponent;
 
@@ -19,6 +20,28 @@ enum class TComponentStateFlag : unsigned {
     csWriting = 1u << 2,    // being written by the writer
     csDestroying = 1u << 3, // destruction has begun
     csDesigning = 1u << 4,  // lives in the designer's scene
+};
+
+// The components a component tells of its end (and asked to hear of theirs), in the order they
+// came, each once. A long list (the alarm that every object of a scheme reports to) keeps the
+// places of its entries, so that one joins or leaves without a search.
+class TNotifyList
+{
+public:
+    bool IsEmpty() const { return m_count == 0; }
+    bool Contains(TComponent *Component) const;
+    // Adds Component at the end unless it is in the list.
+    void Append(TComponent *Component);
+    void Remove(TComponent *Component);
+    // The last one, taken out; nullptr when the list is empty.
+    TComponent *TakeLast();
+
+private:
+    static constexpr qsizetype IndexFrom = 32;
+    void Compact();
+    QList<TComponent *> m_items; // with nullptr where one left, once indexed
+    std::unique_ptr<QHash<TComponent *, qsizetype>> m_index;
+    qsizetype m_count = 0;
 };
 
 class TComponent : public TPersistent
@@ -90,7 +113,7 @@ private:
     // of many thousands (a project's scheme). Kept by SetName, Insert and Remove: names are set
     // through SetName, not setObjectName.
     QHash<QString, TComponent *> m_nameIndex;
-    QList<TComponent *> m_freeNotifies;
+    TNotifyList m_freeNotifies;
     unsigned m_state = 0;
     qlonglong m_tag = 0;
 };

@@ -2,6 +2,9 @@
 #include "Exception.h"
 #include <gtest/gtest.h>
 #include <QPointer>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,7 +25,55 @@ private:
     TComponent *m_other = nullptr;
 };
 
+// Records the ends it hears of: who heard, of whose end.
+using THeard = std::vector<std::pair<TComponent *, TComponent *>>;
+class TWatcher : public TComponent
+{
+public:
+    explicit TWatcher(THeard *Heard) : m_heard(Heard) {}
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override
+    {
+        if (Operation == TOperation::opRemove)
+            m_heard->emplace_back(this, AComponent);
+        TComponent::Notification(AComponent, Operation);
+    }
+
+private:
+    THeard *m_heard;
+};
+
 } // namespace
+
+TEST(Component, ManyWatchersOfOneComponentHearOfItsEndLastFirstAndLeaveItWhenTheyGo)
+{
+    THeard hubHeard, watchersHeard;
+    auto hub = std::make_unique<TWatcher>(&hubHeard);
+    std::vector<std::unique_ptr<TWatcher>> watchers;
+    for (int i = 0; i < 100; ++i) {
+        watchers.push_back(std::make_unique<TWatcher>(&watchersHeard));
+        hub->FreeNotification(watchers.back().get());
+        hub->FreeNotification(watchers.back().get()); // asked twice, told once
+    }
+    THeard gone;
+    for (int i = 10; i < 60; ++i) {
+        gone.emplace_back(hub.get(), watchers[i].get());
+        watchers[i].reset();
+    }
+    EXPECT_EQ(hubHeard, gone);
+    hub->RemoveFreeNotification(watchers[70].get());
+
+    THeard expected;
+    for (int i = 99; i >= 0; --i)
+        if (watchers[i] && i != 70)
+            expected.emplace_back(watchers[i].get(), hub.get());
+    hub.reset();
+    EXPECT_EQ(watchersHeard, expected);
+    // Those left forgot the hub: freeing them tells it nothing.
+    watchers.clear();
+    EXPECT_EQ(hubHeard.size(), gone.size());
+}
 
 TEST(Component, OwnershipOrderAndLookup)
 {
