@@ -226,6 +226,13 @@ TEST_F(AnimationObjects, AFrameStripShowsTheCellOfTheFrameForTheTime)
     EXPECT_EQ(target->Width(), 20);
     EXPECT_EQ(target->Pixel(5, 5), 0xFF0000FFu);
 
+    // A strip that is its own target would be cleared (or cut to one frame) by drawing into itself:
+    // it is left as it is.
+    ani->SetAnimationBitmapRef(target);
+    ani->Start();
+    EXPECT_EQ(target->Width(), 20);
+    EXPECT_EQ(target->Pixel(5, 5), 0xFF0000FFu);
+
     // No frames: nothing is drawn, the run goes on.
     target->Clear(0xFF123456);
     ani->SetFrameCount(0);
