@@ -1,6 +1,13 @@
 #include "DesignerWindows.h"
+#include "FmxObject.h"
+#include "ObjectListForm.h"
+#include "ObjectMethodListForm.h"
+#include "ObjectPropertyListForm.h"
+#include "RegistersListForm.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QTreeWidget>
 
 namespace {
 
@@ -43,4 +50,146 @@ std::optional<QString> TDesignerWindows::SaveFile(const TFileDialogRequest &Requ
 {
     return Chosen(QFileDialog::getSaveFileName(DialogParent(), Request.Caption, Request.FileName,
                                                FileDialogFilter(Request.Filter)));
+}
+
+std::optional<TObjectListResult> TDesignerWindows::ObjectList(const TObjectListRequest &Request)
+{
+    TObjectListForm Form(DialogParent());
+    Form.SetIOFilter(Request.IOFilter);
+    Form.SetDefaultObjectName(Request.DefaultObjectName);
+    Form.SetMultiSelect(Request.MultiSelect);
+    Form.MakeListTreeView(Request.BaseFMXObject, Request.ClasesFilter);
+    if (!Request.Caption.isEmpty())
+        Form.setWindowTitle(Request.Caption);
+    if (Form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    TObjectListResult Result;
+    if (Request.MultiSelect)
+        Result.Objects = Form.GetSelectedObjects();
+    else if (TFmxObject *Object = Form.GetSelectedObject())
+        Result.Objects.append(Object);
+    if (Result.Objects.isEmpty())
+        return std::nullopt;
+    return Result;
+}
+
+std::optional<QString> TDesignerWindows::SelectInList(const TSelectInListRequest &Request)
+{
+    TSelectInListForm Form(DialogParent());
+    Form.SetSorted(Request.Sorted);
+    for (const TSelectInListItem &Item : Request.Items)
+        Form.AddItem(Item.Value, Item.ExtText, Item.ImageIndex);
+    Form.setWindowTitle(Request.Caption);
+    if (Form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString Chosen = Form.GetSelectedText();
+    if (Chosen.isEmpty())
+        return std::nullopt;
+    return Chosen;
+}
+
+std::optional<TPropertyPick> TDesignerWindows::ObjectPropertyList(const TObjectPropertyListRequest &Request)
+{
+    TObjectPropertyListForm Form(DialogParent());
+    Form.SetDefaultPropertyName(Request.DefaultPropertyName);
+    Form.SetDefaultObjectName(Request.DefaultObjectName);
+    Form.SetMethodTypeFilter(Request.MethodTypeFilter);
+    Form.SetMethodDeepLevel(Request.MethodDeepLevel);
+    Form.SetExcludeComponentClassNames(Request.ExcludeComponentClassNames);
+    Form.SetOnlyComponentClassNames(Request.OnlyComponentClassNames);
+    Form.SetExcludeComponentNames(Request.ExcludeComponentNames);
+    Form.SetOnlyComponentNames(Request.OnlyComponentNames);
+    Form.SetOnlyIO(Request.OnlyIO);
+    Form.SetHideReadOnly(Request.HideReadOnly);
+    Form.PrpertyesCheckBox()->setVisible(Request.ShowAllPropertiesBox);
+    Form.MakeListTreeView(Request.BaseFMXObject);
+    Form.setWindowTitle(Request.Caption);
+    if (Form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    TFmxObject *Object = Form.GetSelectedObject();
+    const QString Property = Form.GetSelectedPropertyName();
+    if (!Object || Property.isEmpty())
+        return std::nullopt;
+    return TPropertyPick{Object, Property};
+}
+
+std::optional<TPropertyPick> TDesignerWindows::ObjectObjectList(const TObjectObjectListRequest &Request)
+{
+    TObjectObjectListForm Form(DialogParent());
+    Form.SetMethodTypeFilter(Request.MethodTypeFilter);
+    Form.SetMethodDeepLevel(Request.MethodDeepLevel);
+    Form.SetDefaultObjectName(Request.DefaultObjectName);
+    Form.SetExcludeComponentClassNames(Request.ExcludeComponentClassNames);
+    Form.SetOnlyComponentClassNames(Request.OnlyComponentClassNames);
+    Form.SetExcludeComponentNames(Request.ExcludeComponentNames);
+    Form.SetOnlyComponentNames(Request.OnlyComponentNames);
+    Form.SetOnlyIO(Request.OnlyIO);
+    Form.MakeListTreeView(Request.BaseFMXObject);
+    Form.setWindowTitle(Request.Caption);
+    if (Form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    TFmxObject *Object = Form.GetSelectedObject();
+    const QString Path = Form.GetSelectedPropertyName();
+    if (!Object || Path.isEmpty())
+        return std::nullopt;
+    return TPropertyPick{Object, Path};
+}
+
+std::optional<TMethodPick> TDesignerWindows::ObjectMethodList(const TObjectMethodListRequest &Request)
+{
+    TObjectMethosListForm Form(DialogParent());
+    Form.SetFuncInlude(Request.FuncInlude);
+    Form.SetProcInclude(Request.ProcInclude);
+    Form.SetParameterInclude(Request.ParameterInclude);
+    Form.SetDefaultMethodName(Request.DefaultMethodName);
+    Form.SetDefaultObjectName(Request.DefaultObjectName);
+    Form.MakeListTreeView(Request.BaseFMXObject, Request.ExcludeNameFilter);
+    Form.setWindowTitle(Request.Caption);
+    if (Form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    TMethodPick Pick;
+    if (!Form.SelectedMethod(Pick.Object, Pick.MethodName, Pick.MethodBody) || !Pick.Object)
+        return std::nullopt;
+    return Pick;
+}
+
+std::optional<QString> TDesignerWindows::ObjectEventList(const TObjectEventListRequest &Request)
+{
+    TObjectEventListForm Form(DialogParent());
+    Form.SetDefaultEventName(Request.DefaultEventName);
+    Form.SetDefaultObjectName(Request.DefaultObjectName);
+    Form.MakeListTreeView(Request.BaseFMXObject);
+    Form.setWindowTitle(Request.Caption);
+    if (Form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString Event = Form.GetSelectedEventName();
+    if (Event.isEmpty())
+        return std::nullopt;
+    return Event;
+}
+
+std::optional<QList<TRegisterRow>> TDesignerWindows::RegistersList(const TRegistersListRequest &Request)
+{
+    TRegistersListForm Form(DialogParent());
+    Form.SetMultiSelect(Request.MultiSelect);
+    Form.MakeListTreeView(Request.BaseFMXObject, QString());
+    Form.setWindowTitle(Request.Caption);
+    if (Form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QList<TRegisterRow> Rows;
+    for (const TRegistersListForm::TRegisterItem &Item : Form.SelectedRegisters())
+        Rows.append({Item.Range, Item.Text, Item.Address});
+    if (Rows.isEmpty())
+        return std::nullopt;
+    return Rows;
+}
+
+void TDesignerWindows::TagGroupList(const TTagGroupListRequest &Request)
+{
+    TTagGroupListForm Form(DialogParent());
+    if (Request.FillTree)
+        Request.FillTree(Form.Tree());
+    Form.Tree()->expandAll();
+    Form.setWindowTitle(Request.Caption);
+    Form.exec();
 }

@@ -6,8 +6,16 @@
 class TDesignerWindows : public TDesignerServices
 {
 public:
+    std::optional<TObjectListResult> ObjectList(const TObjectListRequest &Request) override;
+    std::optional<QString> SelectInList(const TSelectInListRequest &Request) override;
+    std::optional<TPropertyPick> ObjectPropertyList(const TObjectPropertyListRequest &Request) override;
+    std::optional<TPropertyPick> ObjectObjectList(const TObjectObjectListRequest &Request) override;
+    std::optional<TMethodPick> ObjectMethodList(const TObjectMethodListRequest &Request) override;
+    std::optional<QString> ObjectEventList(const TObjectEventListRequest &Request) override;
     std::optional<QString> OpenFile(const TFileDialogRequest &Request) override;
     std::optional<QString> SaveFile(const TFileDialogRequest &Request) override;
+    std::optional<QList<TRegisterRow>> RegistersList(const TRegistersListRequest &Request) override;
+    void TagGroupList(const TTagGroupListRequest &Request) override;
 };
 
 // A filter in the "Description|*.a;*.b|Description|*.*" notation as a file dialog's filter

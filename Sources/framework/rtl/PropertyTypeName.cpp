@@ -79,7 +79,12 @@ QString TypeNameOf(const TRttiProperty &Prop)
     default:
         break;
     }
-    switch (Prop.Type().id()) {
+    return TypeNameOf(Prop.Type());
+}
+
+QString TypeNameOf(QMetaType Type)
+{
+    switch (Type.id()) {
     case QMetaType::Bool: return QStringLiteral("Boolean");
     case QMetaType::Int: return QStringLiteral("Integer");
     case QMetaType::UInt: return QStringLiteral("Cardinal");
@@ -104,9 +109,13 @@ QString TypeNameOf(const TRttiProperty &Prop)
     default:
         break;
     }
-    if (Prop.Type() == QMetaType::fromType<TDateTime>())
+    if (Type == QMetaType::fromType<TDateTime>())
         return QStringLiteral("TDateTime");
-    return QString::fromLatin1(Prop.Type().name());
+    if (Type == QMetaType::fromType<QVariant>())
+        return QStringLiteral("Variant");
+    if (const QMetaObject *Class = Type.metaObject(); Class && (Type.flags() & QMetaType::PointerToQObject))
+        return QString::fromLatin1(Class->className());
+    return QString::fromLatin1(Type.name());
 }
 
 QString PropertyTypeName(const QMetaObject *Class, const TRttiProperty &Prop)

@@ -30,3 +30,6 @@ QString PropertyTypeName(const QMetaObject *Class, const TRttiProperty &Prop);
 QString PropertyTypeName(const QObject *Obj, const TRttiProperty &Prop);
 // The name a property type stands for, without class metadata.
 QString TypeNameOf(const TRttiProperty &Prop);
+// The name a value type stands for (a method's parameter or result): "Integer", "Variant",
+// "String"..., the class name of an object pointer, else the C++ type's name.
+QString TypeNameOf(QMetaType Type);
