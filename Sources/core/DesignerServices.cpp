@@ -1,4 +1,8 @@
 #include "DesignerServices.h"
+#include "Exception.h"
+#include "FmxObject.h"
+#include "ObjectLookup.h"
+#include "Control.h"
 
 namespace {
 // Installed at start-up before any worker thread, read on the UI thread only.
@@ -78,4 +82,34 @@ TDesignerServices *SetDesignerServices(TDesignerServices *Services)
     TDesignerServices *Previous = g_services;
     g_services = Services;
     return Previous;
+}
+
+TFmxObject *PickerScheme(TFmxObject *Obj)
+{
+    try {
+        return Obj ? GetSchemeControl(Obj) : nullptr;
+    } catch (const Exception &) {
+        return nullptr;
+    }
+}
+
+std::optional<TPropertyPick> PickReferencedProperty(TFmxObject *Asker, TFmxObject *Current, const QString &Property,
+                                                    const QString &Caption)
+{
+    TDesignerServices *Services = DesignerServices();
+    TFmxObject *Scheme = PickerScheme(Asker);
+    if (!Services || !Scheme)
+        return std::nullopt;
+    TObjectPropertyListRequest Request;
+    if (!Caption.isEmpty())
+        Request.Caption = Caption;
+    Request.ShowAllPropertiesBox = true;
+    Request.MethodDeepLevel = 3;
+    Request.ExcludeComponentNames = Asker->Name();
+    if (Current) {
+        Request.DefaultObjectName = Current->Name();
+        Request.DefaultPropertyName = Property;
+    }
+    Request.BaseFMXObject = Scheme;
+    return Services->ObjectPropertyList(Request);
 }

@@ -197,6 +197,14 @@ public:
     virtual void TagGroupList(const TTagGroupListRequest &Request);
 };
 
+// The scheme whose objects the pickers of Obj list; null outside a scheme.
+TFmxObject *PickerScheme(TFmxObject *Obj);
+// The property picker as a reference opens it for Asker: the check box shown, three levels deep,
+// Asker itself left out, the current object and property preselected, over Asker's scheme.
+// Nothing without services or outside a scheme.
+std::optional<TPropertyPick> PickReferencedProperty(TFmxObject *Asker, TFmxObject *Current, const QString &Property,
+                                                    const QString &Caption = {});
+
 // The installed services, or null (the runner). The installer keeps them alive while installed.
 TDesignerServices *DesignerServices();
 // Installs Services (nullptr removes them) and answers the ones installed before.

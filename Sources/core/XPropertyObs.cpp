@@ -1,4 +1,5 @@
 #include "XPropertyObs.h"
+#include "DesignerServices.h"
 #include "DrawingHelpers.h"
 #include "ObjectLookup.h"
 #include "PopUpMenuForm.h"
@@ -143,6 +144,18 @@ void TXPropertyObs::ClearReference()
     FFindProperty = TRttiProperty();
     FPropertyName.clear();
     Repaint();
+}
+
+bool TXPropertyObs::IDClickPropertyButton(const QString &Value)
+{
+    if (Value.compare(QLatin1String("RefObject"), Qt::CaseInsensitive) != 0
+        && Value.compare(QLatin1String("PropertyName"), Qt::CaseInsensitive) != 0)
+        return TDesignInterfaceForwarder::IDClickPropertyButton(Value);
+    if (const std::optional<TPropertyPick> pick = PickReferencedProperty(this, FRefObject, FPropertyName)) {
+        SetRefObject(pick->Object);
+        SetPropertyName(pick->PropertyName);
+    }
+    return true;
 }
 
 void TXPropertyObs::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)

@@ -70,6 +70,8 @@ public:
     // The popup offers the classes an observer holds (event commands).
     void IDSetPopUp(float PosX, float PosY) override;
     void IDDoAfterNew() override;
+    // "RefObject" and "PropertyName": the property picker over the scheme.
+    bool IDClickPropertyButton(const QString &Value) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IRInitialize() override;
     void IRAfterRun() override;

@@ -1,4 +1,5 @@
 #include "XPropertyRef.h"
+#include "DesignerServices.h"
 #include "Dispatcher.h"
 #include "DrawingHelpers.h"
 #include "LogChannel.h"
@@ -117,6 +118,19 @@ void TXPropertyRef::ClearReference()
     FFindProperty = TRttiProperty();
     FPropertyName.clear();
     Repaint();
+}
+
+bool TXPropertyRef::IDClickPropertyButton(const QString &Value)
+{
+    if (Value.compare(QLatin1String("RefObject"), Qt::CaseInsensitive) != 0
+        && Value.compare(QLatin1String("PropertyName"), Qt::CaseInsensitive) != 0)
+        return TDesignInterfaceForwarder::IDClickPropertyButton(Value);
+    if (const std::optional<TPropertyPick> pick = PickReferencedProperty(this, FRefObject, FPropertyName)) {
+        SetRefObject(pick->Object);
+        SetPropertyName(pick->PropertyName);
+        PostLogMessage(QStringLiteral("RBI"));
+    }
+    return true;
 }
 
 void TXPropertyRef::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)

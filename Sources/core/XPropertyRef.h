@@ -52,6 +52,8 @@ public:
     // provider (dtValueOut), otherwise the reference itself.
     QString IDGetShortInfo() override;
     void IDDoAfterNew() override;
+    // "RefObject" and "PropertyName": the property picker over the scheme.
+    bool IDClickPropertyButton(const QString &Value) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRInitialize() override;

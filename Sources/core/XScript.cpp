@@ -1,4 +1,5 @@
 #include "XScript.h"
+#include "DesignerServices.h"
 #include "Dispatcher.h"
 #include "Exception.h"
 #include "GlyphBase.h"
@@ -15,6 +16,7 @@
 #include "TextHelpers.h"
 #include "XAlarm.h"
 #include "XValue.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -228,6 +230,25 @@ TPelmarkTypes TXScript::IDGetDesignType()
 QString TXScript::IDGetShortInfo()
 {
     return ScriptSyntaxName(FScriptLanguage);
+}
+
+bool TXScript::IDClickPropertyButton(const QString &Value)
+{
+    if (Value.compare(QLatin1String("FilePath"), Qt::CaseInsensitive) != 0
+        && Value.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0)
+        return TDesignInterfaceForwarder::IDClickPropertyButton(Value);
+    TDesignerServices *services = DesignerServices();
+    if (!services)
+        return true;
+    TFileDialogRequest request;
+    request.Filter = QStringLiteral(" Files (*.scr)|*.scr|All files (*.*)|*.*");
+    request.FileName = QDir(FFilePath).filePath(FFileName);
+    if (const std::optional<QString> chosen = services->OpenFile(request)) {
+        const QFileInfo file(*chosen);
+        SetFilePath(QDir::toNativeSeparators(file.absolutePath()) + QDir::separator());
+        SetFileName(file.fileName());
+    }
+    return true;
 }
 
 void TXScript::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)

@@ -110,6 +110,8 @@ public:
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TPelmarkTypes IDGetDesignType() override;
     QString IDGetShortInfo() override;
+    // "FilePath" and "FileName": the file-open dialog for scripts.
+    bool IDClickPropertyButton(const QString &Value) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IDResize() override;
     void IDSetPopUp(float PosX, float PosY) override;

@@ -1,5 +1,7 @@
 #include "XValue.h"
+#include "DesignerServices.h"
 #include "DrawingHelpers.h"
+#include "LogChannel.h"
 #include "ObjectLookup.h"
 #include "Strings.h"
 #include "ValueConversion.h"
@@ -92,6 +94,23 @@ void TXLinkToValue::IDDoAfterNew()
     FitNewObjectInParent(this, Parent());
 }
 
+bool TXLinkToValue::IDClickPropertyButton(const QString &Value)
+{
+    if (Value.compare(QLatin1String("ToObject"), Qt::CaseInsensitive) != 0)
+        return TDesignInterfaceForwarder::IDClickPropertyButton(Value);
+    TDesignerServices *services = DesignerServices();
+    TObjectListRequest request;
+    request.BaseFMXObject = PickerScheme(this);
+    if (!services || !request.BaseFMXObject)
+        return true;
+    request.Caption = QStringLiteral(" Select: Object Have Value");
+    request.IOFilter = QStringLiteral(".IO.I.");
+    request.DefaultObjectName = FToObject ? FToObject->Name() : QString();
+    if (const std::optional<TObjectListResult> chosen = services->ObjectList(request))
+        SetToObject(chosen->Object());
+    return true;
+}
+
 void TXLinkToValue::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)
 {
     if (NType == TXNotificationType::ntBeforeOtherDelete && CurrObject && CurrObject == FToObject)
@@ -151,6 +170,24 @@ QString TXObjectRef::IDGetShortInfo()
 void TXObjectRef::IDDoAfterNew()
 {
     FitNewObjectInParent(this, Parent());
+}
+
+bool TXObjectRef::IDClickPropertyButton(const QString &Value)
+{
+    if (Value.compare(QLatin1String("RefObject"), Qt::CaseInsensitive) != 0)
+        return TDesignInterfaceForwarder::IDClickPropertyButton(Value);
+    TDesignerServices *services = DesignerServices();
+    TObjectListRequest request;
+    request.BaseFMXObject = PickerScheme(this);
+    if (!services || !request.BaseFMXObject)
+        return true;
+    request.Caption = QStringLiteral(" Select: Referange Object.");
+    request.DefaultObjectName = FRefObject ? FRefObject->Name() : QString();
+    if (const std::optional<TObjectListResult> chosen = services->ObjectList(request)) {
+        SetRefObject(chosen->Object());
+        PostLogMessage(QStringLiteral("ROI"));
+    }
+    return true;
 }
 
 void TXObjectRef::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)

@@ -74,6 +74,8 @@ public:
     // "Provider.Value ->Target.Value " ("?" for a missing target; "?" alone without a provider).
     QString IDGetShortInfo() override;
     void IDDoAfterNew() override;
+    // "ToObject": the objects of the scheme that take values.
+    bool IDClickPropertyButton(const QString &Value) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IRAfterRun() override { SetVisible(false); }
     // Passes Provider's link value to ToObject unchanged; nothing when either is missing or
@@ -110,6 +112,8 @@ public:
     // "Name->Target" ("?" for a missing target).
     QString IDGetShortInfo() override;
     void IDDoAfterNew() override;
+    // "RefObject": any object of the scheme.
+    bool IDClickPropertyButton(const QString &Value) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IRAfterRun() override { SetVisible(false); }
 
