@@ -1,7 +1,9 @@
 #include "LangMetRef.h"
 
+#include "DesignerServices.h"
 #include "LangExpression.h"
 #include "LangReferences.h"
+#include "LangRungs.h"
 #include "LangThread.h"
 #include "LogChannel.h"
 #include "ObjectLookup.h"
@@ -138,6 +140,34 @@ void TXLangMetRef::IRAfterRun()
 {
     SetCursor(crArrow);
     SetShowHint(true);
+}
+
+void TXLangMetRef::SelectMethod()
+{
+    TDesignerServices *services = DesignerServices();
+    TObjectMethodListRequest request;
+    request.BaseFMXObject = PickerScheme(this);
+    if (!services || !request.BaseFMXObject)
+        return;
+    const bool operand = qobject_cast<TXLangBracket *>(Parent()) != nullptr;
+    request.FuncInlude = true;
+    request.ProcInclude = !operand;
+    request.ParameterInclude = !operand;
+    if (FToObject) {
+        request.DefaultObjectName = FToObject->Name();
+        request.DefaultMethodName = FMethodName;
+    }
+    request.ExcludeNameFilter = Parent() ? Parent()->Name() : QString();
+    const std::optional<TMethodPick> pick = services->ObjectMethodList(request);
+    if (!pick)
+        return;
+    SetToObject(pick->Object);
+    SetMethodName(pick->MethodName);
+    RecalcWidthBack();
+    FindMethod();
+    if (auto *rung = qobject_cast<TXLangRungMet *>(Parent()))
+        rung->BuildMethod(this);
+    MatchParamBrackets();
 }
 
 void TXLangMetRef::MatchParamBrackets()

@@ -57,6 +57,11 @@ public:
     void IRInitialize() override;
     void IRAfterRun() override;
 
+    // The picker button: a published method of an object of the scheme (only functions inside a
+    // bracket, where a value is needed); then the method is found, a Method Call rung rebuilds
+    // its result reference and the argument brackets follow the parameters. Nothing without the
+    // designer's services or when cancelled.
+    void SelectMethod();
     // After a method was chosen: one argument bracket per parameter (extra ones from the end are
     // freed, missing ones added with a property reference each).
     void MatchParamBrackets();

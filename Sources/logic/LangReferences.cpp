@@ -2,8 +2,11 @@
 
 #include "Canvas.h"
 #include "CoreRegistries.h"
+#include "DesignerServices.h"
 #include "Dispatcher.h"
 #include "LangExpression.h"
+#include "LangGlyphs.h"
+#include "LangLinkValues.h"
 #include "LangThread.h"
 #include "Text.h"
 #include "Variants.h"
@@ -85,6 +88,50 @@ void TXLangPropRef::SetPropertyName(const QString &Value)
     FPropertyName = Value;
     FPropertyNameIsValue = Value.toUpper() == QLatin1String("VALUE");
     UpdatePropertyLabel();
+}
+
+void TXLangPropRef::SelectProperty()
+{
+    TDesignerServices *services = DesignerServices();
+    TFmxObject *scheme = PickerScheme(this);
+    if (!services || !scheme)
+        return;
+    auto *link = qobject_cast<TXLangLinkValues *>(Parent());
+    FOnlyValue = link != nullptr;
+    if (link) {
+        TObjectListRequest request;
+        request.Caption = QStringLiteral(" Select: Object Have Value");
+        request.IOFilter = link->SetFilter(this);
+        request.DefaultObjectName = FToObject ? FToObject->Name() : QString();
+        request.BaseFMXObject = scheme;
+        if (const std::optional<TObjectListResult> chosen = services->ObjectList(request)) {
+            SetPropertyName(QStringLiteral("Value"));
+            SetToObject(chosen->Object());
+            link->SetDirection();
+            link->SelectReferange(this, FToObject);
+            RecalcWidthBack();
+        }
+        return;
+    }
+    TObjectPropertyListRequest request;
+    request.Caption = QStringLiteral(" Select: Object Property ");
+    request.ShowAllPropertiesBox = true;
+    request.MethodDeepLevel = 3;
+    request.ExcludeComponentNames = Name();
+    // A target receives a value; an operand in a bracket is only read.
+    request.HideReadOnly = !qobject_cast<TXLangBracket *>(Parent());
+    if (FToObject) {
+        request.DefaultObjectName = FToObject->Name();
+        request.DefaultPropertyName = FPropertyName;
+    }
+    request.BaseFMXObject = scheme;
+    if (const std::optional<TPropertyPick> pick = services->ObjectPropertyList(request)) {
+        SetToObject(pick->Object);
+        SetPropertyName(pick->PropertyName);
+        if (TXLangBase *parent = AsLangElement(Parent()))
+            parent->SelectReferange(this, FToObject);
+        RecalcWidthBack();
+    }
 }
 
 void TXLangPropRef::SetPropObserver(TXPropObserver Value)
@@ -255,6 +302,22 @@ void TXLangObjRef::SetPropertyName(const QString &Value)
 {
     FPropertyName = Value;
     FObjPropertyLabel->SetText(Value.isEmpty() ? QStringLiteral("?") : Value);
+}
+
+void TXLangObjRef::SelectSubObject()
+{
+    TDesignerServices *services = DesignerServices();
+    TObjectObjectListRequest request;
+    request.BaseFMXObject = PickerScheme(this);
+    if (!services || !request.BaseFMXObject)
+        return;
+    request.MethodTypeFilter = QStringLiteral("TBitmap;TBrush;TStrokeBrush");
+    request.MethodDeepLevel = 4;
+    if (const std::optional<TPropertyPick> pick = services->ObjectObjectList(request)) {
+        SetToObject(pick->Object);
+        SetPropertyName(pick->PropertyName);
+        RecalcWidthBack();
+    }
 }
 
 // Names that are not object-valued leave the search where it is, so a path with a misspelt

@@ -49,6 +49,10 @@ public:
     QString GetPrefixString() override;
     void UpdateObjectLabel();
     void UpdatePropertyLabel();
+    // The picker button: inside a value link the objects the link may reach, elsewhere a
+    // property of an object of the scheme (a writable one unless the reference is an operand in
+    // a bracket). Nothing without the designer's services.
+    void SelectProperty();
 
     TPelmarkTypes IDGetDesignType() override;
     QString IDGetShortInfo() override;
@@ -104,6 +108,8 @@ public:
     // The sub-object found at run start.
     QObject *GetFindObject() const { return FFindObject; }
     void FindSubObject();
+    // The picker button: a picture, brush or stroke held by an object of the scheme.
+    void SelectSubObject();
     void SetParentLangLinkEx(TFmxObject *Value) { FParentLangLinkEx = Value; }
     QString GetPrefixString() override;
 
