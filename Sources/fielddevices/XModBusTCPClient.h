@@ -78,6 +78,8 @@ protected:
     TModbusMaster *Master() override;
     uint8_t DeviceAddress(TXPlcMTag *Tag) override;
     QString NewTagAddress() const override { return QStringLiteral("x1001"); }
+    // Its expanded width becomes the current one.
+    void BeforeRegisterWizard() override { SetMaxWidth(Width()); }
     void DoAddObject(TFmxObject *AObject) override;
 
 private:

@@ -1,13 +1,16 @@
 #include "XProtocolMComunicator.h"
+#include "DesignerServices.h"
 #include "Dispatcher.h"
 #include "EnumText.h"
 #include "Exception.h"
+#include "GlobalDataModule.h"
 #include "GlyphBase.h"
 #include "LabelBase.h"
 #include "LogChannel.h"
 #include "ModbusMaster.h"
 #include "NumberFormat.h"
 #include "ObjectNaming.h"
+#include "ImageList.h"
 #include "Position.h"
 #include "ProgramMode.h"
 #include "Strings.h"
@@ -64,6 +67,13 @@ TXProtocolMComunicator::TXProtocolMComunicator(TComponent *AOwner)
     AddTagButton()->SetVisible(true);
     AddTagButton()->OnClick = [this](TControl *) { AddNewTag(); };
     FormatButton()->SetVisible(true);
+    // The designer's windows behind the wizard and the transactions view.
+    if (IsDesignerProgram()) {
+        WizardButton()->SetVisible(true);
+        WizardButton()->OnClick = [this](TControl *) { RegisterWizard(); };
+        TransactionButton()->SetVisible(true);
+        TransactionButton()->OnClick = [this](TControl *) { ShowTransactions(); };
+    }
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
         Fast->Add(QStringLiteral("ComFaults"));
@@ -407,6 +417,13 @@ QList<TXPlcMTag *> TXProtocolMComunicator::AddTagsFromRegisters(const QList<TReg
 
 void TXProtocolMComunicator::FillTransactionTree(QTreeWidget *Tree)
 {
+    // Transactions show the shared list's picture 74, tags their class picture.
+    TGlobalDataModule *module = GlobalDataModule();
+    const QString TransactionImage = module ? module->xImageList()->DestinationName(74) : QString();
+    const auto SetRowImage = [module](QTreeWidgetItem *Row, const QString &Image) {
+        if (module && !Image.isEmpty())
+            Row->setData(0, Qt::DecorationRole, module->GetImage(Image));
+    };
     PrepareFromDeviceTags(true);
     Tree->clear();
     Tree->setColumnCount(2);
@@ -418,9 +435,11 @@ void TXProtocolMComunicator::FillTransactionTree(QTreeWidget *Tree)
         Row->setText(1, EnumName(First->RegType()) + QStringLiteral("  ") + EnumName(First->RegFunction())
                             + QStringLiteral(" Size : ") + QString::number(RegisterWidth(First->RegType())));
         Row->setForeground(0, QColor::fromRgba(0xFFDEB887));
+        SetRowImage(Row, TransactionImage);
         for (TXPlcMTag *Tag : Groups[i]) {
             auto *TagRow = new TXTreeViewItem(Row);
             TagRow->ReferangeObject = Tag;
+            SetRowImage(TagRow, QString::fromLatin1(Tag->metaObject()->className()));
             TagRow->setText(0, Tag->Name() + QStringLiteral(" , ") + Tag->RegName());
             TagRow->setText(1, Tag->RegAddress() + QLatin1Char('=') + QString::number(StrToIntDef(Tag->RegAddress(), 0)));
             const TAlphaColor Colour = Tag->Duplicate() ? 0xFFFF0000 : 0xFFFFFFFF;
@@ -429,6 +448,38 @@ void TXProtocolMComunicator::FillTransactionTree(QTreeWidget *Tree)
             TagRow->setForeground(0, QColor::fromRgba(Colour));
         }
     }
+}
+
+void TXProtocolMComunicator::RegisterWizard()
+{
+    TDesignerServices *services = DesignerServices();
+    if (!services)
+        return;
+    BeforeRegisterWizard();
+    TRegistersListRequest request;
+    request.BaseFMXObject = qobject_cast<TFmxObject *>(Owner());
+    request.MultiSelect = true;
+    std::optional<QList<TRegisterRow>> rows;
+    try {
+        rows = services->RegistersList(request);
+    } catch (const Exception &e) {
+        PostLogMessageFrom(this, Name() + QStringLiteral(": ") + e.Message(), true);
+        return;
+    }
+    if (!rows)
+        return;
+    QList<TRegisterPick> picks;
+    for (const TRegisterRow &row : std::as_const(*rows))
+        if (auto *range = qobject_cast<TXPlcMRegister *>(row.Range))
+            picks.append({range, row.Name, row.Address});
+    AddTagsFromRegisters(picks);
+}
+
+void TXProtocolMComunicator::ShowTransactions()
+{
+    if (TDesignerServices *services = DesignerServices())
+        services->TagGroupList({Name() + QStringLiteral(" : Transactions"),
+                                [this](QTreeWidget *Tree) { FillTransactionTree(Tree); }});
 }
 
 uint8_t TXProtocolMComunicator::DeviceAddress(TXPlcMTag *Tag)

@@ -92,6 +92,12 @@ public:
     // and fills Tree with one row per transaction and one child row per tag (the tag is the
     // row's object); column 1 holds the row's details.
     void FillTransactionTree(QTreeWidget *Tree);
+    // The "Wizard" button: the register lists of the scheme in the designer's registers picker;
+    // every chosen register becomes a tag (AddTagsFromRegisters). A register list that does not
+    // convert is reported in the designer's messages.
+    void RegisterWizard();
+    // The "Transactions" button: the transactions view in the designer's "Tags Group List".
+    void ShowTransactions();
 
     // Consecutive failed reads; back to 0 with a successful one.
     int ComFaults() const { return FComFaults.load(); }
@@ -124,6 +130,8 @@ public:
     void IRInitialize() override;
 
 protected:
+    // Before the wizard opens (the TCP communicator keeps its current width as its expanded one).
+    virtual void BeforeRegisterWizard() {}
     // The active flag alone, the LED left as it is (a stop).
     void SetActiveState(bool Value) { FActiveState.store(Value); }
     // The master of the descendant's transport; null when there is none.
