@@ -1,6 +1,7 @@
 #include "LangMetRef.h"
 
 #include "DesignerServices.h"
+#include "GlyphBase.h"
 #include "LangExpression.h"
 #include "LangReferences.h"
 #include "LangRungs.h"
@@ -24,6 +25,11 @@ TXLangMetRef::TXLangMetRef(TComponent *AOwner) : TXLangBase(AOwner)
     FObjNameLabel = CreateReferenceLabel(this, 0xFF000000, 0);
     FObjMethodLabel = CreateReferenceLabel(this, 0xFF008000, 100);
     FObjNameLabel->SetText(QStringLiteral("?."));
+    FiconButton = CreateReferenceButton(
+        this, {QStringLiteral(" Select Method "), QStringLiteral("\"procedure\" or \"function\""), QStringLiteral(" Referange")},
+        [this] { SelectMethod(); });
+    if (FiconButton)
+        FiconButton->SetVisible(true);
     Realign();
     FDsignImplObject = new TDesignImplClass(this);
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("ToObject"));
@@ -139,6 +145,7 @@ void TXLangMetRef::IRInitialize()
 void TXLangMetRef::IRAfterRun()
 {
     SetCursor(crArrow);
+    StopReferenceButton(FiconButton);
     SetShowHint(true);
 }
 

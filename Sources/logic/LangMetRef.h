@@ -11,6 +11,7 @@
 #include <QMetaMethod>
 #include <QPointer>
 
+class TGlyphBase;
 class TText;
 class TXLangBracket;
 class TXLangPropRef;
@@ -65,6 +66,7 @@ public:
     // After a method was chosen: one argument bracket per parameter (extra ones from the end are
     // freed, missing ones added with a property reference each).
     void MatchParamBrackets();
+    TGlyphBase *PickerButton() const { return FiconButton; }
 
 private:
     QList<QPointer<TXLangBracket>> ParamBrackeds;
@@ -74,4 +76,5 @@ private:
     QString FMethodName;
     TText *FObjMethodLabel = nullptr;
     TText *FObjNameLabel = nullptr;
+    TGlyphBase *FiconButton = nullptr;
 };

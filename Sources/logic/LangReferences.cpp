@@ -1,13 +1,16 @@
 #include "LangReferences.h"
 
 #include "Canvas.h"
+#include "ContainerParts.h"
 #include "CoreRegistries.h"
 #include "DesignerServices.h"
 #include "Dispatcher.h"
+#include "GlyphBase.h"
 #include "LangExpression.h"
 #include "LangGlyphs.h"
 #include "LangLinkValues.h"
 #include "LangThread.h"
+#include "ProgramMode.h"
 #include "Text.h"
 #include "Variants.h"
 
@@ -54,6 +57,33 @@ TText *CreateReferenceLabel(TXLangBase *Reference, TAlphaColor Color, double X)
     return label;
 }
 
+TGlyphBase *CreateReferenceButton(TXLangBase *Reference, const QStringList &HintLines, std::function<void()> Click)
+{
+    if (!IsDesignerProgram())
+        return nullptr;
+    auto *button = new TGlyphBase(Reference);
+    button->SetStored(false);
+    button->SetEnabled(true);
+    button->Margins()->SetLeft(3);
+    button->Margins()->SetRight(2);
+    SetSharedButtonImage(button, QString::fromLatin1(Reference->metaObject()->className()));
+    button->SetHitTest(true);
+    button->SetHint(HintLines.join(QLatin1Char('\r')));
+    button->SetShowHint(true);
+    button->SetWidth(12);
+    button->SetCursor(crHandPoint);
+    button->SetAlign(TAlignLayout::MostLeft);
+    button->SetParent(Reference);
+    button->OnClick = [Click = std::move(Click)](TControl *) { Click(); };
+    return button;
+}
+
+void StopReferenceButton(TGlyphBase *Button)
+{
+    if (Button)
+        Button->SetHitTest(false);
+}
+
 // --- TXLangPropRef
 
 TXLangPropRef::TXLangPropRef(TComponent *AOwner) : TXLangBase(AOwner)
@@ -63,6 +93,8 @@ TXLangPropRef::TXLangPropRef(TComponent *AOwner) : TXLangBase(AOwner)
     FOldValue = kNeverSeen;
     FObjNameLabel = CreateReferenceLabel(this, 0xFF000000, 0);
     FObjPropertyLabel = CreateReferenceLabel(this, 0xFF008000, 100);
+    FiconButton = CreateReferenceButton(this, {QStringLiteral(" Select Property "), QStringLiteral("Referange ")},
+                                        [this] { SelectProperty(); });
     UpdateObjectLabel();
     UpdatePropertyLabel();
     Realign();
@@ -88,6 +120,12 @@ void TXLangPropRef::SetPropertyName(const QString &Value)
     FPropertyName = Value;
     FPropertyNameIsValue = Value.toUpper() == QLatin1String("VALUE");
     UpdatePropertyLabel();
+}
+
+void TXLangPropRef::IRAfterRun()
+{
+    SetCursor(crArrow);
+    StopReferenceButton(FiconButton);
 }
 
 void TXLangPropRef::SelectProperty()
@@ -280,11 +318,19 @@ TXLangObjRef::TXLangObjRef(TComponent *AOwner) : TXLangBase(AOwner)
     InitReference(this);
     FObjNameLabel = CreateReferenceLabel(this, 0xFF000000, 0);
     FObjPropertyLabel = CreateReferenceLabel(this, 0xFF008000, 100);
+    FiconButton = CreateReferenceButton(this, {QStringLiteral(" Select Sub Object"), QStringLiteral(" Referange")},
+                                        [this] { SelectSubObject(); });
     Realign();
     FDsignImplObject = new TDesignImplClass(this);
     Stroke()->SetColor(0xFF808080);
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("ToObject"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("PropertyName"));
+}
+
+void TXLangObjRef::IRAfterRun()
+{
+    SetCursor(crArrow);
+    StopReferenceButton(FiconButton);
 }
 
 TXLangObjRef::~TXLangObjRef()

@@ -10,7 +10,10 @@
 #include "ObservedProperty.h"
 #include "Rtti.h"
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 
+class TGlyphBase;
 class TText;
 
 class TXLangPropRef : public TXLangBase, public IXObservedProperty
@@ -65,9 +68,10 @@ public:
     void IDDoBeforeSelect() override;
     // Run start: resolves the property path once.
     void IRInitialize() override;
-    void IRAfterRun() override { SetCursor(crArrow); }
+    void IRAfterRun() override;
 
     TText *ObjNameLabel() const { return FObjNameLabel; }
+    TGlyphBase *PickerButton() const { return FiconButton; }
     TText *ObjPropertyLabel() const { return FObjPropertyLabel; }
 
 protected:
@@ -84,6 +88,7 @@ private:
     QString FPropertyName;
     TText *FObjPropertyLabel = nullptr;
     TText *FObjNameLabel = nullptr;
+    TGlyphBase *FiconButton = nullptr;
     bool FOnlyValue = false;
     TXPropObserver FPropObserver = TXPropObserver::oNoObserve;
 };
@@ -121,7 +126,8 @@ public:
     void IDDoAfterNew() override { RecalcWidthBack(); }
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IRInitialize() override { FindSubObject(); }
-    void IRAfterRun() override { SetCursor(crArrow); }
+    void IRAfterRun() override;
+    TGlyphBase *PickerButton() const { return FiconButton; }
 
 private:
     QPointer<QObject> FFindObject;
@@ -130,7 +136,13 @@ private:
     QString FPropertyName;
     TText *FObjPropertyLabel = nullptr;
     TText *FObjNameLabel = nullptr;
+    TGlyphBase *FiconButton = nullptr;
 };
 
 // The two labels every reference shows: the object's name (black) and the member (green).
 TText *CreateReferenceLabel(TXLangBase *Reference, TAlphaColor Color, double X);
+// The picker button at a reference's left, in the designer only (null in the runner): the picture
+// of the reference's class, HintLines as its hint, Click on a click; it stops taking clicks when
+// a run starts (StopReferenceButton).
+TGlyphBase *CreateReferenceButton(TXLangBase *Reference, const QStringList &HintLines, std::function<void()> Click);
+void StopReferenceButton(TGlyphBase *Button);

@@ -8,7 +8,9 @@
 #include "LangRungs.h"
 #include "LogChannel.h"
 #include "LogicFixtures.h"
+#include "GlyphBase.h"
 #include "ObjectLookup.h"
+#include "ProgramMode.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,34 @@ TEST_F(ReferencePickers, PropertyAndSubObjectReferencesTakeThePickedPath)
     EXPECT_EQ(subRequest.MethodDeepLevel, 4);
     EXPECT_EQ(sub->ToObject(), gauge);
     EXPECT_EQ(sub->PropertyName(), QStringLiteral("Fill"));
+}
+
+TEST_F(ReferencePickers, TheButtonsAreTheDesignersAndStopWithTheRun)
+{
+    auto *inRunner = new TXLangPropRef(scheme.get());
+    EXPECT_EQ(inRunner->PickerButton(), nullptr);
+
+    const TProgramMode saved = ProgramMode();
+    SetProgramMode(TProgramMode::pmDesigner);
+    auto *property = new TXLangPropRef(scheme.get());
+    auto *sub = new TXLangObjRef(scheme.get());
+    auto *method = new TXLangMetRef(scheme.get());
+    SetProgramMode(saved);
+    for (TXLangBase *ref : std::initializer_list<TXLangBase *>{property, sub, method})
+        ref->SetParent(block);
+    ASSERT_TRUE(property->PickerButton() && sub->PickerButton() && method->PickerButton());
+    EXPECT_EQ(property->PickerButton()->Hint(), QStringLiteral(" Select Property \rReferange "));
+    property->PickerButton()->Click();
+    sub->PickerButton()->Click();
+    method->PickerButton()->Click();
+    EXPECT_EQ(services.ObjectPropertyLists.Requests.size(), 1);
+    EXPECT_EQ(services.ObjectObjectLists.Requests.size(), 1);
+    EXPECT_EQ(services.ObjectMethodLists.Requests.size(), 1);
+
+    property->IRAfterRun();
+    method->IRAfterRun();
+    EXPECT_FALSE(property->PickerButton()->HitTest()) << "no picking while running";
+    EXPECT_FALSE(method->PickerButton()->HitTest());
 }
 
 } // namespace
