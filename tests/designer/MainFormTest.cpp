@@ -51,8 +51,11 @@ class TButtonBox : public TDesignBox
     Q_OBJECT
     Q_PROPERTY(bool Toggle READ Toggle WRITE SetToggle)
     Q_PROPERTY(TFmxObject *Target READ Target WRITE SetTarget)
+    Q_PROPERTY(QString Document READ Document WRITE SetDocument)
 public:
     using TDesignBox::TDesignBox;
+    QString Document() const { return FDocument; }
+    void SetDocument(const QString &Value) { FDocument = Value; }
     bool Toggle() const { return FToggle; }
     // The setter may refuse a change; the button still flips the value it reads.
     void SetToggle(bool Value) { FToggle = Value; }
@@ -74,6 +77,7 @@ public:
 private:
     bool FToggle = false;
     QPointer<TFmxObject> FTarget;
+    QString FDocument;
 };
 
 struct MainFormTest : ::testing::Test
@@ -553,14 +557,14 @@ TEST_F(MainFormTest, EditButtonsGoToTheObjectFirstThenToTheEditorThatFits)
     Form->OnPropertyEditButton(Box, nullptr, Target);
     EXPECT_EQ(Box->Target(), Other);
 
-    // The "..." of a file name row opens the file dialog; the chosen name is written through the
-    // row's edit and committed by the grid like a typed value.
+    // The "..." of a file name row of an object that leaves it to the designer opens the file
+    // dialog; the chosen name is written through the row's edit and committed by the grid like a
+    // typed value.
     Show();
-    auto *Logger = new TXScript(Scheme());
-    Logger->SetName(QStringLiteral("Script1"));
-    Logger->SetParent(Scheme());
+    RegisterPropertyTypeName(&TButtonBox::staticMetaObject, "Document", QStringLiteral("TFileName"));
+    TButtonBox *Logger = AddButtonBox(QStringLiteral("Doc1"));
     Scene()->SetSelectedObject(Logger);
-    TPropertyEdit *Edit = GridEdit(QStringLiteral("FileName"));
+    TPropertyEdit *Edit = GridEdit(QStringLiteral("Document"));
     ASSERT_NE(Edit, nullptr);
     ASSERT_NE(Edit->Button(), nullptr);
     const QString Chosen = Folder.filePath(QStringLiteral("values.pas"));
@@ -569,7 +573,7 @@ TEST_F(MainFormTest, EditButtonsGoToTheObjectFirstThenToTheEditorThatFits)
     QTest::mouseClick(Edit->Button(), Qt::LeftButton);
     ASSERT_EQ(Services.OpenFiles.Requests.size(), 1);
     EXPECT_TRUE(Services.OpenFiles.Requests[0].Filter.isEmpty());
-    EXPECT_EQ(Logger->property("FileName").toString(), Chosen);
+    EXPECT_EQ(Logger->Document(), Chosen);
     EXPECT_TRUE(Scene()->NeedSave());
 }
 
