@@ -27,7 +27,7 @@ TEST(DesignerProcess, StartsAndShowsItsMainWindow)
     const bool Shown = WaitUntil([&] {
         QFile File(Trace);
         if (File.open(QIODevice::ReadOnly))
-            Line = QString::fromUtf8(File.readAll()).trimmed();
+            Line = QString::fromUtf8(File.readLine()).trimmed();
         return !Line.isEmpty() || Designer.state() == QProcess::NotRunning;
     });
     const bool Running = Designer.state() == QProcess::Running;
