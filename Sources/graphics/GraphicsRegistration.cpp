@@ -14,6 +14,7 @@
 #include "XImage.h"
 #include "XLayout.h"
 #include "XPath.h"
+#include "XObjects3D.h"
 #include "XView3D.h"
 #include "XShapes.h"
 
@@ -128,6 +129,22 @@ void RegisterAnimationClasses()
     SetRunStartHandler(QStringLiteral("Animations read switched on"), &StartReadRuns);
 }
 
+// The scheme's 3D objects and material sources; they nest nowhere by rule.
+void Register3DObjects()
+{
+    RegisterDesignClass<TXMaterialSource>(Caption("Material Source"));
+    RegisterDesignClass<TXLightMaterialSource>(Caption("Light Material Source"));
+    RegisterDesignClass<TXColorSource>(Caption("Color Source"));
+    RegisterDesignClass<TXCube3D>(Caption("Cube 3D"));
+    RegisterDesignClass<TXCone3D>(Caption("Cone 3D"));
+    RegisterDesignClass<TXSphere3D>(Caption("Sphere 3D"));
+    RegisterDesignClass<TXDummy3D>(Caption("Dummy 3D"));
+    RegisterDesignClass<TXGrid3D>(Caption("Grid 3D"));
+    RegisterDesignClass<TXLight3D>(Caption("Light 3D"));
+    RegisterDesignClass<TXMesh3D>(Caption("Mesh 3D", {QStringLiteral("TXMesh3D.Model")}));
+    RegisterPropertyDefault(&TXGrid3D::staticMetaObject, "Frequency", 2.0);
+}
+
 } // namespace
 
 void RegisterGraphicsClasses()
@@ -145,6 +162,7 @@ void RegisterGraphicsClasses()
     RegisterDesignClass<TXPath>(Caption("Path"));
     RegisterDesignClass<TXArrow>(Caption("Arrow"));
     RegisterDesignClass<TXView3D>(Caption("View 3D"));
+    Register3DObjects();
     // The arrow's end node comes with its arrow; the designer does not offer it.
     RegisterClass<TXInPoint>();
 
