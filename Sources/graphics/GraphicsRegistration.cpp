@@ -142,6 +142,7 @@ void Register3DObjects()
     RegisterDesignClass<TXGrid3D>(Caption("Grid 3D"));
     RegisterDesignClass<TXLight3D>(Caption("Light 3D"));
     RegisterDesignClass<TXMesh3D>(Caption("Mesh 3D", {QStringLiteral("TXMesh3D.Model")}));
+    RegisterDesignClass<TXModel3D>(Caption("Model 3D", {QStringLiteral("TXModel3D.Model")}));
     RegisterPropertyDefault(&TXGrid3D::staticMetaObject, "Frequency", 2.0);
 }
 

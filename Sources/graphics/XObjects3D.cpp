@@ -274,3 +274,53 @@ void TXMesh3D::RenderDesign(TContext3D &Context)
     if (Data()->VertexCount() == 0)
         Context.DrawCube({}, {Width(), Height(), Depth()}, 0.3, 0xFF808080);
 }
+
+// --- model
+
+TXModel3D::TXModel3D(TComponent *AOwner) : TModel3D(AOwner), TX3DShapeDesign(this)
+{
+    SetHitTest(true);
+    SetSize(5, 5, 5);
+    InitDesign(this, kPositionRows + kSizeRows + kRotationRows);
+}
+
+void TXModel3D::IDDoAfterNew()
+{
+    SetWrapMode(TMeshWrapMode::Fit);
+    TMeshData cube;
+    FillUnitCubeMesh(cube);
+    SetMeshes({TMeshPart{cube.Vertices(), cube.Indices(), TMaterial::Default()}});
+}
+
+void TXModel3D::RenderDesign(TContext3D &Context)
+{
+    Context.DrawCube({}, {Width(), Height(), Depth()}, 0.3, 0xFF808080);
+}
+
+void TXModel3D::DoAddObject(TFmxObject *AObject)
+{
+    const QList<TModelMesh *> &meshes = MeshCollection();
+    if (auto *source = qobject_cast<TMaterialSource *>(AObject); source && !meshes.isEmpty()) {
+        if (FMeshNo >= meshes.size())
+            FMeshNo = 0;
+        meshes[FMeshNo++]->SetMaterialSource(source);
+        Repaint();
+    }
+    TModel3D::DoAddObject(AObject);
+}
+
+void TXModel3D::ChildrenReordered(TFmxObject *Moved)
+{
+    TModel3D::ChildrenReordered(Moved);
+    const QList<TModelMesh *> &meshes = MeshCollection();
+    if (meshes.isEmpty())
+        return;
+    FMeshNo = 0;
+    for (TFmxObject *child : ChildList())
+        if (auto *source = qobject_cast<TMaterialSource *>(child)) {
+            if (FMeshNo < meshes.size())
+                meshes[FMeshNo]->SetMaterialSource(source);
+            ++FMeshNo;
+            Repaint();
+        }
+}

@@ -17,6 +17,7 @@
 // UI thread only for the design and run operations; the objects may be made, streamed and freed
 // on any thread.
 #include "MaterialSource.h"
+#include "Model3D.h"
 #include "Objects3D.h"
 #include "ShapeDesign.h"
 #include "Shapes3D.h"
@@ -174,4 +175,31 @@ public:
     void IDDoAfterNew() override;
     // The grey box of an empty mesh, so that it can still be seen and picked.
     void RenderDesign(TContext3D &Context) override;
+};
+
+// A model: its child material sources colour its meshes in child order. A source added while
+// the model has meshes goes to the next mesh, wrapping round to the first; when the children are
+// reordered the sources are given out again from the first mesh, and those beyond the meshes
+// stay unassigned. At design time the meshes draw as at run time, under the grey box.
+class TXModel3D : public TModel3D, public TX3DShapeDesign
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+    // Only a button in the inspector: the designer imports a model file.
+    Q_PROPERTY(bool Model READ Model WRITE SetModel STORED false)
+    Q_PROPERTY(int MeshCount READ MeshCount STORED false)
+public:
+    explicit TXModel3D(TComponent *AOwner = nullptr);
+    bool Model() const { return false; }
+    void SetModel(bool) {}
+    int MeshCount() const { return int(MeshCollection().size()); }
+    void IDDoAfterNew() override;
+    void RenderDesign(TContext3D &Context) override;
+
+protected:
+    void DoAddObject(TFmxObject *AObject) override;
+    void ChildrenReordered(TFmxObject *Moved) override;
+
+private:
+    int FMeshNo = 0;
 };

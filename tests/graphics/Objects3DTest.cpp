@@ -3,6 +3,7 @@
 #include "ComponentWriter.h"
 #include "FakeDesignerServices.h"
 #include "StreamError.h"
+#include "Form.h"
 #include "GraphicsTestSupport.h"
 #include "Render.h"
 #include "XObjects3D.h"
@@ -306,4 +307,70 @@ TEST(Objects3D, AtRunStartObjectsIgnoreTheMouseAndKeepTheirGeometry)
         EXPECT_EQ(o->Cursor(), crArrow) << name;
     }
     EXPECT_FALSE(run.Get<TXGrid3D>("Grid1")->Visible());
+}
+
+TEST(Objects3D, AModelsMaterialSourcesColourItsMeshesInChildOrder)
+{
+    TGraphicsDesigner designer;
+    Stage s;
+    auto *model = s.Add<TXModel3D>("Model3D1");
+    TMeshData cube;
+    FillUnitCubeMesh(cube);
+    const TModel3D::TMeshPart part{cube.Vertices(), cube.Indices(), TMaterial::Default()};
+    model->SetMeshes({part, part, part});
+    EXPECT_EQ(model->MeshCount(), 3);
+    EXPECT_EQ(model->property("MeshCount").toInt(), 3);
+
+    QList<TXColorSource *> sources;
+    for (int i = 0; i < 4; ++i) {
+        auto *source = new TXColorSource(&s.View);
+        source->SetParent(model);
+        sources << source;
+    }
+    auto materialOf = [model](int Mesh) { return model->MeshCollection()[Mesh]->MaterialSource(); };
+    EXPECT_EQ(materialOf(0), sources[3]);
+    EXPECT_EQ(materialOf(1), sources[1]);
+    EXPECT_EQ(materialOf(2), sources[2]);
+
+    // The last source moves before the others: it and the first two colour the meshes.
+    sources[3]->SetIndex(model->MeshCount());
+    EXPECT_EQ(materialOf(0), sources[3]);
+    EXPECT_EQ(materialOf(1), sources[0]);
+    EXPECT_EQ(materialOf(2), sources[1]);
+}
+
+TEST(Objects3D, ANewModelHoldsTheCubeAndASavedModelShowsTheSameInTheRunner)
+{
+    TGraphicsDesigner designer;
+    TForm window;
+    auto *view = new TXView3D(&window);
+    view->SetName(QStringLiteral("View1"));
+    view->SetParent(&window);
+    auto *model = new TXModel3D(&window);
+    model->SetName(QStringLiteral("Model1"));
+    model->SetParent(view);
+    model->IDDoAfterNew();
+    EXPECT_EQ(model->WrapMode(), TMeshWrapMode::Fit);
+    ASSERT_EQ(model->MeshCount(), 1);
+    EXPECT_EQ(model->MeshCollection()[0]->Data()->IndexCount(), 48);
+    auto *source = new TXColorSource(&window);
+    source->SetName(QStringLiteral("Color1"));
+    source->IDDoAfterNew();
+    source->SetParent(model);
+    EXPECT_EQ(model->MeshCollection()[0]->MaterialSource(), source);
+    model->RotationAngle()->SetPoint({30, 40, 0});
+    view->SetSize(300, 300);
+    view->CameraPosition()->SetZ(-30);
+    // The 3D picture alone: the designer's camera buttons are not part of it.
+    const QImage designed = view->RenderImage();
+    EXPECT_EQ(designed.pixelColor(150, 150), QColor(0xD2, 0x69, 0x1E));
+
+    const QString text = ComponentToText(view);
+    TSchemeRun run(SchemeText(text));
+    ASSERT_TRUE(run.Scheme());
+    auto *loaded = run.Get<TXModel3D>("Model1");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->MeshCount(), 1);
+    EXPECT_EQ(loaded->MeshCollection()[0]->MaterialSource(), run.Get<TXColorSource>("Color1"));
+    EXPECT_EQ(DifferingPixels(run.Get<TXView3D>("View1")->RenderImage(), designed), 0);
 }

@@ -1,6 +1,7 @@
 #include "Registration3D.h"
 #include "ClassRegistry.h"
 #include "MaterialSource.h"
+#include "Model3D.h"
 #include "Objects3D.h"
 #include "PropertyDefaults.h"
 #include "PropertyTypeName.h"
@@ -33,6 +34,10 @@ void RegisterStoredDefaults()
         {"JoinPeakNormals", true},
     });
     RegisterPropertyDefaults(&TMesh::staticMetaObject, {{"WrapMode", QStringLiteral("Stretch")}});
+    RegisterPropertyDefaults(&TModel3D::staticMetaObject, {
+        {"WrapMode", QStringLiteral("Fit")},
+        {"Meshes", QByteArray()},
+    });
     RegisterPropertyDefaults(&TMeshData::staticMetaObject, {{"Mesh", QByteArray()}});
     RegisterPropertyDefaults(&TGrid3D::staticMetaObject, {{"Frequency", 1.0}, {"Marks", 4.0}});
     RegisterPropertyDefaults(&TCamera::staticMetaObject, {{"AngleOfView", 45.0}});
@@ -60,6 +65,7 @@ void RegisterPropertyTypeNames()
 void Register3DClasses()
 {
     RegisterClasses<TControl3D, TDummy, TCamera, TLight, TCube, TSphere, TCone, TMesh, TGrid3D, TViewport3D>();
+    RegisterClasses<TModel3D, TModelMesh>();
     RegisterClasses<TColorMaterialSource, TLightMaterialSource, TTextureMaterialSource>();
     RegisterStoredDefaults();
     RegisterPropertyTypeNames();

@@ -55,7 +55,7 @@ void TShape3D::SetZWrite(bool Value)
 
 TMaterial TShape3D::Material() const
 {
-    return m_material ? m_material->Material() : TMaterial::Default();
+    return m_material ? m_material->Material() : NoSourceMaterial();
 }
 
 // --- TCustomMesh
@@ -201,14 +201,20 @@ void TMesh::SetWrapMode(TMeshWrapMode Value)
 
 TMatrix3D TMesh::MeshMatrix() const
 {
-    if (m_wrapMode == TMeshWrapMode::Original || m_data->VertexCount() == 0)
+    if (m_data->VertexCount() == 0)
         return {};
-    const TBox3D b = m_data->BoundingBox();
-    const TPoint3D s = b.Size();
-    const double want[3] = {Width(), Height(), Depth()};
+    return WrapMatrix(m_data->BoundingBox(), {Width(), Height(), Depth()}, m_wrapMode);
+}
+
+TMatrix3D WrapMatrix(const TBox3D &Box, const TPoint3D &Size, TMeshWrapMode Mode)
+{
+    if (Mode == TMeshWrapMode::Original || Box.IsEmpty())
+        return {};
+    const TPoint3D s = Box.Size();
+    const double want[3] = {Size.X, Size.Y, Size.Z};
     const double have[3] = {s.X, s.Y, s.Z};
     double k[3] = {1, 1, 1};
-    if (m_wrapMode == TMeshWrapMode::Stretch) {
+    if (Mode == TMeshWrapMode::Stretch) {
         for (int i = 0; i < 3; ++i)
             if (have[i] > 0)
                 k[i] = want[i] / have[i];
@@ -220,7 +226,7 @@ TMatrix3D TMesh::MeshMatrix() const
         if (f >= 0)
             k[0] = k[1] = k[2] = f;
     }
-    return TMatrix3D::CreateTranslation(-b.Center()) * TMatrix3D::CreateScaling({k[0], k[1], k[2]});
+    return TMatrix3D::CreateTranslation(-Box.Center()) * TMatrix3D::CreateScaling({k[0], k[1], k[2]});
 }
 
 bool TMesh::RayCastIntersect(const TPoint3D &RayPos, const TPoint3D &RayDir, TPoint3D &Intersection) const

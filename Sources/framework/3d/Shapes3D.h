@@ -29,6 +29,8 @@ public:
     void SetZWrite(bool Value);
     // The material the shape is drawn with.
     TMaterial Material() const;
+    // The material drawn without a source: grey and lit, unless the shape brings its own.
+    virtual TMaterial NoSourceMaterial() const { return TMaterial::Default(); }
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
@@ -159,6 +161,9 @@ protected:
 private:
     TMeshWrapMode m_wrapMode = TMeshWrapMode::Stretch;
 };
+
+// Where a mesh whose vertices fill Box lies in an object of Size, by Mode (see TMesh above).
+TMatrix3D WrapMatrix(const TBox3D &Box, const TPoint3D &Size, TMeshWrapMode Mode);
 
 // A grid of lines in the object's X-Y plane (Z = 0), Width by Height, a line every Frequency
 // units from the centre out; every Marks-th line is drawn in LineColor, the others at half its
