@@ -143,7 +143,10 @@ void Register3DObjects()
     RegisterDesignClass<TXLight3D>(Caption("Light 3D"));
     RegisterDesignClass<TXMesh3D>(Caption("Mesh 3D", {QStringLiteral("TXMesh3D.Model")}));
     RegisterDesignClass<TXModel3D>(Caption("Model 3D", {QStringLiteral("TXModel3D.Model")}));
+    RegisterDesignClass<TXPath3D>(Caption("Path 3D"));
+    RegisterDesignClass<TXLabel3D>(Caption("Label 3D"));
     RegisterPropertyDefault(&TXGrid3D::staticMetaObject, "Frequency", 2.0);
+    RegisterPropertyDefaults(&TXLabel3D::staticMetaObject, {{"Stretch", false}, {"WordWrap", false}});
 }
 
 } // namespace

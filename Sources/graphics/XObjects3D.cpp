@@ -324,3 +324,58 @@ void TXModel3D::ChildrenReordered(TFmxObject *Moved)
             Repaint();
         }
 }
+
+// --- extruded path and label
+
+namespace {
+
+const char *kRing =
+    "M5,50.00 C5,37.55 9.38,26.94 18.16,18.16 L18.16,18.16 C26.94,9.38 37.55,5.00 49.99,5.00 L49.99,5.00 "
+    "C62.44,5.00 73.05,9.38 81.83,18.16 L81.83,18.16 C90.61,26.94 94.99,37.55 94.99,50.00 L94.99,50.00 "
+    "C94.99,62.44 90.61,73.05 81.83,81.83 L81.83,81.83 C73.05,90.61 62.44,94.99 49.99,94.99 L49.99,94.99 "
+    "C37.55,94.99 26.94,90.61 18.16,81.83 L18.16,81.83 C9.38,73.05 5,62.44 5,50.00 L5,50.00 Z "
+    "M16.97,50.00 C16.97,59.12 20.20,66.90 26.64,73.35 L26.64,73.35 C33.09,79.79 40.87,83.02 49.99,83.02 "
+    "L49.99,83.02 C59.12,83.02 66.90,79.79 73.35,73.35 L73.35,73.35 C79.79,66.90 83.02,59.12 83.02,50.00 "
+    "L83.02,50.00 C83.02,40.87 79.79,33.09 73.35,26.64 L73.35,26.64 C66.90,20.20 59.12,16.97 49.99,16.97 "
+    "L49.99,16.97 C40.87,16.97 33.09,20.20 26.64,26.64 L26.64,26.64 C20.20,33.09 16.97,40.87 16.97,50.00 "
+    "L16.97,50.00 Z";
+
+} // namespace
+
+TXPath3D::TXPath3D(TComponent *AOwner) : TX3DExtruded<TPath3D>(AOwner)
+{
+    SetHitTest(true);
+    SetWidth(5);
+    SetHeight(5);
+    InitDesign(this, kPositionRows + kSizeRows + kRotationRows);
+}
+
+void TXPath3D::IDDoAfterNew()
+{
+    Data()->SetData(QString::fromLatin1(kRing));
+    SetWrapMode(TMeshWrapMode::Fit);
+    SetFlatness(0);
+}
+
+TXLabel3D::TXLabel3D(TComponent *AOwner) : TX3DExtruded<TText3D>(AOwner)
+{
+    SetHitTest(true);
+    SetStretch(false);
+    SetWordWrap(false);
+    SetWidth(15);
+    SetHeight(5);
+    InitDesign(this, QStringList{QStringLiteral("Value")} + kPositionRows + kSizeRows + kRotationRows);
+}
+
+void TXLabel3D::SetValue(const QVariant &Value)
+{
+    FValue = Value;
+    SetText(Value.isValid() && !Value.isNull() ? Value.toString() : QString());
+}
+
+void TXLabel3D::IDDoAfterNew()
+{
+    SetValue(Name());
+    SetWrapMode(TMeshWrapMode::Fit);
+    SetFlatness(0);
+}

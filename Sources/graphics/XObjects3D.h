@@ -16,6 +16,7 @@
 //
 // UI thread only for the design and run operations; the objects may be made, streamed and freed
 // on any thread.
+#include "Extruded3D.h"
 #include "MaterialSource.h"
 #include "Model3D.h"
 #include "Objects3D.h"
@@ -202,4 +203,52 @@ protected:
 
 private:
     int FMeshNo = 0;
+};
+
+// The three materials of an extruded object: front, back and shaft.
+template <class TBase>
+class TX3DExtruded : public TBase, public TX3DShapeDesign
+{
+public:
+    explicit TX3DExtruded(TComponent *AOwner) : TBase(AOwner), TX3DShapeDesign(this) {}
+    bool IDClickPropertyButton(const QString &Value) override { return ClickMaterialButton(Value, Materials()); }
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override { AddMaterialReferences(Value, Materials()); }
+
+private:
+    static QStringList Materials()
+    {
+        return {QStringLiteral("MaterialSource"), QStringLiteral("MaterialBackSource"),
+                QStringLiteral("MaterialShaftSource")};
+    }
+};
+
+class TXPath3D : public TX3DExtruded<TPath3D>
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+public:
+    explicit TXPath3D(TComponent *AOwner = nullptr);
+    // A ring about (50, 50), fitted, at the finest flatness.
+    void IDDoAfterNew() override;
+};
+
+// A 3D text that shows a value: writing Value (by any road, also while loading) keeps it and
+// shows it as text; an unassigned or null value shows nothing. A value link may target it.
+class TXLabel3D : public TX3DExtruded<TText3D>
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+    Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
+public:
+    explicit TXLabel3D(TComponent *AOwner = nullptr);
+    QVariant Value() const { return FValue; }
+    void SetValue(const QVariant &Value);
+    TPelmarkTypes IDGetDesignType() override { return {TPelmarkType::dtValueIn}; }
+    // Shows its own name, fitted, at the finest flatness.
+    void IDDoAfterNew() override;
+    void IRSetLinkToValue(const QVariant &value) override { SetValue(value); }
+    QVariant IRGetLinkToValue() override { return FValue; }
+
+private:
+    QVariant FValue;
 };

@@ -374,3 +374,77 @@ TEST(Objects3D, ANewModelHoldsTheCubeAndASavedModelShowsTheSameInTheRunner)
     EXPECT_EQ(loaded->MeshCollection()[0]->MaterialSource(), run.Get<TXColorSource>("Color1"));
     EXPECT_EQ(DifferingPixels(run.Get<TXView3D>("View1")->RenderImage(), designed), 0);
 }
+
+TEST(Objects3D, ALabelShowsItsNameThenTheValuesItIsGiven)
+{
+    TGraphicsDesigner designer;
+    Stage s;
+    auto *label = s.Add<TXLabel3D>("Label3D1");
+    label->IDDoAfterNew();
+    EXPECT_EQ(label->Text(), QStringLiteral("Label3D1"));
+    EXPECT_EQ(label->WrapMode(), TMeshWrapMode::Fit);
+    EXPECT_TRUE(label->IDGetDesignType().Contains(TPelmarkType::dtValueIn));
+    const QImage named = s.Render();
+    EXPECT_GT(PaintedPixels(named, named.rect()), 200);
+
+    label->IRSetLinkToValue(42);
+    EXPECT_EQ(label->Text(), QStringLiteral("42"));
+    EXPECT_EQ(label->IRGetLinkToValue(), QVariant(42));
+    EXPECT_GT(DifferingPixels(s.Render(), named), 100);
+    label->SetValue(QVariant());
+    EXPECT_EQ(label->Text(), QString());
+    const QImage empty = s.Render();
+    EXPECT_EQ(PaintedPixels(empty, empty.rect()), 0);
+}
+
+TEST(Objects3D, ANewPathIsARingWithAHole)
+{
+    TGraphicsDesigner designer;
+    Stage s;
+    auto *source = s.Add<TXColorSource>("Color1");
+    source->IDDoAfterNew();
+    auto *path = s.Add<TXPath3D>("Path3D1");
+    path->SetSize(10, 10, 2);
+    path->IDDoAfterNew();
+    path->SetMaterialSource(source);
+    EXPECT_EQ(path->WrapMode(), TMeshWrapMode::Fit);
+    EXPECT_EQ(path->Flatness(), 0);
+    const QImage img = s.Render();
+    // At distance 29 a unit is about 12.5 pixels: the ring (radii 3.7 and 5 units) runs from
+    // 46 to 62 pixels from the centre, the hole inside.
+    EXPECT_EQ(img.pixelColor(150, 150).alpha(), 0);
+    EXPECT_EQ(img.pixelColor(150 + 54, 150), QColor(0xD2, 0x69, 0x1E));
+    EXPECT_EQ(img.pixelColor(150, 150 - 54), QColor(0xD2, 0x69, 0x1E));
+    EXPECT_EQ(img.pixelColor(150 + 80, 150).alpha(), 0);
+}
+
+TEST(Objects3D, TheBackMaterialButtonOfAPathPicksTheBackMaterialOnly)
+{
+    TGraphicsDesigner designer;
+    TFakeDesignerServices services;
+    TSchemeRun run(SchemeText(QStringLiteral(R"(  object View1: TXView3D
+    object Front1: TXColorSource
+    end
+    object Back1: TXColorSource
+    end
+    object Other1: TXLightMaterialSource
+    end
+    object Path1: TXPath3D
+      MaterialSource = Front1
+      MaterialBackSource = Back1
+    end
+  end
+)")));
+    ASSERT_TRUE(run.Scheme());
+    auto *path = run.Get<TXPath3D>("Path1");
+    auto *other = run.Get<TXLightMaterialSource>("Other1");
+    ASSERT_TRUE(path && other);
+    services.ObjectLists.Answer = [other](const TObjectListRequest &) { return TObjectListResult{{other}}; };
+    EXPECT_TRUE(path->IDClickPropertyButton(QStringLiteral("MaterialBackSource")));
+    ASSERT_EQ(services.ObjectLists.Requests.size(), 1);
+    EXPECT_EQ(services.ObjectLists.Requests.first().DefaultObjectName, QStringLiteral("Back1"));
+    EXPECT_EQ(path->MaterialBackSource(), other);
+    EXPECT_EQ(path->MaterialSource(), run.Get<TXColorSource>("Front1"));
+    EXPECT_EQ(path->MaterialShaftSource(), nullptr);
+    EXPECT_FALSE(path->IDClickPropertyButton(QStringLiteral("Flatness")));
+}

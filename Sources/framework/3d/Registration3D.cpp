@@ -1,5 +1,6 @@
 #include "Registration3D.h"
 #include "ClassRegistry.h"
+#include "Extruded3D.h"
 #include "MaterialSource.h"
 #include "Model3D.h"
 #include "Objects3D.h"
@@ -34,6 +35,16 @@ void RegisterStoredDefaults()
         {"JoinPeakNormals", true},
     });
     RegisterPropertyDefaults(&TMesh::staticMetaObject, {{"WrapMode", QStringLiteral("Stretch")}});
+    RegisterPropertyDefaults(&TExtrudedShape3D::staticMetaObject, {
+        {"Flatness", 1.0},
+        {"WrapMode", QStringLiteral("Stretch")},
+    });
+    RegisterPropertyDefaults(&TText3D::staticMetaObject, {
+        {"Stretch", true},
+        {"WordWrap", true},
+        {"HorzTextAlign", QStringLiteral("Center")},
+        {"VertTextAlign", QStringLiteral("Center")},
+    });
     RegisterPropertyDefaults(&TModel3D::staticMetaObject, {
         {"WrapMode", QStringLiteral("Fit")},
         {"Meshes", QByteArray()},
@@ -65,7 +76,7 @@ void RegisterPropertyTypeNames()
 void Register3DClasses()
 {
     RegisterClasses<TControl3D, TDummy, TCamera, TLight, TCube, TSphere, TCone, TMesh, TGrid3D, TViewport3D>();
-    RegisterClasses<TModel3D, TModelMesh>();
+    RegisterClasses<TModel3D, TModelMesh, TPath3D, TText3D>();
     RegisterClasses<TColorMaterialSource, TLightMaterialSource, TTextureMaterialSource>();
     RegisterStoredDefaults();
     RegisterPropertyTypeNames();
