@@ -76,7 +76,7 @@ void RegisterPropertyTypeNames()
 void Register3DClasses()
 {
     RegisterClasses<TControl3D, TDummy, TCamera, TLight, TCube, TSphere, TCone, TMesh, TGrid3D, TViewport3D>();
-    RegisterClasses<TModel3D, TModelMesh, TPath3D, TText3D>();
+    RegisterClasses<TModel3D, TPath3D, TText3D>();
     RegisterClasses<TColorMaterialSource, TLightMaterialSource, TTextureMaterialSource>();
     RegisterStoredDefaults();
     RegisterPropertyTypeNames();
