@@ -6,6 +6,7 @@
 #include "XModBusTCPClient.h"
 #include "XPlcMRegisters.h"
 #include "XPlcMTag.h"
+#include "XSerialPort.h"
 
 void RegisterFieldDeviceClasses()
 {
@@ -29,6 +30,12 @@ void RegisterFieldDeviceClasses()
         {.Caption = QStringLiteral("ModBus RTU Client"),
          .AllowedChildren = {QStringLiteral("TXLabel"), QStringLiteral("TXPlcMTag")},
          .SpecialProperties = {QStringLiteral("TXModBusRTUClient.Port"), QStringLiteral("TXModBusRTUClient.BaudRate")}});
+    RegisterDesignClass<TXSerialPort>(
+        {.Caption = QStringLiteral("Serial Port"),
+         .Platforms = {TXPlatform::pfWindows, TXPlatform::pfLinux},
+         .AllowedChildren = {QStringLiteral("TXEventCommad"), QStringLiteral("TXLinkToValue"),
+                             QStringLiteral("TXPropertyRef")},
+         .SpecialProperties = {QStringLiteral("TXSerialPort.Port"), QStringLiteral("TXSerialPort.BaudRate")}});
 
     // What the constructors set over the inherited defaults. Operators never see a communicator:
     // in the runner a new one is hidden, so that is the value a text leaves out there.

@@ -10,32 +10,8 @@
 #include "Strings.h"
 #include "NumberFormat.h"
 #include "XPlcMTag.h"
+#include "SerialPropertyPickers.h"
 
-namespace {
-
-// Shows the long-running cursor while the UI thread waits for the port; other threads leave the
-// cursor alone (it belongs to the UI thread).
-class TBusyCursor
-{
-public:
-    TBusyCursor() : FShown(TDispatcher::IsUIThread())
-    {
-        if (FShown)
-            SetPlatformCursor(crHourGlass);
-    }
-    ~TBusyCursor() { Restore(); }
-    void Restore()
-    {
-        if (FShown)
-            SetPlatformCursor(crDefault);
-        FShown = false;
-    }
-
-private:
-    bool FShown;
-};
-
-} // namespace
 
 TXModBusRTUClient::TXModBusRTUClient(TComponent *AOwner)
     : TXProtocolMComunicator(AOwner), FPortNo(DefaultSerialPortName),
@@ -153,31 +129,11 @@ QString TXModBusRTUClient::IDGetShortInfo()
 
 bool TXModBusRTUClient::IDClickPropertyButton(const QString &Value)
 {
-    const bool IsPort = Value.compare(QStringLiteral("Port"), Qt::CaseInsensitive) == 0;
-    const bool IsBaudRate = Value.compare(QStringLiteral("BaudRate"), Qt::CaseInsensitive) == 0;
-    if (!IsPort && !IsBaudRate)
+    bool IsPort = false;
+    if (!IsSerialPickerProperty(Value, IsPort))
         return TDesignInterfaceForwarder::IDClickPropertyButton(Value);
-    TDesignerServices *Services = DesignerServices();
-    if (!IsDesignerProgram() || !Services)
-        return true;
-    QStringList Items;
-    if (IsPort) {
-        QStringList Ports;
-        FModBusRTUClient->EnumComPorts(Ports);
-        for (const QString &Name : std::as_const(Ports))
-            if (Name.size() > 3)
-                Items.append(Name);
-    } else if (TStringList *Rates = BaudRateList()) {
-        for (int i = 0; i < Rates->Count(); ++i)
-            Items.append(Rates->Strings(i));
-    }
-    TSelectInListRequest Request;
-    Request.Caption = Name() + QLatin1Char('.') + (IsPort ? QStringLiteral("Port") : QStringLiteral("BaudRate"));
-    Request.Items = TSelectInListRequest::ItemsOf(Items);
-    // The rates keep their ascending order; port names are sorted.
-    Request.Sorted = IsPort;
-    const std::optional<QString> Chosen = Services->SelectInList(Request);
-    if (!Chosen || Chosen->isEmpty())
+    const std::optional<QString> Chosen = PickSerialProperty(Name(), Value);
+    if (!Chosen)
         return true;
     if (IsPort)
         SetPort(*Chosen);
