@@ -7,6 +7,8 @@
 #include "XPlcMRegisters.h"
 #include "XPlcMTag.h"
 #include "XSerialPort.h"
+#include "XModBusRTUraw.h"
+#include "XSilentPort.h"
 
 void RegisterFieldDeviceClasses()
 {
@@ -36,6 +38,19 @@ void RegisterFieldDeviceClasses()
          .AllowedChildren = {QStringLiteral("TXEventCommad"), QStringLiteral("TXLinkToValue"),
                              QStringLiteral("TXPropertyRef")},
          .SpecialProperties = {QStringLiteral("TXSerialPort.Port"), QStringLiteral("TXSerialPort.BaudRate")}});
+    RegisterDesignClass<TXModBusRTUraw>(
+        {.Caption = QStringLiteral("ModBus RTU Raw"),
+         .AllowedChildren = {QStringLiteral("TXLabel"), QStringLiteral("TXPlcMTag")}});
+    RegisterDesignClass<TXUsbSerialPort>(
+        {.Caption = QStringLiteral("USB Serial Port"),
+         .Platforms = {TXPlatform::pfAndroid},
+         .AllowedChildren = {QStringLiteral("TXEventCommad"), QStringLiteral("TXLinkToValue"),
+                             QStringLiteral("TXPropertyRef")}});
+    RegisterDesignClass<TXBlueToothPort>(
+        {.Caption = QStringLiteral("BlueToouth Port"),
+         .Platforms = {TXPlatform::pfAndroid, TXPlatform::pfWindows},
+         .AllowedChildren = {QStringLiteral("TXEventCommad"), QStringLiteral("TXLinkToValue"),
+                             QStringLiteral("TXPropertyRef")}});
 
     // What the constructors set over the inherited defaults. Operators never see a communicator:
     // in the runner a new one is hidden, so that is the value a text leaves out there.

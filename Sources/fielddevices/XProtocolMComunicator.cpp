@@ -619,11 +619,11 @@ void TXProtocolMComunicator::ReadTransaction(const TTransaction &Transaction,
         }
         return;
     }
-    for (TXPlcMTag *Tag : Transaction) {
-        if (Terminated())
-            break;
+    // A read that a stop cut short has not failed.
+    if (Terminated())
+        return;
+    for (TXPlcMTag *Tag : Transaction)
         Tag->SetIsReadError(true);
-    }
     FComFaults.fetch_add(1);
     DoError(ReadErrorPrefix() + MB->MBError());
 }

@@ -1,0 +1,275 @@
+// The RTU communicator without a line of its own, loaded from a project text with a serial port
+// object whose value links join the two both ways, against libmodbus slaves on a pseudo-terminal.
+#include "CoreRegistration.h"
+#include "Dispatcher.h"
+#include "FieldDeviceRegistration.h"
+#include "ModbusRtuPeer.h"
+#include "ProgramMode.h"
+#include "TestMainForm.h"
+#include "UiRegistration.h"
+#include "ClassRegistry.h"
+#include "XAlarm.h"
+#include "XLedP.h"
+#include "ModBusRTUraw.h"
+#include "XModBusRTUraw.h"
+#include "XPlcMTag.h"
+#include "XProject.h"
+#include "XScene.h"
+#include "XScheme.h"
+#include "XSerialPort.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+using TFault = TModbusRtuPeer::TFault;
+
+bool Eventually(const std::function<bool()> &Condition)
+{
+    return TDispatcher::WaitServing(Condition, 20s);
+}
+
+struct TTagLine
+{
+    QString Name;
+    int Device;
+    QString Type;
+    int Address;
+    QString Extra = {};
+};
+
+class RawCommunicator : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SetProgramMode(TProgramMode::pmRunner);
+        RegisterRtlClasses();
+        RegisterUiClasses();
+        RegisterCoreClasses();
+        RegisterFieldDeviceClasses();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Link = Dir.filePath(QStringLiteral("ttyRAW0"));
+        Peer = std::make_unique<TModbusRtuPeer>(Link);
+        Peer->AddSlave(1);
+        Peer->AddSlave(2);
+    }
+
+    void TearDown() override
+    {
+        Window.reset();
+        Peer.reset();
+    }
+
+    // SerialPort1 and RAW1 joined by a value link each way; with Announce the port is announced
+    // to RAW1 (as a "Link Values" element does at run start) before polling starts.
+    void Load(const QList<TTagLine> &Tags, bool Announce = true)
+    {
+        QString Text = QStringLiteral("object Main: TXScheme\n"
+                                      "  AlarmError = ErrAlarm\n"
+                                      "  AlarmInfo = InfoAlarm\n"
+                                      "  Width = 400\n"
+                                      "  Height = 300\n"
+                                      "  object InfoAlarm: TXAlarm\n"
+                                      "  end\n"
+                                      "  object ErrAlarm: TXAlarm\n"
+                                      "  end\n"
+                                      "  object Led1: TXLedP\n"
+                                      "  end\n"
+                                      "  object SerialPort1: TXSerialPort\n"
+                                      "    Port = '%1'\n"
+                                      "    BaudRate = 19200\n"
+                                      "    object PortLink: TXLinkToValue\n"
+                                      "      ToObject = RAW1\n"
+                                      "    end\n"
+                                      "  end\n"
+                                      "  object RAW1: TXModBusRTUraw\n"
+                                      "    AutoStart = False\n"
+                                      "    TimeOut = 1000\n"
+                                      "    Delay = 0\n"
+                                      "    ActiveLed = Led1\n"
+                                      "    object RawLink: TXLinkToValue\n"
+                                      "      ToObject = SerialPort1\n"
+                                      "    end\n")
+                           .arg(Link);
+        for (const TTagLine &Tag : Tags)
+            Text += QStringLiteral("    object %1: TXPlcMTag\n"
+                                   "      RegDevice = '%2'\n"
+                                   "      RegAddress = '%3'\n"
+                                   "      RegType = %4\n"
+                                   "      RegFunction = fnHoldingReg\n")
+                        .arg(Tag.Name)
+                        .arg(Tag.Device)
+                        .arg(Tag.Address)
+                        .arg(Tag.Type)
+                + Tag.Extra + QStringLiteral("    end\n");
+        Text += QStringLiteral("  end\nend\n");
+
+        Window = std::make_unique<TTestMainForm>();
+        Window->loadScheme(Text);
+        Scheme = Window->TestMainProject()->MainScene()->ActiveScheme();
+        ASSERT_NE(Scheme, nullptr);
+        Comm = qobject_cast<TXModBusRTUraw *>(Scheme->FindComponent(QStringLiteral("RAW1")));
+        Port = qobject_cast<TXSerialPort *>(Scheme->FindComponent(QStringLiteral("SerialPort1")));
+        Errors = qobject_cast<TXAlarm *>(Scheme->FindComponent(QStringLiteral("ErrAlarm")));
+        Infos = qobject_cast<TXAlarm *>(Scheme->FindComponent(QStringLiteral("InfoAlarm")));
+        Led = qobject_cast<TXLedP *>(Scheme->FindComponent(QStringLiteral("Led1")));
+        ASSERT_TRUE(Comm && Port && Errors && Infos && Led);
+        Errors->SetOnAlarm(TXLangEvent(Errors, [this] { Record(ErrorLines, Errors->Text()); }));
+        Infos->SetOnAlarm(TXLangEvent(Infos, [this] { Record(InfoLines, Infos->Text()); }));
+        Window->TestMainProject()->MainScene()->WaitConnectTask();
+        ASSERT_TRUE(Port->IsOpen());
+        if (Announce)
+            Comm->IRSetLinkToObject(Port);
+        Comm->Start();
+    }
+
+    TXPlcMTag *Tag(const QString &Name) const
+    {
+        auto *Found = qobject_cast<TXPlcMTag *>(Scheme->FindComponent(Name));
+        EXPECT_NE(Found, nullptr) << Name.toStdString();
+        return Found;
+    }
+    void Record(QStringList &Lines, const QString &Text)
+    {
+        std::lock_guard guard(LinesLock);
+        Lines.append(Text);
+    }
+    bool Contains(const QStringList &Lines, const QString &Text)
+    {
+        std::lock_guard guard(LinesLock);
+        return !Lines.filter(Text).isEmpty();
+    }
+    QString AllErrors()
+    {
+        std::lock_guard guard(LinesLock);
+        return ErrorLines.join('\n');
+    }
+
+    QTemporaryDir Dir;
+    QString Link;
+    std::unique_ptr<TModbusRtuPeer> Peer;
+    std::unique_ptr<TTestMainForm> Window;
+    TXScheme *Scheme = nullptr;
+    TXModBusRTUraw *Comm = nullptr;
+    TXSerialPort *Port = nullptr;
+    TXAlarm *Errors = nullptr;
+    TXAlarm *Infos = nullptr;
+    TXLedP *Led = nullptr;
+    std::mutex LinesLock;
+    QStringList ErrorLines;
+    QStringList InfoLines;
+};
+
+const QString NoRead = QStringLiteral("      ReadType = rtNone\n");
+
+TEST_F(RawCommunicator, ReadsAndWritesThroughTheLinkedPort)
+{
+    QList<TTagLine> Lines;
+    for (int I = 0; I < 10; ++I) {
+        Peer->SetHolding(1, I, quint16(100 + I));
+        Lines << TTagLine{QStringLiteral("A%1").arg(I), 1, "tgUint16", I};
+    }
+    Peer->SetHolding(2, 4, quint16(-42));
+    Lines << TTagLine{"B", 2, "tgSint16", 4} << TTagLine{"WU", 2, "tgUint16", 20, NoRead}
+          << TTagLine{"WF", 1, "tgFloat32", 30, NoRead};
+    ASSERT_NO_FATAL_FAILURE(Load(Lines));
+    EXPECT_TRUE(Contains(InfoLines, QStringLiteral("RAW1:RAW1  Start."))) << InfoLines.join('\n').toStdString();
+    EXPECT_EQ(Led->Value(), QVariant(true));
+    EXPECT_TRUE(Port->LineEnd().isEmpty());
+
+    ASSERT_TRUE(Eventually([&] { return Tag("A9")->FirstRecive() && Tag("B")->FirstRecive(); }))
+        << AllErrors().toStdString();
+    for (int I = 0; I < 10; ++I)
+        EXPECT_EQ(Tag(QStringLiteral("A%1").arg(I))->Value(), QVariant(uint(100 + I)));
+    EXPECT_EQ(Tag("B")->Value(), QVariant(-42));
+
+    Tag("WU")->SetValue(50001);
+    Tag("WF")->SetValue(QStringLiteral("2.5"));
+    ASSERT_TRUE(Eventually([&] { return Tag("WU")->WriteCount() == 1 && Tag("WF")->WriteCount() == 1; }))
+        << AllErrors().toStdString();
+    EXPECT_EQ(Peer->Holding(2, 20), 50001);
+    EXPECT_EQ(AllErrors(), QString());
+
+    Comm->IRClose();
+    EXPECT_FALSE(Comm->PollingThreadRunning());
+    EXPECT_EQ(Led->Value(), QVariant(false));
+    Comm->IRClose();
+}
+
+TEST_F(RawCommunicator, TenRegistersGoAsOneFrame)
+{
+    QList<TTagLine> Lines;
+    for (int I = 0; I < 10; ++I)
+        Lines << TTagLine{QStringLiteral("A%1").arg(I), 1, "tgUint16", I};
+    ASSERT_NO_FATAL_FAILURE(Load(Lines));
+    ASSERT_TRUE(Eventually([&] { return Tag("A9")->FirstRecive(); })) << AllErrors().toStdString();
+    EXPECT_EQ(Peer->LastRequest().toHex().toUpper(), QByteArray("01030000000AC5CD"));
+}
+
+TEST_F(RawCommunicator, FaultsGiveTheirLines)
+{
+    ASSERT_NO_FATAL_FAILURE(Load({{"Good", 1, "tgUint16", 0}, {"Far", 1, "tgUint16", 300}, {"Silent", 3, "tgUint16", 8}}));
+    const QString Head = QStringLiteral("RAW1: Read :(Slave Addr 0x:");
+    ASSERT_TRUE(Eventually([&] {
+        return Contains(ErrorLines, Head + QStringLiteral("01 Function: 0x03 Register: 0x012C Length: 0x0001)  Illegal Address."))
+            && Contains(ErrorLines, Head + QStringLiteral("03 Function: 0x03 Register: 0x0008 Length: 0x0001)  Time Out:1000 ms. "));
+    })) << AllErrors().toStdString();
+
+    Peer->FailNextReply(TFault::CorruptCrc);
+    ASSERT_TRUE(Eventually([&] { return Contains(ErrorLines, QStringLiteral(" Check Sum Error.")); }))
+        << AllErrors().toStdString();
+
+    // A reply split on the line is joined by the port, which knows its length.
+    Peer->SetHolding(1, 0, 777);
+    Peer->FailNextReply(TFault::Split);
+    ASSERT_TRUE(Eventually([&] { return Tag("Good")->Value() == QVariant(777u); })) << AllErrors().toStdString();
+}
+
+TEST_F(RawCommunicator, WithoutAnnouncementRepliesEndAtAPause)
+{
+    Peer->SetHolding(2, 3, 1234);
+    ASSERT_NO_FATAL_FAILURE(Load({{"T", 2, "tgUint16", 3}}, false));
+    EXPECT_EQ(Comm->AnnouncedPort(), nullptr);
+    ASSERT_TRUE(Eventually([&] { return Tag("T")->Value() == QVariant(1234u); })) << AllErrors().toStdString();
+}
+
+TEST(RawCommunicatorSettings, ClampsAndAnnouncement)
+{
+    TXModBusRTUraw Raw;
+    EXPECT_EQ(Raw.TimeOut(), 1000u);
+    EXPECT_EQ(Raw.Delay(), 100);
+    EXPECT_EQ(Raw.ReadTagCount(), 100);
+    EXPECT_TRUE(Raw.AutoStart());
+    Raw.SetTimeOut(100);
+    Raw.SetDelay(-5);
+    EXPECT_EQ(Raw.TimeOut(), 500u);
+    EXPECT_EQ(Raw.Delay(), 0);
+
+    // Only a port is kept as the announced partner.
+    TXLedP NotAPort;
+    Raw.IRSetLinkToObject(&NotAPort);
+    EXPECT_EQ(Raw.AnnouncedPort(), nullptr);
+    TXSerialPort Port;
+    Raw.IRSetLinkToObject(&Port);
+    EXPECT_EQ(Raw.AnnouncedPort(), &Port);
+    Raw.SetReciveCount(8);
+    EXPECT_EQ(Port.ReciveCount(), 8);
+
+    // A link made in the designer from the port to the communicator drops the port's line end.
+    Port.SetLineEnd(QStringLiteral("#13+#10"));
+    Port.IDCreateLink(&Raw);
+    EXPECT_TRUE(Port.LineEnd().isEmpty());
+
+    EXPECT_EQ(TModBusRTUraw::RequestText(1, 3, 0x64, 10),
+              QStringLiteral("(Slave Addr 0x:01 Function: 0x03 Register: 0x0064 Length: 0x000A) "));
+}
+
+} // namespace
