@@ -3,6 +3,9 @@
 #include "DesignInterface.h"
 #include "ModBusRTUraw.h"
 #include "NumberFormat.h"
+#include "ReferenceTree.h"
+#include "XAlarm.h"
+#include "XLedP.h"
 #include "Strings.h"
 #include "Variants.h"
 #include "XPlcMTag.h"
@@ -87,6 +90,13 @@ QVariant TXModBusRTUraw::IRGetLinkToValue()
 {
     std::lock_guard guard(FValueLock);
     return QVariant(FOutValue);
+}
+
+void TXModBusRTUraw::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), AlarmError(), this, Value);
+    AddReferenceTreeItem(QStringLiteral("AlarmInfo"), AlarmInfo(), this, Value);
+    AddReferenceTreeItem(QStringLiteral("ActiveLed"), ActiveLed(), this, Value);
 }
 
 void TXModBusRTUraw::IRSetLinkToObject(TFmxObject *Value)

@@ -35,7 +35,13 @@ class TXModBusRTUraw : public TXProtocolMComunicator
     Q_PROPERTY(int ComFaults READ ComFaults STORED false)
     Q_PROPERTY(uint TimeOut READ TimeOut WRITE SetTimeOut)
     Q_PROPERTY(QString Description READ Description WRITE SetDescription)
+    Q_PROPERTY(double MaxWidth READ MaxWidth WRITE SetMaxWidth)
+    Q_PROPERTY(double MaxHeight READ MaxHeight WRITE SetMaxHeight)
+    Q_PROPERTY(bool Locked READ Locked WRITE SetLocked)
     Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TBrush *Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
 public:
     explicit TXModBusRTUraw(TComponent *AOwner = nullptr);
     ~TXModBusRTUraw() override;
@@ -77,6 +83,7 @@ public:
 
     // IDesignInterface
     TPelmarkTypes IDGetDesignType() override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IRSetLinkToObject(TFmxObject *Value) override;
     void IRSetLinkToValue(const QVariant &value) override;
     QVariant IRGetLinkToValue() override;

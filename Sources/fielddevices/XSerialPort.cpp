@@ -16,40 +16,14 @@
 #include <thread>
 
 TXSerialPort::TXSerialPort(TComponent *AOwner)
-    : TXFixedBase(AOwner), FPort(DefaultSerialPortName), FDsignImplObject(new TDesignImplClass(this))
+    : TXPortObject(AOwner, true, false), FPort(DefaultSerialPortName)
 {
-    FDsignImplObject->IRSetIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
-    FDsignImplObject->IDGetInvisiblePePropertyes()->Add(QStringLiteral("Value"));
-    SetTabStop(false);
 }
 
 TXSerialPort::~TXSerialPort()
 {
     // The threads use this object's members: they end before anything of it goes.
     FThreads.Stop();
-    delete FDsignImplObject;
-}
-
-void TXSerialPort::SetAlarmError(TXAlarm *Value)
-{
-    FAlarmError.store(Value);
-    if (Value)
-        Value->FreeNotification(this);
-}
-
-void TXSerialPort::SetAlarmInfo(TXAlarm *Value)
-{
-    FAlarmInfo.store(Value);
-    if (Value)
-        Value->FreeNotification(this);
-}
-
-void TXSerialPort::SetActiveLed(TXLedP *Value)
-{
-    FActiveLed.store(Value);
-    if (Value)
-        Value->FreeNotification(this);
 }
 
 QString TXSerialPort::Port() const
@@ -68,20 +42,6 @@ QVariant TXSerialPort::Value() const
 {
     std::lock_guard guard(FStateLock);
     return QVariant(FValue);
-}
-
-QString TXSerialPort::LineEnd() const
-{
-    std::lock_guard guard(FStateLock);
-    return FLineEnd;
-}
-
-void TXSerialPort::SetLineEnd(const QString &Value)
-{
-    const QString Replaced = VarToStr(SpecialCharsToVariant(Value.trimmed()));
-    std::lock_guard guard(FStateLock);
-    FLineEnd = Value;
-    FReplacedLineEnd = Replaced;
 }
 
 void TXSerialPort::SetClock(TClock Clock)
@@ -111,28 +71,6 @@ bool TXSerialPort::IsOpen() const
 {
     const std::shared_ptr<TSerialBase> Line = Backend();
     return Line && Line->Connected();
-}
-
-void TXSerialPort::DoError(const QString &Value)
-{
-    if (IsDesigning() || IsLoading())
-        return;
-    if (TXAlarm *Alarm = FAlarmError.load())
-        Alarm->SetSystemText(Name() + QLatin1Char(':') + Value);
-}
-
-void TXSerialPort::DoInfo(const QString &Value)
-{
-    if (TXAlarm *Alarm = FAlarmInfo.load())
-        Alarm->SetSystemText(Name() + QLatin1Char(':') + Value);
-}
-
-void TXSerialPort::SwitchLed(bool On)
-{
-    TXLedP *Led = FActiveLed.load();
-    if (!Led)
-        return;
-    TDispatcher::Synchronize(Led, [Led, On] { Led->SetValue(QVariant(On)); });
 }
 
 void TXSerialPort::TestConnect()
@@ -236,6 +174,7 @@ bool TXSerialPort::ReceiveStep()
         FBytesReceived.fetch_add(Text.size());
     }
     const qint64 Time = Now();
+    const QString Ending = ReplacedLineEnd();
     QString Message;
     bool ByLines = false;
     {
@@ -250,7 +189,7 @@ bool TXSerialPort::ReceiveStep()
             return true;
         const qint64 Quiet = Time - FLastReadTime;
         const int Count = FReciveCount.load();
-        if (!FReplacedLineEnd.isEmpty()) {
+        if (!Ending.isEmpty()) {
             ByLines = true;
         } else if (Count > 0) {
             // Exactly the count, or a shorter reply after a pause; a longer one never.
@@ -263,26 +202,24 @@ bool TXSerialPort::ReceiveStep()
             FValue = Message;
     }
     if (ByLines)
-        DeliverLines();
+        DeliverLines(Ending);
     else if (!Message.isEmpty())
         Deliver(Message);
     return true;
 }
 
-void TXSerialPort::DeliverLines()
+void TXSerialPort::DeliverLines(const QString &Ending)
 {
     for (;;) {
         QString Line;
         {
             std::lock_guard guard(FStateLock);
-            if (FReplacedLineEnd.isEmpty())
-                return;
-            Line = CutBefore(FReciveBuffer, FReplacedLineEnd);
+            Line = CutBefore(FReciveBuffer, Ending);
             if (Line.isEmpty()) {
                 // An empty line is dropped together with its line end; a missing one ends the pass.
-                if (!FReciveBuffer.startsWith(FReplacedLineEnd))
+                if (!FReciveBuffer.startsWith(Ending))
                     return;
-                FReciveBuffer.remove(0, FReplacedLineEnd.size());
+                FReciveBuffer.remove(0, Ending.size());
                 continue;
             }
             FValue = Line;
@@ -318,12 +255,11 @@ void TXSerialPort::SetValue(const QVariant &Value)
     const std::shared_ptr<TSerialBase> Line = Backend();
     if (!Line)
         return;
-    QString Ending;
+    const QString Ending = ReplacedLineEnd();
     {
         std::lock_guard guard(FStateLock);
         FValue.clear();
         FReciveBuffer.clear();
-        Ending = FReplacedLineEnd;
     }
     const QString Text = VarToStr(Value);
     try {
@@ -346,12 +282,6 @@ void TXSerialPort::SetValue(const QVariant &Value)
     }
 }
 
-void TXSerialPort::IRConnect()
-{
-    if (FAutoConnect)
-        Connect();
-}
-
 void TXSerialPort::IRClose()
 {
     FThreads.Stop();
@@ -365,12 +295,6 @@ void TXSerialPort::IRClose()
         }
     }
     SwitchLed(false);
-}
-
-TPelmarkTypes TXSerialPort::IDGetDesignType()
-{
-    return {TPelmarkType::dtDontResize, TPelmarkType::dtDontRotate, TPelmarkType::dtValueIn,
-            TPelmarkType::dtValueOut};
 }
 
 QString TXSerialPort::IDGetShortInfo()
@@ -392,56 +316,4 @@ bool TXSerialPort::IDClickPropertyButton(const QString &Value)
     else
         SetBaudRate(uint(StrToIntDef(Chosen->trimmed(), int(BaudRate()))));
     return true;
-}
-
-void TXSerialPort::IDCreateLink(TFmxObject *Value)
-{
-    // Modbus frames are binary: a line end would corrupt every request.
-    if (IDesignInterface *Target = GetDesignInterface(Value))
-        if (Target->IDGetClassType().Contains(TXClassType::ctModBus))
-            SetLineEnd(QString());
-    TDesignInterfaceForwarder::IDCreateLink(Value);
-}
-
-void TXSerialPort::IDDoAfterNew()
-{
-    SetSize(20, 20);
-    SetLineEnd(QStringLiteral("#13+#10"));
-}
-
-void TXSerialPort::IDSetPopUp(float PosX, float PosY)
-{
-    ShowChildClassesPopUp(this, PosX, PosY);
-}
-
-void TXSerialPort::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter)
-{
-    if (NType == TXNotificationType::ntBeforeOtherDelete && CurrObject) {
-        if (CurrObject == FAlarmError.load())
-            FAlarmError.store(nullptr);
-        if (CurrObject == FAlarmInfo.load())
-            FAlarmInfo.store(nullptr);
-        if (CurrObject == FActiveLed.load())
-            FActiveLed.store(nullptr);
-    }
-    TDesignInterfaceForwarder::IDDoNotification(CurrObject, NType, Parameter);
-}
-
-void TXSerialPort::IRSetErrotAlarmIfNil(TFmxObject *Value)
-{
-    if (!FAlarmError.load())
-        SetAlarmError(qobject_cast<TXAlarm *>(Value));
-}
-
-void TXSerialPort::IRSetInfoAlarmIfNil(TFmxObject *Value)
-{
-    if (!FAlarmInfo.load())
-        SetAlarmInfo(qobject_cast<TXAlarm *>(Value));
-}
-
-void TXSerialPort::AfterPaint()
-{
-    TXFixedBase::AfterPaint();
-    if (IsDesigning())
-        PaintIOMarkers(TDesignImplClass::GetPointIO(this), Canvas());
 }

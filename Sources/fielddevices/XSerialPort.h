@@ -14,27 +14,16 @@
 // then fires OnReciveValue on itself. IRClose (UI thread) ends the watchdog, then the receive
 // thread, then closes the line; it may be repeated.
 #include "ComunicatorThreads.h"
-#include "DesignImplClass.h"
-#include "DesignInterface.h"
+#include "PortObject.h"
 #include "SerialTypes.h"
-#include "XFixedBase.h"
-#include "XLangEvent.h"
-#include <QVariant>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class TSerialBase;
-class TXAlarm;
-class TXLedP;
-Q_MOC_INCLUDE("XAlarm.h")
-Q_MOC_INCLUDE("XLedP.h")
 
-class TXSerialPort : public TXFixedBase, public TDesignInterfaceForwarder
+class TXSerialPort : public TXPortObject
 {
     Q_OBJECT
-    Q_INTERFACES(IDesignInterface)
     Q_PROPERTY(TXLangEvent OnReciveValue READ OnReciveValue WRITE SetOnReciveValue STORED false)
     Q_PROPERTY(TXAlarm *AlarmError READ AlarmError WRITE SetAlarmError)
     Q_PROPERTY(TXAlarm *AlarmInfo READ AlarmInfo WRITE SetAlarmInfo)
@@ -64,14 +53,6 @@ public:
     explicit TXSerialPort(TComponent *AOwner = nullptr);
     ~TXSerialPort() override;
 
-    TXLangEvent OnReciveValue() const { return FOnReciveValue.Get(); }
-    void SetOnReciveValue(const TXLangEvent &Value) { FOnReciveValue.Set(Value); }
-    TXAlarm *AlarmError() const { return FAlarmError.load(); }
-    void SetAlarmError(TXAlarm *Value);
-    TXAlarm *AlarmInfo() const { return FAlarmInfo.load(); }
-    void SetAlarmInfo(TXAlarm *Value);
-    TXLedP *ActiveLed() const { return FActiveLed.load(); }
-    void SetActiveLed(TXLedP *Value);
     QString Port() const;
     void SetPort(const QString &Value);
     uint BaudRate() const { return FBaudRate.load(); }
@@ -82,27 +63,20 @@ public:
     void SetDataBits(TDataBits Value) { FDataBits.store(Value); }
     TStopBits StopBits() const { return FStopBits.load(); }
     void SetStopBits(TStopBits Value) { FStopBits.store(Value); }
-    bool AutoConnect() const { return FAutoConnect; }
-    void SetAutoConnect(bool Value) { FAutoConnect = Value; }
     // The last delivered message.
     QVariant Value() const;
     // Outside designing and loading, with a backend: empties the received side, then sends the
     // text (one byte per character, its low byte) followed by the line end; an empty text sends
     // nothing. A failed write counts as an error and goes to AlarmError.
     void SetValue(const QVariant &Value);
-    QString LineEnd() const;
-    // The special-characters notation ("#13+#10"); the characters are what is sent and looked for.
-    void SetLineEnd(const QString &Value);
 
     // Opens the line, then starts the watchdog and the receive thread where they are not running.
-    Q_INVOKABLE void Connect();
+    Q_INVOKABLE void Connect() override;
     // Empties the value and the received text, and discards both queues of an open line.
     Q_INVOKABLE void ClearInBuffer();
     // (Re)opens the line with a new backend and reports the outcome.
     void TestConnect();
 
-    int ErrorCount() const { return FErrorCount.load(); }
-    int ReciveCount() const { return FReciveCount.load(); }
     // Bytes taken from the line since the object was created.
     qint64 BytesReceived() const { return FBytesReceived.load(); }
     bool IsOpen() const;
@@ -116,51 +90,26 @@ public:
     void SetClock(TClock Clock);
 
     // IDesignInterface
-    TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
-    TXClassTypes IDGetClassType() override { return {TXClassType::ctSerial}; }
-    TPelmarkTypes IDGetDesignType() override;
     // Port ":" BaudRate ": " and the line end in double quotes.
     QString IDGetShortInfo() override;
     bool IDClickPropertyButton(const QString &Value) override;
-    void IDCreateLink(TFmxObject *Value) override;
-    void IDDoAfterNew() override;
-    void IDSetPopUp(float PosX, float PosY) override;
-    void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
-    void IRSetReciveCount(int value) override { FReciveCount.store(value); }
     void IRSetLinkToValue(const QVariant &value) override { SetValue(value); }
     QVariant IRGetLinkToValue() override { return Value(); }
-    void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
-    void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
-    void IRAfterRun() override { SetVisible(false); }
-    void IRConnect() override;
     void IRClose() override;
 
-protected:
-    void AfterPaint() override;
-
 private:
-    void DoError(const QString &Value);
-    void DoInfo(const QString &Value);
-    void SwitchLed(bool On);
     std::shared_ptr<TSerialBase> Backend() const;
     qint64 Now() const;
     // One pass of the receive thread; false when there is no open line (the thread then pauses).
     bool ReceiveStep();
-    void DeliverLines();
+    void DeliverLines(const QString &Ending);
     void Deliver(const QString &Message);
     void WachDogStep(int &Ticks);
 
-    TXEventField FOnReciveValue;
-    std::atomic<TXAlarm *> FAlarmError{nullptr};
-    std::atomic<TXAlarm *> FAlarmInfo{nullptr};
-    std::atomic<TXLedP *> FActiveLed{nullptr};
     std::atomic<uint> FBaudRate{9600};
     std::atomic<TParityBits> FParityBits{TParityBits::prNone};
     std::atomic<TDataBits> FDataBits{TDataBits::dbEight};
     std::atomic<TStopBits> FStopBits{TStopBits::sbOneStopBit};
-    bool FAutoConnect = true;
-    std::atomic<int> FErrorCount{0};
-    std::atomic<int> FReciveCount{0};
     std::atomic<int> FWachDogTick{1000};
     std::atomic<qint64> FBytesReceived{0};
     std::atomic<int> FReceivePause{0}; // the receive thread's next pause (1000 after a failure)
@@ -174,12 +123,9 @@ private:
     QString FPort;
     QString FComnnectMsg = QStringLiteral("Connect");
     QString FValue;
-    QString FLineEnd;
-    QString FReplacedLineEnd;
     QString FReciveBuffer;
     qint64 FLastReadTime = 0;
     TClock FClock;
 
     TComunicatorThreads FThreads;
-    TDesignImplClass *FDsignImplObject;
 };

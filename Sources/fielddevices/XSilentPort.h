@@ -8,96 +8,41 @@
 //
 // Descendants publish the properties in their own order and answer the short information.
 #include "ComunicatorThreads.h"
-#include "DesignImplClass.h"
-#include "DesignInterface.h"
+#include "PortObject.h"
 #include "SerialTypes.h"
-#include "XFixedBase.h"
-#include "XLangEvent.h"
-#include <QVariant>
-#include <atomic>
-#include <mutex>
 
-class TXAlarm;
-class TXLedP;
-Q_MOC_INCLUDE("XAlarm.h")
-Q_MOC_INCLUDE("XLedP.h")
-
-class TXSilentPort : public TXFixedBase, public TDesignInterfaceForwarder
+class TXSilentPort : public TXPortObject
 {
     Q_OBJECT
-    Q_INTERFACES(IDesignInterface)
 public:
     explicit TXSilentPort(TComponent *AOwner = nullptr);
     ~TXSilentPort() override;
 
-    TXLangEvent OnReciveValue() const { return FOnReciveValue.Get(); }
-    void SetOnReciveValue(const TXLangEvent &Value) { FOnReciveValue.Set(Value); }
-    TXAlarm *AlarmError() const { return FAlarmError.load(); }
-    void SetAlarmError(TXAlarm *Value);
-    TXAlarm *AlarmInfo() const { return FAlarmInfo.load(); }
-    void SetAlarmInfo(TXAlarm *Value);
-    TXLedP *ActiveLed() const { return FActiveLed.load(); }
-    void SetActiveLed(TXLedP *Value);
-    bool AutoConnect() const { return FAutoConnect; }
-    void SetAutoConnect(bool Value) { FAutoConnect = Value; }
     // Always empty: nothing is received.
-    QVariant Value() const;
+    QVariant Value() const { return QVariant(QString()); }
     // Dropped: there is no line to send on.
     void SetValue(const QVariant &) {}
-    QString LineEnd() const;
-    void SetLineEnd(const QString &Value);
 
     // The connect step (which opens nothing), then the two idle threads where they are missing.
-    Q_INVOKABLE void Connect();
-    Q_INVOKABLE void ClearInBuffer();
+    Q_INVOKABLE void Connect() override;
+    // Nothing is ever received, so there is nothing to empty.
+    Q_INVOKABLE void ClearInBuffer() {}
 
-    int ErrorCount() const { return FErrorCount.load(); }
-    int ReciveCount() const { return FReciveCount.load(); }
     bool ReceiveThreadRunning() const { return FThreads.PollingRunning(); }
     bool WachDogRunning() const { return FThreads.WachDogRunning(); }
 
     // IDesignInterface
-    TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
-    TXClassTypes IDGetClassType() override { return {TXClassType::ctSerial}; }
-    TPelmarkTypes IDGetDesignType() override;
-    void IDCreateLink(TFmxObject *Value) override;
-    void IDDoAfterNew() override;
-    void IDSetPopUp(float PosX, float PosY) override;
-    void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
-    void IRSetReciveCount(int value) override { FReciveCount.store(value); }
     void IRSetLinkToValue(const QVariant &value) override { SetValue(value); }
     QVariant IRGetLinkToValue() override { return Value(); }
-    void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
-    void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
-    void IRInitialize() override {}
-    void IRAfterRun() override { SetVisible(false); }
-    void IRConnect() override;
+    // Ends the watchdog, then the receive thread, then switches the LED off; nothing fails.
     void IRClose() override;
 
 protected:
     // The connect step of the descendant; nothing is opened.
     virtual void TestConnect() {}
-    // The name, ":" and Value to AlarmError (outside designing and loading), and one more error.
-    void DoError(const QString &Value);
-    void SwitchLed(bool On);
-    void AfterPaint() override;
 
 private:
-    TXEventField FOnReciveValue;
-    std::atomic<TXAlarm *> FAlarmError{nullptr};
-    std::atomic<TXAlarm *> FAlarmInfo{nullptr};
-    std::atomic<TXLedP *> FActiveLed{nullptr};
-    bool FAutoConnect = false;
-    std::atomic<int> FErrorCount{0};
-    std::atomic<int> FReciveCount{0};
-    mutable std::mutex FStateLock;
-    QString FLineEnd;
-    QString FReplacedLineEnd;
     TComunicatorThreads FThreads;
-
-protected:
-    TDesignImplClass *FDsignImplObject;
-    void ResetErrorCount() { FErrorCount.store(0); }
 };
 
 // A serial line behind a USB adapter of a mobile host. Linux opens USB adapters (ttyUSB, ttyACM)
