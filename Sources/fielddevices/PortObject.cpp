@@ -16,7 +16,6 @@ TXPortObject::TXPortObject(TComponent *AOwner, bool AutoConnect, bool CountError
     FDsignImplObject->IRSetIcon(this);
     FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
     FDsignImplObject->IDGetInvisiblePePropertyes()->Add(QStringLiteral("Value"));
-    SetTabStop(false);
 }
 
 TXPortObject::~TXPortObject()

@@ -149,6 +149,7 @@ void TXSerialPort::WachDogStep(int &Ticks)
     if (++Ticks < WachDogCheckTicks)
         return;
     Ticks = 0;
+    FWachDogChecks.fetch_add(1);
     if (FErrorCount.load() > 0 || !IsOpen()) {
         TestConnect();
         FErrorCount.store(0);

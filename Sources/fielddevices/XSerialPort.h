@@ -84,6 +84,8 @@ public:
     bool WachDogRunning() const { return FThreads.WachDogRunning(); }
     // The watchdog's tick in milliseconds (1000); taken from the next tick on.
     void SetWachDogTick(int Milliseconds) { FWachDogTick.store(std::max(Milliseconds, 1)); }
+    // Checks the watchdog has made since the object was created.
+    int WachDogChecks() const { return FWachDogChecks.load(); }
     // A monotonic clock in milliseconds for the message rules (tests fix it); null restores the
     // steady clock. Set before the receive thread starts.
     using TClock = std::function<qint64()>;
@@ -111,6 +113,7 @@ private:
     std::atomic<TDataBits> FDataBits{TDataBits::dbEight};
     std::atomic<TStopBits> FStopBits{TStopBits::sbOneStopBit};
     std::atomic<int> FWachDogTick{1000};
+    std::atomic<int> FWachDogChecks{0};
     std::atomic<qint64> FBytesReceived{0};
     std::atomic<int> FReceivePause{0}; // the receive thread's next pause (1000 after a failure)
 

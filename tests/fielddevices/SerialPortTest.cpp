@@ -6,8 +6,10 @@
 #include "XLedP.h"
 #include "XSerialPort.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -172,6 +174,59 @@ TEST_F(SerialPortLine, SecondConnectReportsReconnectAndKeepsThreads)
     EXPECT_TRUE(Lines[1].startsWith(Port.Name() + QStringLiteral(":Reconnect:"))) << Lines[1].toStdString();
     Pty.Send("ok");
     ASSERT_TRUE(Eventually([&] { return MessageCount() == 1; }));
+}
+
+TEST(SerialPortWatchdog, ReopensTheLineOnceTheDeviceIsBack)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Link = Dir.filePath(QStringLiteral("ttyPORT0"));
+    auto Pty = std::make_unique<TPtyPair>();
+    Pty->PointLink(Link);
+
+    std::mutex Lock;
+    QStringList Errors, Infos;
+    TXAlarm ErrorAlarm, InfoAlarm;
+    TXSerialPort Port;
+    ErrorAlarm.SetOnAlarm(TXLangEvent(&ErrorAlarm, [&] {
+        std::lock_guard guard(Lock);
+        Errors.append(ErrorAlarm.Text());
+    }));
+    InfoAlarm.SetOnAlarm(TXLangEvent(&InfoAlarm, [&] {
+        std::lock_guard guard(Lock);
+        Infos.append(InfoAlarm.Text());
+    }));
+    const auto Reconnects = [&] {
+        std::lock_guard guard(Lock);
+        return Infos.filter(QStringLiteral(":Reconnect:")).size();
+    };
+    const auto ErrorCount = [&] {
+        std::lock_guard guard(Lock);
+        return Errors.size();
+    };
+    Port.SetAlarmError(&ErrorAlarm);
+    Port.SetAlarmInfo(&InfoAlarm);
+    Port.SetPort(Link);
+    Port.SetWachDogTick(5);
+    Port.Connect();
+    ASSERT_TRUE(Port.IsOpen());
+
+    // The device goes away: the receive thread sees the hang-up as an error.
+    Pty.reset();
+    ASSERT_TRUE(Eventually([&] { return ErrorCount() > 0; }));
+    EXPECT_EQ(Reconnects(), 0);
+
+    // It comes back behind the same name: the watchdog reopens the line once.
+    Pty = std::make_unique<TPtyPair>();
+    Pty->PointLink(Link);
+    ASSERT_TRUE(Eventually([&] { return Reconnects() == 1 && Port.IsOpen(); }));
+    const int Checks = Port.WachDogChecks();
+    ASSERT_TRUE(Eventually([&] { return Port.WachDogChecks() >= Checks + 3; }));
+    EXPECT_EQ(Reconnects(), 1);
+    Port.SetLineEnd(QStringLiteral("#13+#10"));
+    Pty->Send("back\r\n");
+    ASSERT_TRUE(Eventually([&] { return Port.Value().toString() == QStringLiteral("back"); }));
+    Port.IRClose();
 }
 
 TEST(SerialPortObject, DefaultsLineEndAndShortInfo)
