@@ -3,6 +3,7 @@
 #include "CoreRegistration.h"
 #include "Dispatcher.h"
 #include "FieldDeviceRegistration.h"
+#include "LogicRegistration.h"
 #include "ModbusRtuPeer.h"
 #include "ProgramMode.h"
 #include "TestMainForm.h"
@@ -51,6 +52,7 @@ protected:
         RegisterUiClasses();
         RegisterCoreClasses();
         RegisterFieldDeviceClasses();
+        RegisterLogicClasses();
     }
 
     void SetUp() override
@@ -68,10 +70,13 @@ protected:
         Peer.reset();
     }
 
-    // SerialPort1 and RAW1 joined by a value link each way; with Announce the port is announced
-    // to RAW1 (as a "Link Values" element does at run start) before polling starts.
+    // SerialPort1 and RAW1 joined both ways by a "Link Values" element, which announces the
+    // port at run start; or, without Announce, by a value link child of each (no announcement).
     void Load(const QList<TTagLine> &Tags, bool Announce = true)
     {
+        const QString Child = QStringLiteral("    object %1: TXLinkToValue\n"
+                                             "      ToObject = %2\n"
+                                             "    end\n");
         QString Text = QStringLiteral("object Main: TXScheme\n"
                                       "  AlarmError = ErrAlarm\n"
                                       "  AlarmInfo = InfoAlarm\n"
@@ -85,20 +90,15 @@ protected:
                                       "  end\n"
                                       "  object SerialPort1: TXSerialPort\n"
                                       "    Port = '%1'\n"
-                                      "    BaudRate = 19200\n"
-                                      "    object PortLink: TXLinkToValue\n"
-                                      "      ToObject = RAW1\n"
-                                      "    end\n"
-                                      "  end\n"
-                                      "  object RAW1: TXModBusRTUraw\n"
-                                      "    AutoStart = False\n"
-                                      "    TimeOut = 1000\n"
-                                      "    Delay = 0\n"
-                                      "    ActiveLed = Led1\n"
-                                      "    object RawLink: TXLinkToValue\n"
-                                      "      ToObject = SerialPort1\n"
-                                      "    end\n")
-                           .arg(Link);
+                                      "    BaudRate = 19200\n")
+                           .arg(Link)
+            + (Announce ? QString() : Child.arg(QStringLiteral("PortLink"), QStringLiteral("RAW1")))
+            + QStringLiteral("  end\n"
+                             "  object RAW1: TXModBusRTUraw\n"
+                             "    TimeOut = 1000\n"
+                             "    Delay = 0\n"
+                             "    ActiveLed = Led1\n")
+            + (Announce ? QString() : Child.arg(QStringLiteral("RawLink"), QStringLiteral("SerialPort1")));
         for (const TTagLine &Tag : Tags)
             Text += QStringLiteral("    object %1: TXPlcMTag\n"
                                    "      RegDevice = '%2'\n"
@@ -110,7 +110,22 @@ protected:
                         .arg(Tag.Address)
                         .arg(Tag.Type)
                 + Tag.Extra + QStringLiteral("    end\n");
-        Text += QStringLiteral("  end\nend\n");
+        Text += QStringLiteral("  end\n");
+        if (Announce)
+            Text += QStringLiteral("  object Link1: TXLangLinkValues\n"
+                                   "    object RefA: TXLangPropRef\n"
+                                   "      ToObject = RAW1\n"
+                                   "      PropertyName = 'Value'\n"
+                                   "    end\n"
+                                   "    object Dir1: TXLangLinkDir\n"
+                                   "      LinkDirection = ldLeftRight\n"
+                                   "    end\n"
+                                   "    object RefB: TXLangPropRef\n"
+                                   "      ToObject = SerialPort1\n"
+                                   "      PropertyName = 'Value'\n"
+                                   "    end\n"
+                                   "  end\n");
+        Text += QStringLiteral("end\n");
 
         Window = std::make_unique<TTestMainForm>();
         Window->loadScheme(Text);
@@ -126,9 +141,6 @@ protected:
         Infos->SetOnAlarm(TXLangEvent(Infos, [this] { Record(InfoLines, Infos->Text()); }));
         Window->TestMainProject()->MainScene()->WaitConnectTask();
         ASSERT_TRUE(Port->IsOpen());
-        if (Announce)
-            Comm->IRSetLinkToObject(Port);
-        Comm->Start();
     }
 
     TXPlcMTag *Tag(const QString &Name) const
@@ -181,7 +193,8 @@ TEST_F(RawCommunicator, ReadsAndWritesThroughTheLinkedPort)
     Lines << TTagLine{"B", 2, "tgSint16", 4} << TTagLine{"WU", 2, "tgUint16", 20, NoRead}
           << TTagLine{"WF", 1, "tgFloat32", 30, NoRead};
     ASSERT_NO_FATAL_FAILURE(Load(Lines));
-    EXPECT_TRUE(Contains(InfoLines, QStringLiteral("RAW1:RAW1  Start."))) << InfoLines.join('\n').toStdString();
+    EXPECT_EQ(Infos->Text(), QStringLiteral("RAW1:RAW1  Start."));
+    EXPECT_EQ(Comm->AnnouncedPort(), Port);
     EXPECT_EQ(Led->Value(), QVariant(true));
     EXPECT_TRUE(Port->LineEnd().isEmpty());
 
