@@ -9,6 +9,7 @@
 #include "XPathSource.h"
 #include <chrono>
 #include <thread>
+#include "ReferenceTree.h"
 
 namespace {
 
@@ -147,6 +148,13 @@ void TXLedP::IDDoNotification(QObject *CurrObject, TXNotificationType NType, con
     } else if (NType == TXNotificationType::ntRefreshPaths) {
         ApplyLook();
     }
+}
+
+void TXLedP::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("OffPath"), FOffPathObj, this, Value);
+    AddReferenceTreeItem(QStringLiteral("OnPath"), FOnPathObj, this, Value);
+    AddReferenceTreeItem(QStringLiteral("NullPath"), FNullPathObj, this, Value);
 }
 
 void TXLedP::IRAfterRun()

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include "ReferenceTree.h"
+#include "XAlarm.h"
 
 namespace {
 
@@ -434,6 +436,12 @@ void TXScheme::IDDoNotification(QObject *CurrObject, TXNotificationType NType, c
         FAlarmError = nullptr;
     else if (CurrObject == FAlarmInfo)
         FAlarmInfo = nullptr;
+}
+
+void TXScheme::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), FAlarmError, this, Value);
+    AddReferenceTreeItem(QStringLiteral("AlarmInfo"), FAlarmInfo, this, Value);
 }
 
 void TXScheme::IRAfterRun()

@@ -181,6 +181,7 @@ public:
     TXClassTypes IDGetClassType() override { return {TXClassType::ctDesign}; }
     TPelmarkTypes IDGetDesignType() override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     // The project-level objects: link blocks, the rung block, scripts, storage, event commands
     // and the alarm manager.
     void IDSetPopUp(float PosX, float PosY) override;

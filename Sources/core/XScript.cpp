@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <vector>
+#include "ReferenceTree.h"
 
 const QString TXScript::DefaultCode = QStringLiteral("Begin\r\rEnd.");
 
@@ -271,6 +272,12 @@ void TXScript::IDDoNotification(QObject *CurrObject, TXNotificationType NType, c
             FScriptCode.replace(Parameter + QLatin1Char('.'), CurrObject->objectName() + QLatin1Char('.'),
                                 Qt::CaseSensitive);
     }
+}
+
+void TXScript::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), AlarmError(), this, Value);
+    AddReferenceTreeItem(QStringLiteral("AlarmInfo"), AlarmInfo(), this, Value);
 }
 
 void TXScript::IDResize()

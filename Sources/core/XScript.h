@@ -113,6 +113,7 @@ public:
     // "FilePath" and "FileName": the file-open dialog for scripts.
     bool IDClickPropertyButton(const QString &Value) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IDResize() override;
     void IDSetPopUp(float PosX, float PosY) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;

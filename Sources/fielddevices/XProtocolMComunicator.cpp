@@ -25,6 +25,7 @@
 #include <QMetaEnum>
 #include <QRandomGenerator>
 #include <algorithm>
+#include "ReferenceTree.h"
 
 namespace {
 
@@ -123,6 +124,13 @@ void TXProtocolMComunicator::IDDoNotification(QObject *CurrObject, TXNotificatio
         SetAlarmInfo(nullptr);
     if (CurrObject == ActiveLed())
         SetActiveLed(nullptr);
+}
+
+void TXProtocolMComunicator::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), AlarmError(), this, Value);
+    AddReferenceTreeItem(QStringLiteral("AlarmInfo"), AlarmInfo(), this, Value);
+    AddReferenceTreeItem(QStringLiteral("ActiveLed"), ActiveLed(), this, Value);
 }
 
 void TXProtocolMComunicator::IRSetErrotAlarmIfNil(TFmxObject *Value)

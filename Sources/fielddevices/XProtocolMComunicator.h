@@ -124,6 +124,7 @@ public:
     // Resizing in the designer defines the expanded size.
     void IDResize() override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
     // Hidden, and the tags of the first pass chosen.

@@ -7,6 +7,7 @@
 #include "Strings.h"
 #include "ValueConversion.h"
 #include "XPathSource.h"
+#include "ReferenceTree.h"
 
 TXButtonP::TXButtonP(TComponent *AOwner)
     : TPath(AOwner), FSelectStroke(CreateSelectStroke(2.5)), FFont(new TFont(this)),
@@ -260,6 +261,11 @@ void TXButtonP::IDDoNotification(QObject *CurrObject, TXNotificationType NType, 
         SetPathObj(nullptr);
     else if (NType == TXNotificationType::ntRefreshPaths)
         ApplyShape();
+}
+
+void TXButtonP::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("Path"), FPathObj, this, Value);
 }
 
 void TXButtonP::IRAfterRun()

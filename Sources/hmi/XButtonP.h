@@ -111,6 +111,7 @@ public:
     void IDSetPopUp(float PosX, float PosY) override;
     void IDDoAfterNew() override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IRAfterRun() override;
     void IRSetLinkToValue(const QVariant &) override {}
     QVariant IRGetLinkToValue() override { return Value(); }

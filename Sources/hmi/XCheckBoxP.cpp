@@ -9,6 +9,7 @@
 #include "Variants.h"
 #include "XPathSource.h"
 #include <thread>
+#include "ReferenceTree.h"
 
 TXCheckBoxP::TXCheckBoxP(TComponent *AOwner) : TPath(AOwner), FSelectStroke(CreateSelectStroke(2.5))
 {
@@ -230,6 +231,13 @@ void TXCheckBoxP::IDDoNotification(QObject *CurrObject, TXNotificationType NType
     } else if (NType == TXNotificationType::ntRefreshPaths) {
         ApplyLook();
     }
+}
+
+void TXCheckBoxP::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("OffPath"), FOffPathObj, this, Value);
+    AddReferenceTreeItem(QStringLiteral("OnPath"), FOnPathObj, this, Value);
+    AddReferenceTreeItem(QStringLiteral("NullPath"), FNullPathObj, this, Value);
 }
 
 void TXCheckBoxP::IRAfterRun()

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include "ReferenceTree.h"
 
 namespace {
 
@@ -172,6 +173,11 @@ void TXDigitalN::IDDoNotification(QObject *CurrObject, TXNotificationType NType,
 {
     ForgetDeletedAlarm(FAlarmError, CurrObject, NType);
     TDesignInterfaceForwarder::IDDoNotification(CurrObject, NType, Parameter);
+}
+
+void TXDigitalN::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), FAlarmError, this, Value);
 }
 
 void TXDigitalN::IRSetErrotAlarmIfNil(TFmxObject *Value)

@@ -92,6 +92,7 @@ public:
     // The designer's context menu: the child classes the allowed-children map gives the display.
     void IDSetPopUp(float PosX, float PosY) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *) override {}
     void IRAfterRun() override;

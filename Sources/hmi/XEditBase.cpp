@@ -11,6 +11,7 @@
 #include "Shapes.h"
 #include "SharedDrawing.h"
 #include "XAlarm.h"
+#include "ReferenceTree.h"
 
 template <class TPlatformEdit>
 TXEditBase<TPlatformEdit>::TXEditBase(TComponent *AOwner)
@@ -214,6 +215,12 @@ void TXEditBase<TPlatformEdit>::IDDoNotification(QObject *CurrObject, TXNotifica
 {
     ForgetDeletedAlarm(FAlarmError, CurrObject, NType);
     TDesignInterfaceForwarder::IDDoNotification(CurrObject, NType, Parameter);
+}
+
+template <class TPlatformEdit>
+void TXEditBase<TPlatformEdit>::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), FAlarmError, this, Value);
 }
 
 template <class TPlatformEdit>

@@ -66,6 +66,7 @@ public:
     // Offers an event command, a value link and a property reference as new children.
     void IDSetPopUp(float PosX, float PosY) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IRAfterRun() override;
     void IRSetLinkToValue(const QVariant &value) override { SetValue(value); }
     QVariant IRGetLinkToValue() override { return Value(); }

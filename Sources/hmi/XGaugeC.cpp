@@ -9,6 +9,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include "ReferenceTree.h"
 
 namespace {
 
@@ -196,6 +197,11 @@ void TXGaugeC::IDDoNotification(QObject *CurrObject, TXNotificationType NType, c
 {
     ForgetDeletedAlarm(CurrObject, NType);
     TDesignInterfaceForwarder::IDDoNotification(CurrObject, NType, Parameter);
+}
+
+void TXGaugeC::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), AlarmError(), this, Value);
 }
 
 void TXGaugeC::IRSetErrotAlarmIfNil(TFmxObject *Value)

@@ -6,6 +6,8 @@
 #include "Strings.h"
 #include <algorithm>
 #include <cmath>
+#include "ReferenceTree.h"
+#include "XAlarm.h"
 
 const char *const TXGaugeL::DefaultOutline = "M118.59,201 L82.41,201 L82.41,0 L118.59,0 Z ";
 
@@ -259,6 +261,11 @@ void TXGaugeL::IDDoNotification(QObject *CurrObject, TXNotificationType NType, c
 {
     ForgetDeletedAlarm(CurrObject, NType);
     TDesignInterfaceForwarder::IDDoNotification(CurrObject, NType, Parameter);
+}
+
+void TXGaugeL::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), AlarmError(), this, Value);
 }
 
 void TXGaugeL::IRSetErrotAlarmIfNil(TFmxObject *Value)

@@ -125,6 +125,7 @@ public:
     void IDDoAfterNew() override;
     void IDSetPopUp(float PosX, float PosY) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *) override {}
     void IRAfterRun() override;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <mutex>
+#include "ReferenceTree.h"
 
 namespace {
 
@@ -145,6 +146,12 @@ void TXTextLogger::IDDoNotification(QObject *CurrObject, TXNotificationType NTyp
             FAlarmInfo = nullptr;
     }
     TDesignInterfaceForwarder::IDDoNotification(CurrObject, NType, Parameter);
+}
+
+void TXTextLogger::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), FAlarmError, this, Value);
+    AddReferenceTreeItem(QStringLiteral("AlarmInfo"), FAlarmInfo, this, Value);
 }
 
 void TXTextLogger::IRSetErrotAlarmIfNil(TFmxObject *Value)

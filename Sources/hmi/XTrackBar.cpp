@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include "ReferenceTree.h"
 
 namespace {
 
@@ -267,6 +268,11 @@ void TXTrackBar::IDDoNotification(QObject *CurrObject, TXNotificationType NType,
 {
     ForgetDeletedAlarm(FAlarmError, CurrObject, NType);
     TDesignInterfaceForwarder::IDDoNotification(CurrObject, NType, Parameter);
+}
+
+void TXTrackBar::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), FAlarmError, this, Value);
 }
 
 void TXTrackBar::IRSetErrotAlarmIfNil(TFmxObject *Value)

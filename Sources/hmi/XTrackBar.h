@@ -100,6 +100,7 @@ public:
     // The designer's context menu: an event command, a value link or a property reference.
     void IDSetPopUp(float PosX, float PosY) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *) override {}
     void IRAfterRun() override {}

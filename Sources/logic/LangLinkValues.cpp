@@ -10,6 +10,8 @@
 #include "ObjectLookup.h"
 #include "ObjectNaming.h"
 #include "Variants.h"
+#include "ReferenceTree.h"
+#include "XAlarm.h"
 
 namespace {
 
@@ -205,6 +207,11 @@ void TXLangLinkValues::IDDoNotification(QObject *CurrObject, TXNotificationType 
         FAlarmError = nullptr;
 }
 
+void TXLangLinkValues::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), FAlarmError, this, Value);
+}
+
 void TXLangLinkValues::IRSetErrotAlarmIfNil(TFmxObject *Value)
 {
     if (!FAlarmError)
@@ -371,6 +378,11 @@ void TXLangLinkCalcBase::IDDoNotification(QObject *CurrObject, TXNotificationTyp
 {
     if (NType == TXNotificationType::ntBeforeOtherDelete && CurrObject && CurrObject == FAlarmError)
         FAlarmError = nullptr;
+}
+
+void TXLangLinkCalcBase::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), FAlarmError, this, Value);
 }
 
 void TXLangLinkCalcBase::IRSetErrotAlarmIfNil(TFmxObject *Value)

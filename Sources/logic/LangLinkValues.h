@@ -68,6 +68,7 @@ public:
     // Designer: left reference, direction glyph, right reference.
     void IDDoAfterNew() override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     // Joins the link list of the object it reads from, for each direction it carries.
     void IRInitialize() override;
@@ -117,6 +118,7 @@ public:
     TXClassTypes IDGetClassType() override { return {TXClassType::ctLinkTo}; }
     TPelmarkTypes IDGetDesignType() override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *) override {}
     // Hooks the link to its sources: observed references join the observed list, references to

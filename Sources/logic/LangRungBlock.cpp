@@ -6,6 +6,7 @@
 #include "ProgramMode.h"
 #include "Rtti.h"
 #include "XAlarm.h"
+#include "ReferenceTree.h"
 
 namespace {
 
@@ -214,6 +215,11 @@ void TXLangRungBlock::IDDoNotification(QObject *CurrObject, TXNotificationType N
         Repaint();
     else if (NType == TXNotificationType::ntBeforeOtherDelete && CurrObject == FAlarmError)
         FAlarmError = nullptr;
+}
+
+void TXLangRungBlock::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), FAlarmError, this, Value);
 }
 
 void TXLangRungBlock::IRSetErrotAlarmIfNil(TFmxObject *Value)

@@ -84,6 +84,7 @@ public:
     void IDSetPopUp(float PosX, float PosY) override;
     void IDDoChildAftereDelete() override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *) override {}
     void IRAfterRun() override;
