@@ -2,6 +2,7 @@
 #include "DesignDataModule.h"
 #include "ImageList.h"
 #include "DesignerWindows.h"
+#include "ObjectCompatbleForm.h"
 #include "PropertyDefaults.h"
 #include "PropertyEditors.h"
 #include "SelectionCursor.h"
@@ -28,4 +29,6 @@ void RegisterDesignerServices()
             return TView3DImages{};
         return TView3DImages{Module->DesignImageList(), [Module](const QString &Name) { return Module->GetImageIdex(Name); }};
     });
+    // A refused nesting shows the class compatibility window.
+    SetNestingDialog(ShowNestingDialogWindow);
 }
