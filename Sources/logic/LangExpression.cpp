@@ -8,6 +8,7 @@
 #include "NumberFormat.h"
 #include "PathData.h"
 #include "PathShape.h"
+#include "PopUpMenuForm.h"
 #include "SharedDrawing.h"
 #include "Text.h"
 #include "TextHelpers.h"
@@ -201,6 +202,8 @@ void TXLangBracket::IDAfterChangeParent()
     RecalcWidthBack();
     ChildIsChangePos();
 }
+
+void TXLangBracket::IDSetPopUp(float PosX, float PosY) { ShowChildClassesPopUp(this, PosX, PosY); }
 
 void TXLangBracket::IDDoAfterNew()
 {

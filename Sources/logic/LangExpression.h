@@ -47,6 +47,8 @@ public:
     void IDDoAfterMove() override { ChildIsChangePos(); }
     void IDDoChildAftereDelete() override { IDAfterChangeParent(); }
     void IDDoAfterNew() override;
+    // One entry per class the bracket may hold.
+    void IDSetPopUp(float PosX, float PosY) override;
     void IRAfterRun() override { SetCursor(crArrow); }
 
     // The operator element last fed into this bracket.

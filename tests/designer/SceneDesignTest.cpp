@@ -1,6 +1,7 @@
 // The scene in the designer: clicks select, a picked class is made where the user clicks (named,
 // snapped, nested only where the maps allow), right clicks open design popups, drags move the
 // selection and scroll the scheme.
+#include "ClassRegistry.h"
 #include "CoreRegistries.h"
 #include "DesignHost.h"
 #include "ListBox.h"
@@ -299,6 +300,33 @@ TEST(SceneRunner, NoFrameAndPressesDoNothing)
     EXPECT_EQ(H.Scene()->SelectedObject(), H.Scheme()) << "as the host selected it";
     EXPECT_EQ(H.Scene()->NewComponentClassName(), QStringLiteral("TXTimer"));
     EXPECT_EQ(Box->ChildrenCount(), 0);
+}
+
+// A bracket of the logic language offers the classes it may hold; the one chosen is made inside it.
+TEST(ScenePopUp, ABracketOffersItsChildClassesAndTheChosenOneIsMadeInsideIt)
+{
+    TDesignHost H;
+    auto *Bracket = qobject_cast<TControl *>(CreateComponent(QStringLiteral("TXLangBracket"), H.Scheme()));
+    ASSERT_NE(Bracket, nullptr);
+    Bracket->SetParent(H.Scheme());
+    Bracket->SetName(QStringLiteral("LangBracket1"));
+    Bracket->Position()->SetPoint({60, 60});
+    const TPointF OnBracket = H.At(Bracket, {8, 8});
+    H.Click(OnBracket, Qt::RightButton);
+    TPopUpMenuForm *Menu = ShownPopUp(&H.Form);
+    ASSERT_NE(Menu, nullptr);
+    TStringList Allowed;
+    GetAllowedChildClasses(QStringLiteral("TXLangBracket"), &Allowed);
+    ASSERT_EQ(Entries(Menu), Allowed.ToStringList());
+    QStringList Texts;
+    for (int i = 0; i < Menu->ListBox()->Count(); ++i)
+        Texts << Menu->ListBox()->ListItems(i)->Text();
+    EXPECT_TRUE(Texts.contains(QStringLiteral("Constant."))) << Texts.join(QLatin1Char('|')).toStdString();
+    ChooseEntry(H, QStringLiteral("TXLangConstant"));
+    H.Click(OnBracket);
+    TFmxObject *Constant = FindByObjectNameInChilds(Bracket, QStringLiteral("LangConstant1"));
+    ASSERT_NE(Constant, nullptr);
+    EXPECT_EQ(Constant->Parent(), Bracket);
 }
 
 } // namespace
