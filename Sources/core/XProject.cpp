@@ -187,7 +187,8 @@ bool TXProject::SchemeLoadFromFile(const QString &PathAndFileName)
     }
     Lines.SetText(Text);
     QString Error;
-    TXScheme *Scheme = ReadScheme(Lines.Text(), Error, Verbose);
+    const bool Designing = Verbose && !FRunWindowProject;
+    TXScheme *Scheme = ReadScheme(Lines.Text(), Error, Designing);
     if (!Scheme) {
         if (Verbose)
             PostLogMessageFrom(FMainScene, Error, true);
@@ -196,7 +197,7 @@ bool TXProject::SchemeLoadFromFile(const QString &PathAndFileName)
             return Finish(false);
         if (Verbose)
             PostLogMessageFrom(FMainScene, QStringLiteral(" Save Project To Repair It."), true);
-        Scheme = ReadScheme(Lines.Text(), Error, Verbose);
+        Scheme = ReadScheme(Lines.Text(), Error, Designing);
         if (!Scheme)
             return Finish(false);
     }

@@ -66,6 +66,10 @@ public:
     QString PrjSaveAs();
     bool PrjOpenAs();
     QString GetOpenAsCaption() const { return FActiveFileName; }
+    // A run window's project (a test run, a scheme call) loads its files as a run in both
+    // programs; only the designer's own project loads them for designing.
+    bool RunWindowProject() const { return FRunWindowProject; }
+    void SetRunWindowProject(bool Value) { FRunWindowProject = Value; }
 
     // Deletes, one per pass, the property lines the load errors name (the whole value of a
     // multi-line property), until the text reads or a pass finds nothing to delete; true when
@@ -82,5 +86,6 @@ private:
     void WriteProject(const QString &FileName);
 
     QString FActiveFileName;
+    bool FRunWindowProject = false;
     QPointer<TXScene> FMainScene;
 };

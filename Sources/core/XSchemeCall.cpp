@@ -65,8 +65,10 @@ void TXSchemeCall::ShowModal()
         SetProjectFolder(callerFolder);
     });
 
-    if (TXProject *project = form->TestMainProject())
+    if (TXProject *project = form->TestMainProject()) {
+        project->SetRunWindowProject(true);
         project->OnLoadParameters = [this](TXProject *Sender) { LoadParameters(Sender); };
+    }
     form->loadFromFile(full);
     form->OnHide = [self](TFmxObject *) {
         if (self)
