@@ -117,6 +117,20 @@ TEST_F(SerialPortLine, ByCountWithInjectedClock)
     EXPECT_EQ(Copy(Messages).value(1), QStringLiteral("VWXYZ"));
 }
 
+TEST_F(SerialPortLine, AStaleUnfinishedLineIsReplaced)
+{
+    std::atomic<qint64> Clock{1000000};
+    Port.SetClock([&Clock] { return Clock.load(); });
+    Port.SetLineEnd(QStringLiteral("#13+#10"));
+    Port.Connect();
+    Pty.Send("AB");
+    ASSERT_TRUE(Eventually([&] { return Port.BytesReceived() == 2; }));
+    Clock += 1500;
+    Pty.Send("CD\r\n");
+    ASSERT_TRUE(Eventually([&] { return MessageCount() == 1; }));
+    EXPECT_EQ(Copy(Messages), QStringList{"CD"});
+}
+
 TEST_F(SerialPortLine, BurstWithoutLineEndOrCount)
 {
     Port.Connect();
