@@ -158,21 +158,25 @@ void TXSerialPort::WachDogStep(int &Ticks)
 
 bool TXSerialPort::ReceiveStep()
 {
-    const std::shared_ptr<TSerialBase> Line = Backend();
-    if (!Line || !Line->Connected())
-        return false;
     QString Text;
-    if (Line->WaitForInput(10)) {
-        std::lock_guard Io(FIoLock);
-        if (Line->InputCount() > 0) {
-            Text = Line->ReadStr();
-        } else {
-            // Ready with nothing to read: the other side has hung up, and the read says how.
-            char Byte = 0;
-            Line->Read(&Byte, 1);
-            Text = QString(QChar(uchar(Byte)));
+    {
+        // Held only while reading: a reconnect waits until the line is let go, and a delivery
+        // waits for the UI thread, which may be the one reconnecting.
+        const std::shared_ptr<TSerialBase> Line = Backend();
+        if (!Line || !Line->Connected())
+            return false;
+        if (Line->WaitForInput(10)) {
+            std::lock_guard Io(FIoLock);
+            if (Line->InputCount() > 0) {
+                Text = Line->ReadStr();
+            } else {
+                // Ready with nothing to read: the other side has hung up, and the read says how.
+                char Byte = 0;
+                Line->Read(&Byte, 1);
+                Text = QString(QChar(uchar(Byte)));
+            }
+            FBytesReceived.fetch_add(Text.size());
         }
-        FBytesReceived.fetch_add(Text.size());
     }
     const qint64 Time = Now();
     const QString Ending = ReplacedLineEnd();
@@ -253,7 +257,7 @@ void TXSerialPort::SetValue(const QVariant &Value)
 {
     if (IsDesigning() || IsLoading())
         return;
-    const std::shared_ptr<TSerialBase> Line = Backend();
+    std::shared_ptr<TSerialBase> Line = Backend();
     if (!Line)
         return;
     const QString Ending = ReplacedLineEnd();
@@ -263,38 +267,46 @@ void TXSerialPort::SetValue(const QVariant &Value)
         FReciveBuffer.clear();
     }
     const QString Text = VarToStr(Value);
+    QString Failure;
     try {
         std::lock_guard Io(FIoLock);
         // Only the received side: bytes of an earlier write may still be on their way out.
         if (Line->Connected())
             Line->ClearBuffer(true, false);
-        if (Text.isEmpty())
-            return;
-        const QString Out = Text + Ending;
-        // Ten bits a character at the line's rate, and some room.
-        const qint64 Bits = qint64(Out.size()) * 10 * 1000;
-        Line->SetTransferTimeout(int(qMin<qint64>(100 + Bits / qMax<uint>(BaudRate(), 1), INT_MAX)));
-        Line->WriteStr(Out);
+        if (!Text.isEmpty()) {
+            const QString Out = Text + Ending;
+            // Ten bits a character at the line's rate, and some room.
+            const qint64 Bits = qint64(Out.size()) * 10 * 1000;
+            Line->SetTransferTimeout(int(qMin<qint64>(100 + Bits / qMax<uint>(BaudRate(), 1), INT_MAX)));
+            Line->WriteStr(Out);
+        }
     } catch (const EThreadStopping &) {
         throw;
     } catch (const Exception &E) {
+        Failure = E.Message();
+    }
+    // The line is let go before reporting, which may wait for the UI thread.
+    Line.reset();
+    if (!Failure.isNull()) {
         FErrorCount.fetch_add(1);
-        DoError(E.Message());
+        DoError(Failure);
     }
 }
 
 void TXSerialPort::IRClose()
 {
     FThreads.Stop();
-    std::shared_ptr<TSerialBase> Line = Backend();
-    if (Line) {
+    QString Failure;
+    if (const std::shared_ptr<TSerialBase> Line = Backend()) {
         std::lock_guard Io(FIoLock);
         try {
             Line->Close();
         } catch (const Exception &E) {
-            DoError(E.Message());
+            Failure = E.Message();
         }
     }
+    if (!Failure.isNull())
+        DoError(Failure);
     SwitchLed(false);
 }
 
