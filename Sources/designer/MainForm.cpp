@@ -1,6 +1,7 @@
 // The main window: its layout, start and end, mouse and key forwarding, the short information
 // and the selection hook.
 #include "MainForm.h"
+#include "SceneToolBar.h"
 #include "DesignDataModule.h"
 #include "CoreRegistries.h"
 #include "Expander.h"
@@ -218,6 +219,7 @@ TMainForm::~TMainForm()
     FShortInfoTimer = nullptr;
     if (TXScene *Scene = MainScene()) {
         Scene->OnDesignerSelectComponent = nullptr;
+        FSceneToolBar->SetScene(nullptr);
         Scene->OnChangeNeedSave = nullptr;
         Scene->onDesignerSaveProject = nullptr;
         Scene->SetPrjObjectInspector(nullptr);
@@ -465,6 +467,11 @@ QWidget *TMainForm::BuildDesignTab()
     CoordinatesLayout->addWidget(FXYZCoordinateLabel);
     ToolLayout->addWidget(Coordinates);
     ToolLayout->addStretch(1);
+    FSceneToolBar = new TSceneToolBar(ToolBar, Coordinates);
+    FSceneToolBar->OnToggleDetails = [this] {
+        FPropertyInspector->SetShowDetails(!FPropertyInspector->ShowDetails());
+        FObjectInspector->SetShowDetails(!FObjectInspector->ShowDetails());
+    };
     Layout->addWidget(ToolBar);
 
     auto *Split = FDesignSplit = new QSplitter(Qt::Horizontal, Tab);
@@ -712,6 +719,7 @@ void TMainForm::InstallSceneHooks()
 {
     TXScene *Scene = MainScene();
     Scene->OnDesignerSelectComponent = [this](QObject *Sender) { DesignerSelectComponent(Sender); };
+    FSceneToolBar->SetScene(Scene);
     Scene->OnChangeNeedSave = [this](QObject *Sender) { DesignerChangeNeedSave(Sender); };
     Scene->onDesignerSaveProject = [this](QObject *Sender) { DesignerSaveProject(Sender); };
     Scene->SetPrjObjectInspector(FObjectInspector);
@@ -897,8 +905,7 @@ void TMainForm::DesignerSelectComponent(QObject *)
     TXScene *Scene = MainScene();
     if (!Scene)
         return;
-    TFmxObject *Selected = Scene->SelectedObject();
-    const bool NotScheme = !qobject_cast<TXScheme *>(Selected);
+    const bool NotScheme = FSceneToolBar->DesignerSelectComponent();
     if (QListWidgetItem *Export = FProjectListBox->item(5)) {
         Qt::ItemFlags Flags = Export->flags();
         Export->setFlags(NotScheme ? Flags | Qt::ItemIsEnabled : Flags & ~Qt::ItemIsEnabled);

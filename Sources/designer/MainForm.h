@@ -42,6 +42,7 @@ class QToolButton;
 class QTreeWidget;
 class QGraphicsEffect;
 class TExpander;
+class TSceneToolBar;
 class TForm;
 class TTestMainForm;
 class TXMemoActiveLineSettings;
@@ -71,6 +72,7 @@ public:
     TForm *TextForm() const { return FTextForm.get(); }
     TZObjectInspector *ObjectInspector() const { return FObjectInspector; }
     TZPropertyInspector *PropertyInspector() const { return FPropertyInspector; }
+    TSceneToolBar *SceneToolBar() const { return FSceneToolBar; }
     TXSynMemo *ScriptMemo() const { return FScriptMemo; }
     // The test-run window while a test runs (set by the test run), else nil.
     TTestMainForm *TestForm() const { return FTestForm; }
@@ -189,6 +191,7 @@ private:
     std::unique_ptr<TForm> FTextForm;
     TXProject *FDesignProject = nullptr;
     TZObjectInspector *FObjectInspector = nullptr;
+    TSceneToolBar *FSceneToolBar = nullptr;
     TZPropertyInspector *FPropertyInspector = nullptr;
     TXSynMemo *FScriptMemo = nullptr;
     TXMemoActiveLineSettings *FScriptActiveLine = nullptr;

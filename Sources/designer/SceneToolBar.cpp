@@ -35,6 +35,8 @@ TSceneToolBar::TSceneToolBar(QFrame *Bar, QFrame *Coordinates) : QObject(Bar), F
     auto *layout = qobject_cast<QBoxLayout *>(Bar->layout());
     if (!layout)
         layout = new QHBoxLayout(Bar);
+    // The bar clips its groups in a narrow window instead of widening the window.
+    Bar->setSizePolicy(QSizePolicy::Ignored, Bar->sizePolicy().verticalPolicy());
     // Run, zoom and grid before the coordinates, the rest after them.
     int insertAt = Coordinates ? std::max(0, layout->indexOf(Coordinates)) : 0;
     auto place = [&](QFrame *Group, bool First) {

@@ -648,3 +648,32 @@ TEST_F(MainFormTest, PressesReachTheSceneOnlyFromTheDesignTabButTheCoordinatesFo
 }
 
 #include "MainFormTest.moc"
+
+namespace {
+
+// The scene tool bar in the window: the selection sets its object buttons and the object export
+// together, and its details button switches both inspectors.
+TEST_F(MainFormTest, TheToolBarFollowsTheSelectionAndSwitchesTheInspectorsDetails)
+{
+    Show();
+    TButtonBox *Box = AddButtonBox(QStringLiteral("Box1"));
+    auto *Delete = Find<QToolButton>("barObjectDelete");
+    QListWidgetItem *Export = Find<QListWidget>("ProjectListBox")->item(5);
+    ASSERT_TRUE(Delete && Export);
+    Scene()->SetSelectedObject(Scheme());
+    EXPECT_FALSE(Delete->isEnabled());
+    EXPECT_FALSE(Export->flags() & Qt::ItemIsEnabled);
+    Scene()->SetSelectedObject(Box);
+    EXPECT_TRUE(Delete->isEnabled());
+    EXPECT_TRUE(Export->flags() & Qt::ItemIsEnabled);
+    QTest::mouseClick(Delete, Qt::LeftButton);
+    EXPECT_EQ(Scheme()->FindComponent(QStringLiteral("Box1")), nullptr);
+
+    const bool Details = Form->PropertyInspector()->ShowDetails();
+    const bool ObjectDetails = Form->ObjectInspector()->ShowDetails();
+    QTest::mouseClick(Find<QToolButton>("HideDetailsButton"), Qt::LeftButton);
+    EXPECT_EQ(Form->PropertyInspector()->ShowDetails(), !Details);
+    EXPECT_EQ(Form->ObjectInspector()->ShowDetails(), !ObjectDetails);
+}
+
+} // namespace
