@@ -1,5 +1,6 @@
 // Every designer test runs with the registrations the designer makes at start-up.
 #include "ClassRegistry.h"
+#include "CodeEditorRegistration.h"
 #include "CoreRegistration.h"
 #include "DesignerRegistration.h"
 #include "FieldDeviceRegistration.h"
@@ -23,6 +24,7 @@ public:
         RegisterRtlClasses();
         RegisterUiClasses();
         Register3DClasses();
+        RegisterCodeEditorClasses();
         RegisterCoreClasses();
         RegisterFieldDeviceClasses();
         RegisterHmiClasses();
