@@ -1,4 +1,5 @@
 #include "Brush.h"
+#include "BrushObject.h"
 #include <QLinearGradient>
 #include <QRadialGradient>
 #include <algorithm>
@@ -201,11 +202,26 @@ void TBrush::SetKind(TBrushKind Value)
     Emit();
 }
 
+TBrushObject *TBrush::Resource() const { return m_resource; }
+
+void TBrush::SetResource(TBrushObject *Value)
+{
+    if (Value == m_resource)
+        return;
+    disconnect(m_resourceChanged);
+    m_resource = Value;
+    if (Value)
+        m_resourceChanged = connect(Value->Brush(), &TBrush::Changed, this, &TBrush::Changed);
+    if (m_kind == TBrushKind::Resource)
+        Emit();
+}
+
 bool TBrush::IsVisible() const
 {
     switch (m_kind) {
     case TBrushKind::Solid: return (m_color >> 24) != 0;
-    case TBrushKind::Gradient: return true;
+    case TBrushKind::Gradient:
+    case TBrushKind::Resource: return true;
     case TBrushKind::Bitmap: return m_bitmap && !m_bitmap->Bitmap()->IsEmpty();
     default: return false;
     }
@@ -216,6 +232,12 @@ QBrush TBrush::ToQBrush(const TRectF &R) const
     switch (m_kind) {
     case TBrushKind::Solid:
         return QBrush(ToQColor(m_color));
+    case TBrushKind::Resource:
+        // A template's brush; its own copy of the gradient once the template is gone. A
+        // template of kind Resource would lead nowhere (or in a circle): the copy paints then too.
+        if (m_resource && m_resource->Brush()->Kind() != TBrushKind::Resource)
+            return m_resource->Brush()->ToQBrush(R);
+        [[fallthrough]];
     case TBrushKind::Gradient: {
         const TGradient *gradient = Gradient();
         const QGradient g = gradient->ToQGradient(R);
@@ -294,6 +316,7 @@ void TBrush::Assign(const TPersistent *Source)
         const QSignalBlocker block(this);
         m_kind = b->m_kind;
         m_color = b->m_color;
+        SetResource(b->m_resource);
         // Parts neither brush made yet are equal (both default).
         if (m_gradient || b->m_gradient)
             Gradient()->Assign(b->Gradient());

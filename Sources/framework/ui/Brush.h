@@ -8,6 +8,9 @@
 #include "Position.h"
 #include <QBrush>
 #include <QPen>
+#include <QPointer>
+
+class TBrushObject;
 
 // One stop of a gradient: a colour at an offset from 0 (the start) to 1 (the stop).
 class TGradientPoint : public TCollectionItem
@@ -154,6 +157,11 @@ public:
     void SetBitmap(TBrushBitmap *Value) { Bitmap()->Assign(Value); }
     TBrushKind DefaultKind() const { return m_defaultKind; }
     TAlphaColor DefaultColor() const { return m_defaultColor; }
+    // The brush object a brush of kind Resource paints with. The link is kept in memory only
+    // (project texts hold the kind, never the link); while the object is missing or gone, the
+    // brush paints with its own gradient. Changes of the object's brush are this brush's changes.
+    TBrushObject *Resource() const;
+    void SetResource(TBrushObject *Value);
 
     // Whether filling with this brush can change a pixel.
     bool IsVisible() const;
@@ -183,6 +191,8 @@ private:
     TAlphaColor m_defaultColor;
     mutable TGradient *m_gradient = nullptr;
     mutable TBrushBitmap *m_bitmap = nullptr;
+    QPointer<TBrushObject> m_resource;
+    QMetaObject::Connection m_resourceChanged;
 };
 
 class TStrokeBrush : public TBrush

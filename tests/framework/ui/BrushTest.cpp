@@ -1,5 +1,6 @@
 // Brushes, fonts and text settings as persistent sub-objects: notices, copies, dotted paths.
 #include "Brush.h"
+#include "BrushObject.h"
 #include "Exception.h"
 #include "Font.h"
 #include "Shapes.h"
@@ -140,4 +141,33 @@ TEST(Brush, ColourTexts)
         EXPECT_EQ(c, 0x12345678u) << bad;
     }
     EXPECT_THROW(StringToAlphaColor(QStringLiteral("abc")), EConvertError);
+}
+
+TEST(Brush, AResourceBrushPaintsWithItsObjectThenWithItsOwnGradient)
+{
+    auto *Template = new TBrushObject;
+    Template->Brush()->SetKind(TBrushKind::Solid);
+    Template->Brush()->SetColor(0xFF00FF00);
+    TBrush Brush(TBrushKind::Resource, 0xFFFFFFFF);
+    Brush.Gradient()->SetTwoColors(0xFFFF0000, 0xFFFF0000);
+    int Changes = 0;
+    QObject::connect(&Brush, &TBrush::Changed, [&] { ++Changes; });
+    Brush.SetResource(Template);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_TRUE(Brush.IsVisible());
+    const TRectF R(0, 0, 10, 10);
+    EXPECT_EQ(Brush.ToQBrush(R).color(), QColor(0, 255, 0));
+    // The object's changes are the brush's; a copy keeps the link.
+    Template->Brush()->SetColor(0xFF0000FF);
+    EXPECT_EQ(Changes, 2);
+    TBrush Copy;
+    Copy.Assign(&Brush);
+    EXPECT_EQ(Copy.Resource(), Template);
+    EXPECT_EQ(Copy.ToQBrush(R).color(), QColor(0, 0, 255));
+
+    delete Template;
+    EXPECT_EQ(Brush.Resource(), nullptr);
+    const QBrush Own = Brush.ToQBrush(R);
+    ASSERT_NE(Own.gradient(), nullptr);
+    EXPECT_EQ(Own.gradient()->stops().first().second, QColor(255, 0, 0));
 }

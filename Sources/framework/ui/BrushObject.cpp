@@ -1,0 +1,3 @@
+#include "BrushObject.h"
+
+TBrushObject::TBrushObject(TComponent *AOwner) : TFmxObject(AOwner), m_brush(new TBrush(this)) {}
