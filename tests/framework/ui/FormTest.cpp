@@ -370,3 +370,43 @@ TEST(ScrollBoxText, ChildrenOfTheContentAreWrittenAsTheBoxsOwn)
     EXPECT_EQ(copyBox->ContentControls(1)->Name(), "Second");
     EXPECT_TRUE(copyBox->FindStyleResource("background")) << "loading applies the style";
 }
+
+TEST(Form, AnEmbeddedFormIsSizedByItsHostAndTakesItsInput)
+{
+    QWidget host;
+    host.resize(400, 300);
+    auto form = std::make_unique<TForm>();
+    form->SetBounds(50, 60, 120, 90);
+    form->SetEmbeddedParent(&host);
+    form->Handle()->show();
+    EXPECT_TRUE(form->Embedded());
+    EXPECT_EQ(form->Handle()->parentWidget(), &host);
+    EXPECT_FALSE(form->Handle()->isWindow());
+    auto *filler = Box(form.get(), {0, 0, 10, 10}, 0xFF00FF00);
+    filler->SetAlign(TAlignLayout::Client);
+    host.show();
+    form->Handle()->setGeometry(10, 20, 200, 100);
+    EXPECT_EQ(form->ClientWidth(), 200);
+    EXPECT_EQ(form->ClientHeight(), 100);
+    EXPECT_EQ(filler->Width(), 200);
+    EXPECT_EQ(filler->Height(), 100);
+    // Window geometry no longer places it; the host's layout does.
+    form->SetBounds(0, 0, 50, 50);
+    EXPECT_EQ(form->Handle()->geometry(), QRect(10, 20, 200, 100));
+
+    int clicks = 0;
+    filler->OnClick = [&](TControl *) { ++clicks; };
+    QWidget *vp = form->View()->viewport();
+    const QPointF at(100, 50);
+    QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &press);
+    QCoreApplication::sendEvent(vp, &release);
+    EXPECT_EQ(clicks, 1);
+
+    // Freed before its host, as hosts do.
+    form.reset();
+    EXPECT_TRUE(host.findChildren<QGraphicsView *>().isEmpty());
+}
