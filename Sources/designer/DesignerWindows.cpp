@@ -8,6 +8,11 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QTreeWidget>
+#include "StringEditForm.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPushButton>
 
 namespace {
 
@@ -192,4 +197,24 @@ void TDesignerWindows::TagGroupList(const TTagGroupListRequest &Request)
     Form.Tree()->expandAll();
     Form.setWindowTitle(Request.Caption);
     Form.exec();
+std::optional<QString> TDesignerWindows::TextEdit(const TTextEditRequest &Request)
+{
+    TStringEditForm Editor(DialogParent());
+    Editor.setWindowTitle(Request.Caption);
+    if (Request.Width > 0 && Request.Height > 0)
+        Editor.resize(Request.Width, Request.Height);
+    Editor.SyntaxComboBox->setCurrentIndex(Request.SyntaxIndex);
+    Editor.SyntaxComboBox->setEnabled(Request.SyntaxEnabled);
+    Editor.SetText(Request.Text);
+    const auto Bind = [&Editor](QPushButton *Button, const std::function<QString()> &Pick) {
+        if (!Pick)
+            return;
+        Button->show();
+        QObject::connect(Button, &QPushButton::clicked, &Editor, [&Editor, Pick] { Editor.InsertAtCaret(Pick()); });
+    };
+    Bind(Editor.MethodSelectButton, Request.MethodText);
+    Bind(Editor.PropertySelectButton, Request.PropertyText);
+    if (Editor.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Editor.GetText();
 }

@@ -16,6 +16,8 @@ public:
     std::optional<QString> SaveFile(const TFileDialogRequest &Request) override;
     std::optional<QList<TRegisterRow>> RegistersList(const TRegistersListRequest &Request) override;
     void TagGroupList(const TTagGroupListRequest &Request) override;
+    // The general string editor (StringEditForm.h).
+    std::optional<QString> TextEdit(const TTextEditRequest &Request) override;
 };
 
 // A filter in the "Description|*.a;*.b|Description|*.*" notation as a file dialog's filter
