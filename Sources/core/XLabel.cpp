@@ -1,4 +1,5 @@
 #include "XLabel.h"
+#include "DesignerServices.h"
 #include "DrawingHelpers.h"
 #include "Font.h"
 #include "LabelBase.h"
@@ -119,4 +120,18 @@ void TXLabel::AfterPaint()
         return;
     PaintDesignBorder(LocalRect(), Canvas());
     PaintIOMarkers(TDesignImplClass::GetPointIO(this), Canvas());
+}
+
+bool TXLabel::IDClickPropertyButton(const QString &Value)
+{
+    if (!Value.endsWith(QLatin1String("Value")))
+        return TDesignInterfaceForwarder::IDClickPropertyButton(Value);
+    if (TDesignerServices *Services = DesignerServices()) {
+        TTextEditRequest Request;
+        Request.Caption = QStringLiteral("Label Value Editor");
+        Request.Text = FValue.toString();
+        if (const std::optional<QString> Text = Services->TextEdit(Request))
+            SetValue(*Text);
+    }
+    return true;
 }

@@ -75,6 +75,8 @@ public:
     void IDDoAfterNew() override;
     void IDDoAfterPaste() override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
+    // A property whose name ends with "Value" is edited in the text editor ("Label Value Editor").
+    bool IDClickPropertyButton(const QString &Value) override;
     void IRAfterRun() override { SetCursor(crArrow); }
     void IRSetLinkToValue(const QVariant &value) override { SetValue(value); }
     QVariant IRGetLinkToValue() override { return FValue; }

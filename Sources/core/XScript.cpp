@@ -235,6 +235,8 @@ QString TXScript::IDGetShortInfo()
 
 bool TXScript::IDClickPropertyButton(const QString &Value)
 {
+    if (Value == QLatin1String("ScriptCode"))
+        return EditScriptCode();
     if (Value.compare(QLatin1String("FilePath"), Qt::CaseInsensitive) != 0
         && Value.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0)
         return TDesignInterfaceForwarder::IDClickPropertyButton(Value);
@@ -307,4 +309,56 @@ void TXScript::IRAfterRun()
 {
     SetVisible(false);
     Prepare();
+}
+
+bool TXScript::EditScriptCode()
+{
+    TDesignerServices *Services = DesignerServices();
+    if (!Services)
+        return true;
+    TFmxObject *Scheme = nullptr;
+    try {
+        Scheme = GetSchemeControl(this);
+    } catch (const Exception &) {
+        // Outside a scheme the pickers have nothing to list; the text is still editable.
+    }
+    TTextEditRequest Request;
+    Request.Caption = QStringLiteral("Script  Editor");
+    Request.Width = 850;
+    Request.Height = 600;
+    Request.SyntaxEnabled = false;
+    switch (FScriptLanguage) {
+    case TXScriptLanguage::slPascal: Request.SyntaxIndex = 6; break;
+    case TXScriptLanguage::clCPP: Request.SyntaxIndex = 4; break;
+    case TXScriptLanguage::clBasic: Request.SyntaxIndex = 5; break;
+    case TXScriptLanguage::clJavaScript: Request.SyntaxIndex = 3; break;
+    }
+    Request.Text = FScriptCode;
+    if (Scheme) {
+        const QPointer<TFmxObject> Base(Scheme);
+        const QString ParentName = Parent() ? Parent()->Name() : QString();
+        Request.MethodText = [Services, Base, ParentName]() -> QString {
+            TObjectMethodListRequest Methods;
+            Methods.FuncInlude = true;
+            Methods.ProcInclude = true;
+            Methods.ParameterInclude = true;
+            Methods.BaseFMXObject = Base;
+            Methods.ExcludeNameFilter = ParentName;
+            const std::optional<TMethodPick> Pick = Base ? Services->ObjectMethodList(Methods) : std::nullopt;
+            return Pick && Pick->Object ? Pick->MethodBody : QString();
+        };
+        Request.PropertyText = [Services, Base]() -> QString {
+            TObjectPropertyListRequest Properties;
+            Properties.ShowAllPropertiesBox = true;
+            Properties.MethodDeepLevel = 3;
+            Properties.BaseFMXObject = Base;
+            const std::optional<TPropertyPick> Pick = Base ? Services->ObjectPropertyList(Properties) : std::nullopt;
+            if (!Pick || !Pick->Object)
+                return QString();
+            return Pick->Object->Name() + QLatin1Char('.') + Pick->PropertyName + QLatin1Char(' ');
+        };
+    }
+    if (const std::optional<QString> Text = Services->TextEdit(Request))
+        SetScriptCode(*Text);
+    return true;
 }

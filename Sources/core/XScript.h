@@ -110,7 +110,9 @@ public:
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TPelmarkTypes IDGetDesignType() override;
     QString IDGetShortInfo() override;
-    // "FilePath" and "FileName": the file-open dialog for scripts.
+    // "FilePath" and "FileName": the file-open dialog for scripts; "ScriptCode": the text editor
+    // ("Script  Editor") with the language's colouring and the buttons that insert a picked method
+    // call or property at the caret.
     bool IDClickPropertyButton(const QString &Value) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IDAddOnReferangesOnObject(TFmxObject *Value) override;
@@ -121,6 +123,7 @@ public:
     void IRAfterRun() override;
 
 private:
+    bool EditScriptCode();
     // Holds the script's run lock for a run or a preparation.
     class TRunGuard
     {

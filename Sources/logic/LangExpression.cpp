@@ -1,4 +1,5 @@
 #include "LangExpression.h"
+#include "DesignerServices.h"
 
 #include "Canvas.h"
 #include "CoreRegistries.h"
@@ -393,4 +394,21 @@ void TXLangConstant::IRAfterRun()
     SetCursor(crArrow);
     if (FValueType == TXValueType::vSpecialChars)
         SetConstantValue(VarToStr(SpecialCharsToVariant(FConstantValue)));
+}
+
+bool TXLangConstant::IDClickPropertyButton(const QString &Value)
+{
+    if (!Value.endsWith(QLatin1String("ConstantValue")))
+        return false;
+    if (TDesignerServices *Services = DesignerServices()) {
+        TTextEditRequest Request;
+        Request.Caption = QStringLiteral("Constant Text  Editor");
+        Request.Width = 800;
+        Request.Height = 150;
+        Request.SyntaxIndex = 0;
+        Request.Text = FConstantValue;
+        if (const std::optional<QString> Text = Services->TextEdit(Request))
+            SetConstantValue(*Text);
+    }
+    return true;
 }

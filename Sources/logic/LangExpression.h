@@ -123,6 +123,9 @@ public:
     void IDDoAfterMove() override { ChildIsChangePos(); }
     void IDDoAfterNew() override { SetConstantValue(QStringLiteral("1")); }
     void IRAfterRun() override;
+    // A property whose name ends with "ConstantValue" is edited in the text editor ("Constant
+    // Text  Editor").
+    bool IDClickPropertyButton(const QString &Value) override;
 
     TText *ConstLabel() const { return FConstLabel; }
 
