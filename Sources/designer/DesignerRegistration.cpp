@@ -5,6 +5,7 @@
 #include "ObjectCompatbleForm.h"
 #include "PropertyDefaults.h"
 #include "PropertyEditors.h"
+#include "PropertyValueEditors.h"
 #include "SelectionCursor.h"
 #include "XScene.h"
 #include "XScheme.h"
@@ -31,4 +32,6 @@ void RegisterDesignerServices()
     });
     // A refused nesting shows the class compatibility window.
     SetNestingDialog(ShowNestingDialogWindow);
+    // The font, string-list, bitmap, brush, set and colour editors.
+    RegisterValueEditors();
 }

@@ -6,148 +6,120 @@
 #include "ColorEditor.h"
 #include "ColorWidgets.h"
 #include "Control.h"
-#include "DesignInterface.h"
 #include "Font.h"
+#include "PropertyInspector.h"
 #include "FontEditForm.h"
-#include "ObjectLookup.h"
-#include "PropertyTypeName.h"
-#include "SelectionCursor.h"
 #include "SetEditForm.h"
 #include "SetType.h"
 #include "StringEditForm.h"
 #include "Strings.h"
-#include "XScene.h"
-#include "XScheme.h"
 
-namespace {
+#include <algorithm>
 
-QList<TFmxObject *> SchemeObjects(TXScene *Scene)
+bool EditFontValue(const TPropertyEditRequest &Request)
 {
-    QList<TFmxObject *> Objects;
-    if (Scene && Scene->ActiveScheme())
-        GetEnumObjectListFromBase(Scene->ActiveScheme(), Objects, false);
-    return Objects;
-}
-
-void EditFont(QWidget *Owner, TFont *Font)
-{
-    TFontEditForm Editor(Owner);
-    Editor.SetCurrentFont(Font);
-    if (Editor.exec() == QDialog::Accepted)
-        Font->Assign(Editor.SampleFont());
-}
-
-void EditStrings(QWidget *Owner, TStrings *List, const TRttiProperty &Prop)
-{
-    TStringEditForm Editor(Owner);
-    Editor.setWindowTitle(Prop.Name() + QStringLiteral(" General String Editor."));
-    Editor.SetText(List->Text());
-    if (Editor.exec() == QDialog::Accepted)
-        List->SetText(Editor.GetText());
-}
-
-void EditBitmap(const TPropertyEditContext &Context, QObject *SelObject, TBitmap *Bitmap)
-{
-    {
-        TBitmapDesigner Editor(Context.Owner);
-        Editor.AssignFromBitmap(Bitmap);
-        if (Editor.exec() == QDialog::Accepted)
-            Editor.AssignToBitmap(Bitmap);
-    }
-    if (!qobject_cast<TControl *>(SelObject))
-        return;
-    NotifyAllDesignControls(Context.Scene, SelObject, TXNotificationType::ntRefreshImages, QString());
-    if (Context.Scene)
-        if (IXCursorD2 *Cursor = Context.Scene->CursorD2())
-            Cursor->ResizeToSlave();
-}
-
-void EditBrush(const TPropertyEditContext &Context, QObject *SelObject, TBrush *Brush)
-{
-    {
-        TBrushDesigner Editor(Context.Owner);
-        Editor.SetComponent(SelObject);
-        Editor.SetCurrentBrush(Brush);
-        Editor.exec();
-    }
-    NotifyAllDesignControls(Context.Scene, SelObject, TXNotificationType::ntRefreshPaths, QString());
-    for (TFmxObject *Object : SchemeObjects(Context.Scene))
-        if (auto *Control = qobject_cast<TControl *>(Object))
-            Control->Repaint();
-}
-
-} // namespace
-
-void NotifyAllDesignControls(TXScene *Scene, QObject *CurrObject, TXNotificationType Type, const QString &Parameter)
-{
-    for (TFmxObject *Object : SchemeObjects(Scene))
-        if (qobject_cast<TControl *>(Object))
-            if (IDesignInterface *Design = GetDesignInterface(Object))
-                Design->IDDoNotification(CurrObject, Type, Parameter);
-}
-
-TValueEditorRow ValueObjectEditorRow(QObject *PropObject, const TRttiProperty &Prop)
-{
-    if (!PropObject)
-        return TValueEditorRow::None;
-    if (qobject_cast<TFont *>(PropObject))
-        return TValueEditorRow::Font;
-    if (Prop.ObjectClass() == &TStrings::staticMetaObject && qobject_cast<TStrings *>(PropObject))
-        return TValueEditorRow::Strings;
-    if (qobject_cast<TBitmap *>(PropObject))
-        return TValueEditorRow::Bitmap;
-    if (qobject_cast<TBrush *>(PropObject))
-        return TValueEditorRow::Brush;
-    return TValueEditorRow::None;
-}
-
-bool EditValueObject(const TPropertyEditContext &Context, QObject *SelObject, QObject *PropObject,
-                     const TRttiProperty &Prop)
-{
-    switch (ValueObjectEditorRow(PropObject, Prop)) {
-    case TValueEditorRow::Font: EditFont(Context.Owner, static_cast<TFont *>(PropObject)); return true;
-    case TValueEditorRow::Strings: EditStrings(Context.Owner, static_cast<TStrings *>(PropObject), Prop); return true;
-    case TValueEditorRow::Bitmap: EditBitmap(Context, SelObject, static_cast<TBitmap *>(PropObject)); return true;
-    case TValueEditorRow::Brush: EditBrush(Context, SelObject, static_cast<TBrush *>(PropObject)); return true;
-    default: return false;
-    }
-}
-
-bool EditSetProperty(const TPropertyEditContext &Context, QObject *SelObject, const TRttiProperty &Prop)
-{
-    if (!SelObject || !Prop || !IsSetType(Prop.Type()))
+    auto *Font = qobject_cast<TFont *>(Request.PropObject);
+    if (!Font)
         return false;
-    const QMetaEnum Members = Prop.EnumType();
-    QStringList Names;
+    TFontEditForm Editor(Request.Owner);
+    Editor.SetCurrentFont(Font);
+    if (Editor.exec() != QDialog::Accepted)
+        return false;
+    Font->Assign(Editor.SampleFont());
+    return true;
+}
+
+bool EditStringsValue(const TPropertyEditRequest &Request)
+{
+    auto *List = qobject_cast<TStrings *>(Request.PropObject);
+    if (!List)
+        return false;
+    TStringEditForm Editor(Request.Owner);
+    Editor.setWindowTitle(Request.Prop.Name() + QStringLiteral(" General String Editor."));
+    Editor.SetText(List->Text());
+    if (Editor.exec() != QDialog::Accepted)
+        return false;
+    List->SetText(Editor.GetText());
+    return true;
+}
+
+bool EditBitmapValue(const TPropertyEditRequest &Request)
+{
+    auto *Bitmap = qobject_cast<TBitmap *>(Request.PropObject);
+    if (!Bitmap)
+        return false;
+    TBitmapDesigner Editor(Request.Owner);
+    Editor.AssignFromBitmap(Bitmap);
+    if (Editor.exec() != QDialog::Accepted)
+        return false;
+    Editor.AssignToBitmap(Bitmap);
+    return true;
+}
+
+bool EditBrushValue(const TPropertyEditRequest &Request)
+{
+    auto *Brush = qobject_cast<TBrush *>(Request.PropObject);
+    if (!Brush)
+        return false;
+    TBrushDesigner Editor(Request.Owner);
+    Editor.SetComponent(Request.SelObject);
+    Editor.SetCurrentBrush(Brush);
+    Editor.exec();
+    return true;
+}
+
+bool EditSetValue(const TPropertyEditRequest &Request)
+{
+    const TRttiProperty &Prop = Request.Prop;
+    if (!Request.SelObject || !Prop || !IsSetType(Prop.Type()))
+        return false;
     // Every member from the lowest value to the highest.
+    const QMetaEnum Members = Prop.EnumType();
     QList<QPair<int, QString>> Ordered;
     for (int i = 0; i < Members.keyCount(); ++i)
         Ordered.append({Members.value(i), QString::fromLatin1(Members.key(i))});
     std::stable_sort(Ordered.begin(), Ordered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList Names;
     for (const auto &Member : std::as_const(Ordered))
         Names.append(Member.second);
-    QString Current = SetToText(Prop.GetValue(SelObject));
+    QString Current = SetToText(Prop.GetValue(Request.SelObject));
     if (Current.startsWith(QLatin1Char('[')))
         Current = Current.mid(1);
     if (Current.endsWith(QLatin1Char(']')))
         Current.chop(1);
 
-    TSetEditForm Editor(Context.Owner);
-    if (auto *Control = qobject_cast<TControl *>(SelObject))
+    TSetEditForm Editor(Request.Owner);
+    if (auto *Control = qobject_cast<TControl *>(Request.SelObject))
         Editor.setWindowTitle(Control->Name() + QLatin1Char('.') + Prop.Name());
     Editor.MakeSetListTreeView(Names.join(QLatin1Char(',')), Current);
-    if (Editor.exec() == QDialog::Accepted)
-        Prop.SetValue(SelObject, Editor.ResultSetStr);
+    if (Editor.exec() != QDialog::Accepted)
+        return false;
+    WritePropertyText(Request, Editor.ResultSetStr);
     return true;
 }
 
-bool EditColorProperty(const TPropertyEditContext &Context, QObject *SelObject, const TRttiProperty &Prop)
+bool EditColorValue(const TPropertyEditRequest &Request)
 {
-    if (!SelObject || !Prop || PropertyTypeName(SelObject, Prop) != QLatin1String("TAlphaColor"))
+    if (!Request.SelObject || !Request.Prop)
         return false;
-    TColorEditor Editor(Context.Owner);
-    Editor.ColorPanel->SetColor(TAlphaColor(Prop.GetValue(SelObject).toUInt()));
-    if (Editor.exec() == QDialog::Accepted)
-        Prop.SetValue(SelObject, QVariant::fromValue<quint32>(Editor.ColorPanel->Color()));
+    TColorEditor Editor(Request.Owner);
+    Editor.ColorPanel->SetColor(TAlphaColor(Request.Prop.GetValue(Request.SelObject).toUInt()));
+    if (Editor.exec() != QDialog::Accepted)
+        return false;
+    // The grid's edit reads the colour's text; written directly, the property takes the number.
+    if (qobject_cast<TPropertyEdit *>(Request.PropObject))
+        WritePropertyText(Request, AlphaColorToString(Editor.ColorPanel->Color()));
+    else
+        Request.Prop.SetValue(Request.SelObject, QVariant::fromValue<quint32>(Editor.ColorPanel->Color()));
     return true;
+}
+
+void RegisterValueEditors()
+{
+    SetPropertyEditor(TPropertyEditorRow::perFont, EditFontValue);
+    SetPropertyEditor(TPropertyEditorRow::perStrings, EditStringsValue);
+    SetPropertyEditor(TPropertyEditorRow::perBitmap, EditBitmapValue);
+    SetPropertyEditor(TPropertyEditorRow::perBrush, EditBrushValue);
+    SetPropertyEditor(TPropertyEditorRow::perSet, EditSetValue);
+    SetPropertyEditor(TPropertyEditorRow::perAlphaColor, EditColorValue);
 }

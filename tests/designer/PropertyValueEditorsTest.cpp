@@ -5,11 +5,19 @@
 #include "BrushDesigner.h"
 #include "ColorEditor.h"
 #include "ColorWidgets.h"
+#include "DesignDataModule.h"
 #include "DesignHost.h"
+#include "GlobalDataModule.h"
+#include "MainForm.h"
+#include "PropertyEditors.h"
+#include "LogChannel.h"
+#include "ShowMessage.h"
 #include "FontEditForm.h"
 #include "InspectorFixtures.h"
 #include "ModalDriver.h"
 #include "PropertyInspector.h"
+#include "XProject.h"
+#include "XScheme.h"
 #include "PropertyTypeName.h"
 #include "PropertyValueEditors.h"
 #include "SetEditForm.h"
@@ -63,43 +71,46 @@ private:
 
 namespace {
 
+// The designer's main window showing the sample in its property grid.
 struct EditorGridFixture : ::testing::Test
 {
-    TDesignHost Host;
+    std::unique_ptr<TMainForm> Form;
     TEditedSample *Sample = nullptr;
     TDesignBox *Other = nullptr;
-    std::unique_ptr<TZPropertyInspector> Grid = std::make_unique<TZPropertyInspector>();
-    int Handled = 0;
 
-    EditorGridFixture()
+    void SetUp() override
     {
+        CreateGlobalDataModule();
+        CreateDesignDataModule();
+        SetBeepHandler([] {});
+        SetShowMessageHandler([](const QString &) {});
         RegisterSetType<InspectorTest::TXOption>();
         RegisterPropertyTypeName(&TEditedSample::staticMetaObject, "Color", QStringLiteral("TAlphaColor"));
-        Sample = new TEditedSample(Host.Scheme());
+        Form = std::make_unique<TMainForm>();
+        Form->PropertyInspector()->UserButtonProperties()->Add(QStringLiteral("TAlphaColor"));
+        Form->show();
+        TXScheme *Scheme = Form->ActiveScheme();
+        Sample = new TEditedSample(Scheme);
         Sample->SetName(QStringLiteral("Sample1"));
-        Sample->SetParent(Host.Scheme());
+        Sample->SetParent(Scheme);
         Sample->SetBoundsRect(TRectF(20, 20, 120, 80));
-        Other = Host.AddBox(TRectF(150, 20, 200, 60));
-        Grid->UserButtonProperties()->Add(QStringLiteral("TAlphaColor"));
-        Grid->resize(420, 900);
-        // The main window's road: the value-object rows, then each type row.
-        Grid->OnPropertyEditButtonEvent = [this](QObject *Sel, QObject *PropObject, const TRttiProperty &Prop) {
-            const TPropertyEditContext Context{Grid.get(), Host.Scene()};
-            if (PropObject && EditValueObject(Context, Sel, PropObject, Prop))
-                ++Handled;
-            if (EditSetProperty(Context, Sel, Prop))
-                ++Handled;
-            if (EditColorProperty(Context, Sel, Prop))
-                ++Handled;
-            Grid->RefreshPropertyItems();
-        };
-        Grid->show();
-        Grid->SetSelectedObject(Sample);
-        WaitUntil([&] { return Grid->FindRow(QStringLiteral("Picture")) != nullptr; });
+        Other = new TDesignBox(Scheme);
+        Other->SetName(QStringLiteral("Other1"));
+        Other->SetParent(Scheme);
+        Other->SetBoundsRect(TRectF(150, 20, 200, 60));
+        Form->MainScene()->SetSelectedObject(Sample);
+        ASSERT_TRUE(WaitUntil([&] { return Grid()->FindRow(QStringLiteral("Picture")) != nullptr; }));
     }
+    void TearDown() override
+    {
+        Form.reset();
+        SetShowMessageHandler(nullptr);
+        SetBeepHandler(nullptr);
+    }
+    TZPropertyInspector *Grid() const { return Form->PropertyInspector(); }
     QPushButton *Button(const QString &Row) const
     {
-        TPropTreeItem *Item = Grid->FindRow(Row);
+        TPropTreeItem *Item = Grid()->FindRow(Row);
         if (!Item)
             return nullptr;
         // An edit row's "..." or "[.]" button, or the button that is the row's editor.
@@ -185,7 +196,7 @@ TEST_F(EditorGridFixture, EachRowOpensItsEditorAndOkWritesTheValue)
     });
     Press("Color");
     EXPECT_EQ(Sample->Color(), 0x80FF8000u);
-    EXPECT_EQ(Handled, 6);
+    EXPECT_TRUE(Form->MainScene()->NeedSave());
 }
 
 TEST_F(EditorGridFixture, ACancelledEditorChangesNothing)
@@ -233,23 +244,23 @@ TEST_F(EditorGridFixture, ACancelledEditorChangesNothing)
     EXPECT_TRUE(Other->Notices.contains((TDesignBox::TNotice{"Sample1", TXNotificationType::ntRefreshImages})));
 }
 
-TEST(PropertyValueEditorRows, RowsFollowTheValueObjectAndTheDeclaredType)
+TEST(PropertyValueEditorRows, EditorsLeaveOtherValuesAlone)
 {
     TEditedSample Sample;
-    const auto Row = [&](const char *Name) {
-        const TRttiProperty Prop = GetRttiProperty(&Sample, QString::fromLatin1(Name));
-        return ValueObjectEditorRow(Prop.GetObject(&Sample), Prop);
-    };
-    EXPECT_EQ(Row("Font"), TValueEditorRow::Font);
-    EXPECT_EQ(Row("Lines"), TValueEditorRow::Strings);
-    EXPECT_EQ(Row("Picture"), TValueEditorRow::Bitmap);
-    EXPECT_EQ(Row("Fill"), TValueEditorRow::Brush);
-    EXPECT_EQ(Row("Color"), TValueEditorRow::None);
-    // The type rows leave other properties alone.
-    const TPropertyEditContext Context;
-    EXPECT_FALSE(EditSetProperty(Context, &Sample, GetRttiProperty(&Sample, "Color")));
-    EXPECT_FALSE(EditColorProperty(Context, &Sample, GetRttiProperty(&Sample, "Options")));
-    EXPECT_FALSE(EditColorProperty(Context, nullptr, GetRttiProperty(&Sample, "Color")));
+    TPropertyEditRequest Request{&Sample, nullptr, GetRttiProperty(&Sample, "Color"), nullptr, nullptr};
+    EXPECT_FALSE(EditSetValue(Request));
+    EXPECT_FALSE(EditFontValue(Request));
+    Request.PropObject = Sample.Font();
+    EXPECT_FALSE(EditBitmapValue(Request));
+    EXPECT_FALSE(EditBrushValue(Request));
+    EXPECT_FALSE(EditStringsValue(Request));
+    Request.SelObject = nullptr;
+    EXPECT_FALSE(EditColorValue(Request));
+    // The designer's registration fills the main window's slots.
+    for (TPropertyEditorRow Row : {TPropertyEditorRow::perFont, TPropertyEditorRow::perStrings,
+                                   TPropertyEditorRow::perBitmap, TPropertyEditorRow::perBrush,
+                                   TPropertyEditorRow::perSet, TPropertyEditorRow::perAlphaColor})
+        EXPECT_TRUE(bool(PropertyEditor(Row)));
 }
 
 } // namespace
