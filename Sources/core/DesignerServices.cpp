@@ -72,11 +72,6 @@ std::optional<QList<TRegisterRow>> TDesignerServices::RegistersList(const TRegis
 
 void TDesignerServices::TagGroupList(const TTagGroupListRequest &) {}
 
-std::optional<QString> TDesignerServices::TextEdit(const TTextEditRequest &)
-{
-    return std::nullopt;
-}
-
 TDesignerServices *DesignerServices()
 {
     return g_services;

@@ -142,13 +142,24 @@ struct TFileDialogRequest
     QString FileName;
 };
 
-// The designer's text editor, on a text of several lines.
+// The designer's text editor, on a text of several lines (labels' values, constants, scripts, item
+// lists, queries). The edited text's lines are joined by LF.
 struct TTextEditRequest
 {
     QString Caption = QStringLiteral("Text  Editor");
     QString Text;
-    // The entry the editor's syntax selector starts on.
+    // The entry the editor's syntax selector starts on: 0 "Text Syntax", 1 "SQL Syntax",
+    // 2 "Html Syntax", 3 "Java Syntax", 4 "CPP Syntax", 5 "Basic Syntax", 6 "Pascal Syntax".
     int SyntaxIndex = 0;
+    // False: the engineer cannot switch the colouring.
+    bool SyntaxEnabled = true;
+    // The window's size; 0 keeps the window's own.
+    int Width = 0;
+    int Height = 0;
+    // When set, the window shows its "Methods" or "Propertyes" button; a click asks for the text
+    // to insert at the caret (an empty answer inserts nothing).
+    std::function<QString()> MethodText;
+    std::function<QString()> PropertyText;
 };
 
 // The "Registers List" picker: the register lists below BaseFMXObject, range by range and
@@ -174,25 +185,6 @@ struct TTagGroupListRequest
     std::function<void(QTreeWidget *Tree)> FillTree;
 };
 
-// The text editor: a long text edited in a window with syntax colouring (labels' values,
-// constants, scripts, item lists, queries). The edited text's lines are joined by LF.
-struct TTextEditRequest
-{
-    QString Caption;
-    // The window's size; 0 keeps the window's own.
-    int Width = 0;
-    int Height = 0;
-    // The colouring by list index: 0 "Text Syntax", 1 "SQL Syntax", 2 "Html Syntax",
-    // 3 "Java Syntax", 4 "CPP Syntax", 5 "Basic Syntax", 6 "Pascal Syntax"; -1 chooses none.
-    int SyntaxIndex = -1;
-    // False: the engineer cannot switch the colouring.
-    bool SyntaxEnabled = true;
-    QString Text;
-    // When set, the window shows its "Methods" or "Propertyes" button; a click asks for the text
-    // to insert at the caret (an empty answer inserts nothing).
-    std::function<QString()> MethodText;
-    std::function<QString()> PropertyText;
-};
 
 class TDesignerServices
 {
@@ -215,8 +207,6 @@ public:
     // The chosen register rows in display order.
     virtual std::optional<QList<TRegisterRow>> RegistersList(const TRegistersListRequest &Request);
     virtual void TagGroupList(const TTagGroupListRequest &Request);
-    // The edited text.
-    virtual std::optional<QString> TextEdit(const TTextEditRequest &Request);
 };
 
 // The scheme whose objects the pickers of Obj list; null outside a scheme.

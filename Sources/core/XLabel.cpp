@@ -130,7 +130,7 @@ bool TXLabel::IDClickPropertyButton(const QString &Value)
         TTextEditRequest Request;
         Request.Caption = QStringLiteral("Label Value Editor");
         Request.Text = FValue.toString();
-        if (const std::optional<QString> Text = Services->TextEdit(Request))
+        if (const std::optional<QString> Text = Services->EditText(Request))
             SetValue(*Text);
     }
     return true;

@@ -358,7 +358,7 @@ bool TXScript::EditScriptCode()
             return Pick->Object->Name() + QLatin1Char('.') + Pick->PropertyName + QLatin1Char(' ');
         };
     }
-    if (const std::optional<QString> Text = Services->TextEdit(Request))
+    if (const std::optional<QString> Text = Services->EditText(Request))
         SetScriptCode(*Text);
     return true;
 }

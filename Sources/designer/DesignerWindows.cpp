@@ -197,7 +197,7 @@ void TDesignerWindows::TagGroupList(const TTagGroupListRequest &Request)
     Form.Tree()->expandAll();
     Form.setWindowTitle(Request.Caption);
     Form.exec();
-std::optional<QString> TDesignerWindows::TextEdit(const TTextEditRequest &Request)
+std::optional<QString> TDesignerWindows::EditText(const TTextEditRequest &Request)
 {
     TStringEditForm Editor(DialogParent());
     Editor.setWindowTitle(Request.Caption);

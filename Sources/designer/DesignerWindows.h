@@ -17,7 +17,7 @@ public:
     std::optional<QList<TRegisterRow>> RegistersList(const TRegistersListRequest &Request) override;
     void TagGroupList(const TTagGroupListRequest &Request) override;
     // The general string editor (StringEditForm.h).
-    std::optional<QString> TextEdit(const TTextEditRequest &Request) override;
+    std::optional<QString> EditText(const TTextEditRequest &Request) override;
 };
 
 // A filter in the "Description|*.a;*.b|Description|*.*" notation as a file dialog's filter

@@ -407,7 +407,7 @@ bool TXLangConstant::IDClickPropertyButton(const QString &Value)
         Request.Height = 150;
         Request.SyntaxIndex = 0;
         Request.Text = FConstantValue;
-        if (const std::optional<QString> Text = Services->TextEdit(Request))
+        if (const std::optional<QString> Text = Services->EditText(Request))
             SetConstantValue(*Text);
     }
     return true;

@@ -35,7 +35,6 @@ public:
     TOperation<QString, TTextEditRequest> TextEdits;
     TOperation<QList<TRegisterRow>, TRegistersListRequest> RegistersLists;
     QList<TTagGroupListRequest> TagGroupLists;
-    TOperation<QString, TTextEditRequest> TextEdits;
 
     std::optional<TObjectListResult> ObjectList(const TObjectListRequest &R) override { return ObjectLists.Call(R); }
     std::optional<QString> SelectInList(const TSelectInListRequest &R) override { return SelectInLists.Call(R); }
@@ -60,7 +59,6 @@ public:
         return RegistersLists.Call(R);
     }
     void TagGroupList(const TTagGroupListRequest &R) override { TagGroupLists.append(R); }
-    std::optional<QString> TextEdit(const TTextEditRequest &R) override { return TextEdits.Call(R); }
 
 private:
     TDesignerServices *m_previous;

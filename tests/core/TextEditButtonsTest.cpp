@@ -25,7 +25,7 @@ TEST(TextEditButtons, LabelValueOpensTheLabelValueEditor)
     const TTextEditRequest &Request = Services.TextEdits.Requests[0];
     EXPECT_EQ(Request.Caption, "Label Value Editor");
     EXPECT_EQ(Request.Text, "old");
-    EXPECT_EQ(Request.SyntaxIndex, -1);
+    EXPECT_EQ(Request.SyntaxIndex, 0);
     EXPECT_FALSE(Request.MethodText);
     EXPECT_EQ(Label.Value().toString(), "new\ntext");
 
