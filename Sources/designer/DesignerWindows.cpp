@@ -4,15 +4,13 @@
 #include "ObjectMethodListForm.h"
 #include "ObjectPropertyListForm.h"
 #include "RegistersListForm.h"
-#include <QApplication>
-#include <QCheckBox>
-#include <QFileDialog>
-#include <QTreeWidget>
 #include "StringEditForm.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -197,6 +195,8 @@ void TDesignerWindows::TagGroupList(const TTagGroupListRequest &Request)
     Form.Tree()->expandAll();
     Form.setWindowTitle(Request.Caption);
     Form.exec();
+}
+
 std::optional<QString> TDesignerWindows::EditText(const TTextEditRequest &Request)
 {
     TStringEditForm Editor(DialogParent());
