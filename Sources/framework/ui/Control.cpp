@@ -73,7 +73,7 @@ TControl::TExtras &TControl::Extras() const
 
 TPopupMenu *TControl::PopupMenu() const
 {
-    return m_extras ? m_extras->PopupMenu.data() : nullptr;
+    return m_extras ? qobject_cast<TPopupMenu *>(m_extras->PopupMenu.data()) : nullptr;
 }
 
 void TControl::SetPopupMenu(TPopupMenu *Value)

@@ -302,7 +302,9 @@ private:
     // What few controls use, made on first use.
     struct TExtras
     {
-        QPointer<TPopupMenu> PopupMenu;
+        // Held untyped: references are read while the menu itself is being destroyed, when it is
+        // no longer a popup menu, and the getter's checked cast then answers none.
+        QPointer<QObject> PopupMenu;
         TTouchManager *Touch = nullptr; // a QObject child of the control
         TXEventField FOnGesture, FOnTap, FOnDragEnter, FOnDragLeave, FOnDragOver, FOnDragDrop, FOnDragEnd;
     };
