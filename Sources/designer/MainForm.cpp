@@ -184,13 +184,13 @@ TMainForm::TMainForm(QWidget *Parent) : QMainWindow(Parent)
     // 10. The script editor of the "Text" tab.
     FScriptMemo = new TXSynMemo(nullptr);
     FScriptMemo->SetName(u"ScriptMemo"_s);
-    FScriptActiveLine = new TXMemoActiveLineSettings(FScriptMemo);
+    FScriptActiveLine = std::make_unique<TXMemoActiveLineSettings>(FScriptMemo);
     FScriptBasicSyntax = std::make_unique<TXMemoBasicSyntax>();
     FScriptMemo->SetParent(FTextForm.get());
     FScriptMemo->SetAlign(TAlignLayout::Client);
     FScriptMemo->SetShowRightMargin(true);
     FScriptActiveLine->SetShowActiveLineIndicator(true);
-    FScriptMemo->SetActiveLineSettings(FScriptActiveLine);
+    FScriptMemo->SetActiveLineSettings(FScriptActiveLine.get());
     FScriptMemo->SetSyntaxStyles(FScriptBasicSyntax.get());
     FScriptMemo->OnKeyUp = [this](TControl *, int &, QChar &, TShiftState) {
         // An edit of the script is a change of the project.

@@ -194,7 +194,7 @@ private:
     TSceneToolBar *FSceneToolBar = nullptr;
     TZPropertyInspector *FPropertyInspector = nullptr;
     TXSynMemo *FScriptMemo = nullptr;
-    TXMemoActiveLineSettings *FScriptActiveLine = nullptr;
+    std::unique_ptr<TXMemoActiveLineSettings> FScriptActiveLine;
     std::unique_ptr<TXMemoBasicSyntax> FScriptBasicSyntax;
     QPointer<TTestMainForm> FTestForm;
     QTimer *FShortInfoTimer = nullptr;

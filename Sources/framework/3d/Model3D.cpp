@@ -193,7 +193,10 @@ void TModel3D::Resize3D()
 
 void TModel3D::DoRemoveObject(TFmxObject *AObject)
 {
-    if (m_meshes.removeOne(static_cast<TModelMesh *>(AObject)))
+    // Compared by address: a mesh that leaves while it is being destroyed is no longer a mesh, so
+    // it cannot be cast.
+    const void *gone = AObject;
+    if (m_meshes.removeIf([gone](const TModelMesh *Mesh) { return static_cast<const void *>(Mesh) == gone; }) > 0)
         Resize3D();
     TControl3D::DoRemoveObject(AObject);
 }
