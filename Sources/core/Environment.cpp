@@ -1,18 +1,41 @@
 #include "Environment.h"
 #include "Clipboard.h"
+#include "Dispatcher.h"
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
 
+namespace {
+// Read and written on the UI thread only.
+TShellOpenHandler g_shellOpenHandler;
+
+void OpenOnUIThread(TShellOpenKind Kind, const QString &Target)
+{
+    TDispatcher::Synchronize([Kind, Target] {
+        if (g_shellOpenHandler) {
+            g_shellOpenHandler(Kind, Target);
+            return;
+        }
+        QDesktopServices::openUrl(Kind == TShellOpenKind::Document ? QUrl::fromLocalFile(Target)
+                                                                   : QUrl::fromUserInput(Target));
+    });
+}
+} // namespace
+
 void ShellOpen(const QString &FileName)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+    OpenOnUIThread(TShellOpenKind::Document, FileName);
 }
 
 void ShellOpenFile(const QString &Link)
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(Link));
+    OpenOnUIThread(TShellOpenKind::Link, Link);
+}
+
+void SetShellOpenHandler(TShellOpenHandler Handler)
+{
+    g_shellOpenHandler = std::move(Handler);
 }
 
 QString GetApplicationFolder()

@@ -1,13 +1,17 @@
 // Desktop services: documents and links go to the desktop's handler, the cursor override.
 #include "Environment.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -34,6 +38,41 @@ TEST(Environment, DocumentsAndLinksGoToTheDesktop)
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(catcher.urls[0].toLocalFile(), QStringLiteral("/tmp/report page 1.png"));
     EXPECT_EQ(catcher.urls[1], QUrl(QStringLiteral("http://localhost:8080/api")));
+}
+
+TEST(Environment, AnInstalledOpenerReceivesEveryRequestOnTheUIThread)
+{
+    struct Request
+    {
+        TShellOpenKind Kind;
+        QString Target;
+        bool OnUIThread;
+    };
+    QList<Request> requests;
+    UrlCatcher desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    SetShellOpenHandler([&requests](TShellOpenKind Kind, const QString &Target) {
+        requests.append({Kind, Target, QThread::currentThread() == qApp->thread()});
+    });
+    ShellOpen(QStringLiteral("/tmp/help/TXGaugeC.pdf"));
+    std::atomic<bool> done = false;
+    std::thread worker([&done] {
+        ShellOpenFile(QStringLiteral("http://127.0.0.1:8080/api"));
+        done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&done] { return done.load(); }));
+    worker.join();
+    SetShellOpenHandler(nullptr);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].Kind, TShellOpenKind::Document);
+    EXPECT_EQ(requests[0].Target, QStringLiteral("/tmp/help/TXGaugeC.pdf"));
+    EXPECT_EQ(requests[1].Kind, TShellOpenKind::Link);
+    EXPECT_EQ(requests[1].Target, QStringLiteral("http://127.0.0.1:8080/api"));
+    for (const Request &request : requests)
+        EXPECT_TRUE(request.OnUIThread);
+    EXPECT_TRUE(desktop.urls.isEmpty()) << "an installed opener replaces the desktop";
 }
 
 TEST(Environment, ApplicationFolderAndCursor)
