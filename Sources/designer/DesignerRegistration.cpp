@@ -2,7 +2,10 @@
 #include "DesignDataModule.h"
 #include "ImageList.h"
 #include "DesignerWindows.h"
+#include "GraphicsDesignHooks.h"
 #include "ObjectCompatbleForm.h"
+#include "PathClipperForm.h"
+#include "PathTransformForm.h"
 #include "PropertyDefaults.h"
 #include "PropertyEditors.h"
 #include "PropertyValueEditors.h"
@@ -11,6 +14,7 @@
 #include "XScheme.h"
 #include "XView3D.h"
 #include "ZCursorD2.h"
+#include <QApplication>
 
 void RegisterDesignerServices()
 {
@@ -34,4 +38,17 @@ void RegisterDesignerServices()
     SetNestingDialog(ShowNestingDialogWindow);
     // The font, string-list, bitmap, brush, set and colour editors.
     RegisterValueEditors();
+    // The path's clip and transform dialogs, opened from its design menu.
+    SetPathClipperDialog([](TXPath *Path, const QString &Caption) {
+        TPathClipperForm Form(QApplication::activeWindow());
+        Form.SetPath(Path);
+        Form.setWindowTitle(Caption);
+        Form.exec();
+    });
+    SetPathTransformDialog([](TXPath *Path, const QString &Caption) {
+        TPathTransformForm Form(QApplication::activeWindow());
+        Form.SetPath(Path);
+        Form.setWindowTitle(Caption);
+        Form.exec();
+    });
 }

@@ -1,4 +1,5 @@
 #include "PickerForm.h"
+#include "DialogMessage.h"
 #include "DesignInterface.h"
 #include "DesignTypes.h"
 #include "DesignerTreeView.h"
@@ -133,39 +134,8 @@ QFrame *TPickerForm::BuildMessageIn(TAlphaColor FormColor, const QString &Captio
                                     int FormWidth, int FormHeight, int FormTimeOut)
 {
     delete FMessage;
-    auto *Panel = new QFrame(this);
-    Panel->setObjectName(QStringLiteral("MessagePanel"));
-    Panel->setAttribute(Qt::WA_DeleteOnClose);
-    const QColor Fill = QColor::fromRgba(FormColor);
-    QColor Border = Fill.darker(150);
-    Border.setAlphaF(0.5);
-    Panel->setStyleSheet(QStringLiteral("QFrame#MessagePanel { background: %1; border: 2px solid %2; }")
-                             .arg(Fill.name(QColor::HexArgb), Border.name(QColor::HexArgb)));
-    auto *Layout = new QVBoxLayout(Panel);
-    Layout->setContentsMargins(5, 2, 5, 5);
-    auto *Head = new QHBoxLayout;
-    auto *Title = new QLabel(Caption, Panel);
-    Title->setObjectName(QStringLiteral("MessageCaption"));
-    Title->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    auto *Close = new QToolButton(Panel);
-    Close->setText(QStringLiteral("x"));
-    connect(Close, &QToolButton::clicked, Panel, &QWidget::close);
-    Head->addWidget(Title, 1);
-    Head->addWidget(Close);
-    Layout->addLayout(Head);
-    auto *Text = new QLabel(MessageStr, Panel);
-    Text->setObjectName(QStringLiteral("MessageText"));
-    Text->setWordWrap(true);
-    Text->setStyleSheet(QStringLiteral("color: black;"));
-    Layout->addWidget(Text, 1);
-    Panel->resize(FormWidth, FormHeight);
-    Panel->move((width() - FormWidth) / 2, (height() - FormHeight) / 2);
-    Panel->show();
-    Panel->raise();
-    if (FormTimeOut > 0)
-        QTimer::singleShot(FormTimeOut, Panel, &QWidget::close);
-    FMessage = Panel;
-    return Panel;
+    FMessage = BuildMessageInWidget(this, FormColor, Caption, MessageStr, FormWidth, FormHeight, FormTimeOut);
+    return FMessage;
 }
 
 int ClassImageIndex(const QObject *Obj)

@@ -95,21 +95,27 @@ TPathsD InflatePaths(const TPathsD &Paths, double Delta, TJoinType JoinType, TEn
 
 TPathsD Intersect(const TPathsD &Subjects, const TPathsD &Clips, TFillRule FillRule, int Precision)
 {
+    return ClipPaths(TClipType::ctIntersection, Subjects, Clips, FillRule, Precision).value_or(TPathsD());
+}
+
+std::optional<TPathsD> ClipPaths(TClipType ClipType, const TPathsD &Subjects, const TPathsD &Clips,
+                                 TFillRule FillRule, int Precision)
+{
     const double scale = ScaleOf(Precision);
     CL::Paths subjects, clips;
     if (!ToPaths(Subjects, scale, subjects) || !ToPaths(Clips, scale, clips))
-        return {};
+        return std::nullopt;
     try {
         CL::Clipper clipper;
         clipper.AddPaths(subjects, CL::ptSubject, true);
         clipper.AddPaths(clips, CL::ptClip, true);
         CL::Paths out;
         const CL::PolyFillType fill = ToFillType(FillRule);
-        if (!clipper.Execute(CL::ctIntersection, out, fill, fill))
-            return {};
+        if (!clipper.Execute(CL::ClipType(int(ClipType)), out, fill, fill))
+            return std::nullopt;
         return FromPaths(out, scale);
     } catch (const std::exception &) {
-        return {};
+        return std::nullopt;
     }
 }
 

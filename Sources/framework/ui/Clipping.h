@@ -9,6 +9,7 @@
 #include "PathData.h"
 #include <QPointF>
 #include <QVector>
+#include <optional>
 
 using TPathD = QVector<QPointF>;
 using TPathsD = QVector<TPathD>;
@@ -17,12 +18,18 @@ enum class TJoinType { jtSquare, jtRound, jtMiter };
 // etPolygon: the paths are closed polygons whose inside grows (Delta > 0) or shrinks (Delta < 0).
 enum class TEndType { etPolygon, etJoined, etButt, etSquare, etRound };
 enum class TFillRule { frEvenOdd, frNonZero, frPositive, frNegative };
+enum class TClipType { ctIntersection, ctUnion, ctDifference, ctXor };
 
 // Paths grown by Delta (shrunk when negative). ArcTolerance 0 takes the default one.
 TPathsD InflatePaths(const TPathsD &Paths, double Delta, TJoinType JoinType, TEndType EndType, double MiterLimit = 2,
                      int Precision = 2, double ArcTolerance = 0);
 // The area that lies in both Subjects and Clips.
 TPathsD Intersect(const TPathsD &Subjects, const TPathsD &Clips, TFillRule FillRule, int Precision = 2);
+// Subjects combined with Clips by ClipType (closed polygons; difference: Subjects less Clips).
+// Unlike the others it tells a failure (points it cannot take, or the library refusing) from an
+// empty result: nullopt then.
+std::optional<TPathsD> ClipPaths(TClipType ClipType, const TPathsD &Subjects, const TPathsD &Clips,
+                                 TFillRule FillRule, int Precision = 2);
 
 // Flattens PathData into one polygon at Flatness (all its figures, one after the other) and
 // appends its points, shifted by (X, Y), to Path. Nothing happens for a null path data or one
