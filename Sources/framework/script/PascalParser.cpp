@@ -1,61 +1,24 @@
 #include "PascalParser.h"
 #include "PascalLexer.h"
-#include "ScriptBuiltins.h"
-#include "ScriptEnginePrivate.h"
+#include "ScriptCompiler.h"
 #include "ScriptError.h"
-#include <QObject>
-#include <QSet>
 #include <optional>
 
 using namespace ScriptAst;
 
 namespace {
 
-struct Symbol
-{
-    enum Kind { Var, Const, Proc } K = Var;
-    int Level = 0;
-    int Index = 0;
-    bool ByRef = false;
-    bool ReadOnly = false;
-    VarType Type = VarType::Variant;
-    TScriptValue Value;
-    Routine *R = nullptr;
-};
-
-struct TypeSpec
-{
-    VarType Type = VarType::Variant;
-    std::shared_ptr<ArraySpec> Array;
-};
-
-struct FrameBuilder
-{
-    int Level = 0;
-    int SlotCount = 0;
-    int RefCount = 0;
-    std::vector<SlotInit> *Inits = nullptr;
-    Routine *R = nullptr; // nullptr for the main program
-};
-
-const std::atomic<bool> kNeverStopped{false};
-
 class Parser
 {
 public:
-    Parser(const QString &source, const TScriptEnginePrivate &engine) : eng(engine)
+    Parser(const QString &source, const TScriptEnginePrivate &engine) : c(engine, false)
     {
         toks = PascalTokenize(source);
-        foldCtx.StopFlag = &kNeverStopped;
     }
 
     std::unique_ptr<Program> Run()
     {
-        prog = std::make_unique<Program>();
-        scopes.emplace_back();
-        frames.push_back(FrameBuilder{0, 0, 0, &prog->GlobalInits, nullptr});
-        DeclareExternals();
-        DeclareHostVariables();
+        c.BeginProgram();
         if (Is(TPasTok::Program)) {
             Next();
             ExpectIdent();
@@ -71,16 +34,12 @@ public:
         ParseDeclarations();
         const TPasToken &begin = Cur();
         Expect(TPasTok::Begin);
-        prog->Main = std::make_unique<CompoundStmt>();
-        Place(*prog->Main, begin);
-        ParseStatementList(prog->Main->Body, {TPasTok::End});
+        auto main = std::make_unique<CompoundStmt>();
+        Place(*main, begin);
+        ParseStatementList(main->Body, {TPasTok::End});
         Expect(TPasTok::End);
         Expect(TPasTok::Dot);
-        for (const auto &r : prog->Routines)
-            if (!r->Body)
-                Fail(r->Line, r->Col, QStringLiteral("Unsatisfied forward declaration: '%1'").arg(r->Name));
-        prog->GlobalCount = frames.back().SlotCount;
-        return std::move(prog);
+        return c.EndProgram(std::move(main));
     }
 
 private:
@@ -140,79 +99,10 @@ private:
     }
     // ---- names
 
-    int Level() const { return frames.back().Level; }
-
-    const Symbol *Lookup(const QString &upper) const
-    {
-        for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
-            auto f = it->find(upper);
-            if (f != it->end())
-                return &f.value();
-        }
-        return nullptr;
-    }
-
-    void Declare(const TPasToken &t, Symbol s)
-    {
-        if (scopes.back().contains(t.Upper))
-            Fail(t, QStringLiteral("Identifier redeclared: '%1'").arg(t.Text));
-        scopes.back().insert(t.Upper, std::move(s));
-    }
-
-    int NewSlot(const TypeSpec &type, const TScriptValue *initial = nullptr)
-    {
-        FrameBuilder &f = frames.back();
-        SlotInit init;
-        init.Index = f.SlotCount++;
-        init.Type = type.Type;
-        init.Array = type.Array;
-        if (initial) {
-            init.Initial = *initial;
-            init.HasInitial = true;
-        }
-        f.Inits->push_back(std::move(init));
-        return f.SlotCount - 1;
-    }
-
-    void DeclareExternals()
-    {
-        // Objects first, then the members of the enumerations their classes and the registered
-        // classes publish; the first spelling of a name wins.
-        for (const auto &[name, obj] : eng.Objects) {
-            if (!obj)
-                continue;
-            const QString upper = name.toUpper();
-            if (!externals.contains(upper))
-                externals.insert(upper, TScriptValue::MakeObject(obj.data()));
-            classNames.insert(QString::fromLatin1(obj->metaObject()->className()).toUpper());
-        }
-        auto addEnums = [&](const QMetaObject *mo) {
-            for (const auto &[key, value] : ScriptObjects::EnumerationMembers(mo)) {
-                const QString upper = key.toUpper();
-                if (!externals.contains(upper))
-                    externals.insert(upper, TScriptValue(value));
-            }
-        };
-        for (const auto &[name, obj] : eng.Objects)
-            if (obj)
-                addEnums(obj->metaObject());
-        for (const auto &cls : eng.Classes) {
-            addEnums(cls->MetaObject());
-            classNames.insert(cls->Name().toUpper());
-        }
-    }
-
-    void DeclareHostVariables()
-    {
-        for (const auto &[name, value] : eng.Variables) {
-            const TScriptValue v = TScriptValue::FromVariant(value);
-            Symbol s;
-            s.Level = 0;
-            s.Index = NewSlot(TypeSpec{}, &v);
-            scopes.back().insert(name.toUpper(), s);
-            prog->GlobalNames.insert(name.toUpper(), s.Index);
-        }
-    }
+    int Level() const { return c.Level(); }
+    const Symbol *Lookup(const TPasToken &t) const { return c.Lookup(t.Text); }
+    void Declare(const TPasToken &t, Symbol s) { c.Declare(PosOf(t), t.Text, std::move(s)); }
+    int NewSlot(const TypeSpec &type) { return c.NewSlot(type); }
 
     // ---- declarations
 
@@ -234,6 +124,7 @@ private:
 
     TypeSpec ParseType()
     {
+        const auto nest = c.Nest(PosOf(Cur()));
         TypeSpec spec;
         if (Accept(TPasTok::Array)) {
             auto arr = std::make_shared<ArraySpec>();
@@ -262,29 +153,7 @@ private:
         return spec;
     }
 
-    VarType TypeOfName(const QString &u) const
-    {
-        static const QHash<QString, VarType> kTypes = {
-            {QStringLiteral("INTEGER"), VarType::Integer}, {QStringLiteral("INT64"), VarType::Integer},
-            {QStringLiteral("LONGINT"), VarType::Integer}, {QStringLiteral("CARDINAL"), VarType::Integer},
-            {QStringLiteral("LONGWORD"), VarType::Integer}, {QStringLiteral("BYTE"), VarType::Integer},
-            {QStringLiteral("WORD"), VarType::Integer}, {QStringLiteral("SMALLINT"), VarType::Integer},
-            {QStringLiteral("SHORTINT"), VarType::Integer}, {QStringLiteral("NATIVEINT"), VarType::Integer},
-            {QStringLiteral("DOUBLE"), VarType::Float}, {QStringLiteral("SINGLE"), VarType::Float},
-            {QStringLiteral("EXTENDED"), VarType::Float}, {QStringLiteral("REAL"), VarType::Float},
-            {QStringLiteral("CURRENCY"), VarType::Float}, {QStringLiteral("STRING"), VarType::String},
-            {QStringLiteral("ANSISTRING"), VarType::String}, {QStringLiteral("WIDESTRING"), VarType::String},
-            {QStringLiteral("UNICODESTRING"), VarType::String}, {QStringLiteral("CHAR"), VarType::String},
-            {QStringLiteral("WIDECHAR"), VarType::String}, {QStringLiteral("ANSICHAR"), VarType::String},
-            {QStringLiteral("BOOLEAN"), VarType::Boolean}, {QStringLiteral("TDATETIME"), VarType::Date},
-            {QStringLiteral("TDATE"), VarType::Date}, {QStringLiteral("TTIME"), VarType::Date},
-            {QStringLiteral("TOBJECT"), VarType::Object}, {QStringLiteral("TCOMPONENT"), VarType::Object},
-        };
-        auto it = kTypes.find(u);
-        if (it != kTypes.end())
-            return it.value();
-        return classNames.contains(u) ? VarType::Object : VarType::Variant;
-    }
+    VarType TypeOfName(const QString &u) const { return c.TypeOfName(u); }
 
     void ParseVarSection()
     {
@@ -302,15 +171,8 @@ private:
                     Fail(at, QStringLiteral("Only a single simple variable can be initialised"));
                 initial = Coerce(type.Type, ConstantValue(ParseExpr(), at));
             }
-            for (const TPasToken *n : names) {
-                Symbol s;
-                s.Level = Level();
-                s.Type = type.Type;
-                s.Index = NewSlot(type, initial ? &*initial : nullptr);
-                Declare(*n, s);
-                if (Level() == 0)
-                    prog->GlobalNames.insert(n->Upper, s.Index);
-            }
+            for (const TPasToken *n : names)
+                c.DeclareVariable(PosOf(*n), n->Text, type, initial ? &*initial : nullptr);
             Expect(TPasTok::Semi);
         } while (Is(TPasTok::Ident));
     }
@@ -337,33 +199,8 @@ private:
         const bool isFunction = Is(TPasTok::Function);
         Next();
         const TPasToken &name = ExpectIdent();
-        Routine *r = nullptr;
-        auto found = scopes.back().find(name.Upper);
-        if (found != scopes.back().end()) {
-            if (found->K != Symbol::Proc || found->R->Body || found->R->IsFunction != isFunction)
-                Fail(name, QStringLiteral("Identifier redeclared: '%1'").arg(name.Text));
-            r = found->R; // the body of a `forward` declaration
-        } else {
-            auto owned = std::make_unique<Routine>();
-            r = owned.get();
-            r->Name = name.Text;
-            r->IsFunction = isFunction;
-            r->Level = Level() + 1;
-            r->Line = name.Line;
-            r->Col = name.Col;
-            prog->Routines.push_back(std::move(owned));
-            Symbol s;
-            s.K = Symbol::Proc;
-            s.Level = Level();
-            s.R = r;
-            Declare(name, s);
-            if (Level() == 0)
-                prog->TopRoutines.insert(name.Upper, r);
-        }
-        r->Params.clear();
-        r->Inits.clear();
-        scopes.emplace_back();
-        frames.push_back(FrameBuilder{r->Level, 0, 0, &r->Inits, r});
+        Routine *r = c.DeclareRoutine(PosOf(name), name.Text, isFunction);
+        c.BeginRoutine(r);
         if (Accept(TPasTok::LParen)) {
             while (!Is(TPasTok::RParen)) {
                 bool byRef = false, readOnly = false;
@@ -377,16 +214,8 @@ private:
                 TypeSpec type;
                 if (Accept(TPasTok::Colon))
                     type = ParseType();
-                for (const TPasToken *n : names) {
-                    Symbol s;
-                    s.Level = r->Level;
-                    s.ByRef = byRef;
-                    s.ReadOnly = readOnly;
-                    s.Type = type.Type;
-                    s.Index = byRef ? frames.back().RefCount++ : frames.back().SlotCount++;
-                    Declare(*n, s);
-                    r->Params.push_back(ParamInfo{byRef, type.Type, s.Index});
-                }
+                for (const TPasToken *n : names)
+                    c.AddParam(PosOf(*n), n->Text, byRef, readOnly, type);
                 if (!Accept(TPasTok::Semi))
                     break;
             }
@@ -396,20 +225,13 @@ private:
             TypeSpec type;
             if (Accept(TPasTok::Colon))
                 type = ParseType();
-            r->ResultType = type.Type;
-            Symbol s;
-            s.Level = r->Level;
-            s.Type = type.Type;
-            s.Index = NewSlot(type);
-            r->ResultSlot = s.Index;
-            scopes.back().insert(QStringLiteral("RESULT"), s);
+            c.SetResult(type, QStringLiteral("Result"));
         }
         Expect(TPasTok::Semi);
         if (IsWord("FORWARD")) {
             Next();
             Expect(TPasTok::Semi);
-            scopes.pop_back();
-            frames.pop_back();
+            c.EndRoutine(nullptr);
             return;
         }
         ParseDeclarations();
@@ -417,17 +239,10 @@ private:
         Expect(TPasTok::Begin);
         auto body = std::make_unique<CompoundStmt>();
         Place(*body, begin);
-        const int savedLoops = loopDepth;
-        loopDepth = 0;
         ParseStatementList(body->Body, {TPasTok::End});
-        loopDepth = savedLoops;
         Expect(TPasTok::End);
         Expect(TPasTok::Semi);
-        r->Body = std::move(body);
-        r->SlotCount = frames.back().SlotCount;
-        r->RefCount = frames.back().RefCount;
-        scopes.pop_back();
-        frames.pop_back();
+        c.EndRoutine(std::move(body));
     }
 
     // ---- statements
@@ -453,13 +268,14 @@ private:
     StmtPtr ParseStatement()
     {
         const TPasToken &t = Cur();
+        const auto nest = c.Nest(PosOf(t));
         switch (t.Kind) {
         case TPasTok::Begin: {
             Next();
-            auto c = Make<CompoundStmt>(t);
-            ParseStatementList(c->Body, {TPasTok::End});
+            auto block = Make<CompoundStmt>(t);
+            ParseStatementList(block->Body, {TPasTok::End});
             Expect(TPasTok::End);
-            return c;
+            return block;
         }
         case TPasTok::If: {
             Next();
@@ -482,9 +298,9 @@ private:
         case TPasTok::Repeat: {
             Next();
             auto s = Make<RepeatStmt>(t);
-            ++loopDepth;
+            ++c.LoopDepth();
             ParseStatementList(s->Body.Body, {TPasTok::Until});
-            --loopDepth;
+            --c.LoopDepth();
             Expect(TPasTok::Until);
             s->Cond = ParseExpr();
             return s;
@@ -510,9 +326,9 @@ private:
         case TPasTok::Ident: break;
         default: Fail(t, QStringLiteral("Statement expected but %1 found").arg(Found()));
         }
-        if (!Lookup(t.Upper)) {
+        if (!Lookup(t)) {
             if (t.Upper == QLatin1String("BREAK") || t.Upper == QLatin1String("CONTINUE")) {
-                if (loopDepth == 0)
+                if (c.LoopDepth() == 0)
                     Fail(t, QStringLiteral("%1 outside a loop").arg(t.Text));
                 Next();
                 auto s = Make<FlowStmt>(t);
@@ -524,7 +340,7 @@ private:
                 auto s = Make<FlowStmt>(t);
                 s->Kind = Flow::Exit;
                 if (Accept(TPasTok::LParen)) {
-                    Routine *r = frames.back().R;
+                    Routine *r = c.CurrentRoutine();
                     if (!r || !r->IsFunction)
                         Fail(t, QStringLiteral("Exit with a value is allowed only in a function"));
                     s->Result = ResultVar(*r, t);
@@ -536,8 +352,8 @@ private:
         }
         // The function's own name on the left of := is its result.
         if (Peek().Kind == TPasTok::Assign) {
-            const Symbol *sym = Lookup(t.Upper);
-            if (sym && sym->K == Symbol::Proc && sym->R->IsFunction && InsideOf(sym->R)) {
+            const Symbol *sym = Lookup(t);
+            if (sym && sym->K == Symbol::Proc && sym->R->IsFunction && c.InsideOf(sym->R)) {
                 Next();
                 Next();
                 auto s = Make<AssignStmt>(t);
@@ -565,28 +381,13 @@ private:
         return s;
     }
 
-    bool InsideOf(const Routine *r) const
-    {
-        for (const FrameBuilder &f : frames)
-            if (f.R == r)
-                return true;
-        return false;
-    }
-
-    std::unique_ptr<VarExpr> ResultVar(const Routine &r, const TPasToken &at)
-    {
-        auto v = Make<VarExpr>(at);
-        v->Hops = Level() - r.Level;
-        v->Index = r.ResultSlot;
-        v->Type = r.ResultType;
-        return v;
-    }
+    std::unique_ptr<VarExpr> ResultVar(const Routine &r, const TPasToken &at) { return c.ResultVar(r, PosOf(at)); }
 
     StmtPtr ParseLoopBody()
     {
-        ++loopDepth;
+        ++c.LoopDepth();
         StmtPtr body = ParseStatement();
-        --loopDepth;
+        --c.LoopDepth();
         return body;
     }
 
@@ -595,7 +396,7 @@ private:
         const TPasToken &t = Cur();
         Next();
         const TPasToken &name = ExpectIdent();
-        const Symbol *sym = Lookup(name.Upper);
+        const Symbol *sym = Lookup(name);
         if (!sym)
             Fail(name, QStringLiteral("Unknown identifier '%1'").arg(name.Text));
         if (sym->K != Symbol::Var || sym->ReadOnly)
@@ -688,10 +489,10 @@ private:
                 sym.Level = Level();
                 sym.Index = NewSlot(TypeSpec{});
                 h.VarIndex = sym.Index;
-                scopes.emplace_back();
-                scopes.back().insert(var->Upper, sym);
+                c.PushScope();
+                Declare(*var, sym);
                 h.Body = ParseStatement();
-                scopes.pop_back();
+                c.PopScope();
             } else {
                 h.Body = ParseStatement();
             }
@@ -711,44 +512,9 @@ private:
 
     // ---- expressions
 
-    ExprPtr Fold(ExprPtr e)
-    {
-        if (!e->IsConstant() || dynamic_cast<ConstExpr *>(e.get()))
-            return e;
-        try {
-            auto c = std::make_unique<ConstExpr>(e->Eval(foldCtx));
-            c->Line = e->Line;
-            c->Col = e->Col;
-            return c;
-        } catch (...) {
-            return e; // reported when it runs, with its position
-        }
-    }
-
-    TScriptValue ConstantValue(ExprPtr e, const TPasToken &at)
-    {
-        e = Fold(std::move(e));
-        auto *c = dynamic_cast<ConstExpr *>(e.get());
-        if (!c)
-            Fail(at, QStringLiteral("Constant expression expected"));
-        return c->Value;
-    }
-
-    ExprPtr Binary(const TPasToken &at, Op o, ExprPtr l, ExprPtr r)
-    {
-        if (o == Op::And || o == Op::Or) {
-            auto e = Make<LogicExpr>(at);
-            e->IsAnd = o == Op::And;
-            e->L = std::move(l);
-            e->R = std::move(r);
-            return Fold(std::move(e));
-        }
-        auto e = Make<BinaryExpr>(at);
-        e->O = o;
-        e->L = std::move(l);
-        e->R = std::move(r);
-        return Fold(std::move(e));
-    }
+    ExprPtr Fold(ExprPtr e) { return c.Fold(std::move(e)); }
+    TScriptValue ConstantValue(ExprPtr e, const TPasToken &at) { return c.ConstantValue(std::move(e), PosOf(at)); }
+    ExprPtr Binary(const TPasToken &at, Op o, ExprPtr l, ExprPtr r) { return c.Binary(PosOf(at), o, std::move(l), std::move(r)); }
 
     ExprPtr ParseExpr()
     {
@@ -767,6 +533,7 @@ private:
             auto e = Make<InExpr>(at);
             e->L = std::move(l);
             e->R = ParseSimple();
+            c.Grow(*e, {e->L.get(), e->R.get()});
             return e;
         }
         case TPasTok::Is: Fail(at, QStringLiteral("'is' is not supported"));
@@ -813,6 +580,7 @@ private:
     ExprPtr ParseFactor()
     {
         const TPasToken &at = Cur();
+        const auto nest = c.Nest(PosOf(at));
         Op o;
         switch (at.Kind) {
         case TPasTok::Not: o = Op::Not; break;
@@ -821,10 +589,7 @@ private:
         default: return ParseDesignator();
         }
         Next();
-        auto e = Make<UnaryExpr>(at);
-        e->O = o;
-        e->E = ParseFactor();
-        return Fold(std::move(e));
+        return c.Unary(PosOf(at), o, ParseFactor());
     }
 
     std::vector<ExprPtr> ParseArgs()
@@ -841,21 +606,7 @@ private:
         return args;
     }
 
-    std::unique_ptr<VarExpr> VarFromSymbol(const Symbol &s, const TPasToken &at)
-    {
-        auto v = Make<VarExpr>(at);
-        v->Hops = Level() - s.Level;
-        v->Index = s.Index;
-        v->ByRef = s.ByRef;
-        v->ReadOnly = s.ReadOnly;
-        v->Type = s.Type;
-        return v;
-    }
-
-    static bool IsAddressable(const Expr &e)
-    {
-        return (dynamic_cast<const VarExpr *>(&e) || dynamic_cast<const IndexExpr *>(&e)) && e.IsAssignable();
-    }
+    std::unique_ptr<VarExpr> VarFromSymbol(const Symbol &s, const TPasToken &at) { return c.VarFromSymbol(s, PosOf(at)); }
 
     ExprPtr ParsePrimary()
     {
@@ -874,15 +625,20 @@ private:
         case TPasTok::LBrack: {
             Next();
             auto s = Make<SetExpr>(t);
+            const Expr *tallest = nullptr;
             if (!Is(TPasTok::RBrack)) {
                 do {
                     SetElement el;
                     el.Lo = ParseExpr();
                     if (Accept(TPasTok::DotDot))
                         el.Hi = ParseExpr();
+                    for (const Expr *part : {el.Lo.get(), el.Hi.get()})
+                        if (part && (!tallest || part->Height > tallest->Height))
+                            tallest = part;
                     s->Elements.push_back(std::move(el));
                 } while (Accept(TPasTok::Comma));
             }
+            c.Grow(*s, {tallest});
             Expect(TPasTok::RBrack);
             return s;
         }
@@ -890,57 +646,28 @@ private:
         default: Fail(t, QStringLiteral("Expression expected but %1 found").arg(Found()));
         }
         Next();
-        if (const Symbol *s = Lookup(t.Upper)) {
+        if (const Symbol *s = Lookup(t)) {
             switch (s->K) {
             case Symbol::Var: return VarFromSymbol(*s, t);
             case Symbol::Const: return Make<ConstExpr>(t, s->Value);
-            case Symbol::Proc: {
-                auto c = Make<CallExpr>(t);
-                c->Target = s->R;
-                c->Hops = Level() - (s->R->Level - 1);
-                c->Args = ParseArgs();
-                if (c->Args.size() != s->R->Params.size())
-                    Fail(t, QStringLiteral("%1 takes %2 argument(s), %3 given")
-                                .arg(s->R->Name).arg(s->R->Params.size()).arg(c->Args.size()));
-                for (size_t i = 0; i < c->Args.size(); ++i)
-                    if (s->R->Params[i].ByRef && !IsAddressable(*c->Args[i]))
-                        Fail(c->Args[i]->Line, c->Args[i]->Col, QStringLiteral("Variable required"));
-                return c;
-            }
+            case Symbol::Proc: return c.MakeCall(PosOf(t), *s, ParseArgs());
             }
         }
-        auto ext = externals.find(t.Upper);
-        if (ext != externals.end())
-            return Make<ConstExpr>(t, ext.value());
-        TScriptValue constant;
-        if (FindBuiltinConstant(t.Upper, constant))
-            return Make<ConstExpr>(t, constant);
-        if (const BuiltinDef *def = FindBuiltin(t.Upper)) {
-            auto c = Make<BuiltinExpr>(t);
-            c->Def = def;
-            c->Args = ParseArgs();
-            const int n = int(c->Args.size());
-            if (n < def->MinArgs || n > def->MaxArgs)
-                Fail(t, QStringLiteral("Wrong number of arguments for %1").arg(t.Text));
-            for (int i = 0; i < n; ++i)
-                if ((def->RefMask & (1u << i)) && !IsAddressable(*c->Args[size_t(i)]))
-                    Fail(c->Args[size_t(i)]->Line, c->Args[size_t(i)]->Col, QStringLiteral("Variable required"));
-            return c;
-        }
-        QString exceptionClass;
-        if (FindExceptionClass(t.Upper, exceptionClass)) {
+        const OutsideName outside = c.ResolveOutside(t.Text);
+        switch (outside.K) {
+        case OutsideName::Value: return Make<ConstExpr>(t, outside.Constant);
+        case OutsideName::Builtin: return c.MakeBuiltin(PosOf(t), outside.Def, t.Text, ParseArgs());
+        case OutsideName::ExceptionClass: {
             Expect(TPasTok::Dot);
             const TPasToken &create = ExpectIdent();
             if (create.Upper != QLatin1String("CREATE"))
                 Fail(create, QStringLiteral("'Create' expected"));
-            auto e = Make<ExceptionCreateExpr>(t);
-            e->ClassName = exceptionClass;
             std::vector<ExprPtr> args = ParseArgs();
             if (args.size() > 1)
                 Fail(create, QStringLiteral("Wrong number of arguments for Create"));
-            if (!args.empty())
-                e->Message = std::move(args[0]);
-            return e;
+            return c.MakeExceptionCreate(PosOf(t), outside.ClassName, std::move(args));
+        }
+        case OutsideName::None: break;
         }
         Fail(t, QStringLiteral("Unknown identifier '%1'").arg(t.Text));
     }
@@ -958,12 +685,14 @@ private:
                     m->Name = name.Text;
                     m->Upper = name.Upper;
                     m->Args = ParseArgs();
+                    c.Grow(*m, {m->Base.get()}, &m->Args);
                     e = std::move(m);
                 } else {
                     auto m = Make<MemberExpr>(name);
                     m->Base = std::move(e);
                     m->Name = name.Text;
                     m->Upper = name.Upper;
+                    c.Grow(*m, {m->Base.get()});
                     e = std::move(m);
                 }
             } else if (Accept(TPasTok::LBrack)) {
@@ -971,6 +700,7 @@ private:
                     auto ix = Make<IndexExpr>(at);
                     ix->Base = std::move(e);
                     ix->Index = ParseExpr();
+                    c.Grow(*ix, {ix->Base.get(), ix->Index.get()});
                     e = std::move(ix);
                 } while (Accept(TPasTok::Comma));
                 Expect(TPasTok::RBrack);
@@ -988,16 +718,9 @@ private:
         return n;
     }
 
-    const TScriptEnginePrivate &eng;
+    TScriptCompiler c;
     std::vector<TPasToken> toks;
     size_t k = 0;
-    std::unique_ptr<Program> prog;
-    std::vector<QHash<QString, Symbol>> scopes;
-    std::vector<FrameBuilder> frames;
-    QHash<QString, TScriptValue> externals;
-    QSet<QString> classNames;
-    int loopDepth = 0;
-    RunContext foldCtx;
 };
 
 } // namespace

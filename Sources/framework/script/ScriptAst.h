@@ -76,6 +76,7 @@ struct Node
 
 struct Expr : Node
 {
+    int Height = 1; // of the tree below and including this node, checked when compiled
     virtual TScriptValue Eval(RunContext &Ctx) const = 0;
     // The storage behind a variable or array element (for `var` arguments); nullptr otherwise.
     virtual TScriptValue *Address(RunContext &) const { return nullptr; }
@@ -377,8 +378,9 @@ struct Routine
 struct Program
 {
     std::vector<std::unique_ptr<Routine>> Routines;
-    QHash<QString, const Routine *> TopRoutines; // by upper-cased name, for calls from the host
-    QHash<QString, int> GlobalNames;             // global variables by upper-cased name
+    bool CaseSensitive = false;                  // the program's own names
+    QHash<QString, const Routine *> TopRoutines; // by name (upper-cased unless case-sensitive), for calls from the host
+    QHash<QString, int> GlobalNames;             // global variables by name, the same way
     int GlobalCount = 0;
     std::vector<SlotInit> GlobalInits;
     std::unique_ptr<CompoundStmt> Main;

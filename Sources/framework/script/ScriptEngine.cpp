@@ -7,6 +7,21 @@
 
 using namespace ScriptAst;
 
+namespace {
+// A name the host gives: exact in a case-sensitive program when it is there, else ignoring case.
+template<class T>
+auto FindByName(const QHash<QString, T> &Map, const Program &Prog, const QString &Name)
+{
+    auto it = Map.find(Prog.CaseSensitive ? Name : Name.toUpper());
+    if (it != Map.end() || !Prog.CaseSensitive)
+        return it;
+    for (auto j = Map.begin(); j != Map.end(); ++j)
+        if (j.key().compare(Name, Qt::CaseInsensitive) == 0)
+            return j;
+    return Map.end();
+}
+} // namespace
+
 const TScriptMethod *TScriptEnginePrivate::FindMethod(const QMetaObject *Class, const QString &Upper,
                                                       const TScriptClass **Owner) const
 {
@@ -204,7 +219,8 @@ QVariant TScriptEngine::CallFunction(const QString &Name, const QVariantList &Ar
 {
     try {
         return Execute([&](RunContext &ctx) {
-            const Routine *r = d->Prog->TopRoutines.value(Name.toUpper(), nullptr);
+            auto found = FindByName(d->Prog->TopRoutines, *d->Prog, Name);
+            const Routine *r = found != d->Prog->TopRoutines.end() ? found.value() : nullptr;
             if (!r)
                 throw EScriptError(QStringLiteral("Unknown routine '%1'").arg(Name));
             if (r->Params.size() != size_t(Args.size()))
@@ -232,7 +248,7 @@ QVariant TScriptEngine::Variable(const QString &Name) const
     std::lock_guard<std::mutex> lock(d->RunLock);
     if (!d->Prog)
         return QVariant();
-    auto it = d->Prog->GlobalNames.find(Name.toUpper());
+    auto it = FindByName(d->Prog->GlobalNames, *d->Prog, Name);
     if (it == d->Prog->GlobalNames.end())
         return QVariant();
     return d->Globals[size_t(it.value())].ToVariant();
@@ -243,7 +259,7 @@ void TScriptEngine::SetVariable(const QString &Name, const QVariant &Value)
     std::lock_guard<std::mutex> lock(d->RunLock);
     if (!d->Prog)
         throw EScriptError(QStringLiteral("The program is not compiled"));
-    auto it = d->Prog->GlobalNames.find(Name.toUpper());
+    auto it = FindByName(d->Prog->GlobalNames, *d->Prog, Name);
     if (it == d->Prog->GlobalNames.end())
         throw EScriptError(QStringLiteral("Unknown variable '%1'").arg(Name));
     d->Globals[size_t(it.value())] = TScriptValue::FromVariant(Value);

@@ -1,0 +1,65 @@
+// Source text is outside input: a program nested beyond the limit, in any syntax, is a compile
+// error at the token where the limit is passed, never a crash of the compiling thread.
+#include "ScriptEngine.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Deep
+{
+    const char *Syntax;
+    QString Source;
+};
+
+QString Repeat(const char *text, int n) { return QString::fromLatin1(text).repeated(n); }
+
+std::vector<Deep> DeepPrograms()
+{
+    const int n = 20000;
+    return {
+        {"PascalScript", "var x; begin x := " + Repeat("(", n) + "1" + Repeat(")", n) + "; end."},
+        {"PascalScript", "var x; begin x := " + Repeat("-", n) + "1; end."},
+        {"PascalScript", "var x; begin " + Repeat("begin ", n) + "x := 1" + Repeat(" end", n) + " end."},
+        {"PascalScript", "var x; begin " + Repeat("if x then ", n) + "x := 1; end."},
+        {"PascalScript", "var x: " + Repeat("array of ", n) + "Integer; begin end."},
+        {"PascalScript", "var x; begin x := [" + Repeat("[", n) + Repeat("]", n) + "]; end."},
+    };
+}
+
+TEST(ScriptNesting, TooDeepIsACompileErrorInEverySyntax)
+{
+    for (const Deep &d : DeepPrograms()) {
+        TScriptEngine e;
+        e.SetSyntaxName(QLatin1String(d.Syntax));
+        e.SetLines(d.Source);
+        EXPECT_FALSE(e.Compile()) << d.Syntax << " " << d.Source.left(40).toStdString();
+        EXPECT_TRUE(e.ErrorMsg().startsWith(QLatin1String("Nested too deeply"))) << e.ErrorMsg().toStdString();
+        // the position is that of a token inside the text, on its first line
+        EXPECT_TRUE(e.ErrorPos().startsWith(QLatin1String("1:"))) << e.ErrorPos().toStdString();
+    }
+}
+
+TEST(ScriptNesting, ALongOperatorChainIsRefusedBeyondTheTreeLimit)
+{
+    // Chains build deep trees without nesting in the text: a long one is refused, a usual one runs.
+    TScriptEngine e;
+    e.SetLines("var x, y; begin y := 1; x := y" + Repeat(" + y", 20000) + "; end.");
+    EXPECT_FALSE(e.Compile());
+    EXPECT_TRUE(e.ErrorMsg().startsWith(QLatin1String("Expression too complex"))) << e.ErrorMsg().toStdString();
+    e.SetLines("var x, y; begin y := 1; x := y" + Repeat(" + y", 500) + "; end.");
+    ASSERT_TRUE(e.Compile()) << e.ErrorMsg().toStdString();
+    e.Run();
+    EXPECT_EQ(e.Variable(QStringLiteral("x")).toInt(), 501);
+}
+
+TEST(ScriptNesting, NestingUpToTheLimitCompiles)
+{
+    TScriptEngine e;
+    e.SetLines("var x; begin x := " + Repeat("(", 200) + "7" + Repeat(")", 200) + "; end.");
+    ASSERT_TRUE(e.Compile()) << e.ErrorMsg().toStdString();
+    e.Run();
+    EXPECT_EQ(e.Variable(QStringLiteral("x")).toInt(), 7);
+}
+
+} // namespace
