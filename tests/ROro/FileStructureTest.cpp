@@ -1,6 +1,13 @@
 // The file structure: objects registered, written into pieces, resolved and assembled into a file
 // that qpdf checks and poppler renders.
+#include "Environment.h"
 #include "GeneralPDFLib.h"
+#include "WaitUntil.h"
+#include "pdfUtils.h"
+#include <QApplication>
+#include <QThread>
+#include <atomic>
+#include <thread>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -286,4 +293,34 @@ TEST(PdfFileStructure, RegistryAndTableEntries)
     lib.ClearDocument();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_TRUE(lib.OutputWriter()->Streams().empty());
+}
+
+TEST(PdfFileStructure, FinishedFileOpensThroughTheDesktopOpenerFromAWorker)
+{
+    QList<QPair<TShellOpenKind, QString>> requests;
+    std::atomic<bool> offUIThread = false;
+    SetShellOpenHandler([&](TShellOpenKind Kind, const QString &Target) {
+        offUIThread = offUIThread || QThread::currentThread() != qApp->thread();
+        requests.append({Kind, Target});
+    });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    std::atomic<bool> done = false;
+    // A report written on a pool task saves and opens its file from that thread.
+    std::thread worker([&] {
+        TpdfGeneralPDFLib lib;
+        lib.RegisterFreeEntry();
+        lib.WriteHeader();
+        lib.FinishDocument(path, true);
+        TpdfUtils::OpenURL(QStringLiteral("http://127.0.0.1/doc"));
+        done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+    worker.join();
+    SetShellOpenHandler(nullptr);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0], qMakePair(TShellOpenKind::Document, path));
+    EXPECT_EQ(requests[1], qMakePair(TShellOpenKind::Link, QStringLiteral("http://127.0.0.1/doc")));
+    EXPECT_FALSE(offUIThread.load());
+    EXPECT_TRUE(QFile::exists(path));
 }
