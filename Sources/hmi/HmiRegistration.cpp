@@ -14,6 +14,8 @@
 #include "XEditS.h"
 #include "XGaugeC.h"
 #include "XGaugeL.h"
+#include "XScope.h"
+#include "XScopeTag.h"
 #include "XTextLogger.h"
 #include "XTrackBar.h"
 #include "XDumpList.h"
@@ -42,6 +44,14 @@ void RegisterHmiPropertyTypeNames()
     for (const char *p : {"FileName", "FilePath"})
         RegisterPropertyTypeName(&TXTextLogger::staticMetaObject, p, QStringLiteral("TFileName"));
     RegisterPropertyTypeName(&TXButtonP::staticMetaObject, "Path", path);
+    for (const char *p : {"GridColor", "BaseLineColor", "ChnShadowLineColor"})
+        RegisterPropertyTypeName(&TXScope::staticMetaObject, p, color);
+    for (const char *p : {"DivisionColor", "DivisionTextColor"})
+        RegisterPropertyTypeName(&TXAxis::staticMetaObject, p, color);
+    for (const char *p : {"DivisionColor", "SubDivisionColor", "DivisionTextColor", "SubDivisionTextColor"})
+        RegisterPropertyTypeName(&TYAxis::staticMetaObject, p, color);
+    RegisterPropertyTypeName(&TXScopeTag::staticMetaObject, "Color", color);
+    RegisterPropertyTypeName(&TScopeChannel::staticMetaObject, "Color", color);
     for (const char *p : {"OnPath", "OffPath", "NullPath"})
         RegisterPropertyTypeName(&TXCheckBoxP::staticMetaObject, p, path);
 }
@@ -129,6 +139,12 @@ void RegisterHmiClasses()
     RegisterDesignClass<TXEditD>({.Caption = QStringLiteral("Edit Date")});
     RegisterEditScriptModules();
     RegisterDesignClass<TXTextLogger>({.Caption = QStringLiteral("Text Logger"), .AllowedChildren = {QStringLiteral("<No>")}});
+
+    RegisterDesignClass<TXScope>({.Caption = QStringLiteral("Scope")});
+    RegisterDesignClass<TXScopeTag>({.Caption = QStringLiteral("Scope Tag"),
+                                     .AllowedChildren = {QStringLiteral("<No>")},
+                                     .AllowedParents = {QStringLiteral("TXScope")},
+                                     .SpecialProperties = {}});
 
     RegisterOperatorControlClasses();
     RegisterListClasses();
