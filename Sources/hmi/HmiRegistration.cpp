@@ -140,7 +140,8 @@ void RegisterHmiClasses()
     RegisterEditScriptModules();
     RegisterDesignClass<TXTextLogger>({.Caption = QStringLiteral("Text Logger"), .AllowedChildren = {QStringLiteral("<No>")}});
 
-    RegisterDesignClass<TXScope>({.Caption = QStringLiteral("Scope")});
+    RegisterDesignClass<TXScope>(
+        {.Caption = QStringLiteral("Scope"), .AllowedChildren = {}, .AllowedParents = {}, .SpecialProperties = {}});
     RegisterDesignClass<TXScopeTag>({.Caption = QStringLiteral("Scope Tag"),
                                      .AllowedChildren = {QStringLiteral("<No>")},
                                      .AllowedParents = {QStringLiteral("TXScope")},
@@ -155,5 +156,12 @@ void RegisterHmiClasses()
         RegisterPropertyDefaults(Instrument, {{"TabStop", false}});
     for (const QMetaObject *Control : {&TXButtonP::staticMetaObject, &TXCheckBoxP::staticMetaObject})
         RegisterPropertyDefaults(Control, {{"CanFocus", true}});
+    // The Y axis starts above the ticks any write keeps: a new scope's 10 and 7 are left out of
+    // the text, so they survive a reload.
+    RegisterPropertyDefaults(&TXScope::staticMetaObject, {{"ClipChildren", true},
+                                                          {"Cursor", int(crArrow)},
+                                                          {"YAxis.DivisionSize", 10.0},
+                                                          {"YAxis.SubDivisionSize", 7.0}});
+    RegisterPropertyDefaults(&TXScopeTag::staticMetaObject, {{"TabStop", false}});
     RegisterHmiPropertyTypeNames();
 }
