@@ -124,7 +124,9 @@ struct VarExpr : Expr
 };
 
 enum class Op : unsigned char {
-    Add, Sub, Mul, Divide, IntDiv, Mod, Shl, Shr, And, Or, Xor, Eq, Ne, Lt, Gt, Le, Ge, Neg, Not, Plus
+    Add, Sub, Mul, Divide, IntDiv, Mod, Shl, Shr, And, Or, Xor, Eq, Ne, Lt, Gt, Le, Ge, Neg, Not, Plus,
+    Power,  // always a float (Null gives Null)
+    Concat, // both sides as text
 };
 TScriptValue BinaryOp(Op O, const TScriptValue &A, const TScriptValue &B);
 TScriptValue UnaryOp(Op O, const TScriptValue &A);
@@ -154,6 +156,30 @@ struct LogicExpr : Expr
     bool IsConstant() const override { return L->IsConstant() && R->IsConstant(); }
 };
 
+// `&&` / `||` and `!`: conditions in, a Boolean out; the right side only when the left does not decide.
+struct BoolLogicExpr : Expr
+{
+    bool IsAnd;
+    ExprPtr L, R;
+    TScriptValue Eval(RunContext &Ctx) const override;
+    bool IsConstant() const override { return L->IsConstant() && R->IsConstant(); }
+};
+
+struct BoolNotExpr : Expr
+{
+    ExprPtr E;
+    TScriptValue Eval(RunContext &Ctx) const override;
+    bool IsConstant() const override { return E->IsConstant(); }
+};
+
+// `c ? a : b`
+struct ConditionalExpr : Expr
+{
+    ExprPtr Cond, Then, Else;
+    TScriptValue Eval(RunContext &Ctx) const override;
+    bool IsConstant() const override { return Cond->IsConstant() && Then->IsConstant() && Else->IsConstant(); }
+};
+
 struct SetElement
 {
     ExprPtr Lo, Hi; // Hi empty for a single value
@@ -175,6 +201,7 @@ struct InExpr : Expr
 struct IndexExpr : Expr
 {
     ExprPtr Base, Index;
+    int StringBase = 1; // the index of a string's first character
     TScriptValue Eval(RunContext &Ctx) const override;
     TScriptValue *Address(RunContext &Ctx) const override;
     void Store(RunContext &Ctx, TScriptValue &&Value) const override;
@@ -194,6 +221,23 @@ struct MemberExpr : Expr
     bool IsAssignable() const override { return true; }
     bool IsCall() const override { return true; }
     const ScriptObjects::TPropertyRef &Property(QObject *Obj) const;
+    // The property of an object already evaluated (an update reads and writes the same object).
+    TScriptValue ReadFrom(RunContext &Ctx, QObject *Obj) const;
+    void WriteTo(RunContext &Ctx, QObject *Obj, TScriptValue &&Value) const;
+};
+
+// `x++`, `--x`, `x += v`...: the target is evaluated once; the answer is the new value (prefix
+// and compound assignment) or the old one (postfix).
+struct UpdateExpr : Expr
+{
+    enum class TargetKind : unsigned char { Variable, Element, Member };
+    TargetKind Kind = TargetKind::Variable;
+    ExprPtr Target;
+    Op O = Op::Add;
+    ExprPtr Value; // empty: 1
+    bool Prefix = true;
+    TScriptValue Eval(RunContext &Ctx) const override;
+    bool IsCall() const override { return true; }
 };
 
 struct MethodCallExpr : Expr
@@ -284,6 +328,56 @@ struct ForStmt : Stmt
     Flow Exec(RunContext &Ctx) const override;
 };
 
+// `for (Init; Cond; Step) Body`: `continue` runs the step; an empty condition is true.
+struct CForStmt : Stmt
+{
+    StmtPtr Init;
+    ExprPtr Cond;
+    StmtPtr Step;
+    StmtPtr Body;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+// `do … while`, and the loops with a test before and/or after each turn (While or Until).
+struct DoLoopStmt : Stmt
+{
+    ExprPtr PreCond;
+    bool PreUntil = false;
+    StmtPtr Body;
+    ExprPtr PostCond;
+    bool PostUntil = false;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+// `For i = From To To Step Step`: the bounds and the step are evaluated once; each turn adds the
+// step to the variable as it stands, and the loop ends when it passes To.
+struct StepForStmt : Stmt
+{
+    std::unique_ptr<VarExpr> Var;
+    ExprPtr From, To, Step; // Step empty: 1
+    StmtPtr Body;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
+struct SwitchLabel
+{
+    ExprPtr Lo, Hi; // Hi empty for a single value
+    int Target = 0; // index into the body
+};
+
+// `switch`: runs the body from the first matching label (or Default) on, falling through, until
+// a `break`. Without FallThrough (Basic's Select Case) only the matching branch runs and a
+// `break` belongs to the enclosing loop.
+struct SwitchStmt : Stmt
+{
+    ExprPtr Selector;
+    std::vector<SwitchLabel> Labels;
+    int Default = -1;
+    std::vector<StmtPtr> Body;
+    bool FallThrough = true;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
 struct CaseBranch
 {
     std::vector<std::pair<TScriptValue, TScriptValue>> Ranges; // lo, hi (equal for one value)
@@ -352,6 +446,15 @@ struct SlotInit
     bool HasInitial = false;
 };
 void InitSlot(TScriptValue &Slot, const SlotInit &Init);
+
+// A declaration inside a block or a routine: the variable starts afresh each time it runs.
+struct InitSlotStmt : Stmt
+{
+    std::unique_ptr<VarExpr> Var;
+    SlotInit Init;
+    Flow Exec(RunContext &Ctx) const override;
+};
+
 
 struct ParamInfo
 {

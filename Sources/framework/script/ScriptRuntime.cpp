@@ -9,6 +9,7 @@
 #include <QObject>
 #include <cmath>
 #include <new>
+#include <optional>
 
 namespace ScriptAst {
 
@@ -296,8 +297,15 @@ TScriptValue BinaryOp(Op o, const TScriptValue &a, const TScriptValue &b)
     case Op::Ge: return Compare(o, a, b);
     default: break;
     }
+    if (o == Op::Concat)
+        return a.ToString() + b.ToString();
     CheckOperand(a);
     CheckOperand(b);
+    if (o == Op::Power) {
+        if (a.IsNull() || b.IsNull())
+            return TScriptValue::MakeNull();
+        return std::pow(a.ToFloat(), b.ToFloat());
+    }
     const QVariant x = a.ToVariant(), y = b.ToVariant();
     switch (o) {
     case Op::Add: return Back(VarAdd(x, y));
@@ -396,6 +404,21 @@ TScriptValue LogicExpr::Eval(RunContext &Ctx) const
     return BinaryOp(IsAnd ? Op::And : Op::Or, a, R->Eval(Ctx));
 }
 
+TScriptValue BoolLogicExpr::Eval(RunContext &Ctx) const
+{
+    const bool a = Truth(L->Eval(Ctx));
+    if (IsAnd ? !a : a)
+        return a;
+    return Truth(R->Eval(Ctx));
+}
+
+TScriptValue BoolNotExpr::Eval(RunContext &Ctx) const { return !Truth(E->Eval(Ctx)); }
+
+TScriptValue ConditionalExpr::Eval(RunContext &Ctx) const
+{
+    return Truth(Cond->Eval(Ctx)) ? Then->Eval(Ctx) : Else->Eval(Ctx);
+}
+
 TScriptValue SetExpr::Eval(RunContext &Ctx) const
 {
     auto arr = std::make_shared<TScriptArray>();
@@ -442,11 +465,11 @@ size_t ArrayIndex(const TScriptArray &arr, qint64 i)
     return size_t(k);
 }
 
-qsizetype StringIndex(const QString &s, qint64 i)
+qsizetype StringIndex(const QString &s, qint64 i, int base)
 {
-    if (i < 1 || i > s.size())
+    if (i < base || i - base >= s.size())
         Fail(QStringLiteral("Index %1 out of bounds").arg(i), "ERangeError");
-    return qsizetype(i - 1);
+    return qsizetype(i - base);
 }
 } // namespace
 
@@ -457,7 +480,7 @@ TScriptValue IndexExpr::Eval(RunContext &Ctx) const
     if (const TScriptArray *arr = b.Array())
         return arr->Items[ArrayIndex(*arr, i)];
     if (b.IsString())
-        return QString(b.RawString()[StringIndex(b.RawString(), i)]);
+        return QString(b.RawString()[StringIndex(b.RawString(), i, StringBase)]);
     Fail(QStringLiteral("Array or string required before '['"));
 }
 
@@ -485,7 +508,7 @@ void IndexExpr::Store(RunContext &Ctx, TScriptValue &&Value) const
         if (c.size() != 1)
             Fail(QStringLiteral("A character is needed, not '%1'").arg(c));
         QString s = p->RawString();
-        s[StringIndex(s, i)] = c[0];
+        s[StringIndex(s, i, StringBase)] = c[0];
         *p = TScriptValue(std::move(s));
         return;
     }
@@ -500,6 +523,69 @@ const ScriptObjects::TPropertyRef &MemberExpr::Property(QObject *Obj) const
         CachedClass = mo;
     }
     return CachedProp;
+}
+
+TScriptValue MemberExpr::ReadFrom(RunContext &Ctx, QObject *Obj) const
+{
+    const ScriptObjects::TPropertyRef &prop = Property(Obj);
+    if (!prop.IsValid())
+        Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(Obj)), "EPropertyError");
+    return TScriptValue::FromVariant(ScriptObjects::OnObjectThread(Obj, Ctx.StopToken, [&] { return ScriptObjects::Read(Obj, prop); }));
+}
+
+void MemberExpr::WriteTo(RunContext &Ctx, QObject *Obj, TScriptValue &&Value) const
+{
+    const ScriptObjects::TPropertyRef &prop = Property(Obj);
+    if (!prop.IsValid())
+        Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(Obj)), "EPropertyError");
+    const QVariant v = Value.ToVariant();
+    ScriptObjects::OnObjectThread(Obj, Ctx.StopToken, [&] { ScriptObjects::Write(Obj, prop, v); });
+}
+
+TScriptValue UpdateExpr::Eval(RunContext &Ctx) const
+{
+    const TScriptValue rhs = Value ? Value->Eval(Ctx) : TScriptValue(qint64(1));
+    auto apply = [&](const TScriptValue &old) -> TScriptValue {
+        qint64 r;
+        if (old.IsInteger() && rhs.IsInteger()) {
+            if (O == Op::Add && !__builtin_add_overflow(old.RawInt(), rhs.RawInt(), &r))
+                return r;
+            if (O == Op::Sub && !__builtin_sub_overflow(old.RawInt(), rhs.RawInt(), &r))
+                return r;
+        }
+        return BinaryOp(O, old, rhs);
+    };
+    switch (Kind) {
+    case TargetKind::Variable: {
+        const auto *v = static_cast<const VarExpr *>(Target.get());
+        TScriptValue old = *v->Slot(Ctx);
+        TScriptValue now = apply(old);
+        v->Store(Ctx, TScriptValue(now));
+        return Prefix ? now : old;
+    }
+    case TargetKind::Member: {
+        const auto *m = static_cast<const MemberExpr *>(Target.get());
+        QObject *o = ObjectOf(m->Base->Eval(Ctx), m->Name);
+        TScriptValue old = m->ReadFrom(Ctx, o);
+        TScriptValue now = apply(old);
+        m->WriteTo(Ctx, o, TScriptValue(now));
+        return Prefix ? now : old;
+    }
+    case TargetKind::Element:
+        if (TScriptValue *p = Target->Address(Ctx)) {
+            TScriptValue old = *p;
+            TScriptValue now = apply(old);
+            // The address may not outlive a call made by apply (an object's method resizing the
+            // array): take it again.
+            *p = now.Copied();
+            return Prefix ? now : old;
+        }
+        break;
+    }
+    TScriptValue old = Target->Eval(Ctx);
+    TScriptValue now = apply(old);
+    Target->Store(Ctx, TScriptValue(now));
+    return Prefix ? now : old;
 }
 
 TScriptValue MemberExpr::Eval(RunContext &Ctx) const
@@ -724,6 +810,128 @@ Flow ForStmt::Exec(RunContext &Ctx) const
         if (i == to)
             return Flow::Normal;
     }
+}
+
+Flow CForStmt::Exec(RunContext &Ctx) const
+{
+    if (Init) {
+        const Flow f = Init->Exec(Ctx);
+        if (f != Flow::Normal)
+            return f;
+    }
+    for (;;) {
+        Ctx.CheckStop();
+        Ctx.Where = this;
+        if (Cond && !Truth(Cond->Eval(Ctx)))
+            return Flow::Normal;
+        if (Body) {
+            const Flow f = Body->Exec(Ctx);
+            if (f == Flow::Break)
+                return Flow::Normal;
+            if (f == Flow::Exit)
+                return f;
+        }
+        if (Step)
+            Step->Exec(Ctx);
+    }
+}
+
+Flow DoLoopStmt::Exec(RunContext &Ctx) const
+{
+    for (;;) {
+        Ctx.CheckStop();
+        Ctx.Where = this;
+        if (PreCond && Truth(PreCond->Eval(Ctx)) == PreUntil)
+            return Flow::Normal;
+        if (Body) {
+            const Flow f = Body->Exec(Ctx);
+            if (f == Flow::Break)
+                return Flow::Normal;
+            if (f == Flow::Exit)
+                return f;
+        }
+        Ctx.Where = this;
+        if (PostCond && Truth(PostCond->Eval(Ctx)) == PostUntil)
+            return Flow::Normal;
+    }
+}
+
+Flow StepForStmt::Exec(RunContext &Ctx) const
+{
+    Ctx.Where = this;
+    const TScriptValue from = From->Eval(Ctx);
+    const TScriptValue to = To->Eval(Ctx);
+    const TScriptValue step = Step ? Step->Eval(Ctx) : TScriptValue(qint64(1));
+    auto turn = [&]() -> std::optional<Flow> {
+        if (!Body)
+            return std::nullopt;
+        const Flow f = Body->Exec(Ctx);
+        if (f == Flow::Break)
+            return Flow::Normal;
+        if (f == Flow::Exit)
+            return f;
+        return std::nullopt;
+    };
+    if (from.IsInteger() && to.IsInteger() && step.IsInteger()) {
+        const qint64 last = to.RawInt(), by = step.RawInt();
+        qint64 i = from.RawInt();
+        for (;;) {
+            Ctx.CheckStop();
+            if (by >= 0 ? i > last : i < last)
+                return Flow::Normal;
+            Var->Store(Ctx, TScriptValue(i));
+            if (const auto f = turn())
+                return *f;
+            if (__builtin_add_overflow(Var->Eval(Ctx).ToInt(), by, &i))
+                return Flow::Normal;
+            Var->Store(Ctx, TScriptValue(i));
+        }
+    }
+    const double last = to.ToFloat(), by = step.ToFloat();
+    double x = from.ToFloat();
+    for (;;) {
+        Ctx.CheckStop();
+        if (by >= 0 ? x > last : x < last)
+            return Flow::Normal;
+        Var->Store(Ctx, TScriptValue(x));
+        if (const auto f = turn())
+            return *f;
+        x = Var->Eval(Ctx).ToFloat() + by;
+        Var->Store(Ctx, TScriptValue(x));
+    }
+}
+
+Flow SwitchStmt::Exec(RunContext &Ctx) const
+{
+    Ctx.Where = this;
+    const TScriptValue v = Selector->Eval(Ctx);
+    int start = -1;
+    for (const SwitchLabel &l : Labels) {
+        if (l.Hi ? InRange(v, l.Lo->Eval(Ctx), l.Hi->Eval(Ctx)) : ValuesEqual(v, l.Lo->Eval(Ctx))) {
+            start = l.Target;
+            break;
+        }
+    }
+    if (start < 0)
+        start = Default;
+    if (start < 0 || start >= int(Body.size()))
+        return Flow::Normal;
+    if (!FallThrough)
+        return Body[size_t(start)] ? Body[size_t(start)]->Exec(Ctx) : Flow::Normal;
+    for (size_t i = size_t(start); i < Body.size(); ++i) {
+        const Flow f = Body[i]->Exec(Ctx);
+        if (f == Flow::Break)
+            return Flow::Normal;
+        if (f != Flow::Normal)
+            return f;
+    }
+    return Flow::Normal;
+}
+
+Flow InitSlotStmt::Exec(RunContext &Ctx) const
+{
+    InitSlot(*Var->Slot(Ctx), Init);
+    return Flow::Normal;
 }
 
 Flow CaseStmt::Exec(RunContext &Ctx) const
