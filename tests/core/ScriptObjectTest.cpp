@@ -99,25 +99,28 @@ TEST_F(ScriptObject, CompileErrorIsReportedAndRunDoesNothing)
     }
 }
 
-// The syntaxes without a front-end are refused at preparation with a message that names them.
-TEST_F(ScriptObject, OtherSyntaxesGiveAClearCompileError)
+// A syntax error in any syntax is reported with its exact position, and the script then does
+// nothing when run.
+TEST_F(ScriptObject, SyntaxErrorsInEachSyntaxAreReportedWithTheirPosition)
 {
     const struct
     {
         TXScriptLanguage Language;
-        const char *Name;
-    } Cases[] = {{TXScriptLanguage::clCPP, "C++Script"},
-                 {TXScriptLanguage::clBasic, "BasicScript"},
-                 {TXScriptLanguage::clJavaScript, "JScript"}};
+        const char *Code;
+        const char *Report;
+    } Cases[] = {
+        {TXScriptLanguage::slPascal, "begin\r  Gauge1.Value := ;\rend.", "Script1: Pos(2:19)  Expression expected but ';' found"},
+        {TXScriptLanguage::clCPP, "int a = 1;\n  Gauge1.Value = ;", "Script1: Pos(2:18)  Expression expected but ';' found"},
+        {TXScriptLanguage::clJavaScript, "var a = 1\r\n  Gauge1.Value = ;", "Script1: Pos(2:18)  Expression expected but ';' found"},
+    };
     for (const auto &C : Cases) {
-        SCOPED_TRACE(C.Name);
+        SCOPED_TRACE(C.Code);
         Errors->ResetState();
-        TXScript *S = Script(QStringLiteral("begin Gauge1.Value := 1; end."), {Gauge});
+        TXScript *S = Script(QString::fromUtf8(C.Code), {Gauge});
         S->SetScriptLanguage(C.Language);
         S->IRAfterRun();
         EXPECT_TRUE(S->CompileError());
-        EXPECT_EQ(Errors->Text(), QStringLiteral("Script1: Pos(1:1)  The syntax \"%1\" is not available yet")
-                                      .arg(QLatin1String(C.Name)));
+        EXPECT_EQ(Errors->Text(), QLatin1String(C.Report));
         S->Run();
         EXPECT_EQ(Gauge->Writes, 0);
         delete S;

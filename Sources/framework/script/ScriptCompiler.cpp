@@ -143,9 +143,10 @@ int TScriptCompiler::NewSlot(const TypeSpec &Type, const TScriptValue *Initial)
 }
 
 Symbol TScriptCompiler::DeclareVariable(SrcPos At, const QString &Text, const TypeSpec &Type,
-                                        const TScriptValue *Initial, bool FrameScope)
+                                        const TScriptValue *Initial, bool FrameScope, bool ReadOnly)
 {
     Symbol s;
+    s.ReadOnly = ReadOnly;
     s.Level = Level();
     s.Type = Type.Type;
     s.Index = NewSlot(Type, Initial);

@@ -110,7 +110,7 @@ public:
     // Declares a variable of the current frame (in the frame's outermost scope when
     // FrameScope, as `var` does in a function); a global is readable from the host by name.
     Symbol DeclareVariable(SrcPos At, const QString &Text, const TypeSpec &Type,
-                           const TScriptValue *Initial = nullptr, bool FrameScope = false);
+                           const TScriptValue *Initial = nullptr, bool FrameScope = false, bool ReadOnly = false);
     // The type named by an upper-cased type name: a known scalar type, an object for a class
     // name, else Variant.
     VarType TypeOfName(const QString &Upper) const;

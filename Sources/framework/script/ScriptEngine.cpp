@@ -1,4 +1,5 @@
 #include "ScriptEngine.h"
+#include "CParser.h"
 #include "PascalParser.h"
 #include "ScriptEnginePrivate.h"
 #include "ScriptError.h"
@@ -143,13 +144,17 @@ bool TScriptEngine::Compile()
         return std::pair<QString, QString>(d->Syntax, d->Lines);
     }();
     try {
-        if (syntax.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) != 0) {
-            const QString msg = SyntaxNames().contains(syntax)
-                                    ? QStringLiteral("The syntax \"%1\" is not available yet").arg(syntax)
-                                    : QStringLiteral("Unknown syntax \"%1\"").arg(syntax);
-            throw EScriptError(msg, QStringLiteral("Exception"), 1, 1);
-        }
-        std::unique_ptr<Program> prog = CompilePascal(lines, *d);
+        std::unique_ptr<Program> prog;
+        if (syntax.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) == 0)
+            prog = CompilePascal(lines, *d);
+        else if (syntax.compare(QLatin1String("C++Script"), Qt::CaseInsensitive) == 0)
+            prog = CompileCScript(lines, *d, false);
+        else if (syntax.compare(QLatin1String("JScript"), Qt::CaseInsensitive) == 0)
+            prog = CompileCScript(lines, *d, true);
+        else if (syntax.compare(QLatin1String("BasicScript"), Qt::CaseInsensitive) == 0)
+            throw EScriptError(QStringLiteral("The syntax \"%1\" is not available yet").arg(syntax), QStringLiteral("Exception"), 1, 1);
+        else
+            throw EScriptError(QStringLiteral("Unknown syntax \"%1\"").arg(syntax), QStringLiteral("Exception"), 1, 1);
         d->Globals.reset(new TScriptValue[size_t(std::max(prog->GlobalCount, 1))]);
         for (const SlotInit &init : prog->GlobalInits)
             InitSlot(d->Globals[size_t(init.Index)], init);

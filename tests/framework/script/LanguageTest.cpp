@@ -275,14 +275,14 @@ TEST(PascalSource, CompileErrorsGivePositionAndMessage)
     }
 }
 
-TEST(PascalSource, OtherSyntaxesAreRefusedClearly)
+TEST(PascalSource, AnUnknownSyntaxIsRefusedClearly)
 {
     TScriptEngine e;
-    e.SetSyntaxName(QStringLiteral("JScript"));
+    e.SetSyntaxName(QStringLiteral("LogoScript"));
     e.SetLines(QStringLiteral("var a = 1;"));
     EXPECT_FALSE(e.Compile());
     EXPECT_EQ(e.ErrorPos(), QStringLiteral("1:1"));
-    EXPECT_EQ(e.ErrorMsg(), QStringLiteral("The syntax \"JScript\" is not available yet"));
+    EXPECT_EQ(e.ErrorMsg(), QStringLiteral("Unknown syntax \"LogoScript\""));
     EXPECT_THROW(e.Run(), EScriptError);
 }
 

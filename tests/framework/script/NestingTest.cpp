@@ -24,6 +24,15 @@ std::vector<Deep> DeepPrograms()
         {"PascalScript", "var x; begin " + Repeat("if x then ", n) + "x := 1; end."},
         {"PascalScript", "var x: " + Repeat("array of ", n) + "Integer; begin end."},
         {"PascalScript", "var x; begin x := [" + Repeat("[", n) + Repeat("]", n) + "]; end."},
+        {"C++Script", "variant x = " + Repeat("(", n) + "1" + Repeat(")", n) + ";"},
+        {"C++Script", "variant x; " + Repeat("{ ", n) + Repeat("}", n)},
+        {"C++Script", "variant x; " + Repeat("if (x) ", n) + "x = 1;"},
+        {"C++Script", "variant x = " + Repeat("!-~", n) + "1;"},
+        {"C++Script", "variant y, x = " + Repeat("y ? 1 : ", n) + "1;"},
+        {"JScript", "var x = " + Repeat("(", n) + "1" + Repeat(")", n)},
+        {"JScript", "var x = " + Repeat("[", n) + Repeat("]", n)},
+        {"JScript", "var x; " + Repeat("while (x) ", n) + "x = 1"},
+        {"JScript", "var x = " + Repeat("Abs(", n)},
     };
 }
 
