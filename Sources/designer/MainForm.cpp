@@ -3,6 +3,7 @@
 #include "MainForm.h"
 #include "SceneToolBar.h"
 #include "DesignDataModule.h"
+#include "DesignerTreeView.h"
 #include "CoreRegistries.h"
 #include "Expander.h"
 #include "Form.h"
@@ -21,6 +22,7 @@
 #include "XSynMemo.h"
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGraphicsView>
@@ -36,6 +38,8 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
+#include <QTabBar>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -113,15 +117,33 @@ QGraphicsDropShadowEffect *InnerGlow(QWidget *Button, const QString &Name)
     return Glow;
 }
 
-QTreeWidget *ResultTree(QWidget *Parent, const QString &Name, const QString &Hint)
+TDesignerTreeView *ResultTree(QWidget *Parent, const QString &Name)
 {
-    auto *Tree = new QTreeWidget(Parent);
+    auto *Tree = new TDesignerTreeView(Parent, 17);
     Tree->setObjectName(Name);
-    Tree->setToolTip(Hint);
-    Tree->setHeaderHidden(true);
-    Tree->setSortingEnabled(true);
-    Tree->sortByColumn(0, Qt::AscendingOrder);
+    Tree->setToolTip(u"Double Click To Find. "_s);
     return Tree;
+}
+
+// A filter row: the label, the edit (Enter filters) and its "Filter" button.
+QLineEdit *FilterRow(QWidget *Parent, QBoxLayout *Into, const QString &Label, const QString &EditName,
+                     const QString &ButtonName, const QString &ButtonHint, QObject *Receiver, const std::function<void()> &Filter)
+{
+    auto *Row = new QHBoxLayout();
+    Row->setContentsMargins(2, 0, 2, 0);
+    Row->addWidget(new QLabel(Label, Parent));
+    auto *Edit = new QLineEdit(Parent);
+    Edit->setObjectName(EditName);
+    Edit->setToolTip(u"Filter  (Press Enter)"_s);
+    QObject::connect(Edit, &QLineEdit::returnPressed, Receiver, Filter);
+    Row->addWidget(Edit, 1);
+    auto *Button = new QPushButton(u"Filter"_s, Parent);
+    Button->setObjectName(ButtonName);
+    Button->setToolTip(ButtonHint);
+    QObject::connect(Button, &QPushButton::clicked, Receiver, Filter);
+    Row->addWidget(Button);
+    Into->addLayout(Row);
+    return Edit;
 }
 
 } // namespace
@@ -192,13 +214,19 @@ TMainForm::TMainForm(QWidget *Parent) : QMainWindow(Parent)
     FScriptActiveLine->SetShowActiveLineIndicator(true);
     FScriptMemo->SetActiveLineSettings(FScriptActiveLine.get());
     FScriptMemo->SetSyntaxStyles(FScriptBasicSyntax.get());
-    FScriptMemo->OnKeyUp = [this](TControl *, int &, QChar &, TShiftState) {
-        // An edit of the script is a change of the project.
-        if (TXScheme *Scheme = ActiveScheme())
-            Scheme->SetScript(FScriptMemo->Lines()->Text());
-        if (MainScene())
-            MainScene()->SetNeedSave(true);
-    };
+    FScriptMemo->OnKeyUp = [this](TControl *, int &, QChar &, TShiftState) { TextKeyUp(); };
+    // The help menu of F1.
+    FObjectHelpPopupMenu = new QMenu(this);
+    FObjectHelpPopupMenu->setObjectName(u"ObjectHelpPopupMenu"_s);
+    for (const auto &[Name, Text, Click] :
+         {std::tuple{"ComponentHelpMenuItem", "Help", &TMainForm::ComponentHelpMenuItemClick},
+          std::tuple{"CompatibilityMenuItem", "Compatibility", &TMainForm::CompatibilityMenuItemClick},
+          std::tuple{"EventsHelpMenuItem", "Events", &TMainForm::EventsHelpMenuItemClick},
+          std::tuple{"MethodsHelpMenuItem", "Methods", &TMainForm::MethodsHelpMenuItemClick}}) {
+        QAction *Item = FObjectHelpPopupMenu->addAction(QString::fromLatin1(Text));
+        Item->setObjectName(QString::fromLatin1(Name));
+        connect(Item, &QAction::triggered, this, Click);
+    }
     // 11. The project, whose scene fills the "Design" tab.
     FDesignProject = new TXProject(FDesignForm.get());
     FDesignProject->SetName(u"DesignProject"_s);
@@ -262,11 +290,37 @@ void TMainForm::BuildLayout()
     Text->setObjectName(u"TextTabItem"_s);
     auto *TextLayout = new QVBoxLayout(Text);
     TextLayout->setContentsMargins(0, 0, 0, 0);
+    TextLayout->setSpacing(0);
+    // The editing buttons of the text tab's bar are shown disabled: the editor's own keys do it.
+    auto *TextBar = new QFrame(Text);
+    TextBar->setObjectName(u"TextBar_MainRectangle"_s);
+    TextBar->setFixedHeight(26);
+    auto *TextBarLayout = new QHBoxLayout(TextBar);
+    TextBarLayout->setContentsMargins(4, 0, 4, 0);
+    TextBarLayout->setSpacing(1);
+    TextBarLayout->addStretch(1);
+    for (const auto &[Name, Hint, Image] : {std::tuple{"TextBar_CopySpeedButton", "Copy", "xCopy"},
+                                           std::tuple{"TextBar_CutSpeedButton", "Cut", "xCut"},
+                                           std::tuple{"TextBar_PasteSpeedButton", "Paste", "xPaste"},
+                                           std::tuple{"TextBar_DeleteSpeedButton", "Delete", "xDelete"}}) {
+        QToolButton *Button = ToolButton(TextBar, QString::fromLatin1(Name), QString::fromLatin1(Hint), QString::fromLatin1(Image));
+        Button->setEnabled(false);
+        TextBarLayout->addWidget(Button);
+    }
+    TextLayout->addWidget(TextBar);
     FTextForm = std::make_unique<TDesignForm>(this, false);
     FTextForm->SetName(u"TextForm"_s);
     FTextForm->SetEmbeddedParent(Text);
     TextLayout->addWidget(FTextForm->Handle());
     FMainTabControl->addTab(Text, u"Text"_s);
+    // Whichever way a tab comes to the front (a click, or SetTabsToDefault after New and Open),
+    // the palettes follow it.
+    connect(FMainTabControl, &QTabWidget::currentChanged, this, [this](int Index) {
+        if (Index == 1)
+            TextTabItemClick();
+        else
+            DesignTabItemClick();
+    });
     FMainSplitter->addWidget(FMainTabControl);
     FMainSplitter->handle(1)->setObjectName(u"MenuSplitter"_s);
     FMainSplitter->setStretchFactor(0, 0);
@@ -305,6 +359,7 @@ QWidget *TMainForm::BuildLeftColumn()
     FAllMenusFindSearchBox->setObjectName(u"AllMenusFindSearchBox"_s);
     auto *CloneButton = ToolButton(SearchRow, u"MakeCloneMenuSpeedButton"_s, u"Make Menu Clone (F2)"_s, u"PopUpMenu"_s);
     CloneButton->setCursor(Qt::PointingHandCursor);
+    connect(CloneButton, &QToolButton::clicked, this, &TMainForm::MakeCloneMenuSpeedButtonClick);
     SearchLayout->addWidget(FAllMenusFindSearchBox);
     SearchLayout->addWidget(CloneButton);
     auto *AllLayout = new QVBoxLayout();
@@ -468,6 +523,7 @@ QWidget *TMainForm::BuildDesignTab()
     ToolLayout->addWidget(Coordinates);
     ToolLayout->addStretch(1);
     FSceneToolBar = new TSceneToolBar(ToolBar, Coordinates);
+    FSceneToolBar->OnRunTest = [this] { barPrjRunClick(); };
     FSceneToolBar->OnToggleDetails = [this] {
         FPropertyInspector->SetShowDetails(!FPropertyInspector->ShowDetails());
         FObjectInspector->SetShowDetails(!FObjectInspector->ShowDetails());
@@ -542,20 +598,22 @@ QWidget *TMainForm::BuildDesignPropLayout()
     FindLayout->setContentsMargins(0, 0, 0, 0);
     auto *FindRow = new QHBoxLayout();
     FindRow->addWidget(new QLabel(u"Objects   > N.."_s, FindTab));
-    auto *FindNameEdit = new QLineEdit(FindTab);
-    FindNameEdit->setObjectName(u"FindNameEdit"_s);
-    FindNameEdit->setToolTip(u"Filter"_s);
-    FindRow->addWidget(FindNameEdit, 1);
+    FFindNameEdit = new QLineEdit(FindTab);
+    FFindNameEdit->setObjectName(u"FindNameEdit"_s);
+    FFindNameEdit->setToolTip(u"Filter"_s);
+    FindRow->addWidget(FFindNameEdit, 1);
     auto *NameButton = new QPushButton(u"Name"_s, FindTab);
     NameButton->setObjectName(u"FindNameButton"_s);
     NameButton->setToolTip(u"Find Objects By ( Name )"_s);
     auto *ClassButton = new QPushButton(u"Class"_s, FindTab);
     ClassButton->setObjectName(u"FindClassNameButton"_s);
     ClassButton->setToolTip(u"Find Objects ( By ClassName )"_s);
+    connect(NameButton, &QPushButton::clicked, this, &TMainForm::FindNameButtonClick);
+    connect(ClassButton, &QPushButton::clicked, this, &TMainForm::FindClassNameButtonClick);
     FindRow->addWidget(NameButton);
     FindRow->addWidget(ClassButton);
     FindLayout->addLayout(FindRow);
-    FFindNameListTreeView = ResultTree(FindTab, u"FindNameListTreeView"_s, u"Double Click To Find. "_s);
+    FFindNameListTreeView = ResultTree(FindTab, u"FindNameListTreeView"_s);
     FindLayout->addWidget(FFindNameListTreeView, 1);
     FObjectInspectorTabControl->addTab(FindTab, u"Find"_s);
 
@@ -563,9 +621,17 @@ QWidget *TMainForm::BuildDesignPropLayout()
     InvisibleTab->setObjectName(u"FindInvisibleTabItem"_s);
     auto *InvisibleLayout = new QVBoxLayout(InvisibleTab);
     InvisibleLayout->setContentsMargins(0, 0, 0, 0);
-    FFindInvisibleTreeView = ResultTree(InvisibleTab, u"FindInvisibleTreeView"_s, u"Double Click To Find. "_s);
+    FFindInvisibleTreeView = ResultTree(InvisibleTab, u"FindInvisibleTreeView"_s);
     InvisibleLayout->addWidget(FFindInvisibleTreeView);
     FObjectInspectorTabControl->addTab(InvisibleTab, u"inaccessibles"_s);
+    // A click on a tab, also on the one in front, searches again.
+    connect(FObjectInspectorTabControl->tabBar(), &QTabBar::tabBarClicked, this, [this, FindTab, InvisibleTab](int Index) {
+        QWidget *Page = FObjectInspectorTabControl->widget(Index);
+        if (Page == FindTab)
+            FindNameTabItemClick();
+        else if (Page == InvisibleTab)
+            FindInvisibleTabItemClick();
+    });
 
     // Messages.
     auto *Messages = new QWidget(Panel);
@@ -635,15 +701,34 @@ QWidget *TMainForm::BuildDesignPropLayout()
     LinksTab->setObjectName(u"LinkToListTabItem"_s);
     auto *LinksLayout = new QVBoxLayout(LinksTab);
     LinksLayout->setContentsMargins(0, 0, 0, 0);
-    FLinkToListTreeView = ResultTree(LinksTab, u"LinkToListTreeView"_s, u"Double Click To Find. "_s);
-    LinksLayout->addWidget(FLinkToListTreeView);
+    LinksLayout->setSpacing(1);
+    auto *LinkTools = new QWidget(LinksTab);
+    LinkTools->setObjectName(u"OnLinkExpandToolRectangle"_s);
+    auto *LinkToolsLayout = new QHBoxLayout(LinkTools);
+    LinkToolsLayout->setContentsMargins(2, 0, 2, 0);
+    LinkToolsLayout->setSpacing(1);
+    QToolButton *LinkCollapse = ToolButton(LinkTools, u"LinkReferangeColapseButton"_s, u"Colapse All"_s, u"nodeColapse"_s);
+    QToolButton *LinkExpand = ToolButton(LinkTools, u"LinkReferangeExpandButton"_s, u"Expand All"_s, u"nodeExpand"_s);
+    connect(LinkCollapse, &QToolButton::clicked, this, &TMainForm::LinkReferangeColapseButtonClick);
+    connect(LinkExpand, &QToolButton::clicked, this, &TMainForm::LinkReferangeExpandButtonClick);
+    LinkToolsLayout->addWidget(LinkCollapse);
+    LinkToolsLayout->addWidget(LinkExpand);
+    LinkToolsLayout->addStretch(1);
+    LinksLayout->addWidget(LinkTools);
+    FReferangeFindEdit = FilterRow(LinksTab, LinksLayout, u"Find > L.."_s, u"ReferangeFindEdit"_s, u"ReferanceFindButton"_s,
+                                   u"Filter On Referange"_s, this, [this] { ReferanceFindButtonClick(); });
+    FLinkToListTreeView = ResultTree(LinksTab, u"ObjectLangToTreeView"_s);
+    LinksLayout->addWidget(FLinkToListTreeView, 1);
     FPropertyTabControl->addTab(LinksTab, u"Links && Referanges"_s);
     auto *OnRefTab = new QWidget();
     OnRefTab->setObjectName(u"OnReferangesTabItem"_s);
     auto *OnRefLayout = new QVBoxLayout(OnRefTab);
     OnRefLayout->setContentsMargins(0, 0, 0, 0);
-    FOnReferangesTreeView = ResultTree(OnRefTab, u"OnReferangesTreeView"_s, u"Double Click To Find. "_s);
-    OnRefLayout->addWidget(FOnReferangesTreeView);
+    OnRefLayout->setSpacing(1);
+    FOnReferangesFindEdit = FilterRow(OnRefTab, OnRefLayout, u"Finf > R.."_s, u"OnReferangesFindEdit"_s, u"OnReferangesFindButton"_s,
+                                      u"Filter Referange or Link"_s, this, [this] { OnReferangesFindButtonClick(); });
+    FOnReferangesTreeView = ResultTree(OnRefTab, u"OnReferangesTreeView"_s);
+    OnRefLayout->addWidget(FOnReferangesTreeView, 1);
     FPropertyTabControl->addTab(OnRefTab, u"On Referanges"_s);
     auto *LogTab = new QWidget();
     LogTab->setObjectName(u"LogTabItem"_s);
@@ -662,6 +747,16 @@ QWidget *TMainForm::BuildDesignPropLayout()
     LogLayout->addWidget(FClearLogButton);
     LogLayout->addWidget(FLogMemo, 1);
     FPropertyTabControl->addTab(LogTab, u"Log"_s);
+    FLogTabItem = LogTab;
+    connect(FPropertyTabControl->tabBar(), &QTabBar::tabBarClicked, this, [this, LinksTab, OnRefTab](int Index) {
+        QWidget *Page = FPropertyTabControl->widget(Index);
+        if (Page == LinksTab)
+            LinkToListTabItemClick();
+        else if (Page == OnRefTab)
+            OnReferangesTabItemClick();
+    });
+    for (TDesignerTreeView *Tree : {FFindNameListTreeView, FFindInvisibleTreeView, FLinkToListTreeView, FOnReferangesTreeView})
+        connect(Tree, &QTreeWidget::itemDoubleClicked, this, [this, Tree] { FindSelectedTreeViewDblClick(Tree); });
 
     Panel->addWidget(FObjectInspectorTabControl);
     Panel->addWidget(Messages);
@@ -739,8 +834,11 @@ void TMainForm::FormShow()
 void TMainForm::showEvent(QShowEvent *Event)
 {
     QMainWindow::showEvent(Event);
-    if (!Event->spontaneous())
+    // Sized once: shown again after a test run, the window keeps the place the engineer gave it.
+    if (!Event->spontaneous() && !FFormShown) {
+        FFormShown = true;
         FormShow();
+    }
 }
 
 void TMainForm::closeEvent(QCloseEvent *Event)
@@ -769,12 +867,16 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
 {
     switch (Event->type()) {
     case QEvent::KeyPress: {
-        // Every key of the window, once (the application's filter sees a key again for each
-        // parent it is passed on to).
-        static const QEvent *LastKey = nullptr;
+        // Every key of the window, once. The application's filter sees a key again for each
+        // parent it is passed on to; a later key may come in the same memory, so a key counts
+        // as seen only while it travels up from the widget that saw it last.
         auto *W = qobject_cast<QWidget *>(Watched);
-        if (W && W->window() == this && Event != LastKey) {
-            LastKey = Event;
+        if (!W || W->window() != this)
+            break;
+        const bool PassedOn = Event == FLastKey && FLastKeyReceiver && W == FLastKeyReceiver->parentWidget();
+        FLastKey = Event;
+        FLastKeyReceiver = W;
+        if (!PassedOn) {
             auto *K = static_cast<QKeyEvent *>(Event);
             FormKeyDown(K->key(), K->modifiers());
         }
@@ -811,8 +913,10 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
 void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers)
 {
     RestartShortInfo();
-    // F1 (the help menu) and F2 (the palette clone menu) come with those commands.
-    Q_UNUSED(Key);
+    if (Key == Qt::Key_F1)
+        FObjectHelpPopupMenu->popup(QCursor::pos());
+    else if (Key == Qt::Key_F2)
+        MakeCloneMenuSpeedButtonClick();
 }
 
 void TMainForm::RestartShortInfo()

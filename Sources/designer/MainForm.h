@@ -18,6 +18,7 @@
 // dialogs go through the project dialogs (XProject.h: SetProjectDialogs).
 //
 // UI thread only.
+#include "PopUpMenuForm.h"
 #include "PropertyEditors.h"
 #include "TestMainForm.h"
 #include "XScene.h"
@@ -41,6 +42,8 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QGraphicsEffect;
+class QMenu;
+class TDesignerTreeView;
 class TExpander;
 class TSceneToolBar;
 class TForm;
@@ -124,6 +127,52 @@ public:
     void DesignerSaveProject(QObject *Sender);
     // The scheme's script into the "Text" tab, caret at line index 1, column index 1.
     void StoreTextFromProject();
+
+    // --- test run
+    // "Run Test": the active scheme, as it stands in the designer (the script as typed), runs in a
+    // modal test window with a project of its own; the designer hides unless the scheme's
+    // RunTestIDEVisible asks it to stay (then the "Log" tab comes to the front). The window and
+    // all it ran are freed when it closes, the designer is shown again, and the designer's
+    // scheme, selection and NeedSave are as before. A failure is shown after that cleanup.
+    void barPrjRunClick();
+
+    // --- text tab and help menu
+    // "Text" disables the palettes, "Find Object" and "Obj. Import"; "Design" enables them again
+    // and gives the scene the focus.
+    void TextTabItemClick();
+    void DesignTabItemClick();
+    // Every key release in the script editor stores the script and marks the project changed.
+    void TextKeyUp();
+    // The editor's text into the scheme's Script.
+    void StoreTextToProject();
+    QMenu *ObjectHelpPopupMenu() const { return FObjectHelpPopupMenu; }
+    // The class the help menu is about: the armed palette class, else the selected object's.
+    QString HelpSubjectClass() const;
+    // "Help": the class's PDF beside the program, else in its "Help" folder, goes to the shell;
+    // with neither, a warning box in the design window names the second path for 5 s.
+    void ComponentHelpMenuItemClick();
+    void CompatibilityMenuItemClick();
+    void EventsHelpMenuItemClick();
+    void MethodsHelpMenuItemClick();
+    // The last warning box of "Help" while it shows.
+    TBaseForm *HelpWarning() const { return FHelpWarning; }
+
+    // --- object search and reference trees
+    void FindNameButtonClick();
+    void FindClassNameButtonClick();
+    void FindNameTabItemClick();
+    void FindInvisibleTabItemClick();
+    void FindSelectedTreeViewDblClick(TDesignerTreeView *Tree);
+    void LinkToListTabItemClick();
+    void ReferanceFindButtonClick();
+    void LinkReferangeColapseButtonClick();
+    void LinkReferangeExpandButtonClick();
+    void OnReferangesTabItemClick();
+    void OnReferangesFindButtonClick();
+    // "Make Menu Clone (F2)": the "Find Object" classes as the design popup at the mouse.
+    void MakeCloneMenuSpeedButtonClick();
+    // The design popup the last clone command built.
+    TPopUpMenuForm *CloneMenu() const { return FCloneMenu; }
 
     // --- inspector hosting
     void ObjectInspectorClick(QObject *Sender);
@@ -222,6 +271,15 @@ private:
     QGraphicsEffect *FMessagesGlow = nullptr, *FLogGlow = nullptr;
     QSlider *FPropertySplittetTrackBar = nullptr;
     QLineEdit *FFilterPropEdit = nullptr;
-    QTreeWidget *FFindNameListTreeView = nullptr, *FFindInvisibleTreeView = nullptr;
-    QTreeWidget *FLinkToListTreeView = nullptr, *FOnReferangesTreeView = nullptr;
+    QLineEdit *FFindNameEdit = nullptr, *FReferangeFindEdit = nullptr, *FOnReferangesFindEdit = nullptr;
+    TDesignerTreeView *FFindNameListTreeView = nullptr, *FFindInvisibleTreeView = nullptr;
+    TDesignerTreeView *FLinkToListTreeView = nullptr, *FOnReferangesTreeView = nullptr;
+    QWidget *FLogTabItem = nullptr;
+    QMenu *FObjectHelpPopupMenu = nullptr;
+    QPointer<TBaseForm> FHelpWarning;
+    QPointer<TPopUpMenuForm> FCloneMenu;
+    bool FFormShown = false;
+    // The key press last seen and where (see eventFilter).
+    const QEvent *FLastKey = nullptr;
+    QPointer<QWidget> FLastKeyReceiver;
 };

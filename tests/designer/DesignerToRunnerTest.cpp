@@ -233,6 +233,8 @@ TEST_F(DesignerToRunner, APlantPlacedAndWiredInTheDesignerRunsInTheRunner)
     EXPECT_EQ(Links[0]->ToObject(), Gauge);
     EXPECT_EQ(Links[1]->ToObject(), Logger);
 
+    // Schemes are numbered across the process: the name is whatever this designer gave its scheme.
+    const QString SchemeName = QRegularExpression::escape(Scheme()->Name());
     // Saved beside a copy of the runner.
     SaveAnswer = Folder.filePath(QStringLiteral("Plant.xPrj"));
     auto *Entries = Form->findChild<QListWidget *>(QStringLiteral("ProjectListBox"));
@@ -274,7 +276,7 @@ TEST_F(DesignerToRunner, APlantPlacedAndWiredInTheDesignerRunsInTheRunner)
                         << "\n" << Process.readAll().toStdString() << "\n" << Reads.toStdString();
     qsizetype At = -1;
     for (const char *Phase : {"<1> Prepare.", "<2> Initialize Devices.", "<3> Run Devices.", "<4> Connect.", "<5> Connect Devices."}) {
-        const qsizetype Next = Lines.indexOf(QRegularExpression(QStringLiteral("^alarm Alarm1 \\S+ Scheme1:") +
+        const qsizetype Next = Lines.indexOf(QRegularExpression(QStringLiteral("^alarm Alarm1 \\S+ ") + SchemeName + u':' +
                                                                  QRegularExpression::escape(QLatin1String(Phase)) + u'$'),
                                               At + 1);
         EXPECT_GT(Next, At) << Phase << "\n" << Lines.join(QLatin1Char('\n')).toStdString();
