@@ -1,4 +1,5 @@
 #include "pdfGraphicsTypes.h"
+#include "Canvas.h"
 #include "pdfUtils.h"
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,51 @@ void TpdfCustomGraphicsStroke::Assign(const TPersistent *Source)
     }
     Changed();
 }
+
+TpdfGraphicsFont::TpdfGraphicsFont(QObject *Owner) : TFont(Owner)
+{
+    connect(this, &TFont::Changed, this, [this] { Notify(); });
+}
+
+void TpdfGraphicsFont::Notify()
+{
+    if (OnChanged && m_updateCount == 0)
+        OnChanged(this);
+}
+
+void TpdfGraphicsFont::SetColor(TAlphaColor Value)
+{
+    if (m_color == Value)
+        return;
+    m_color = Value;
+    Notify();
+}
+
+void TpdfGraphicsFont::EndUpdate()
+{
+    --m_updateCount;
+    Notify();
+}
+
+void TpdfGraphicsFont::Assign(const TPersistent *Source)
+{
+    ++m_updateCount;
+    if (qobject_cast<const TFont *>(Source))
+        TFont::Assign(Source);
+    if (auto *font = qobject_cast<const TpdfGraphicsFont *>(Source))
+        m_color = font->m_color;
+    --m_updateCount;
+    Notify();
+}
+
+TpdfGraphicsSaveState::TpdfGraphicsSaveState(QObject *Owner)
+    : TPersistent(Owner), m_font(std::make_unique<TpdfGraphicsFont>()),
+      m_fill(std::make_unique<TpdfGraphicsFill>(TpdfGraphicsFillKind::gfkSolid, 0xFFFFFFFF)),
+      m_stroke(std::make_unique<TpdfGraphicsStroke>(TpdfGraphicsStrokeKind::gskSolid, 0xFFC0C0C0))
+{
+}
+
+TpdfGraphicsSaveState::~TpdfGraphicsSaveState() = default;
 
 namespace {
 struct TColorName

@@ -5,6 +5,7 @@
 //
 // Fills and strokes belong to the thread that draws with them; nothing is locked. The colour-name
 // list is built once, on first use, and is read-only afterwards: any thread may read it.
+#include "Font.h"
 #include "pdfTypes.h"
 #include <QObject>
 #include <QString>
@@ -243,6 +244,65 @@ public:
     using TpdfCustomGraphicsStroke::TpdfCustomGraphicsStroke;
     Q_INVOKABLE explicit TpdfGraphicsStroke(QObject *Owner = nullptr)
         : TpdfCustomGraphicsStroke(TpdfGraphicsStrokeKind::gskSolid, 0xFFC0C0C0, Owner) {}
+};
+
+// The library font: the framework font (family, size, style) with a colour and its own change
+// notification, which also fires for changes of family, size and style.
+class TpdfGraphicsFont : public TFont
+{
+    Q_OBJECT
+    Q_PROPERTY(quint32 Color READ Color WRITE SetColor)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+public:
+    Q_INVOKABLE explicit TpdfGraphicsFont(QObject *Owner = nullptr);
+
+    TpdfNotifyEvent OnChanged;
+    // A plain value, without notification.
+    int Height = 0;
+
+    TAlphaColor Color() const { return m_color; }
+    void SetColor(TAlphaColor Value);
+    QString Name() const { return Family(); }
+    void SetName(const QString &Value) { SetFamily(Value); }
+
+    // Family, size and style of any framework font, and the colour of a library font; one
+    // notification.
+    void Assign(const TPersistent *Source) override;
+    virtual void AssignSource(const TPersistent *Source) { Assign(Source); }
+    void BeginUpdate() { ++m_updateCount; }
+    void EndUpdate();
+
+private:
+    void Notify();
+    TAlphaColor m_color = 0xFF000000;
+    int m_updateCount = 0;
+};
+
+class TCanvasSaveState;
+
+// What a canvas layer saved: its fill, stroke and font, and the canvas's own state.
+class TpdfGraphicsSaveState : public TPersistent
+{
+    Q_OBJECT
+public:
+    explicit TpdfGraphicsSaveState(QObject *Owner = nullptr);
+    ~TpdfGraphicsSaveState() override;
+
+    TpdfGraphicsFont *Font() const { return m_font.get(); }
+    TpdfGraphicsFill *Fill() const { return m_fill.get(); }
+    TpdfGraphicsStroke *Stroke() const { return m_stroke.get(); }
+    // The setters copy into the owned objects.
+    void SetFont(const TpdfGraphicsFont *Value) { m_font->AssignSource(Value); }
+    void SetFill(const TpdfGraphicsFill *Value) { m_fill->Assign(Value); }
+    void SetStroke(const TpdfGraphicsStroke *Value) { m_stroke->Assign(Value); }
+
+    std::unique_ptr<TCanvasSaveState> SaveDC;
+    int CustomSaveDC = 0;
+
+private:
+    std::unique_ptr<TpdfGraphicsFont> m_font;
+    std::unique_ptr<TpdfGraphicsFill> m_fill;
+    std::unique_ptr<TpdfGraphicsStroke> m_stroke;
 };
 
 // A colour held as an object: the entries of the colour-name list.

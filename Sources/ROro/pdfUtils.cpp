@@ -1,11 +1,15 @@
 #include "pdfUtils.h"
 #include "Bitmap.h"
 #include "Environment.h"
+#include "Form.h"
 #include "Rounding.h"
 #include "Strings.h"
 #include <QCoreApplication>
 #include <QFile>
+#include <QCursor>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImageWriter>
 #include <QPainter>
 #include <QStandardPaths>
@@ -139,4 +143,34 @@ QString TpdfUtils::AddForwardslash(const QString &AValue)
     if (AValue.isEmpty() || AValue.endsWith(QLatin1Char('/')))
         return AValue;
     return AValue + QLatin1Char('/');
+}
+
+float TpdfUtils::GetDPIScale(QObject *)
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    QScreen *screen = app ? QGuiApplication::primaryScreen() : nullptr;
+    return screen ? float(screen->devicePixelRatio()) : 1.0f;
+}
+
+TPointF TpdfUtils::GetMousePos()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !QGuiApplication::primaryScreen())
+        return TPointF(-1, -1);
+    return TPointF(QCursor::pos());
+}
+
+TCommonCustomForm *TpdfUtils::GetOwnerForm(const TComponent *AComponent)
+{
+    for (TComponent *c = AComponent ? AComponent->Owner() : nullptr; c; c = c->Owner())
+        if (auto *form = qobject_cast<TCommonCustomForm *>(c))
+            return form;
+    return nullptr;
+}
+
+TCommonCustomForm *TpdfUtils::GetParentForm(const TFmxObject *AControl)
+{
+    for (TFmxObject *p = AControl ? AControl->Parent() : nullptr; p; p = p->Parent())
+        if (auto *form = qobject_cast<TCommonCustomForm *>(p))
+            return form;
+    return nullptr;
 }

@@ -12,6 +12,9 @@
 
 class TBitmap;
 class TStrings;
+class TComponent;
+class TFmxObject;
+class TCommonCustomForm;
 
 class TpdfUtils
 {
@@ -59,6 +62,16 @@ public:
     // AValue with "/" appended unless it is empty or already ends with it.
     static QString AddBackslash(const QString &AValue);
     static QString AddForwardslash(const QString &AValue);
+
+    // The screen's device pixel ratio (1 offscreen, and without a screen). AOwner is not used.
+    static float GetDPIScale(QObject *AOwner = nullptr);
+    static bool IsHighDPIScale() { return GetDPIScale(nullptr) > 1; }
+    // The mouse position on the screen; (-1, -1) without a desktop.
+    static TPointF GetMousePos();
+    // The nearest form among AComponent's owners (AComponent itself not counted), or nullptr.
+    static TCommonCustomForm *GetOwnerForm(const TComponent *AComponent);
+    // The nearest form among AControl's parents (AControl itself not counted), or nullptr.
+    static TCommonCustomForm *GetParentForm(const TFmxObject *AControl);
 
     // Debugger output on other platforms; nothing here.
     static void Log(const QString &) {}
