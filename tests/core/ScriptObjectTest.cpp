@@ -112,6 +112,7 @@ TEST_F(ScriptObject, SyntaxErrorsInEachSyntaxAreReportedWithTheirPosition)
         {TXScriptLanguage::slPascal, "begin\r  Gauge1.Value := ;\rend.", "Script1: Pos(2:19)  Expression expected but ';' found"},
         {TXScriptLanguage::clCPP, "int a = 1;\n  Gauge1.Value = ;", "Script1: Pos(2:18)  Expression expected but ';' found"},
         {TXScriptLanguage::clJavaScript, "var a = 1\r\n  Gauge1.Value = ;", "Script1: Pos(2:18)  Expression expected but ';' found"},
+        {TXScriptLanguage::clBasic, "Dim a = 1\r  Gauge1.Value = )", "Script1: Pos(2:18)  Expression expected but ')' found"},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Code);

@@ -290,51 +290,11 @@ private:
                 init = ParseExpr();
             else if (isConst)
                 FailExpected(QStringLiteral("'='"));
-            DeclareOne(name, t, std::move(init), isConst, frameScope, block->Body);
+            c.Declaration(PosOf(name), name.Text, t, std::move(init), isConst, frameScope, block->Body);
         } while (AcceptP(","));
         if (!inForInit)
             EndStatement();
         return block;
-    }
-
-    // Globals with a constant start keep their values between runs; every other declaration is
-    // a statement that starts the variable afresh where it stands.
-    void DeclareOne(const Tok &name, const TypeSpec &t, ExprPtr init, bool isConst, bool frameScope,
-                    std::vector<StmtPtr> &out)
-    {
-        const SrcPos at = PosOf(name);
-        if (init)
-            init = c.Fold(std::move(init));
-        const auto *constant = init ? dynamic_cast<const ConstExpr *>(init.get()) : nullptr;
-        if (isConst && constant && !t.Array) {
-            Symbol s;
-            s.K = Symbol::Const;
-            s.Value = Coerce(t.Type, TScriptValue(constant->Value));
-            c.Declare(at, name.Text, std::move(s));
-            return;
-        }
-        if (c.AtProgramScope() && (!init || constant)) {
-            TScriptValue v;
-            if (constant)
-                v = Coerce(t.Type, TScriptValue(constant->Value));
-            c.DeclareVariable(at, name.Text, t, constant ? &v : nullptr, frameScope, isConst);
-            return;
-        }
-        const Symbol s = c.DeclareVariable(at, name.Text, t, nullptr, frameScope, isConst);
-        auto var = c.VarFromSymbol(s, at);
-        if (init) {
-            auto a = TScriptCompiler::Make<AssignStmt>(at);
-            a->Target = std::move(var);
-            a->Value = std::move(init);
-            out.push_back(std::move(a));
-        } else {
-            auto i = TScriptCompiler::Make<InitSlotStmt>(at);
-            i->Var = std::move(var);
-            i->Init.Index = s.Index;
-            i->Init.Type = t.Type;
-            i->Init.Array = t.Array;
-            out.push_back(std::move(i));
-        }
     }
 
     // ---- routines

@@ -163,6 +163,43 @@ Symbol TScriptCompiler::DeclareVariable(SrcPos At, const QString &Text, const Ty
     return s;
 }
 
+void TScriptCompiler::Declaration(SrcPos At, const QString &Text, const TypeSpec &Type, ExprPtr Init, bool IsConst,
+                                  bool FrameScope, std::vector<StmtPtr> &Out)
+{
+    if (Init)
+        Init = Fold(std::move(Init));
+    const auto *constant = Init ? dynamic_cast<const ConstExpr *>(Init.get()) : nullptr;
+    if (IsConst && constant && !Type.Array) {
+        Symbol s;
+        s.K = Symbol::Const;
+        s.Value = Coerce(Type.Type, TScriptValue(constant->Value));
+        Declare(At, Text, std::move(s));
+        return;
+    }
+    if (AtProgramScope() && (!Init || constant)) {
+        TScriptValue v;
+        if (constant)
+            v = Coerce(Type.Type, TScriptValue(constant->Value));
+        DeclareVariable(At, Text, Type, constant ? &v : nullptr, FrameScope, IsConst);
+        return;
+    }
+    const Symbol s = DeclareVariable(At, Text, Type, nullptr, FrameScope, IsConst);
+    auto var = VarFromSymbol(s, At);
+    if (Init) {
+        auto a = Make<AssignStmt>(At);
+        a->Target = std::move(var);
+        a->Value = std::move(Init);
+        Out.push_back(std::move(a));
+    } else {
+        auto i = Make<InitSlotStmt>(At);
+        i->Var = std::move(var);
+        i->Init.Index = s.Index;
+        i->Init.Type = Type.Type;
+        i->Init.Array = Type.Array;
+        Out.push_back(std::move(i));
+    }
+}
+
 VarType TScriptCompiler::TypeOfName(const QString &Upper) const
 {
     auto it = TypeNames().find(Upper);

@@ -111,6 +111,12 @@ public:
     // FrameScope, as `var` does in a function); a global is readable from the host by name.
     Symbol DeclareVariable(SrcPos At, const QString &Text, const TypeSpec &Type,
                            const TScriptValue *Initial = nullptr, bool FrameScope = false, bool ReadOnly = false);
+    // A declared variable (or constant) with its optional start Init. A global with a constant
+    // start (or none) is started once when compiled and keeps its value between runs; any other
+    // declaration appends to Out the statement that starts the variable afresh where it stands.
+    // A constant with a constant value is folded away.
+    void Declaration(SrcPos At, const QString &Text, const TypeSpec &Type, ExprPtr Init, bool IsConst,
+                     bool FrameScope, std::vector<StmtPtr> &Out);
     // The type named by an upper-cased type name: a known scalar type, an object for a class
     // name, else Variant.
     VarType TypeOfName(const QString &Upper) const;

@@ -1,4 +1,5 @@
 #include "ScriptEngine.h"
+#include "BasicParser.h"
 #include "CParser.h"
 #include "PascalParser.h"
 #include "ScriptEnginePrivate.h"
@@ -152,7 +153,7 @@ bool TScriptEngine::Compile()
         else if (syntax.compare(QLatin1String("JScript"), Qt::CaseInsensitive) == 0)
             prog = CompileCScript(lines, *d, true);
         else if (syntax.compare(QLatin1String("BasicScript"), Qt::CaseInsensitive) == 0)
-            throw EScriptError(QStringLiteral("The syntax \"%1\" is not available yet").arg(syntax), QStringLiteral("Exception"), 1, 1);
+            prog = CompileBasic(lines, *d);
         else
             throw EScriptError(QStringLiteral("Unknown syntax \"%1\"").arg(syntax), QStringLiteral("Exception"), 1, 1);
         d->Globals.reset(new TScriptValue[size_t(std::max(prog->GlobalCount, 1))]);

@@ -33,6 +33,12 @@ std::vector<Deep> DeepPrograms()
         {"JScript", "var x = " + Repeat("[", n) + Repeat("]", n)},
         {"JScript", "var x; " + Repeat("while (x) ", n) + "x = 1"},
         {"JScript", "var x = " + Repeat("Abs(", n)},
+        {"BasicScript", "Dim x\nx = " + Repeat("(", n) + "1" + Repeat(")", n)},
+        {"BasicScript", "Dim x : x = " + Repeat("Not ", n) + "1"},
+        {"BasicScript", "Dim x : x = " + Repeat("- ", n) + "1"},
+        {"BasicScript", "Dim x : x = 2 ^ " + Repeat("-", n) + "1"},
+        {"BasicScript", "Dim x : " + Repeat("If x Then ", n) + "x = 1"},
+        {"BasicScript", "Dim x\n" + Repeat("Do\n", n)},
     };
 }
 
@@ -44,8 +50,8 @@ TEST(ScriptNesting, TooDeepIsACompileErrorInEverySyntax)
         e.SetLines(d.Source);
         EXPECT_FALSE(e.Compile()) << d.Syntax << " " << d.Source.left(40).toStdString();
         EXPECT_TRUE(e.ErrorMsg().startsWith(QLatin1String("Nested too deeply"))) << e.ErrorMsg().toStdString();
-        // the position is that of a token inside the text, on its first line
-        EXPECT_TRUE(e.ErrorPos().startsWith(QLatin1String("1:"))) << e.ErrorPos().toStdString();
+        // the position is that of a token inside the text
+        EXPECT_FALSE(e.ErrorPos().startsWith(QLatin1String("0"))) << e.ErrorPos().toStdString();
     }
 }
 

@@ -18,6 +18,7 @@ struct Syntax
 const Syntax kSyntaxes[] = {
     {"PascalScript", "pas"},
     {"C++Script", "cpp"},
+    {"BasicScript", "bas"},
     {"JScript", "js"},
 };
 
