@@ -14,6 +14,7 @@
 #include "MainForm.h"
 #include "ModalDriver.h"
 #include "ObjectCompatbleForm.h"
+#include "ObjectMethodListForm.h"
 #include "ObjectText.h"
 #include "ShowMessage.h"
 #include "Text.h"
@@ -393,6 +394,41 @@ TEST_F(MainFormToolsTest, CompatibilityShowsTheSubjectClassWithAllForAClassWitho
     EXPECT_EQ(FirstChild, QStringLiteral("<All>"));
 }
 
+TEST_F(MainFormToolsTest, EventsAndMethodsListTheSelectedObjectsMembers)
+{
+    Scene()->SetSelectedObject(Make("TXGaugeC", Scheme(), QStringLiteral("GaugeC1")));
+    bool EventsCame = false, OkShown = true;
+    QStringList EventRows;
+    OnNextModal<TObjectEventListForm>([&](TObjectEventListForm *Window) {
+        EventsCame = true;
+        OkShown = Window->OkButton()->isVisible();
+        Window->Tree()->expandAll();
+        for (QTreeWidgetItem *Row = Window->Tree()->topLevelItem(0); Row; Row = Window->Tree()->itemBelow(Row))
+            EventRows << Row->text(0);
+        Window->reject();
+    });
+    HelpMenu("EventsHelpMenuItem");
+    EXPECT_TRUE(WaitUntil([&] { return EventsCame; }));
+    EXPECT_FALSE(OkShown);
+    EXPECT_TRUE(EventRows.contains(QStringLiteral("GaugeC1")));
+    EXPECT_GT(EventRows.size(), 1) << "the object with its events";
+
+    // The scheme's methods, and those of the objects in it.
+    Scene()->SetSelectedObject(Scheme());
+    bool MethodsCame = false;
+    int MethodRows = 0;
+    OnNextModal<TObjectMethosListForm>([&](TObjectMethosListForm *Window) {
+        MethodsCame = true;
+        Window->Tree()->expandAll();
+        for (QTreeWidgetItem *Row = Window->Tree()->topLevelItem(0); Row; Row = Window->Tree()->itemBelow(Row))
+            ++MethodRows;
+        Window->reject();
+    });
+    HelpMenu("MethodsHelpMenuItem");
+    EXPECT_TRUE(WaitUntil([&] { return MethodsCame; }));
+    EXPECT_GT(MethodRows, 1);
+}
+
 TEST_F(MainFormToolsTest, FindListsObjectsByNameOrClassAndADoubleClickSelectsATopLevelRowsObject)
 {
     TFmxObject *GaugeC = Make("TXGaugeC", Scheme(), QStringLiteral("GaugeC1"));
@@ -514,6 +550,10 @@ TEST_F(MainFormToolsTest, TheCloneMenuOffersTheFindObjectClassesOnceTheyWereGath
     EXPECT_EQ(Menu->Root(), Form->DesignForm());
     for (int i = 0; i < All->count(); ++i)
         EXPECT_EQ(Menu->ListBox()->ListItems(i)->Detail(), All->item(i)->data(Qt::UserRole).toString());
+    // Choosing an entry arms its class for the next click in the scheme.
+    TListBoxItem *Chosen = Menu->ListBox()->ListItems(0);
+    Chosen->OnClick(Chosen);
+    EXPECT_EQ(Scene()->NewComponentClassName(), Chosen->Detail());
 }
 
 #include "MainFormToolsTest.moc"
