@@ -126,6 +126,12 @@ void TCollection::Clear()
     EndUpdate();
 }
 
+void TCollection::ClearAndResetID()
+{
+    Clear();
+    m_nextId = 0;
+}
+
 void TCollection::BeginUpdate()
 {
     ++m_updateCount;

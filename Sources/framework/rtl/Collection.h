@@ -89,6 +89,8 @@ public:
     void Delete(int Index);
     // Frees every item, the last one first (in time linear in their number).
     void Clear();
+    // Clear, after which the next item gets ID 0 again.
+    void ClearAndResetID();
     int IndexOf(const TCollectionItem *Item) const { return Item && Item->m_collection == this ? Item->Index() : -1; }
     // The item with that ID, nullptr when none; no search of the list.
     TCollectionItem *FindItemID(int ID) const { return m_byId.value(ID); }

@@ -57,21 +57,56 @@ void TCanvas::EndScene()
     }
 }
 
+int TCanvas::Width() const
+{
+    if (m_painter && m_painter->device())
+        return m_painter->device()->width();
+    if (m_bitmap)
+        return m_bitmap->Width();
+    return m_width;
+}
+
+int TCanvas::Height() const
+{
+    if (m_painter && m_painter->device())
+        return m_painter->device()->height();
+    if (m_bitmap)
+        return m_bitmap->Height();
+    return m_height;
+}
+
+double TCanvas::Scale() const
+{
+    if (m_painter && m_painter->device())
+        return m_painter->device()->devicePixelRatioF();
+    return 1;
+}
+
+void TCanvas::SetDeviceSize(int W, int H)
+{
+    m_width = std::max(0, W);
+    m_height = std::max(0, H);
+}
+
 TMatrix TCanvas::Matrix() const
 {
-    return m_painter ? m_painter->worldTransform() : TMatrix();
+    return m_painter ? m_painter->worldTransform() : m_matrix;
 }
 
 void TCanvas::SetMatrix(const TMatrix &M)
 {
     if (m_painter)
         m_painter->setWorldTransform(M);
+    else
+        m_matrix = M;
 }
 
 void TCanvas::MultiplyMatrix(const TMatrix &M)
 {
     if (m_painter)
         m_painter->setWorldTransform(M, true);
+    else
+        m_matrix = M * m_matrix;
 }
 
 // The brushes and the font are made on first use: most paints draw with the shape's own.
@@ -105,6 +140,7 @@ std::unique_ptr<TCanvasSaveState> TCanvas::SaveState()
     s->m_stroke->Assign(Stroke());
     s->m_font = std::make_unique<TFont>();
     s->m_font->Assign(Font());
+    s->m_matrix = Matrix();
     if (m_painter)
         m_painter->save();
     s->m_depth = ++m_saveDepth;
@@ -121,6 +157,8 @@ void TCanvas::RestoreState(const TCanvasSaveState &State)
             m_painter->restore();
         --m_saveDepth;
     }
+    if (!m_painter)
+        m_matrix = State.m_matrix;
 }
 
 void TCanvas::IntersectClipRect(const TRectF &R)
@@ -329,6 +367,17 @@ void TCanvas::FillPath(const TPathData &Path, double Opacity, const TBrush *Brus
 void TCanvas::DrawPath(const TPathData &Path, double Opacity, const TStrokeBrush *Brush)
 {
     StrokeShape(Path.ToQPainterPath(), Opacity, Brush);
+}
+
+void TCanvas::DrawPolyline(const TPolygon &Points, double Opacity, const TStrokeBrush *Brush)
+{
+    const TStrokeBrush *b = Brush ? Brush : Stroke();
+    if (!m_painter || Points.size() < 2 || Opacity <= 0 || !b->IsVisible())
+        return;
+    Prepare(Opacity);
+    m_painter->setPen(b->ToQPen(QPolygonF(Points).boundingRect()));
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawPolyline(Points.constData(), int(Points.size()));
 }
 
 void TCanvas::FillPolygon(const TPolygon &Points, double Opacity, const TBrush *Brush)

@@ -23,9 +23,12 @@ private:
     std::unique_ptr<TBrush> m_fill;
     std::unique_ptr<TStrokeBrush> m_stroke;
     std::unique_ptr<TFont> m_font;
+    TMatrix m_matrix;
     int m_depth = 0;
 };
 
+// The drawing and measuring operations are virtual so that a canvas can observe what is drawn
+// (TRecordingCanvas); the base draws only while it has a painter.
 class TCanvas
 {
 public:
@@ -33,7 +36,7 @@ public:
     explicit TCanvas(QPainter *Painter);
     // Draws on Bitmap between BeginScene and EndScene.
     explicit TCanvas(TBitmap *Bitmap);
-    ~TCanvas();
+    virtual ~TCanvas();
     TCanvas(const TCanvas &) = delete;
     TCanvas &operator=(const TCanvas &) = delete;
 
@@ -48,6 +51,12 @@ public:
     TStrokeBrush *Stroke() const;
     TFont *Font() const;
 
+    // The device's size in device pixels and its device pixel ratio (1 offscreen). A canvas with
+    // no device answers the size it was given (SetDeviceSize), or 0.
+    int Width() const;
+    int Height() const;
+    double Scale() const;
+
     TMatrix Matrix() const;
     void SetMatrix(const TMatrix &M);
     // Applies M before the current matrix (M in local terms).
@@ -60,54 +69,60 @@ public:
     void IntersectClipRect(const TRectF &R);
     void ExcludeClipRect(const TRectF &R);
 
-    void Clear(TAlphaColor Color);
-    void ClearRect(const TRectF &R, TAlphaColor Color = 0);
+    virtual void Clear(TAlphaColor Color);
+    virtual void ClearRect(const TRectF &R, TAlphaColor Color = 0);
 
     // Rectangles with optional corner radii (clamped to half the side), corners and corner type.
-    void FillRect(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
+    virtual void FillRect(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
                   TCornerType CornerType = TCornerType::Round, const TBrush *Brush = nullptr);
     void FillRect(const TRectF &R, double Opacity) { FillRect(R, 0, 0, AllCorners, Opacity); }
-    void DrawRect(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
+    virtual void DrawRect(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
                   TCornerType CornerType = TCornerType::Round, const TStrokeBrush *Brush = nullptr);
     void DrawRect(const TRectF &R, double Opacity) { DrawRect(R, 0, 0, AllCorners, Opacity); }
     // The outline of only the given sides; a corner's curve is drawn when both its sides are.
-    void DrawRectSides(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
+    virtual void DrawRectSides(const TRectF &R, double XRadius, double YRadius, TCorners Corners, double Opacity,
                        TSides Sides, TCornerType CornerType = TCornerType::Round,
                        const TStrokeBrush *Brush = nullptr);
 
-    void FillEllipse(const TRectF &R, double Opacity, const TBrush *Brush = nullptr);
-    void DrawEllipse(const TRectF &R, double Opacity, const TStrokeBrush *Brush = nullptr);
+    virtual void FillEllipse(const TRectF &R, double Opacity, const TBrush *Brush = nullptr);
+    virtual void DrawEllipse(const TRectF &R, double Opacity, const TStrokeBrush *Brush = nullptr);
     // Angles in degrees from the X axis, growing clockwise on the screen. FillArc fills the figure
     // closed by the chord; pies are paths with the centre.
-    void FillArc(const TPointF &Center, const TPointF &Radius, double StartAngle, double SweepAngle, double Opacity,
+    virtual void FillArc(const TPointF &Center, const TPointF &Radius, double StartAngle, double SweepAngle, double Opacity,
                  const TBrush *Brush = nullptr);
-    void DrawArc(const TPointF &Center, const TPointF &Radius, double StartAngle, double SweepAngle, double Opacity,
+    virtual void DrawArc(const TPointF &Center, const TPointF &Radius, double StartAngle, double SweepAngle, double Opacity,
                  const TStrokeBrush *Brush = nullptr);
-    void DrawLine(const TPointF &P1, const TPointF &P2, double Opacity, const TStrokeBrush *Brush = nullptr);
-    void FillPath(const TPathData &Path, double Opacity, const TBrush *Brush = nullptr);
-    void DrawPath(const TPathData &Path, double Opacity, const TStrokeBrush *Brush = nullptr);
-    void FillPolygon(const TPolygon &Points, double Opacity, const TBrush *Brush = nullptr);
-    void DrawPolygon(const TPolygon &Points, double Opacity, const TStrokeBrush *Brush = nullptr);
+    virtual void DrawLine(const TPointF &P1, const TPointF &P2, double Opacity, const TStrokeBrush *Brush = nullptr);
+    virtual void FillPath(const TPathData &Path, double Opacity, const TBrush *Brush = nullptr);
+    virtual void DrawPath(const TPathData &Path, double Opacity, const TStrokeBrush *Brush = nullptr);
+    virtual void FillPolygon(const TPolygon &Points, double Opacity, const TBrush *Brush = nullptr);
+    virtual void DrawPolygon(const TPolygon &Points, double Opacity, const TStrokeBrush *Brush = nullptr);
+    // An open polyline, handed to the painter whole (joins at the inner points, no closing side).
+    virtual void DrawPolyline(const TPolygon &Points, double Opacity, const TStrokeBrush *Brush = nullptr);
 
     // Text in R with the fill brush and the canvas font.
-    void FillText(const TRectF &R, const QString &Text, bool WordWrap, double Opacity, TFillTextFlags Flags = {},
+    virtual void FillText(const TRectF &R, const QString &Text, bool WordWrap, double Opacity, TFillTextFlags Flags = {},
                   TTextAlign TextAlign = TTextAlign::Center, TTextAlign VTextAlign = TTextAlign::Center,
                   TTextTrimming Trimming = TTextTrimming::None);
-    double TextWidth(const QString &Text) const;
-    double TextHeight(const QString &Text) const;
+    virtual double TextWidth(const QString &Text) const;
+    virtual double TextHeight(const QString &Text) const;
     // The rectangle the text occupies when drawn in R with these settings.
-    TRectF MeasureText(const TRectF &R, const QString &Text, bool WordWrap, TFillTextFlags Flags = {},
+    virtual TRectF MeasureText(const TRectF &R, const QString &Text, bool WordWrap, TFillTextFlags Flags = {},
                        TTextAlign TextAlign = TTextAlign::Center, TTextAlign VTextAlign = TTextAlign::Center) const;
 
-    void DrawBitmap(const TBitmap &Bitmap, const TRectF &SrcRect, const TRectF &DstRect, double Opacity,
+    virtual void DrawBitmap(const TBitmap &Bitmap, const TRectF &SrcRect, const TRectF &DstRect, double Opacity,
                     bool HighSpeed = false);
 
     // The text as it is drawn in Width with the given trimming (an ellipsis where it is cut).
     static QString TrimText(const QString &Text, const QFont &Font, double Width, TTextTrimming Trimming);
 
     // Any Qt path, filled or outlined like the shapes above.
-    void FillShape(const QPainterPath &Path, double Opacity, const TBrush *Brush = nullptr);
-    void StrokeShape(const QPainterPath &Path, double Opacity, const TStrokeBrush *Brush = nullptr);
+    virtual void FillShape(const QPainterPath &Path, double Opacity, const TBrush *Brush = nullptr);
+    virtual void StrokeShape(const QPainterPath &Path, double Opacity, const TStrokeBrush *Brush = nullptr);
+
+protected:
+    // For a canvas without a device: the size Width and Height answer.
+    void SetDeviceSize(int W, int H);
 
 private:
     void Prepare(double Opacity);
@@ -118,6 +133,10 @@ private:
     int m_sceneDepth = 0;
     int m_saveDepth = 0;
     double m_baseOpacity = 1;
+    int m_width = 0;
+    int m_height = 0;
+    // The matrix of a canvas that has no painter (outside a scene, or recording only).
+    TMatrix m_matrix;
     mutable std::unique_ptr<TBrush> m_fill;
     mutable std::unique_ptr<TStrokeBrush> m_stroke;
     mutable std::unique_ptr<TFont> m_font;

@@ -171,6 +171,13 @@ TEST(Collection, PositionsAndIdsStayRightThroughInsertsMovesAndRemovals)
     EXPECT_EQ(keys.noticed.last(), first);
     EXPECT_TRUE(keys.children().isEmpty());
     EXPECT_TRUE(std::all_of(items.begin(), items.end(), [](const auto &p) { return p.isNull(); }));
+
+    // Clear never reuses an ID; ClearAndResetID starts again from 0.
+    EXPECT_GT(keys.Add()->ID(), 40);
+    keys.ClearAndResetID();
+    EXPECT_EQ(keys.Count(), 0);
+    EXPECT_EQ(keys.Add()->ID(), 0);
+    EXPECT_EQ(keys.Add()->ID(), 1);
 }
 
 TEST(Collection, AssignCopiesItemsAndIsReachedAsASubObject)
