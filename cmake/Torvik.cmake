@@ -34,11 +34,11 @@ function(xs_library target)
   xs_autogen_follows_files(${target} ${sources})
 endfunction()
 
-# xs_test(<name> [DEPS <targets>...] [LABELS <labels>...])
+# xs_test(<name> [DEPS <targets>...] [LABELS <labels>...] [PROPERTIES <ctest properties>...])
 # One test executable from the .cpp files of the current folder plus the shared test main.
 # Each test case runs as its own ctest entry on the offscreen platform.
 function(xs_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;SOURCES;PROPERTIES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -49,7 +49,7 @@ function(xs_test name)
   xs_autogen_follows_files(${name} ${sources} ${headers})
   target_compile_options(${name} PRIVATE ${XS_WARNINGS})
   target_link_libraries(${name} PRIVATE xs_testmain ${ARG_DEPS})
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${ARG_PROPERTIES})
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
     # xs_tests_<label> builds every test program of a label, so that a check can build and

@@ -1,0 +1,579 @@
+#include "DbConnection.h"
+#include "Clipboard.h"
+#include "DateUtils.h"
+#include "DbDriverMap.h"
+#include "DbError.h"
+#include "Dispatcher.h"
+#include "SqlPlaceholders.h"
+#include "Variants.h"
+
+#include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+std::atomic<quint64> g_connectionNumber{0};
+
+struct TJob
+{
+    std::function<void()> Fn;
+    std::exception_ptr Error;
+    std::atomic<bool> Done{false};
+};
+
+// The database's own text when it gives one, else the driver's.
+QString SqlErrorText(const QSqlError &Error)
+{
+    QString text = Error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = Error.driverText().trimmed();
+    if (text.isEmpty())
+        text = Error.text().trimmed();
+    return text;
+}
+
+// A value as the drivers bind it: NULL typed as text (every driver takes that), an empty text
+// that stays empty (a null QString would bind NULL), the run-time's date-times as QDateTime.
+QVariant BindValue(const QVariant &Value)
+{
+    if (VarIsClear(Value))
+        return QVariant(QMetaType::fromType<QString>());
+    if (Value.typeId() == QMetaType::QString) {
+        const QString s = Value.toString();
+        return s.isNull() ? QVariant(QString(u""_qs)) : Value;
+    }
+    if (Value.typeId() == DateTimeTypeId())
+        return DateTimeToQDateTime(Value.value<TDateTime>());
+    return Value;
+}
+
+bool SupportsSavepoints(const QString &QtDriver)
+{
+    return QtDriver == u"QSQLITE" || QtDriver == u"QPSQL" || QtDriver == u"QMYSQL" || QtDriver == u"QIBASE";
+}
+
+} // namespace
+
+struct TDbConnection::TPrivate
+{
+    // shared between callers and the worker
+    mutable std::mutex Mutex;
+    std::condition_variable WorkCv;
+    std::condition_variable DoneCv;
+    std::deque<std::shared_ptr<TJob>> Queue;
+    bool Stopping = false;
+    QStringList ParamLines;
+    QString Password; // for taking it out of error texts
+    QString QtDriver;
+    std::atomic<bool> Silent{false};
+    std::atomic<bool> Open{false};
+    std::atomic<bool> InTransaction{false};
+    std::thread Worker;
+    std::thread::id WorkerId;
+
+    // the worker's own
+    QString ConnectionName;
+    std::optional<QSqlDatabase> Db;
+
+    TPrivate()
+    {
+        ConnectionName = QStringLiteral("xs_db_%1").arg(++g_connectionNumber);
+        Worker = std::thread([this] { Loop(); });
+        std::lock_guard lock(Mutex);
+        WorkerId = Worker.get_id();
+    }
+
+    void Loop()
+    {
+        for (;;) {
+            std::shared_ptr<TJob> job;
+            {
+                std::unique_lock lock(Mutex);
+                WorkCv.wait(lock, [this] { return Stopping || !Queue.empty(); });
+                if (Queue.empty())
+                    break;
+                job = Queue.front();
+                Queue.pop_front();
+            }
+            try {
+                job->Fn();
+            } catch (...) {
+                job->Error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(Mutex);
+                job->Done.store(true);
+            }
+            DoneCv.notify_all();
+            TDispatcher::NotifyWaiters();
+        }
+        CloseOnWorker();
+    }
+
+    bool OnWorker() const
+    {
+        std::lock_guard lock(Mutex);
+        return std::this_thread::get_id() == WorkerId;
+    }
+
+    void Call(std::function<void()> Fn, const TDbConnection *Owner)
+    {
+        if (OnWorker()) {
+            Fn();
+            return;
+        }
+        auto job = std::make_shared<TJob>();
+        job->Fn = std::move(Fn);
+        {
+            std::lock_guard lock(Mutex);
+            Queue.push_back(job);
+        }
+        WorkCv.notify_one();
+        if (TDispatcher::IsUIThread()) {
+            std::optional<TCursorScope> cursor;
+            if (!Silent.load() && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+                cursor.emplace(crSQLWait);
+            TDispatcher::WaitServing([&] { return job->Done.load(); });
+        } else {
+            std::unique_lock lock(Mutex);
+            DoneCv.wait(lock, [&] { return job->Done.load(); });
+        }
+        Q_UNUSED(Owner);
+        if (job->Error)
+            std::rethrow_exception(job->Error);
+    }
+
+    QString Scrub(QString Text) const
+    {
+        QString password;
+        {
+            std::lock_guard lock(Mutex);
+            password = Password;
+        }
+        if (password.isEmpty())
+            return Text;
+        if (password.size() >= 4)
+            return Text.replace(password, u"****"_qs);
+        // A short password is taken out only where it stands as a word of its own.
+        qsizetype from = 0;
+        while ((from = Text.indexOf(password, from)) >= 0) {
+            const qsizetype end = from + password.size();
+            const bool before = from > 0 && Text[from - 1].isLetterOrNumber();
+            const bool after = end < Text.size() && Text[end].isLetterOrNumber();
+            if (!before && !after) {
+                Text.replace(from, password.size(), u"****"_qs);
+                from += 4;
+            } else {
+                from = end;
+            }
+        }
+        return Text;
+    }
+
+    [[noreturn]] void Fail(const QSqlError &Error) const { throw EDatabaseError(Scrub(SqlErrorText(Error))); }
+
+    QSqlDatabase &Database()
+    {
+        if (!Db || !Db->isOpen())
+            throw EDatabaseError(QStringLiteral("The connection is not open."));
+        return *Db;
+    }
+
+    void CloseOnWorker()
+    {
+        if (Db) {
+            if (Db->isOpen())
+                Db->close();
+            Db.reset();
+            QSqlDatabase::removeDatabase(ConnectionName);
+        }
+        Open.store(false);
+        InTransaction.store(false);
+    }
+
+    void OpenOnWorker()
+    {
+        QStringList lines;
+        {
+            std::lock_guard lock(Mutex);
+            lines = ParamLines;
+        }
+        const TDbConnectSettings s = DbConnectSettings(lines);
+        {
+            std::lock_guard lock(Mutex);
+            Password = s.Password;
+        }
+        if (!QSqlDatabase::isDriverAvailable(s.QtDriver))
+            throw EDatabaseError(QStringLiteral("Driver %1 is not available.").arg(s.DriverId));
+        CloseOnWorker();
+        {
+            std::lock_guard lock(Mutex);
+            QtDriver = s.QtDriver;
+        }
+        Db = QSqlDatabase::addDatabase(s.QtDriver, ConnectionName);
+        Db->setDatabaseName(s.DatabaseName);
+        Db->setHostName(s.HostName);
+        Db->setPort(s.Port);
+        Db->setUserName(s.UserName);
+        Db->setPassword(s.Password);
+        Db->setConnectOptions(s.ConnectOptions);
+        if (!Db->open()) {
+            const QSqlError error = Db->lastError();
+            CloseOnWorker();
+            Fail(error);
+        }
+        Open.store(true);
+    }
+
+    TDbResult ExecuteOnWorker(const QString &Sql, const QVariantList &Values, int FetchLimit)
+    {
+        QSqlQuery q(Database());
+        q.setForwardOnly(true);
+        bool ok;
+        if (Values.isEmpty()) {
+            ok = q.exec(Sql);
+        } else {
+            if (!q.prepare(Sql))
+                Fail(q.lastError());
+            for (const QVariant &v : Values)
+                q.addBindValue(BindValue(v));
+            ok = q.exec();
+        }
+        if (!ok)
+            Fail(q.lastError());
+        TDbResult r;
+        r.IsSelect = q.isSelect();
+        if (r.IsSelect) {
+            const QSqlRecord record = q.record();
+            const int n = record.count();
+            r.Fields.reserve(size_t(n));
+            for (int i = 0; i < n; ++i) {
+                const QSqlField f = record.field(i);
+                TDbFieldDef def;
+                def.Name = f.name();
+                def.Type = FieldTypeOf(f.metaType());
+                def.Size = def.Type == TFieldType::ftString && f.length() > 0 ? f.length() : 0;
+                r.Fields.push_back(def);
+            }
+            while (q.next()) {
+                if (FetchLimit > 0 && qsizetype(r.Rows.size()) >= FetchLimit) {
+                    r.MoreRows = true;
+                    break;
+                }
+                std::vector<QVariant> row;
+                row.reserve(size_t(n));
+                for (int i = 0; i < n; ++i) {
+                    QVariant v = q.value(i);
+                    row.push_back(v.isNull() ? VarNull() : std::move(v));
+                }
+                r.Rows.push_back(std::move(row));
+            }
+            if (q.lastError().isValid())
+                Fail(q.lastError());
+            r.RowsAffected = qint64(r.Rows.size());
+        } else {
+            r.RowsAffected = q.numRowsAffected();
+        }
+        // Qt's PostgreSQL driver answers with a query of its own (lastval()), which fails, and so
+        // aborts the transaction, in a session that has used no sequence; inserts there take
+        // their keys from a named sequence instead.
+        if (!r.IsSelect && QtDriver != u"QPSQL" && Database().driver()->hasFeature(QSqlDriver::LastInsertId)) {
+            const QVariant id = q.lastInsertId();
+            if (id.isValid() && !id.isNull())
+                r.LastInsertId = id;
+        }
+        q.finish();
+        return r;
+    }
+};
+
+TDbConnection::TDbConnection() : d(std::make_unique<TPrivate>()) {}
+
+TDbConnection::~TDbConnection()
+{
+    {
+        std::lock_guard lock(d->Mutex);
+        d->Stopping = true;
+    }
+    d->WorkCv.notify_one();
+    d->Worker.join();
+}
+
+void TDbConnection::SetParams(const QStringList &Lines)
+{
+    std::lock_guard lock(d->Mutex);
+    d->ParamLines = Lines;
+}
+
+QStringList TDbConnection::Params() const
+{
+    std::lock_guard lock(d->Mutex);
+    return d->ParamLines;
+}
+
+QString TDbConnection::DriverId() const
+{
+    return DbParamValue(Params(), u"DriverID").trimmed();
+}
+
+QString TDbConnection::QtDriver() const
+{
+    std::lock_guard lock(d->Mutex);
+    return d->QtDriver;
+}
+
+void TDbConnection::Open()
+{
+    d->Call([this] { d->OpenOnWorker(); }, this);
+}
+
+void TDbConnection::Close()
+{
+    d->Call([this] { d->CloseOnWorker(); }, this);
+}
+
+bool TDbConnection::IsOpen() const
+{
+    return d->Open.load();
+}
+
+void TDbConnection::SetSilent(bool Silent)
+{
+    d->Silent.store(Silent);
+}
+
+bool TDbConnection::Silent() const
+{
+    return d->Silent.load();
+}
+
+TDbResult TDbConnection::Execute(const QString &Sql, const TDbParams &Params, int FetchLimit)
+{
+    const TSqlStatement statement = ScanSqlPlaceholders(Sql);
+    QVariantList values;
+    values.reserve(statement.Occurrences.size());
+    for (const QString &name : statement.Occurrences)
+        values << Params.Value(name);
+    return ExecutePositional(statement.Sql, values, FetchLimit);
+}
+
+TDbResult TDbConnection::ExecutePositional(const QString &Sql, const QVariantList &Values, int FetchLimit)
+{
+    TDbResult r;
+    d->Call([&] { r = d->ExecuteOnWorker(Sql, Values, FetchLimit); }, this);
+    return r;
+}
+
+QStringList TDbConnection::Tables()
+{
+    QStringList tables;
+    d->Call(
+        [&] {
+            const QStringList all = d->Database().tables(QSql::Tables);
+            for (const QString &t : all)
+                if (!t.startsWith(u"sqlite_", Qt::CaseInsensitive) && !t.startsWith(u"RDB$", Qt::CaseInsensitive)
+                    && !t.startsWith(u"MON$", Qt::CaseInsensitive))
+                    tables << t;
+        },
+        this);
+    return tables;
+}
+
+QStringList TDbConnection::PrimaryIndex(const QString &Table)
+{
+    QStringList names;
+    d->Call(
+        [&] {
+            const QSqlIndex index = d->Database().primaryIndex(Table);
+            for (int i = 0; i < index.count(); ++i)
+                names << index.fieldName(i);
+        },
+        this);
+    return names;
+}
+
+QStringList TDbConnection::Columns(const QString &Table)
+{
+    QStringList names;
+    d->Call(
+        [&] {
+            const QSqlRecord record = d->Database().record(Table);
+            for (int i = 0; i < record.count(); ++i)
+                names << record.fieldName(i);
+        },
+        this);
+    return names;
+}
+
+QString TDbConnection::QuoteIdentifier(const QString &Name, bool Table)
+{
+    QString quoted;
+    d->Call(
+        [&] {
+            const QSqlDriver *driver = d->Database().driver();
+            const QChar quote = d->QtDriver == u"QMYSQL" ? u'`' : u'"';
+            if (Name.contains(u'"') || Name.contains(u'`'))
+                quoted = quote + QString(Name).replace(quote, QString(2, quote)) + quote;
+            else
+                quoted = driver->escapeIdentifier(Name, Table ? QSqlDriver::TableName : QSqlDriver::FieldName);
+        },
+        this);
+    return quoted;
+}
+
+void TDbConnection::StartTransaction()
+{
+    d->Call(
+        [this] {
+            if (d->InTransaction.load())
+                throw EDatabaseError(QStringLiteral("A transaction is already active."));
+            QSqlDatabase &db = d->Database();
+            if (!db.transaction())
+                d->Fail(db.lastError());
+            d->InTransaction.store(true);
+        },
+        this);
+}
+
+void TDbConnection::Commit()
+{
+    d->Call(
+        [this] {
+            if (!d->InTransaction.load())
+                return;
+            QSqlDatabase &db = d->Database();
+            if (!db.commit())
+                d->Fail(db.lastError());
+            d->InTransaction.store(false);
+        },
+        this);
+}
+
+void TDbConnection::Rollback()
+{
+    d->Call(
+        [this] {
+            if (!d->InTransaction.load())
+                return;
+            QSqlDatabase &db = d->Database();
+            d->InTransaction.store(false);
+            if (!db.rollback())
+                d->Fail(db.lastError());
+        },
+        this);
+}
+
+void TDbConnection::CommitRetaining()
+{
+    d->Call(
+        [this] {
+            Commit();
+            StartTransaction();
+        },
+        this);
+}
+
+void TDbConnection::RollbackRetaining()
+{
+    d->Call(
+        [this] {
+            Rollback();
+            StartTransaction();
+        },
+        this);
+}
+
+bool TDbConnection::InTransaction() const
+{
+    return d->InTransaction.load();
+}
+
+void TDbConnection::Run(const std::function<void(QSqlDatabase &Database)> &Fn)
+{
+    d->Call([&] { Fn(d->Database()); }, this);
+}
+
+QString TDbConnection::ErrorText(const QString &Text) const
+{
+    return d->Scrub(Text);
+}
+
+TDbResult TDbConnection::ExecuteGuarded(const QString &Sql, const QVariantList &Values, qint64 Expected)
+{
+    TDbResult r;
+    d->Call(
+        [&] {
+            QSqlDatabase &db = d->Database();
+            const QString driver = QtDriver();
+            const bool inTransaction = d->InTransaction.load();
+            const bool savepoint = inTransaction && SupportsSavepoints(driver);
+            const bool own = !inTransaction && db.driver()->hasFeature(QSqlDriver::Transactions);
+            auto run = [&](const QString &Statement) {
+                QSqlQuery q(db);
+                if (!q.exec(Statement))
+                    d->Fail(q.lastError());
+            };
+            if (savepoint)
+                run(QStringLiteral("SAVEPOINT xs_row"));
+            else if (own && !db.transaction())
+                d->Fail(db.lastError());
+            auto undo = [&] {
+                if (savepoint) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT xs_row"));
+                    q.exec(QStringLiteral("RELEASE SAVEPOINT xs_row"));
+                } else if (own) {
+                    db.rollback();
+                }
+            };
+            try {
+                r = d->ExecuteOnWorker(Sql, Values, 0);
+            } catch (...) {
+                undo();
+                throw;
+            }
+            if (r.RowsAffected != Expected) {
+                undo();
+                return;
+            }
+            if (savepoint)
+                run(QStringLiteral("RELEASE SAVEPOINT xs_row"));
+            else if (own && !db.commit())
+                d->Fail(db.lastError());
+        },
+        this);
+    return r;
+}
+
+QVariant TDbConnection::NextSequenceValue(const QString &Name)
+{
+    const QString driver = QtDriver();
+    TDbResult r;
+    if (driver == u"QPSQL") {
+        r = ExecutePositional(QStringLiteral("SELECT nextval(?)"), {Name});
+    } else if (driver == u"QIBASE") {
+        // Names typed without quotes are stored in capitals.
+        bool plain = !Name.isEmpty() && (Name[0].isLetter() || Name[0] == u'_');
+        for (QChar c : Name)
+            plain = plain && c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_' || c == u'$');
+        const QString quoted = QuoteIdentifier(plain ? Name.toUpper() : Name);
+        r = ExecutePositional(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(quoted), {});
+    } else {
+        throw EDatabaseError(QStringLiteral("Sequences are not available for driver %1.").arg(DriverId()));
+    }
+    if (r.Rows.empty() || r.Rows.front().empty())
+        throw EDatabaseError(QStringLiteral("Sequence %1 gave no value.").arg(Name));
+    return r.Rows.front().front();
+}

@@ -1,0 +1,758 @@
+#include "DbRecordSet.h"
+#include "DbError.h"
+#include "SqlPlaceholders.h"
+#include "Variants.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+struct TDbRecordSet::TWriteBack
+{
+    QString Table;                // as the statement wrote it
+    std::vector<QString> Columns; // per field: the column quoted, empty when the field is none
+    std::vector<int> KeyFields;   // fields holding the primary index; empty: match all values
+};
+
+struct TDbRecordSet::TStore
+{
+    std::vector<TDbFieldDef> Fields;
+    std::vector<std::vector<QVariant>> Rows;
+    quint64 Generation = 0;      // counts additions and removals of rows
+    bool FromStatement = false;  // the rows came from a statement over a connection
+    std::shared_ptr<const TWriteBack> WriteBack; // null: not updatable
+};
+
+namespace {
+
+[[noreturn]] void Fail(const QString &Text)
+{
+    throw EDatabaseError(Text);
+}
+
+bool SameValue(const QVariant &A, const QVariant &B)
+{
+    if (VarIsClear(A) || VarIsClear(B))
+        return VarIsClear(A) && VarIsClear(B);
+    return A == B;
+}
+
+bool IsNumericField(TFieldType Type)
+{
+    switch (Type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftLongWord:
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD: return true;
+    default: return false;
+    }
+}
+
+bool LocateMatch(const QVariant &Field, const QVariant &Wanted, TFieldType Type)
+{
+    if (VarIsClear(Field) || VarIsClear(Wanted))
+        return VarIsClear(Field) && VarIsClear(Wanted);
+    if (IsNumericField(Type) || VarIsNumeric(Field) || VarIsNumeric(Wanted)) {
+        double a = 0, b = 0;
+        if (TryVarToFloat(Field, a) && TryVarToFloat(Wanted, b))
+            return a == b;
+    }
+    return VarToStr(Field).compare(VarToStr(Wanted), Qt::CaseInsensitive) == 0;
+}
+
+TJsonValue ValueToJson(const QVariant &V)
+{
+    if (VarIsClear(V))
+        return TJsonValue();
+    switch (V.typeId()) {
+    case QMetaType::Bool: return TJsonValue::Bool(V.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong: return TJsonValue::Number(V.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: return TJsonValue::NumberText(QString::number(V.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float: return TJsonValue::Number(V.toDouble());
+    case QMetaType::QDate: return TJsonValue::String(V.toDate().toString(Qt::ISODate));
+    case QMetaType::QTime: return TJsonValue::String(V.toTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QDateTime: return TJsonValue::String(V.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QByteArray: return TJsonValue::String(QString::fromLatin1(V.toByteArray().toBase64()));
+    default: break;
+    }
+    if (V.typeId() == DateTimeTypeId())
+        return TJsonValue::String(DateTimeToQDateTime(V.value<TDateTime>()).toString(Qt::ISODateWithMs));
+    return TJsonValue::String(VarToStr(V));
+}
+
+QVariant JsonToValue(const TJsonValue &J, TFieldType Type)
+{
+    switch (J.Kind()) {
+    case TJsonValue::TKind::Null: return VarNull();
+    case TJsonValue::TKind::False:
+    case TJsonValue::TKind::True: return ConvertToField(J.AsBool(), Type);
+    case TJsonValue::TKind::Number: {
+        if (Type == TFieldType::ftString || Type == TFieldType::ftMemo || Type == TFieldType::ftUnknown)
+            return J.Text();
+        bool ok = false;
+        const qint64 i = J.ToInt64(&ok);
+        if (ok && !J.Text().contains(u'.') && !J.Text().contains(u'e', Qt::CaseInsensitive))
+            return ConvertToField(i, Type);
+        return ConvertToField(J.ToDouble(), Type);
+    }
+    case TJsonValue::TKind::String:
+        if (Type == TFieldType::ftBlob)
+            return QByteArray::fromBase64(J.Text().toLatin1());
+        return ConvertToField(J.Text(), Type);
+    case TJsonValue::TKind::Array:
+    case TJsonValue::TKind::Object: return ConvertToField(JsonToString(J), Type);
+    }
+    return QVariant();
+}
+
+} // namespace
+
+TDbRecordSet::TDbRecordSet() : m_store(std::make_shared<TStore>()) {}
+
+TDbRecordSet::TDbRecordSet(std::shared_ptr<TDbConnection> Connection) : TDbRecordSet()
+{
+    m_connection = std::move(Connection);
+}
+
+TDbRecordSet::~TDbRecordSet() = default;
+
+void TDbRecordSet::SetConnection(std::shared_ptr<TDbConnection> Connection)
+{
+    m_connection = std::move(Connection);
+}
+
+void TDbRecordSet::SetSql(const QString &Sql)
+{
+    m_sql = Sql;
+    m_params.SetNames(ScanSqlPlaceholders(Sql).Names);
+}
+
+void TDbRecordSet::SetGenerator(const QString &SequenceName, const QString &AutoIncFields)
+{
+    m_sequence = SequenceName.trimmed();
+    m_autoIncFields.clear();
+    for (const QString &f : QString(AutoIncFields).replace(u',', u';').split(u';', Qt::SkipEmptyParts))
+        if (!f.trimmed().isEmpty())
+            m_autoIncFields << f.trimmed();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void TDbRecordSet::Open()
+{
+    if (Active())
+        Close();
+    if (!m_connection) {
+        m_state = TDbState::dsBrowse;
+        RebuildView();
+        First();
+        return;
+    }
+    if (m_sql.trimmed().isEmpty())
+        Fail(QStringLiteral("No SQL statement."));
+    TDbResult r = m_connection->Execute(m_sql, m_params, m_fetchLimit);
+    m_rowsAffected = r.RowsAffected;
+    if (!r.IsSelect)
+        Fail(QStringLiteral("The statement returns no rows."));
+    Load(std::move(r));
+}
+
+qint64 TDbRecordSet::ExecSql()
+{
+    if (!m_connection)
+        Fail(QStringLiteral("No database connection."));
+    TDbResult r = m_connection->Execute(m_sql, m_params, m_fetchLimit);
+    m_rowsAffected = r.RowsAffected;
+    if (r.IsSelect) {
+        if (Active())
+            Close();
+        Load(std::move(r));
+    }
+    return m_rowsAffected;
+}
+
+void TDbRecordSet::Load(TDbResult &&Result)
+{
+    auto store = std::make_shared<TStore>();
+    store->Fields = std::move(Result.Fields);
+    store->Rows = std::move(Result.Rows);
+    store->FromStatement = true;
+    m_store = std::move(store);
+    PrepareWriteBack();
+    m_state = TDbState::dsBrowse;
+    m_modified = false;
+    RebuildView();
+    First();
+}
+
+void TDbRecordSet::PrepareWriteBack()
+{
+    const QString table = SqlSingleTable(m_sql);
+    if (table.isEmpty())
+        return;
+    try {
+        const QStringList columns = m_connection->Columns(table);
+        if (columns.isEmpty())
+            return;
+        auto wb = std::make_shared<TWriteBack>();
+        wb->Table = table;
+        std::vector<QString> plain(m_store->Fields.size());
+        bool any = false;
+        for (size_t f = 0; f < m_store->Fields.size(); ++f) {
+            for (const QString &c : columns)
+                if (c.compare(m_store->Fields[f].Name, Qt::CaseInsensitive) == 0) {
+                    plain[f] = c;
+                    wb->Columns.push_back(m_connection->QuoteIdentifier(c));
+                    any = true;
+                    break;
+                }
+            if (wb->Columns.size() < f + 1)
+                wb->Columns.emplace_back();
+        }
+        if (!any)
+            return;
+        for (const QString &key : m_connection->PrimaryIndex(table)) {
+            int found = -1;
+            for (size_t f = 0; f < plain.size(); ++f)
+                if (!plain[f].isEmpty() && plain[f].compare(key, Qt::CaseInsensitive) == 0)
+                    found = int(f);
+            if (found < 0) {
+                wb->KeyFields.clear(); // the result lacks part of the key
+                break;
+            }
+            wb->KeyFields.push_back(found);
+        }
+        m_store->WriteBack = std::move(wb);
+    } catch (const EDatabaseError &) {
+        // a table the catalogue does not know: the rows stay read-only
+    }
+}
+
+void TDbRecordSet::Close()
+{
+    m_state = TDbState::dsInactive;
+    m_modified = false;
+    m_original.clear();
+    m_view.clear();
+    m_cur = -1;
+    m_eof = m_bof = true;
+}
+
+bool TDbRecordSet::Updatable() const
+{
+    return m_store->WriteBack != nullptr;
+}
+
+void TDbRecordSet::SetFieldDefs(std::vector<TDbFieldDef> Fields)
+{
+    if (Active())
+        Fail(QStringLiteral("The record set is open."));
+    m_store = std::make_shared<TStore>();
+    m_store->Fields = std::move(Fields);
+    m_connection.reset();
+}
+
+void TDbRecordSet::EmptyTable()
+{
+    m_store->Rows.clear();
+    ++m_store->Generation;
+    if (Active()) {
+        m_state = TDbState::dsBrowse;
+        m_modified = false;
+        RebuildView();
+        First();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+int TDbRecordSet::FieldCount() const
+{
+    return int(m_store->Fields.size());
+}
+
+const TDbFieldDef &TDbRecordSet::FieldDef(int Index) const
+{
+    return m_store->Fields.at(size_t(Index));
+}
+
+int TDbRecordSet::FindField(QStringView Name) const
+{
+    const QStringView name = Name.trimmed();
+    for (size_t i = 0; i < m_store->Fields.size(); ++i)
+        if (name.compare(m_store->Fields[i].Name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+int TDbRecordSet::FieldIndex(QStringView Name) const
+{
+    const int i = FindField(Name);
+    if (i < 0)
+        Fail(QStringLiteral("Field %1 not found").arg(Name));
+    return i;
+}
+
+void TDbRecordSet::CheckActive() const
+{
+    if (!Active())
+        Fail(QStringLiteral("The record set is not open."));
+}
+
+std::vector<QVariant> &TDbRecordSet::CurrentRow()
+{
+    return m_store->Rows[size_t(m_view[size_t(m_cur)])];
+}
+
+const std::vector<QVariant> &TDbRecordSet::CurrentRow() const
+{
+    return m_store->Rows[size_t(m_view[size_t(m_cur)])];
+}
+
+QVariant TDbRecordSet::Value(int Field) const
+{
+    CheckActive();
+    Sync();
+    if (Field < 0 || Field >= FieldCount())
+        Fail(QStringLiteral("Field index %1 out of range").arg(Field));
+    if (m_cur < 0)
+        return VarNull();
+    return CurrentRow()[size_t(Field)];
+}
+
+QVariant TDbRecordSet::Value(QStringView Field) const
+{
+    return Value(FieldIndex(Field));
+}
+
+void TDbRecordSet::SetValue(int Field, const QVariant &Value)
+{
+    CheckActive();
+    if (m_state != TDbState::dsEdit && m_state != TDbState::dsInsert)
+        Fail(QStringLiteral("The record set is not in edit or insert state."));
+    if (Field < 0 || Field >= FieldCount())
+        Fail(QStringLiteral("Field index %1 out of range").arg(Field));
+    CurrentRow()[size_t(Field)] = ConvertToField(Value, m_store->Fields[size_t(Field)].Type);
+    m_modified = true;
+}
+
+void TDbRecordSet::SetValue(QStringView Field, const QVariant &Value)
+{
+    SetValue(FieldIndex(Field), Value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cursor
+
+void TDbRecordSet::Sync() const
+{
+    if (m_generation != m_store->Generation)
+        RebuildView(m_cur >= 0 && m_cur < int(m_view.size()) ? m_view[size_t(m_cur)] : -1);
+}
+
+void TDbRecordSet::RebuildView(int KeepRow) const
+{
+    const int old = m_cur;
+    m_view.clear();
+    m_view.reserve(m_store->Rows.size());
+    for (size_t r = 0; r < m_store->Rows.size(); ++r)
+        if (!m_filtered || !m_filter || m_filter(m_store->Rows[r]))
+            m_view.push_back(int(r));
+    m_generation = m_store->Generation;
+    m_cur = -1;
+    if (KeepRow >= 0)
+        for (size_t i = 0; i < m_view.size(); ++i)
+            if (m_view[i] == KeepRow)
+                m_cur = int(i);
+    if (m_cur < 0 && !m_view.empty())
+        m_cur = std::clamp(old, 0, int(m_view.size()) - 1);
+    if (m_view.empty())
+        m_eof = m_bof = true;
+}
+
+bool TDbRecordSet::Eof() const
+{
+    if (!Active())
+        return true;
+    Sync();
+    return m_eof || m_view.empty();
+}
+
+bool TDbRecordSet::Bof() const
+{
+    if (!Active())
+        return true;
+    Sync();
+    return m_bof || m_view.empty();
+}
+
+int TDbRecordSet::RecNo() const
+{
+    if (!Active())
+        return 0;
+    Sync();
+    return m_cur + 1;
+}
+
+int TDbRecordSet::RecordCount() const
+{
+    if (!Active())
+        return 0;
+    Sync();
+    return int(m_view.size());
+}
+
+void TDbRecordSet::CheckBrowseMode()
+{
+    CheckActive();
+    if (m_state == TDbState::dsEdit || m_state == TDbState::dsInsert) {
+        if (m_modified)
+            Post();
+        else
+            Cancel();
+    }
+    Sync();
+}
+
+void TDbRecordSet::First()
+{
+    CheckBrowseMode();
+    m_cur = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+}
+
+void TDbRecordSet::Next()
+{
+    CheckBrowseMode();
+    if (m_cur + 1 < int(m_view.size())) {
+        ++m_cur;
+        m_bof = m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void TDbRecordSet::Prior()
+{
+    CheckBrowseMode();
+    if (m_cur > 0) {
+        --m_cur;
+        m_bof = m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void TDbRecordSet::Last()
+{
+    CheckBrowseMode();
+    m_cur = int(m_view.size()) - 1;
+    m_eof = true;
+    m_bof = m_view.empty();
+}
+
+void TDbRecordSet::GoToRecord(int RecNo)
+{
+    CheckBrowseMode();
+    if (RecNo < 1 || RecNo > int(m_view.size()))
+        Fail(QStringLiteral("Record %1 not found").arg(RecNo));
+    m_cur = RecNo - 1;
+    m_bof = m_eof = false;
+}
+
+bool TDbRecordSet::Locate(QStringView Field, const QVariant &Value)
+{
+    CheckBrowseMode();
+    const int f = FieldIndex(Field);
+    const TFieldType type = m_store->Fields[size_t(f)].Type;
+    for (size_t i = 0; i < m_view.size(); ++i)
+        if (LocateMatch(m_store->Rows[size_t(m_view[i])][size_t(f)], Value, type)) {
+            m_cur = int(i);
+            m_bof = m_eof = false;
+            return true;
+        }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+void TDbRecordSet::Edit()
+{
+    CheckActive();
+    if (m_state == TDbState::dsEdit || m_state == TDbState::dsInsert)
+        return;
+    Sync();
+    if (m_view.empty()) {
+        Append();
+        return;
+    }
+    m_original = CurrentRow();
+    m_state = TDbState::dsEdit;
+    m_modified = false;
+}
+
+void TDbRecordSet::Append()
+{
+    CheckBrowseMode();
+    m_store->Rows.emplace_back(m_store->Fields.size());
+    ++m_store->Generation;
+    m_generation = m_store->Generation;
+    // the new record stays in sight while it is being filled, filter or not
+    m_view.push_back(int(m_store->Rows.size()) - 1);
+    m_cur = int(m_view.size()) - 1;
+    m_bof = m_eof = false;
+    m_state = TDbState::dsInsert;
+    m_modified = false;
+}
+
+void TDbRecordSet::Post()
+{
+    CheckActive();
+    if (m_state == TDbState::dsEdit) {
+        if (m_modified && m_store->FromStatement)
+            WriteUpdate();
+    } else if (m_state == TDbState::dsInsert) {
+        if (m_store->FromStatement)
+            WriteInsert();
+    } else {
+        return;
+    }
+    m_state = TDbState::dsBrowse;
+    m_modified = false;
+    m_original.clear();
+    if (m_filtered)
+        RebuildView(m_view[size_t(m_cur)]);
+}
+
+void TDbRecordSet::Cancel()
+{
+    CheckActive();
+    if (m_state == TDbState::dsEdit) {
+        CurrentRow() = m_original;
+    } else if (m_state == TDbState::dsInsert) {
+        m_store->Rows.erase(m_store->Rows.begin() + m_view[size_t(m_cur)]);
+        ++m_store->Generation;
+        m_state = TDbState::dsBrowse;
+        RebuildView();
+        m_cur = int(m_view.size()) - 1;
+    }
+    m_state = TDbState::dsBrowse;
+    m_modified = false;
+    m_original.clear();
+}
+
+void TDbRecordSet::Delete()
+{
+    CheckActive();
+    if (m_state == TDbState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (m_state == TDbState::dsEdit)
+        Cancel();
+    Sync();
+    if (m_view.empty())
+        Fail(QStringLiteral("The record set is empty."));
+    if (m_store->FromStatement)
+        WriteDelete();
+    m_store->Rows.erase(m_store->Rows.begin() + m_view[size_t(m_cur)]);
+    ++m_store->Generation;
+    RebuildView();
+    m_bof = m_eof = m_view.empty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing back
+
+QString TDbRecordSet::RowCondition(const std::vector<QVariant> &Row, QVariantList &Values) const
+{
+    const TWriteBack *wb = m_store->WriteBack.get();
+    QStringList where;
+    auto match = [&](size_t f) {
+        if (VarIsClear(Row[f]))
+            where << wb->Columns[f] + QStringLiteral(" IS NULL");
+        else {
+            where << wb->Columns[f] + QStringLiteral(" = ?");
+            Values << Row[f];
+        }
+    };
+    if (!wb->KeyFields.empty()) {
+        for (int f : wb->KeyFields)
+            match(size_t(f));
+    } else {
+        // every column of the row, but not long texts and binary data, which some databases
+        // cannot compare
+        for (size_t f = 0; f < Row.size(); ++f)
+            if (!wb->Columns[f].isEmpty() && m_store->Fields[f].Type != TFieldType::ftBlob
+                && m_store->Fields[f].Type != TFieldType::ftMemo)
+                match(f);
+    }
+    return where.join(u" AND ");
+}
+
+void TDbRecordSet::WriteUpdate()
+{
+    const TWriteBack *wb = m_store->WriteBack.get();
+    if (!wb)
+        Fail(QStringLiteral("The result is not updatable."));
+    const std::vector<QVariant> &row = CurrentRow();
+    QStringList sets;
+    QVariantList values;
+    for (size_t f = 0; f < row.size(); ++f)
+        if (!wb->Columns[f].isEmpty() && !SameValue(row[f], m_original[f])) {
+            sets << wb->Columns[f] + QStringLiteral(" = ?");
+            values << (VarIsEmpty(row[f]) ? VarNull() : row[f]);
+        }
+    if (sets.isEmpty())
+        return;
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(wb->Table, sets.join(u", "), RowCondition(m_original, values));
+    const TDbResult r = m_connection->ExecuteGuarded(sql, values, 1);
+    if (r.RowsAffected != 1)
+        Fail(QStringLiteral("Post affected %1 rows instead of 1.").arg(r.RowsAffected));
+}
+
+void TDbRecordSet::WriteInsert()
+{
+    const TWriteBack *wb = m_store->WriteBack.get();
+    if (!wb)
+        Fail(QStringLiteral("The result is not updatable."));
+    std::vector<QVariant> row = CurrentRow();
+    int autoInc = -1;
+    for (const QString &name : std::as_const(m_autoIncFields))
+        if ((autoInc = FindField(name)) >= 0)
+            break;
+    if (autoInc < 0 && wb->KeyFields.size() == 1)
+        autoInc = wb->KeyFields.front();
+    const bool fromSequence = !m_sequence.isEmpty() && autoInc >= 0 && VarIsClear(row[size_t(autoInc)]);
+    if (fromSequence)
+        row[size_t(autoInc)] = ConvertToField(m_connection->NextSequenceValue(m_sequence), m_store->Fields[size_t(autoInc)].Type);
+    QStringList columns, marks;
+    QVariantList values;
+    for (size_t f = 0; f < row.size(); ++f)
+        if (!wb->Columns[f].isEmpty() && !VarIsEmpty(row[f])) {
+            columns << wb->Columns[f];
+            marks << QStringLiteral("?");
+            values << row[f];
+        }
+    QString sql;
+    if (!columns.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(wb->Table, columns.join(u", "), marks.join(u", "));
+    else if (m_connection->QtDriver() == u"QMYSQL")
+        sql = QStringLiteral("INSERT INTO %1 () VALUES ()").arg(wb->Table);
+    else
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(wb->Table);
+    const TDbResult r = m_connection->ExecuteGuarded(sql, values, 1);
+    if (r.RowsAffected != 1)
+        Fail(QStringLiteral("Post affected %1 rows instead of 1.").arg(r.RowsAffected));
+    if (!fromSequence && autoInc >= 0 && VarIsClear(row[size_t(autoInc)]) && r.LastInsertId.isValid())
+        row[size_t(autoInc)] = ConvertToField(r.LastInsertId, m_store->Fields[size_t(autoInc)].Type);
+    CurrentRow() = std::move(row);
+}
+
+void TDbRecordSet::WriteDelete()
+{
+    const TWriteBack *wb = m_store->WriteBack.get();
+    if (!wb)
+        Fail(QStringLiteral("The result is not updatable."));
+    QVariantList values;
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(wb->Table, RowCondition(CurrentRow(), values));
+    const TDbResult r = m_connection->ExecuteGuarded(sql, values, 1);
+    if (r.RowsAffected != 1)
+        Fail(QStringLiteral("Delete affected %1 rows instead of 1.").arg(r.RowsAffected));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter, clone, JSON
+
+void TDbRecordSet::SetFilter(TRowFilter Filter)
+{
+    m_filter = std::move(Filter);
+    if (m_filtered && Active()) {
+        CheckBrowseMode();
+        RebuildView();
+        First();
+    }
+}
+
+void TDbRecordSet::SetFiltered(bool On)
+{
+    if (Active())
+        CheckBrowseMode();
+    m_filtered = On;
+    if (Active()) {
+        RebuildView();
+        First();
+    }
+}
+
+std::unique_ptr<TDbRecordSet> TDbRecordSet::CloneCursor() const
+{
+    auto clone = std::make_unique<TDbRecordSet>();
+    clone->m_connection = m_connection;
+    clone->m_sql = m_sql;
+    clone->m_store = m_store;
+    if (Active()) {
+        clone->m_state = TDbState::dsBrowse;
+        clone->RebuildView();
+        clone->First();
+    }
+    return clone;
+}
+
+TJsonValue TDbRecordSet::RecordsToJsonArray() const
+{
+    TJsonValue array = TJsonValue::Array();
+    if (!Active())
+        return array;
+    Sync();
+    array.Reserve(qsizetype(m_view.size()));
+    for (int r : m_view) {
+        const std::vector<QVariant> &row = m_store->Rows[size_t(r)];
+        TJsonValue object = TJsonValue::Object();
+        object.Reserve(qsizetype(row.size()));
+        for (size_t f = 0; f < row.size(); ++f)
+            object.AddMember(m_store->Fields[f].Name, ValueToJson(row[f]));
+        array.Append(std::move(object));
+    }
+    return array;
+}
+
+QString TDbRecordSet::RecordsToJson() const
+{
+    return JsonToString(RecordsToJsonArray());
+}
+
+void TDbRecordSet::AppendJsonRecords(const TJsonValue &Array)
+{
+    CheckActive();
+    if (!Array.IsArray())
+        Fail(QStringLiteral("A JSON array of records is expected."));
+    for (qsizetype i = 0; i < Array.Count(); ++i) {
+        const TJsonValue &object = Array.At(i);
+        if (!object.IsObject())
+            continue;
+        Append();
+        for (size_t f = 0; f < m_store->Fields.size(); ++f)
+            if (const TJsonValue *member = object.Find(m_store->Fields[f].Name))
+                SetValue(int(f), JsonToValue(*member, m_store->Fields[f].Type));
+        Post();
+    }
+}

@@ -1,0 +1,166 @@
+#pragma once
+// TDbRecordSet: rows in memory with a cursor, read from a statement or made as a table of its
+// own (without a database).
+//
+// Cursor: First, Next, Prior, Last, a 1-based record number (0 when empty), GoToRecord; Eof
+// holds after Next on the last record, after Last, and when the set is empty; Bof after First,
+// after Prior on the first record, and when empty.
+//
+// States: browse, edit and insert, with a modified flag. SetValue needs edit or insert (Edit on
+// an empty set appends); Append adds an empty record at the end and makes it current; Post
+// keeps the changes, Cancel drops them (an appended record goes); Delete removes the current
+// record. Moving to another record, or Locate, first posts a modified record (an unmodified one
+// is cancelled). A value written to a field takes the field's type (DbField.h).
+//
+// Write-back: rows read by a plain SELECT from one table are written back when posted or
+// deleted: UPDATE of the changed columns, INSERT of the assigned ones, DELETE; the row is found
+// by the table's primary index when the result holds all of its columns, else by all original
+// values (NULL compared as NULL; text blobs left out). Values are bound, column names quoted by
+// the driver. A statement that does not touch exactly one row is undone and raises "Post
+// affected <n> rows instead of 1." (or "Delete affected ..."), leaving the record set as it was
+// (the edit stays open). Rows of any other statement raise "The result is not updatable." when
+// changed. On insert, a sequence named by SetGenerator fills the auto-increment field first;
+// without one the database's last insert id fills it afterwards.
+//
+// A clone cursor (CloneCursor) reads the same rows with a cursor of its own; a switchable row
+// filter hides rows from the cursor. Rows go to a JSON array and back (RecordsToJson,
+// AppendJsonRecords): members in field order, NULL as null, numbers and Booleans as such, dates
+// and times in ISO 8601, binary data in Base64.
+//
+// Failures raise EDatabaseError: "Field <name> not found", "The record set is not open.",
+// "The record set is not in edit or insert state.", "The record set is empty.", and the
+// database's texts. A record set is used by one thread at a time (its owner's lock); its
+// connection may be shared.
+#include "DbConnection.h"
+#include "DbField.h"
+#include "DbParams.h"
+#include "Json.h"
+
+#include <functional>
+#include <memory>
+
+enum class TDbState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+class TDbRecordSet
+{
+public:
+    TDbRecordSet();
+    explicit TDbRecordSet(std::shared_ptr<TDbConnection> Connection);
+    ~TDbRecordSet();
+    TDbRecordSet(const TDbRecordSet &) = delete;
+    TDbRecordSet &operator=(const TDbRecordSet &) = delete;
+
+    // The statement (with a connection).
+    void SetConnection(std::shared_ptr<TDbConnection> Connection);
+    const std::shared_ptr<TDbConnection> &Connection() const { return m_connection; }
+    // The parameter list becomes the statement's names; values of names that stay are kept.
+    void SetSql(const QString &Sql);
+    const QString &Sql() const { return m_sql; }
+    TDbParams &Params() { return m_params; }
+    const TDbParams &Params() const { return m_params; }
+    // At most this many rows are read (0: all).
+    void SetFetchLimit(int Limit) { m_fetchLimit = Limit; }
+    int FetchLimit() const { return m_fetchLimit; }
+    // The sequence and the auto-increment field(s), separated by ";" or ",", of inserts.
+    void SetGenerator(const QString &SequenceName, const QString &AutoIncFields);
+
+    // Runs the statement and reads its rows; without a connection, opens the table of the
+    // field definitions (empty, or with the rows it had).
+    void Open();
+    // Runs the statement; when it gives rows, they become the record set's. Answers the rows
+    // affected (rows read for a SELECT).
+    qint64 ExecSql();
+    qint64 RowsAffected() const { return m_rowsAffected; }
+    void Close();
+    bool Active() const { return m_state != TDbState::dsInactive; }
+    // The rows of the last Open can be written back.
+    bool Updatable() const;
+
+    // The fields of a table without a database (only while closed).
+    void SetFieldDefs(std::vector<TDbFieldDef> Fields);
+    // Removes every row (a table without a database).
+    void EmptyTable();
+
+    int FieldCount() const;
+    const TDbFieldDef &FieldDef(int Index) const;
+    int FindField(QStringView Name) const; // -1 when there is none
+    int FieldIndex(QStringView Name) const; // raises "Field <name> not found"
+    QVariant Value(int Field) const;
+    QVariant Value(QStringView Field) const;
+    void SetValue(int Field, const QVariant &Value);
+    void SetValue(QStringView Field, const QVariant &Value);
+
+    bool Eof() const;
+    bool Bof() const;
+    int RecNo() const;
+    int RecordCount() const;
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    void GoToRecord(int RecNo);
+    // The first record whose field equals Value (texts without case, numbers by value); it
+    // becomes current when found.
+    bool Locate(QStringView Field, const QVariant &Value);
+
+    TDbState State() const { return m_state; }
+    bool Modified() const { return m_modified; }
+    void Edit();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // Rows for which Filter answers false are hidden while filtering is on. The filter sees a
+    // record's values in field order.
+    using TRowFilter = std::function<bool(const std::vector<QVariant> &Values)>;
+    void SetFilter(TRowFilter Filter);
+    void SetFiltered(bool On);
+    bool Filtered() const { return m_filtered; }
+
+    // A second cursor over the same rows (open, on the first record, unfiltered).
+    std::unique_ptr<TDbRecordSet> CloneCursor() const;
+
+    TJsonValue RecordsToJsonArray() const;
+    QString RecordsToJson() const;
+    // One record per object of Array, appended and posted; fields take the members of exactly
+    // their name. Raises when Array is no array.
+    void AppendJsonRecords(const TJsonValue &Array);
+
+private:
+    struct TStore;
+    struct TWriteBack;
+    void CheckActive() const;
+    void CheckBrowseMode();
+    void Sync() const;
+    void RebuildView(int KeepRow = -1) const;
+    std::vector<QVariant> &CurrentRow();
+    const std::vector<QVariant> &CurrentRow() const;
+    void Load(TDbResult &&Result);
+    void PrepareWriteBack();
+    // The WHERE condition that finds Row in its table (its bound values appended to Values).
+    QString RowCondition(const std::vector<QVariant> &Row, QVariantList &Values) const;
+    void WriteUpdate();
+    void WriteInsert();
+    void WriteDelete();
+
+    std::shared_ptr<TDbConnection> m_connection;
+    QString m_sql;
+    TDbParams m_params;
+    int m_fetchLimit = 0;
+    QString m_sequence;
+    QStringList m_autoIncFields;
+    qint64 m_rowsAffected = -1;
+
+    std::shared_ptr<TStore> m_store;
+    mutable std::vector<int> m_view; // store rows the cursor walks
+    mutable quint64 m_generation = 0;
+    mutable int m_cur = -1;          // index into m_view
+    mutable bool m_eof = true;
+    mutable bool m_bof = true;
+    TDbState m_state = TDbState::dsInactive;
+    bool m_modified = false;
+    std::vector<QVariant> m_original; // the record before the edit
+    TRowFilter m_filter;
+    bool m_filtered = false;
+};
