@@ -500,7 +500,9 @@ void TScopeBase::DrawChannels(TCanvas &Canvas, const TPaintState &s)
     const double b = leftToRight ? s.L : s.L + s.W;
     const double c = s.GridExtraOffset != 0 ? s.GridExtraOffset : s.GridOffset;
     const auto X = [&](size_t i) { return leftToRight ? b - c - double(i) * F : b - c + double(i) * F; };
-    const auto Y = [&](float v) { return double(GetPlotValue(v)); };
+    // GetPlotValue without working out the plot again for every sample.
+    const double range = double(FMaxValue) - FMinValue;
+    const auto Y = [&](float v) { return s.T + (s.H - s.H / range * (double(v) - FMinValue)); };
     const int count = int(s.Series.size());
 
     for (int k = count - 1; k >= 0; --k) {
