@@ -167,9 +167,8 @@ TEST(ScopeThread, ARunningProjectSamplesItsTagsAndItsEventRunsLogicOffTheUIThrea
         return std::find(serie.begin(), serie.end(), Value) != serie.end();
     };
     ASSERT_TRUE(WaitUntil([&] { return holds(0, 25) && holds(1, 75); }));
-    ASSERT_TRUE(WaitUntil([&] { return block->PassCounter() >= 3; }));
-    EXPECT_DOUBLE_EQ(gauge->Level(), 20.0); // left to right
-    // The block ran on the sampling thread; its write was handed to the UI thread.
+    // Block1 runs on the sampling thread (its counters belong to it); its write reaches the UI thread.
+    ASSERT_TRUE(WaitUntil([&] { return gauge->Level() == 20.0; })); // left to right
     EXPECT_EQ(gauge->WriteThread(), std::this_thread::get_id());
     EXPECT_EQ(run->Errors(), QStringList());
 
