@@ -225,7 +225,7 @@ void TpdfGeneralPDFLib::WriteXRefTableAndTrailer()
         TpdfGeneralPDFLibXRefObject *entry = m_xrefObjects->Items(i);
         if (entry->XRefType == QLatin1String("f") || entry->XRefOffset < 0) {
             entry->XRefType = QStringLiteral("f");
-            entry->XRefNumber = 1; // the generation a reuse of the number would take
+            entry->XRefNumber = 0; // never used, so a reuse would take generation 0
             freeNumbers.push_back(i);
         }
     }

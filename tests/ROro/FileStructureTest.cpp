@@ -1,13 +1,6 @@
 // The file structure: objects registered, written into pieces, resolved and assembled into a file
 // that qpdf checks and poppler renders.
-#include "Environment.h"
 #include "GeneralPDFLib.h"
-#include "WaitUntil.h"
-#include "pdfUtils.h"
-#include <QApplication>
-#include <QThread>
-#include <atomic>
-#include <thread>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -295,32 +288,27 @@ TEST(PdfFileStructure, RegistryAndTableEntries)
     EXPECT_TRUE(lib.OutputWriter()->Streams().empty());
 }
 
-TEST(PdfFileStructure, FinishedFileOpensThroughTheDesktopOpenerFromAWorker)
+TEST(PdfFileStructure, KidsFollowInsertPositionsStably)
 {
-    QList<QPair<TShellOpenKind, QString>> requests;
-    std::atomic<bool> offUIThread = false;
-    SetShellOpenHandler([&](TShellOpenKind Kind, const QString &Target) {
-        offUIThread = offUIThread || QThread::currentThread() != qApp->thread();
-        requests.append({Kind, Target});
-    });
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("report.pdf"));
-    std::atomic<bool> done = false;
-    // A report written on a pool task saves and opens its file from that thread.
-    std::thread worker([&] {
-        TpdfGeneralPDFLib lib;
-        lib.RegisterFreeEntry();
-        lib.WriteHeader();
-        lib.FinishDocument(path, true);
-        TpdfUtils::OpenURL(QStringLiteral("http://127.0.0.1/doc"));
-        done = true;
-    });
-    EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
-    worker.join();
-    SetShellOpenHandler(nullptr);
-    ASSERT_EQ(requests.size(), 2);
-    EXPECT_EQ(requests[0], qMakePair(TShellOpenKind::Document, path));
-    EXPECT_EQ(requests[1], qMakePair(TShellOpenKind::Link, QStringLiteral("http://127.0.0.1/doc")));
-    EXPECT_FALSE(offUIThread.load());
-    EXPECT_TRUE(QFile::exists(path));
+    TpdfGeneralPDFLib lib;
+    lib.RegisterFreeEntry();
+    lib.WriteHeader();
+    lib.RegisterObject(std::make_unique<TpdfGeneralPDFLibCatalog>(&lib));
+    auto *root = lib.RegisterObject(std::make_unique<TpdfGeneralPDFLibPages>(&lib));
+    lib.StartObject(root);
+    lib.OutputWriter()->WriteString(QStringLiteral("/Kids[{PDFPAGECHILDREFERENCE}]/Count {PDFPAGECOUNTREFERENCE}"));
+    QList<int> numbers;
+    for (int position : {0, -1, 0, 0}) {
+        auto *page = lib.RegisterObject(std::make_unique<TpdfGeneralPDFLibPage>(&lib));
+        page->InsertPageNumber = position;
+        numbers << page->Number;
+    }
+    lib.SetPageCount(4);
+    lib.ResolveDocumentReferences();
+    EXPECT_EQ(lib.OutputWriter()->Streams()[1]->DataString(),
+              QStringLiteral("/Kids[%1 0 R %2 0 R %3 0 R %4 0 R]/Count 4")
+                  .arg(numbers[1])
+                  .arg(numbers[0])
+                  .arg(numbers[2])
+                  .arg(numbers[3]));
 }

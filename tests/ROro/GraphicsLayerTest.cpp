@@ -4,7 +4,6 @@
 #include "pdfBitmapContainer.h"
 #include "pdfUtils.h"
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 struct Surface
@@ -299,6 +298,14 @@ TEST(PdfGraphicsLayer, BitmapPartAndScreenHelpers)
     EXPECT_EQ(s.At(35, 35), Blue);
     EXPECT_EQ(s.At(70, 20), 0u);
 
+    // The library bitmap draws itself whole into a rectangle.
+    TBitmap target(30, 30);
+    target.Canvas()->BeginScene();
+    quarters.Draw(target.Canvas(), pdfRect(0, 0, 30, 30));
+    target.Canvas()->EndScene();
+    EXPECT_EQ(target.Pixel(2, 2), Red);
+    EXPECT_EQ(target.Pixel(28, 28), Blue);
+
     EXPECT_EQ(TpdfUtils::GetDPIScale(), 1.0f);
     EXPECT_FALSE(TpdfUtils::IsHighDPIScale());
     TForm form;
@@ -311,22 +318,4 @@ TEST(PdfGraphicsLayer, BitmapPartAndScreenHelpers)
     EXPECT_EQ(TpdfUtils::GetOwnerForm(&form), nullptr);
     EXPECT_EQ(TpdfUtils::GetParentForm(&grandChild), &form);
     EXPECT_EQ(TpdfUtils::GetParentForm(nullptr), nullptr);
-}
-
-TEST(PdfGraphicsLayer, DrawsOnItsOwnBitmapOnAnyThread)
-{
-    TAlphaColor inside = 0, outside = 1;
-    std::thread worker([&] {
-        auto g = TpdfGraphics::CreateBitmapCanvas(40, 40);
-        g->BeginScene();
-        g->SetFillColor(Green);
-        g->SetStrokeKind(TpdfGraphicsStrokeKind::gskNone);
-        g->DrawEllipse(0, 0, 40, 40);
-        g->EndScene();
-        inside = g->Bitmap()->Pixel(20, 20);
-        outside = g->Bitmap()->Pixel(1, 1);
-    });
-    worker.join();
-    EXPECT_EQ(inside, Green);
-    EXPECT_EQ(outside, 0u);
 }

@@ -218,7 +218,7 @@ TEST(PdfValueTypes, ContainerFindsByAsciiCaselessName)
     EXPECT_TRUE(container.GetVersionText().isEmpty());
     container.AddFromResource(QStringLiteral("NoSuchResource"), QStringLiteral("named"));
     EXPECT_TRUE(container.FindBitmap(QStringLiteral("named"))->IsEmpty());
-    EXPECT_THROW(a->Assign(&others), EConvertError);
+    EXPECT_THROW(own->GetItem(0)->Assign(&others), EConvertError);
 }
 
 TEST(PdfUtils, NumbersMarkupAndPaths)
