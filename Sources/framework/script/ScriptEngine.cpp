@@ -282,3 +282,5 @@ void TScriptEngine::Stop()
 }
 
 bool TScriptEngine::IsRunning() const { return d->Running.load(); }
+
+bool TScriptEngine::StopRequested() const { return d->StopFlag.load(); }

@@ -63,6 +63,9 @@ public:
 
     void Stop();
     bool IsRunning() const;
+    // True once Stop was called for the running program: a binding call that waits ends early,
+    // and the program stops at its next step.
+    bool StopRequested() const;
 
 private:
     template<class Fn>

@@ -16,6 +16,7 @@
 #include "GraphicsRegistration.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
+#include "NetworkRegistration.h"
 #include "MainForm.h"
 #include "ProgramMode.h"
 #include "Registration3D.h"
@@ -115,6 +116,7 @@ int Run(int argc, char *argv[])
     RegisterHmiClasses();
     RegisterGraphicsClasses();
     RegisterLogicClasses();
+    RegisterNetworkClasses();
     RegisterDesignerServices();
     QApplication app(argc, argv);
     // The shared pictures and styles, the designer's own pictures, then the window.

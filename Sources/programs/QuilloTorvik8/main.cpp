@@ -9,6 +9,7 @@
 #include "GlobalDataModule.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
+#include "NetworkRegistration.h"
 #include "ProgramMode.h"
 #include "Registration3D.h"
 #include "RunnerForm.h"
@@ -35,6 +36,7 @@ int Run(int argc, char *argv[])
     RegisterHmiClasses();
     RegisterGraphicsClasses();
     RegisterLogicClasses();
+    RegisterNetworkClasses();
     QApplication app(argc, argv);
     // The start window's style book and every class picture come from the data module.
     CreateGlobalDataModule();
