@@ -19,6 +19,7 @@
 #include "XScheme.h"
 #include "XSynMemo.h"
 #include <QCursor>
+#include <QWidget>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QLineEdit>
@@ -55,6 +56,9 @@ void TMainForm::barPrjRunClick()
         FTestForm = new TTestMainForm();
         FTestForm->SetName(u"TestMainForm"_s);
         FTestForm->TestMainProject()->SetRunWindowProject(true);
+        // With the designer hidden, the test window is the program's only window: closing it
+        // must not end the program.
+        FTestForm->Handle()->setAttribute(Qt::WA_QuitOnClose, false);
         // 5. Only the text crosses: the test never shares an object with the designer's project.
         FTestForm->loadScheme(ObjectToDfmText(Scheme));
         // 6-7.

@@ -32,6 +32,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabBar>
@@ -178,8 +179,10 @@ public:
                 return;
             FPoll.stop();
             Came = true;
+            const QPointer<TTestMainForm> Alive(Window);
             Action(Window);
-            Window->SetModalResult(mrOk);
+            if (Alive && Alive->Visible())
+                Alive->SetModalResult(mrOk);
         });
         FPoll.start(10);
     }
@@ -243,6 +246,46 @@ TEST_F(MainFormToolsTest, AHiddenTestRunRunsTheSchemeAsTypedDropsEveryMessageAnd
     EXPECT_FALSE(Scene()->NeedSave());
     EXPECT_EQ(Scheme()->Script().trimmed(), QStringLiteral("begin Result := 42; end."));
     EXPECT_TRUE(Shown.isEmpty()) << Shown.join(QLatin1Char('\n')).toStdString();
+}
+
+// The application ends with its last window only while its own loop runs, and a process whose
+// loop has run once is done: this test runs itself again in a process of its own for that.
+TEST_F(MainFormToolsTest, ClosingAHiddenTestRunsWindowDoesNotEndTheDesigner)
+{
+    const char *Inner = "XS_TEST_RUN_CLOSE_INNER";
+    if (!qEnvironmentVariableIsSet(Inner)) {
+        QProcess Child;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QString::fromLatin1(Inner), QStringLiteral("1"));
+        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        Child.setProcessEnvironment(Env);
+        Child.setProcessChannelMode(QProcess::MergedChannels);
+        Child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=MainFormToolsTest.ClosingAHiddenTestRunsWindowDoesNotEndTheDesigner")});
+        ASSERT_TRUE(Child.waitForFinished(60000));
+        const QString Output = QString::fromLocal8Bit(Child.readAll());
+        EXPECT_EQ(Child.exitCode(), 0) << Output.toStdString();
+        EXPECT_TRUE(Output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << Output.toStdString();
+        return;
+    }
+    Scheme()->SetRunTestIDEVisible(false);
+    int LastClosed = 0;
+    const QMetaObject::Connection Watch =
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&LastClosed] { ++LastClosed; });
+    // The window's own close, as its title bar's button asks, while the program's loop runs.
+    TTestRunDriver Driver(Form.get(), [](TTestMainForm *Window) { Window->Handle()->close(); });
+    bool VisibleAfter = false;
+    QTimer::singleShot(0, qApp, [&] {
+        ClickButton("barPrjRun");
+        VisibleAfter = Form->isVisible();
+        qApp->exit(0);
+    });
+    qApp->exec();
+    QObject::disconnect(Watch);
+    ASSERT_TRUE(Driver.Came);
+    EXPECT_EQ(LastClosed, 0);
+    EXPECT_TRUE(VisibleAfter);
+    EXPECT_EQ(Form->TestForm(), nullptr);
 }
 
 TEST_F(MainFormToolsTest, AVisibleTestRunShowsTheLogAndTheMessagesOfTheRun)
