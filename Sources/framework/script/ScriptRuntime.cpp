@@ -558,7 +558,17 @@ TScriptValue UpdateExpr::Eval(RunContext &Ctx) const
     switch (Kind) {
     case TargetKind::Variable: {
         const auto *v = static_cast<const VarExpr *>(Target.get());
-        TScriptValue old = *v->Slot(Ctx);
+        TScriptValue *slot = v->Slot(Ctx);
+        qint64 r;
+        // An integer slot holds an integer whatever its declared type: count in place.
+        if (slot->IsInteger() && rhs.IsInteger() && (O == Op::Add || O == Op::Sub)
+            && !(O == Op::Add ? __builtin_add_overflow(slot->RawInt(), rhs.RawInt(), &r)
+                              : __builtin_sub_overflow(slot->RawInt(), rhs.RawInt(), &r))) {
+            const qint64 before = slot->RawInt();
+            *slot = TScriptValue(r);
+            return Prefix ? r : before;
+        }
+        TScriptValue old = *slot;
         TScriptValue now = apply(old);
         v->Store(Ctx, TScriptValue(now));
         return Prefix ? now : old;
@@ -574,9 +584,7 @@ TScriptValue UpdateExpr::Eval(RunContext &Ctx) const
     case TargetKind::Element:
         if (TScriptValue *p = Target->Address(Ctx)) {
             TScriptValue old = *p;
-            TScriptValue now = apply(old);
-            // The address may not outlive a call made by apply (an object's method resizing the
-            // array): take it again.
+            TScriptValue now = apply(old); // values only: nothing runs that could move the element
             *p = now.Copied();
             return Prefix ? now : old;
         }
@@ -877,27 +885,27 @@ Flow StepForStmt::Exec(RunContext &Ctx) const
         qint64 i = from.RawInt();
         for (;;) {
             Ctx.CheckStop();
+            // The variable holds the value that ended the loop, as it holds each turn's.
+            Var->Store(Ctx, TScriptValue(i));
             if (by >= 0 ? i > last : i < last)
                 return Flow::Normal;
-            Var->Store(Ctx, TScriptValue(i));
             if (const auto f = turn())
                 return *f;
-            if (__builtin_add_overflow(Var->Eval(Ctx).ToInt(), by, &i))
+            const TScriptValue *now = Var->Slot(Ctx);
+            if (__builtin_add_overflow(now->IsInteger() ? now->RawInt() : now->ToInt(), by, &i))
                 return Flow::Normal;
-            Var->Store(Ctx, TScriptValue(i));
         }
     }
     const double last = to.ToFloat(), by = step.ToFloat();
     double x = from.ToFloat();
     for (;;) {
         Ctx.CheckStop();
+        Var->Store(Ctx, TScriptValue(x));
         if (by >= 0 ? x > last : x < last)
             return Flow::Normal;
-        Var->Store(Ctx, TScriptValue(x));
         if (const auto f = turn())
             return *f;
-        x = Var->Eval(Ctx).ToFloat() + by;
-        Var->Store(Ctx, TScriptValue(x));
+        x = Var->Slot(Ctx)->ToFloat() + by;
     }
 }
 

@@ -21,9 +21,10 @@ struct StopResult
     std::chrono::steady_clock::duration StopLatency{};
 };
 
-StopResult RunAndStop(const QString &Source)
+StopResult RunAndStop(const QString &Source, const char *Syntax = "PascalScript")
 {
     TScriptEngine e;
+    e.SetSyntaxName(QLatin1String(Syntax));
     e.SetLines(Source);
     EXPECT_TRUE(e.Compile()) << e.ErrorMsg().toStdString();
     StopResult result;
@@ -55,6 +56,61 @@ TEST(ScriptThreads, StopEndsLoopsSleepsAndHandlers)
         // generous: the sleeps are 10 s long, a stop that works ends them at once
         EXPECT_LT(r.StopLatency, 5s) << p;
     }
+}
+
+TEST(ScriptThreads, StopEndsEndlessLoopsAndSleepsInEverySyntax)
+{
+    const struct
+    {
+        const char *Syntax;
+        const char *Source;
+    } programs[] = {
+        {"C++Script", "for (;;) { }"},
+        {"C++Script", "int i; do { i++; continue; } while (true);"},
+        {"C++Script", "Sleep(10000);"},
+        {"BasicScript", "Do\nLoop"},
+        {"BasicScript", "Dim i\nFor i = 1 To 2 Step 0\nNext"},
+        {"BasicScript", "While True : Sleep 10000 : Wend"},
+        {"JScript", "for (var i = 0; ; i++) continue"},
+        {"JScript", "while (true) { switch (1) { case 1: break } }"},
+        {"JScript", "try { Sleep(10000) } catch (e) { }"},
+    };
+    for (const auto &p : programs) {
+        const StopResult r = RunAndStop(QLatin1String(p.Source), p.Syntax);
+        EXPECT_FALSE(r.Finished) << p.Syntax << " " << p.Source;
+        EXPECT_LT(r.StopLatency, 5s) << p.Syntax << " " << p.Source;
+    }
+}
+
+// Four engines, one per syntax, at once: the same work gives the same result in each.
+TEST(ScriptThreads, OneEnginePerSyntaxRunAtOnce)
+{
+    const struct
+    {
+        const char *Syntax;
+        const char *Source;
+    } programs[] = {
+        {"PascalScript", "var R, i: Integer; s: String; begin R := 0; for i := 1 to 20000 do begin s := IntToStr(i); "
+                         "R := R + Length(s); end; end."},
+        {"C++Script", "int R = 0; string s; for (int i = 1; i <= 20000; i++) { s = IntToStr(i); R += Length(s); }"},
+        {"BasicScript", "Dim R As Integer, i, s As String\nFor i = 1 To 20000\n  s = i\n  R = R + Length(s)\nNext"},
+        {"JScript", "var R = 0, i = 0, s\nwhile (i < 20000) { i++; s = IntToStr(i); R += Length(s) }"},
+    };
+    std::vector<std::unique_ptr<TScriptEngine>> engines;
+    for (const auto &p : programs) {
+        engines.push_back(std::make_unique<TScriptEngine>());
+        engines.back()->SetSyntaxName(QLatin1String(p.Syntax));
+        engines.back()->SetLines(QLatin1String(p.Source));
+        ASSERT_TRUE(engines.back()->Compile()) << p.Syntax << " " << engines.back()->ErrorMsg().toStdString();
+    }
+    std::vector<std::thread> threads;
+    for (auto &e : engines)
+        threads.emplace_back([&e] { e->Run(); });
+    for (std::thread &t : threads)
+        t.join();
+    const int digits = 9 * 1 + 90 * 2 + 900 * 3 + 9000 * 4 + 10001 * 5;
+    for (size_t i = 0; i < engines.size(); ++i)
+        EXPECT_EQ(engines[i]->Variable(QStringLiteral("R")).toInt(), digits) << programs[i].Syntax;
 }
 
 TEST(ScriptThreads, TwoProgramsRunAtOnce)

@@ -1,0 +1,4 @@
+// The "C++Script" front-end under arbitrary text (ScriptFuzz.h).
+#include "ScriptFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) { return FuzzScriptSyntax("C++Script", data, size); }
