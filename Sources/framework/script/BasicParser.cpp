@@ -427,7 +427,7 @@ private:
                 if (!IsP(")")) {
                     do {
                         const Tok &at = Cur();
-                        const qint64 hi = c.ConstantValue(ParseExpr(), PosOf(at)).ToInt();
+                        const qint64 hi = c.ConstantInt(ParseExpr(), PosOf(at));
                         if (hi < 0 || hi >= 10'000'000)
                             Fail(at, QStringLiteral("Invalid array bound %1").arg(hi));
                         arr->Dims.emplace_back(0, hi);
@@ -463,7 +463,7 @@ private:
             const Tok &at = Cur();
             Symbol s;
             s.K = Symbol::Const;
-            s.Value = Coerce(type.Type, c.ConstantValue(ParseExpr(), PosOf(at)));
+            s.Value = c.ConstantAs(type.Type, c.ConstantValue(ParseExpr(), PosOf(at)), PosOf(at));
             c.Declare(PosOf(name), name.Text, std::move(s));
         } while (AcceptP(","));
         return block;

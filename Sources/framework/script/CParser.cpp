@@ -277,7 +277,7 @@ private:
                 arr->Element = type.Type;
                 while (AcceptP("[")) {
                     const Tok &at = Cur();
-                    const qint64 size = c.ConstantValue(ParseExpr(), PosOf(at)).ToInt();
+                    const qint64 size = c.ConstantInt(ParseExpr(), PosOf(at));
                     if (size < 1 || size > 10'000'000)
                         Fail(at, QStringLiteral("Invalid array size %1").arg(size));
                     arr->Dims.emplace_back(0, size - 1);

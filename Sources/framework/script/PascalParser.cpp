@@ -131,9 +131,9 @@ private:
             if (Accept(TPasTok::LBrack)) {
                 do {
                     const TPasToken &at = Cur();
-                    const qint64 lo = ConstantValue(ParseSimple(), at).ToInt();
+                    const qint64 lo = c.ConstantInt(ParseSimple(), PosOf(at));
                     Expect(TPasTok::DotDot);
-                    const qint64 hi = ConstantValue(ParseSimple(), at).ToInt();
+                    const qint64 hi = c.ConstantInt(ParseSimple(), PosOf(at));
                     if (hi < lo || hi - lo >= 10'000'000)
                         Fail(at, QStringLiteral("Invalid array bounds %1..%2").arg(lo).arg(hi));
                     arr->Dims.emplace_back(lo, hi);
@@ -169,7 +169,7 @@ private:
                 const TPasToken &at = Cur();
                 if (names.size() > 1 || type.Array)
                     Fail(at, QStringLiteral("Only a single simple variable can be initialised"));
-                initial = Coerce(type.Type, ConstantValue(ParseExpr(), at));
+                initial = c.ConstantAs(type.Type, ConstantValue(ParseExpr(), at), PosOf(at));
             }
             for (const TPasToken *n : names)
                 c.DeclareVariable(PosOf(*n), n->Text, type, initial ? &*initial : nullptr);
@@ -188,7 +188,7 @@ private:
             const TPasToken &at = Cur();
             Symbol s;
             s.K = Symbol::Const;
-            s.Value = Coerce(type, ConstantValue(ParseExpr(), at));
+            s.Value = c.ConstantAs(type, ConstantValue(ParseExpr(), at), PosOf(at));
             Declare(name, s);
             Expect(TPasTok::Semi);
         } while (Is(TPasTok::Ident));

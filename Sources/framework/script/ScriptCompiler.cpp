@@ -172,14 +172,14 @@ void TScriptCompiler::Declaration(SrcPos At, const QString &Text, const TypeSpec
     if (IsConst && constant && !Type.Array) {
         Symbol s;
         s.K = Symbol::Const;
-        s.Value = Coerce(Type.Type, TScriptValue(constant->Value));
+        s.Value = ConstantAs(Type.Type, constant->Value, At);
         Declare(At, Text, std::move(s));
         return;
     }
     if (AtProgramScope() && (!Init || constant)) {
         TScriptValue v;
         if (constant)
-            v = Coerce(Type.Type, TScriptValue(constant->Value));
+            v = ConstantAs(Type.Type, constant->Value, At);
         DeclareVariable(At, Text, Type, constant ? &v : nullptr, FrameScope, IsConst);
         return;
     }
@@ -435,6 +435,20 @@ TScriptValue TScriptCompiler::ConstantValue(ExprPtr E, SrcPos At)
     if (!c)
         Fail(At, QStringLiteral("Constant expression expected"));
     return c->Value;
+}
+
+qint64 TScriptCompiler::ConstantInt(ExprPtr E, SrcPos At)
+{
+    return ConstantAs(VarType::Integer, ConstantValue(std::move(E), At), At).RawInt();
+}
+
+TScriptValue TScriptCompiler::ConstantAs(VarType Type, TScriptValue Value, SrcPos At)
+{
+    try {
+        return Coerce(Type, std::move(Value));
+    } catch (const Exception &e) {
+        Fail(At, e.Message());
+    }
 }
 
 ExprPtr TScriptCompiler::Binary(SrcPos At, Op O, ExprPtr L, ExprPtr R)

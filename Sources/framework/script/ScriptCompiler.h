@@ -154,6 +154,10 @@ public:
     void Grow(Expr &E, std::initializer_list<const Expr *> Operands, const std::vector<ExprPtr> *More = nullptr) const;
     ExprPtr Fold(ExprPtr E);
     TScriptValue ConstantValue(ExprPtr E, SrcPos At);
+    // A constant as an integer, or converted to Type: a value that does not convert is a compile
+    // error at At.
+    qint64 ConstantInt(ExprPtr E, SrcPos At);
+    static TScriptValue ConstantAs(VarType Type, TScriptValue Value, SrcPos At);
     static bool IsAddressable(const Expr &E);
 
     template<class N, class... A>

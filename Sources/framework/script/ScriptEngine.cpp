@@ -166,6 +166,11 @@ bool TScriptEngine::Compile()
         d->ErrorPos = e.Pos();
         d->ErrorMsg = e.Message();
         return false;
+    } catch (const Exception &e) {
+        // The front-ends turn every failure into an error at its token; this is the net under them.
+        d->ErrorPos = QStringLiteral("1:1");
+        d->ErrorMsg = e.Message();
+        return false;
     }
 }
 

@@ -78,3 +78,37 @@ TEST(ScriptNesting, NestingUpToTheLimitCompiles)
 }
 
 } // namespace
+
+namespace {
+
+// A constant the compiler must convert (an array bound, a typed constant or start value) that
+// does not convert is a compile error at its position, in every syntax.
+TEST(ScriptConstants, ConstantsThatDoNotConvertAreCompileErrors)
+{
+    const struct
+    {
+        const char *Syntax;
+        const char *Source;
+        const char *Pos;
+    } programs[] = {
+        {"PascalScript", "var a: array[1..'x'] of Integer;\nbegin end.", "1:14"},
+        {"PascalScript", "const C: Integer = 'abc';\nbegin end.", "1:20"},
+        {"PascalScript", "var V: Double = 'abc';\nbegin end.", "1:17"},
+        {"C++Script", "int a['x'];", "1:7"},
+        {"C++Script", "int b = \"abc\";", "1:5"},
+        {"C++Script", "int a = 1;\nconst int N = \"x\";", "2:11"},
+        {"BasicScript", "Dim a(\"x\")", "1:7"},
+        {"BasicScript", "Const C As Integer = \"abc\"", "1:22"},
+        {"BasicScript", "Dim d As Double = \"x\"", "1:5"},
+    };
+    for (const auto &p : programs) {
+        TScriptEngine e;
+        e.SetSyntaxName(QLatin1String(p.Syntax));
+        e.SetLines(QLatin1String(p.Source));
+        EXPECT_FALSE(e.Compile()) << p.Source;
+        EXPECT_EQ(e.ErrorPos(), QLatin1String(p.Pos)) << p.Source << " " << e.ErrorMsg().toStdString();
+        EXPECT_FALSE(e.ErrorMsg().isEmpty());
+    }
+}
+
+} // namespace
