@@ -9,9 +9,11 @@
 #include "Font.h"
 #include "PropertyInspector.h"
 #include "FontEditForm.h"
+#include "PathDataDesigner.h"
 #include "SetEditForm.h"
 #include "SetType.h"
 #include "StringEditForm.h"
+#include "XPath.h"
 #include "Strings.h"
 
 #include <algorithm>
@@ -68,6 +70,24 @@ bool EditBrushValue(const TPropertyEditRequest &Request)
     return true;
 }
 
+bool EditPathDataValue(const TPropertyEditRequest &Request)
+{
+    auto *Data = qobject_cast<TPathData *>(Request.PropObject);
+    if (!Data)
+        return false;
+    auto *Path = qobject_cast<TXPath *>(Request.SelObject);
+    TPathDataDesigner Editor(Request.Owner);
+    Editor.SetText(Data->Data(), Request.SelObject);
+    if (Path)
+        TPathDataDesigner::SetRememberedFontName(Path->LastFontName());
+    if (Editor.exec() != QDialog::Accepted)
+        return false;
+    if (Path)
+        Path->SetLastFontName(TPathDataDesigner::RememberedFontName());
+    Data->SetData(Editor.GetText(Request.SelObject));
+    return true;
+}
+
 bool EditSetValue(const TPropertyEditRequest &Request)
 {
     const TRttiProperty &Prop = Request.Prop;
@@ -119,6 +139,7 @@ void RegisterValueEditors()
     SetPropertyEditor(TPropertyEditorRow::perFont, EditFontValue);
     SetPropertyEditor(TPropertyEditorRow::perStrings, EditStringsValue);
     SetPropertyEditor(TPropertyEditorRow::perBitmap, EditBitmapValue);
+    SetPropertyEditor(TPropertyEditorRow::perPathData, EditPathDataValue);
     SetPropertyEditor(TPropertyEditorRow::perBrush, EditBrushValue);
     SetPropertyEditor(TPropertyEditorRow::perSet, EditSetValue);
     SetPropertyEditor(TPropertyEditorRow::perAlphaColor, EditColorValue);

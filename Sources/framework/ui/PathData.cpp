@@ -1,4 +1,5 @@
 #include "PathData.h"
+#include <QFont>
 #include <QHash>
 #include <cmath>
 #include <numbers>
@@ -492,6 +493,51 @@ void TPathData::AddPath(const TPathData &Other)
         return;
     m_points += Other.m_points;
     Modified();
+}
+
+void TPathData::AddPainterPath(const QPainterPath &Path)
+{
+    BeginUpdate();
+    TPointF start;
+    auto closeIfBack = [this, &start] {
+        if (!m_points.isEmpty() && m_points.constLast().Kind != TPathPointKind::MoveTo
+            && m_points.constLast().Kind != TPathPointKind::Close && m_points.constLast().Point == start)
+            ClosePath();
+    };
+    for (int i = 0; i < Path.elementCount(); ++i) {
+        const QPainterPath::Element e = Path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            closeIfBack();
+            start = e;
+            MoveTo(e);
+            break;
+        case QPainterPath::LineToElement:
+            LineTo(e);
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 < Path.elementCount()) {
+                CurveTo(e, Path.elementAt(i + 1), Path.elementAt(i + 2));
+                i += 2;
+            }
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    closeIfBack();
+    EndUpdate();
+}
+
+void TextToPathData(TPathData *Path, const QFont &Font, const QString &Text, const TRectF &R)
+{
+    if (!Path || Text.isEmpty())
+        return;
+    QPainterPath outline;
+    outline.addText(0, 0, Font, Text);
+    const QRectF b = outline.boundingRect();
+    outline.translate(R.center() - b.center());
+    Path->AddPainterPath(outline);
 }
 
 TRectF TPathData::GetBounds() const

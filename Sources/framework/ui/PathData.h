@@ -8,6 +8,8 @@
 #include "UiTypes.h"
 #include <QPainterPath>
 
+class QFont;
+
 struct TPathPoint
 {
     TPathPointKind Kind = TPathPointKind::MoveTo;
@@ -57,6 +59,8 @@ public:
                       TCornerType CornerType = TCornerType::Round);
     void AddPolygon(const TPolygon &Polygon, bool Closed = true);
     void AddPath(const TPathData &Other);
+    // Appends a painter path's figures; a figure that ends where it started is closed.
+    void AddPainterPath(const QPainterPath &Path);
 
     // Axis-aligned bounds of all entries (control points included); empty for an empty path.
     TRectF GetBounds() const;
@@ -109,6 +113,9 @@ QPainterPath RectanglePath(const TRectF &R, double XRadius, double YRadius, TCor
                            TCornerType CornerType = TCornerType::Round);
 QPainterPath ArcPath(const TPointF &Center, const TPointF &Radius, double StartAngle, double SweepAngle,
                      bool FromCenter, bool Closed);
+
+// The outline of Text (one line) in Font, centred both ways in R, appended to Path.
+void TextToPathData(TPathData *Path, const QFont &Font, const QString &Text, const TRectF &R);
 
 // A number as path texts write it: up to six decimals, no trailing zeros, "." always.
 QString FormatPathNumber(double Value);
