@@ -8,6 +8,12 @@ TCursorD2Factory &Factory()
     return factory;
 }
 
+TCursorD3Factory &Factory3D()
+{
+    static TCursorD3Factory factory;
+    return factory;
+}
+
 } // namespace
 
 void SetCursorD2Factory(TCursorD2Factory Factory_)
@@ -18,4 +24,14 @@ void SetCursorD2Factory(TCursorD2Factory Factory_)
 TControl *CreateCursorD2(TXScene *Scene)
 {
     return Factory() ? Factory()(Scene) : nullptr;
+}
+
+void SetCursorD3Factory(TCursorD3Factory Factory)
+{
+    Factory3D() = std::move(Factory);
+}
+
+TControl3D *CreateCursorD3(TXScene *Scene)
+{
+    return Factory3D() ? Factory3D()(Scene) : nullptr;
 }

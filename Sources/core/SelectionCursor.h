@@ -1,5 +1,6 @@
 #pragma once
-// What the scene asks of the designer's 2D selection frame, and the factory that makes one.
+// What the scene asks of the designer's 2D selection frame and 3D selection cursor, and the
+// factories that make them.
 //
 // The frame lives in the designer library, which installs the factory at start-up; the runner
 // installs none, so its scenes have no frame. The scene makes its frame with the factory, owns it
@@ -9,6 +10,7 @@
 #include <functional>
 
 class TControl;
+class TControl3D;
 class TFmxObject;
 class TXScene;
 
@@ -42,3 +44,25 @@ using TCursorD2Factory = std::function<TControl *(TXScene *Scene)>;
 void SetCursorD2Factory(TCursorD2Factory Factory);
 // A new frame for Scene; nullptr when no factory is installed.
 TControl *CreateCursorD2(TXScene *Scene);
+
+// The 3D selection cursor: a 3D control that sits inside the selected 3D object (its slave) and
+// moves and turns it. The scene makes it hidden at its own construction with the factory below
+// (none in the runner), owns it and reaches it only through IXCursorD3.
+class IXCursorD3
+{
+public:
+    virtual ~IXCursorD3() = default;
+    // Attaches the cursor to SelectObject (a 3D control) and fits it there; the current slave only
+    // arms it, so that a drag on it moves it; nullptr detaches and hides it.
+    virtual void SetSlave(TFmxObject *SelectObject) = 0;
+    virtual TFmxObject *Slave() const = 0;
+    // Fits the cursor and its handles to the slave again (size, scale).
+    virtual void ResizeToSlave() = 0;
+};
+#define IXCursorD3_iid "Torvik8.IXCursorD3"
+Q_DECLARE_INTERFACE(IXCursorD3, IXCursorD3_iid)
+
+using TCursorD3Factory = std::function<TControl3D *(TXScene *Scene)>;
+void SetCursorD3Factory(TCursorD3Factory Factory);
+// A new cursor for Scene; nullptr when no factory is installed.
+TControl3D *CreateCursorD3(TXScene *Scene);

@@ -2,6 +2,7 @@
 #include "Form.h"
 #include "Dispatcher.h"
 #include "ProgramMode.h"
+#include "Control3D.h"
 #include "SelectionCursor.h"
 #include "ShowMessage.h"
 #include "Strings.h"
@@ -51,6 +52,7 @@ TXScene::TXScene(TComponent *AOwner)
     SetCanFocus(true);
     SetDragScroll(true);
     CursorBoxD2();
+    CursorBoxD3();
     FDsignImplObject = new TDesignImplClass(this);
 }
 
@@ -58,6 +60,7 @@ TXScene::~TXScene()
 {
     // The frame may sit in the scheme: it goes first, so that nothing of it outlives the scene.
     delete FCursorBoxD2.data();
+    delete FCursorBoxD3.data();
     FreeActiveScheme();
     if (auto *Form = qobject_cast<TCommonCustomForm *>(Owner()); Form && Form->TagObject() == this) {
         Form->SetTagObject(nullptr);
@@ -190,6 +193,7 @@ void TXScene::FreeActiveScheme()
     if (!Old)
         return;
     ParkCursorD2();
+    ParkCursorD3();
     // A running scheme closes before any of its objects is destroyed.
     if (Old->IsRunning())
         Old->RunTimeCloseAll();

@@ -46,6 +46,8 @@ class TXProject;
 class TStringList;
 class TCommonCustomForm;
 class IXCursorD2;
+class IXCursorD3;
+class TControl3D;
 
 extern float View3DLastPosX;
 extern float View3DLastPosY;
@@ -120,7 +122,13 @@ public:
     // object it was placed in is made again.
     TControl *CursorBoxD2();
     IXCursorD2 *CursorD2();
-    TControl *CursorBoxD3() const { return FCursorBoxD3; }
+    // The 3D selection cursor (designer only; nullptr in the runner), made again when it went with
+    // an object it sat in.
+    TControl3D *CursorBoxD3();
+    IXCursorD3 *CursorD3();
+    // Fits the 3D cursor to the selected object again when it sits in it (after a change of the
+    // object's size, scale or turn).
+    void FitCursorD3();
     TFmxObject *ObjectToChangeParent() const { return FObjectToChangeParent; }
     void SetObjectToChangeParent(TFmxObject *Value) { FObjectToChangeParent = Value; }
     TFmxObject *SelectedObject() const { return FSelectedObject; }
@@ -282,6 +290,8 @@ private:
     std::unique_ptr<TStringList> FLoadClipBoard;
     // Puts the frame back into the scene, detached: before the scheme it may sit in goes.
     void ParkCursorD2();
+    // Takes the 3D cursor out of the object it sits in, detached and hidden.
+    void ParkCursorD3();
     // Fits the frame to the selected object again when it frames it.
     void FitCursorD2();
     // The object and everything below it, owned or shown, enter design state.
@@ -299,7 +309,8 @@ private:
     // object below it are about to go.
     void NotifyBeforeDelete(TFmxObject *Victim);
 
-    QPointer<TControl> FCursorBoxD2, FCursorBoxD3;
+    QPointer<TControl> FCursorBoxD2;
+    QPointer<TControl3D> FCursorBoxD3;
     QPointer<TFmxObject> FObjectToChangeParent, FSelectedObject, FSelectObjectToCopy, FParentIObj;
     TPointF FOldSeletPoint;
     std::unique_ptr<TStringList> FParentClassList, FChildClassList;

@@ -2,6 +2,7 @@
 // placing and snapping, the 2D selection frame and drag scrolling.
 #include "ClassRegistry.h"
 #include "Control3D.h"
+#include "Viewport3D.h"
 #include "CoreRegistries.h"
 #include "Form.h"
 #include "LogChannel.h"
@@ -66,6 +67,42 @@ void TXScene::ParkCursorD2()
         Frame->SetParent(this);
 }
 
+TControl3D *TXScene::CursorBoxD3()
+{
+    if (!FCursorBoxD3 && !IsDestroying() && IsDesignerProgram()) {
+        if (TControl3D *Cursor = CreateCursorD3(this)) {
+            FCursorBoxD3 = Cursor;
+            Cursor->SetVisible(false);
+            Cursor->SetParent(this);
+        }
+    }
+    return FCursorBoxD3;
+}
+
+IXCursorD3 *TXScene::CursorD3()
+{
+    return qobject_cast<IXCursorD3 *>(CursorBoxD3());
+}
+
+void TXScene::ParkCursorD3()
+{
+    TControl3D *Cursor = FCursorBoxD3;
+    if (!Cursor)
+        return;
+    if (auto *Interface = qobject_cast<IXCursorD3 *>(Cursor))
+        Interface->SetSlave(nullptr);
+    if (Cursor->Parent() != this)
+        Cursor->SetParent(this);
+    Cursor->SetVisible(false);
+}
+
+void TXScene::FitCursorD3()
+{
+    IXCursorD3 *Cursor = qobject_cast<IXCursorD3 *>(FCursorBoxD3.data());
+    if (Cursor && FSelectedObject && Cursor->Slave() == FSelectedObject)
+        Cursor->ResizeToSlave();
+}
+
 // --- look-ups ----------------------------------------------------------------------------------
 
 TFmxObject *TXScene::FindTXObjectAtPoint(const TPointF &Point, TFmxObject *)
@@ -75,6 +112,15 @@ TFmxObject *TXScene::FindTXObjectAtPoint(const TPointF &Point, TFmxObject *)
     TControl *Hit = ObjectAtPoint(Point);
     if (!Hit)
         return nullptr;
+    // In a 3D view: the 3D design object under the point. The selection cursor and its handles are
+    // no design objects, so a press on them is one on the object they sit in.
+    if (auto *View = qobject_cast<TViewport3D *>(Hit); View && View->HitTest()) {
+        const TPointF Local = View->AbsoluteToLocal(Point);
+        for (TFmxObject *Obj = View->ObjectAtPoint(Local.x(), Local.y()); qobject_cast<TControl3D *>(Obj);
+             Obj = Obj->Parent())
+            if (HasDesignInterface(Obj))
+                return Obj;
+    }
     if (HasDesignInterface(Hit))
         return Hit;
     if (TFmxObject *Designable = FindDesignableParent(Hit))
@@ -172,13 +218,19 @@ void TXScene::SetSelectedObject(TFmxObject *Value)
         return;
     Design->IDDoBeforeSelect();
     if (qobject_cast<TControl *>(Value)) {
+        ParkCursorD3();
         if (IXCursorD2 *Cursor = CursorD2()) {
             if (FActiveScheme)
                 Cursor->SetParentBounds(FActiveScheme->ParentBounds());
             Cursor->SetSlave(Value);
         }
+    } else if (qobject_cast<TControl3D *>(Value)) {
+        ParkCursorD2();
+        if (IXCursorD3 *Cursor = CursorD3())
+            Cursor->SetSlave(Value);
     } else {
         ParkCursorD2();
+        ParkCursorD3();
     }
     if (FPrjPropertyInspector)
         FPrjPropertyInspector->SetSelectedObject(Value);

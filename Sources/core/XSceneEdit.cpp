@@ -146,6 +146,7 @@ void TXScene::MoveSelectedBy(double DX, double DY)
         FitCursorD2();
     } else if (auto *Object3D = qobject_cast<TControl3D *>(FSelectedObject.data()); Object3D && !Object3D->Locked()) {
         Object3D->Position()->SetPoint(Object3D->Position()->Point() + TPoint3D(DX, DY, 0));
+        FitCursorD3();
     }
     AfterSelectedMoved(Design);
 }
@@ -194,6 +195,7 @@ void TXScene::MoveSelectedInZ(bool Front)
         // A 3D object's depth: towards the viewer is -Z.
         if (!Object3D->Locked())
             Object3D->Position()->SetZ(Object3D->Position()->Z() + (Front ? -GetMoveStep() : GetMoveStep()));
+        FitCursorD3();
     } else {
         ChangeZOrder(Front);
     }
@@ -236,6 +238,7 @@ void TXScene::SelectedPositionZero()
         FitCursorD2();
     } else if (auto *Object3D = qobject_cast<TControl3D *>(FSelectedObject.data()); Object3D && !Object3D->Locked()) {
         Object3D->Position()->SetPoint({0, 0, 0});
+        FitCursorD3();
     }
     AfterSelectedMoved(Design);
 }
@@ -266,6 +269,7 @@ void TXScene::TurnSelected(const std::optional<QString> &Axis, const std::functi
             return;
         }
         Object3D->RotationAngle()->SetPoint(Angle);
+        FitCursorD3();
     }
     RefreshPropertyItems();
     SetNeedSave(true);

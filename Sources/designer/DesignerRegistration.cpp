@@ -14,6 +14,7 @@
 #include "XScheme.h"
 #include "XView3D.h"
 #include "ZCursorD2.h"
+#include "ZCursorD3.h"
 #include <QApplication>
 
 void RegisterDesignerServices()
@@ -21,6 +22,8 @@ void RegisterDesignerServices()
     // Every scene of the designer gets its selection frame.
     SetCursorD2Factory([](TXScene *Scene) -> TControl * { return new TZCursorD2(Scene); });
     RegisterPropertyDefault(&TZCursorD2::staticMetaObject, "ParentBounds", true);
+    // And its 3D selection cursor.
+    SetCursorD3Factory([](TXScene *Scene) -> TControl3D * { return new TZCursorD3(Scene); });
     RegisterPropertyDefault(&TZCursorD2::staticMetaObject, "Proportional", false);
     // The pickers and dialogs the objects open from their inspector buttons.
     static TDesignerWindows Windows;

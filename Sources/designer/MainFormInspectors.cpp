@@ -173,6 +173,7 @@ void TMainForm::OnChangePropValue(QObject *SelObject, const QString &PropName, c
     if (!SelObject || !Scene)
         return;
     RefitCursorD2();
+    Scene->FitCursorD3();
     FObjectInspector->ChangeCurrentItemState();
     if (PropName.toUpper() == u"NAME"_s)
         NotifyAll(SelObject, TXNotificationType::ntAfterRename, OldValue);
