@@ -3,10 +3,13 @@
 #include "CoreRegistries.h"
 #include "DesignerMode.h"
 #include "Effects.h"
+#include "Form.h"
+#include "HmiTestSupport.h"
 #include "GlyphBase.h"
 #include "LogChannel.h"
 #include "ObjectText.h"
 #include "Strings.h"
+#include "XScene.h"
 #include "XScheme.h"
 #include "XScope.h"
 #include "XScopeTag.h"
@@ -208,6 +211,20 @@ TEST(ScopeDesign, TheDesignerRegistersBothClassesAndTheWizardAddsTags)
     // The run hides the button; the runner has none.
     scope->IRAfterRun();
     EXPECT_FALSE(button->Visible());
+}
+
+TEST(ScopeDesign, ItsDesignMenuOffersAnEventCommand)
+{
+    TDesignerMode designer;
+    TForm window;
+    window.SetClientWidth(600);
+    window.SetClientHeight(400);
+    new TXScene(&window);
+    auto *scope = new TXScope(&window);
+    scope->SetName(QStringLiteral("Scope1"));
+    scope->SetParent(&window);
+    scope->IDSetPopUp(10, 10);
+    EXPECT_EQ(OfferedClasses(&window), QStringList{QStringLiteral("TXEventCommad")});
 }
 
 TEST(ScopeDesign, TheRunnerBuildsNoWizardButton)
