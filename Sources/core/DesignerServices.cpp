@@ -72,6 +72,11 @@ std::optional<QList<TRegisterRow>> TDesignerServices::RegistersList(const TRegis
 
 void TDesignerServices::TagGroupList(const TTagGroupListRequest &) {}
 
+std::optional<TJsonWizardResult> TDesignerServices::JsonWizard(const TJsonWizardRequest &)
+{
+    return std::nullopt;
+}
+
 TDesignerServices *DesignerServices()
 {
     return g_services;

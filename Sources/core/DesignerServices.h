@@ -15,6 +15,7 @@
 // changes nothing. An operation the installed services do not offer answers nothing as well.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -185,6 +186,26 @@ struct TTagGroupListRequest
     std::function<void(QTreeWidget *Tree)> FillTree;
 };
 
+// The JSON wizard of a JSON parser: the parser's text in an editor and as a tree of members and
+// elements; the engineer picks leaves whose paths no tag of the parser uses yet.
+struct TJsonWizardTag
+{
+    QString Name;
+    QString Path;
+};
+struct TJsonWizardRequest
+{
+    QString Caption = QStringLiteral("JSON Text");
+    QString Text;
+    // The parser's JSON-path tags in child order: their paths are shown as used.
+    QList<TJsonWizardTag> Tags;
+};
+// The text as the editor holds it, and the paths of the picked free leaves in display order.
+struct TJsonWizardResult
+{
+    QString Text;
+    QStringList Paths;
+};
 
 class TDesignerServices
 {
@@ -207,6 +228,7 @@ public:
     // The chosen register rows in display order.
     virtual std::optional<QList<TRegisterRow>> RegistersList(const TRegistersListRequest &Request);
     virtual void TagGroupList(const TTagGroupListRequest &Request);
+    virtual std::optional<TJsonWizardResult> JsonWizard(const TJsonWizardRequest &Request);
 };
 
 // The scheme whose objects the pickers of Obj list; null outside a scheme.

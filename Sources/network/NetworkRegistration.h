@@ -3,5 +3,6 @@
 // its classes for streaming, their designer entries and their script binding modules.
 void RegisterNetworkClasses();
 
-// The utility library's binding module; part of RegisterNetworkClasses.
+// The binding modules of the utility library and the JSON parser; part of RegisterNetworkClasses.
 void RegisterUtilsLibScriptModule();
+void RegisterJsonParserScriptModule();

@@ -35,6 +35,7 @@ public:
     TOperation<QString, TTextEditRequest> TextEdits;
     TOperation<QList<TRegisterRow>, TRegistersListRequest> RegistersLists;
     QList<TTagGroupListRequest> TagGroupLists;
+    TOperation<TJsonWizardResult, TJsonWizardRequest> JsonWizards;
 
     std::optional<TObjectListResult> ObjectList(const TObjectListRequest &R) override { return ObjectLists.Call(R); }
     std::optional<QString> SelectInList(const TSelectInListRequest &R) override { return SelectInLists.Call(R); }
@@ -59,6 +60,7 @@ public:
         return RegistersLists.Call(R);
     }
     void TagGroupList(const TTagGroupListRequest &R) override { TagGroupLists.append(R); }
+    std::optional<TJsonWizardResult> JsonWizard(const TJsonWizardRequest &R) override { return JsonWizards.Call(R); }
 
 private:
     TDesignerServices *m_previous;
