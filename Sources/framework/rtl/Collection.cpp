@@ -75,6 +75,7 @@ void TCollection::FreeAll()
     // An item that is no longer a Qt child is still in m_items, so nothing is lost if a
     // notification throws half-way: the rest goes with the collection.
     ReleaseChildren();
+    QHash<int, TCollectionItem *>().swap(m_byId);
     while (!m_items.isEmpty())
         delete m_items.constLast();
 }
@@ -118,6 +119,9 @@ void TCollection::Clear()
         return;
     BeginUpdate();
     ReleaseChildren();
+    // Every item goes: the ID table is dropped whole instead of losing one entry per item, which
+    // in a large table costs a cache miss each. While the items go, no ID finds one of them.
+    QHash<int, TCollectionItem *>().swap(m_byId);
     while (!m_items.isEmpty()) {
         TCollectionItem *item = m_items.constLast();
         Notify(item, TCollectionNotification::cnDeleting);

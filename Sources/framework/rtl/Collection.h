@@ -87,7 +87,8 @@ public:
     TCollectionItem *Insert(int Index);
     // Frees the item at Index.
     void Delete(int Index);
-    // Frees every item, the last one first (in time linear in their number).
+    // Frees every item, the last one first (in time linear in their number). While the items
+    // go, FindItemID finds none of them.
     void Clear();
     // Clear, after which the next item gets ID 0 again.
     void ClearAndResetID();

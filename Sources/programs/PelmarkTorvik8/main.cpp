@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include "ChartRegistration.h"
 #include "ClassRegistry.h"
 #include "CodeEditorRegistration.h"
 #include "CoreRegistration.h"
@@ -117,6 +118,7 @@ int Run(int argc, char *argv[])
     RegisterGraphicsClasses();
     RegisterLogicClasses();
     RegisterNetworkClasses();
+    RegisterChartClasses();
     RegisterDesignerServices();
     QApplication app(argc, argv);
     // The shared pictures and styles, the designer's own pictures, then the window.

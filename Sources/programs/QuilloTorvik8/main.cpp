@@ -1,6 +1,7 @@
 // The runner: opens a project beside the program and runs it for operators.
 #include <QApplication>
 #include "BaseForm.h"
+#include "ChartRegistration.h"
 #include "ClassRegistry.h"
 #include "CodeEditorRegistration.h"
 #include "CoreRegistration.h"
@@ -37,6 +38,7 @@ int Run(int argc, char *argv[])
     RegisterGraphicsClasses();
     RegisterLogicClasses();
     RegisterNetworkClasses();
+    RegisterChartClasses();
     QApplication app(argc, argv);
     // The start window's style book and every class picture come from the data module.
     CreateGlobalDataModule();
