@@ -1,6 +1,8 @@
 // The main window's hosting of the object tree and the property grid: clicks in the tree, the
 // tool strips, committed values and the grid's edit buttons.
 #include "MainForm.h"
+#include "ModelLoader.h"
+#include "XObjects3D.h"
 #include "Bitmap.h"
 #include "Brush.h"
 #include "Font.h"
@@ -270,6 +272,8 @@ void TMainForm::OnPropertyEditButton(QObject *SelObject, QObject *PropObject, co
         if (TypeName == u"TFileName"_s)
             Run(TPropertyEditorRow::perFileName);
         if (TypeName == u"TButtonOnly"_s && SelObject) {
+            if (auto *Model = qobject_cast<TXModel3D *>(SelObject); Model && Prop.Name() == u"Model"_s)
+                LoadModelFile(Model, Scene);
             Prop.SetValue(SelObject, !Prop.GetValue(SelObject).toBool());
             Changed = true;
         }

@@ -6,6 +6,7 @@
 #include "PathAnimation.h"
 #include "PropertyAnimation.h"
 #include "PropertyDefaults.h"
+#include "PropertyTypeName.h"
 #include "RunStartHooks.h"
 #include "XAnimations.h"
 #include "XArrow.h"
@@ -143,6 +144,8 @@ void Register3DObjects()
     RegisterDesignClass<TXLight3D>(Caption("Light 3D"));
     RegisterDesignClass<TXMesh3D>(Caption("Mesh 3D", {QStringLiteral("TXMesh3D.Model")}));
     RegisterDesignClass<TXModel3D>(Caption("Model 3D", {QStringLiteral("TXModel3D.Model")}));
+    // Its Model row is a button: the designer loads a model file.
+    RegisterPropertyTypeName(&TXModel3D::staticMetaObject, "Model", QStringLiteral("TButtonOnly"));
     RegisterDesignClass<TXPath3D>(Caption("Path 3D"));
     RegisterDesignClass<TXLabel3D>(Caption("Label 3D"));
     RegisterPropertyDefault(&TXGrid3D::staticMetaObject, "Frequency", 2.0);

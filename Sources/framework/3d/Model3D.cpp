@@ -132,8 +132,13 @@ bool AddMesh(const aiScene *Scene, const aiMesh *Mesh, const aiMatrix4x4 &Transf
     }
     if (part.Indices.empty())
         return false;
-    part.Material = FileMaterial(Mesh->mMaterialIndex < Scene->mNumMaterials ? Scene->mMaterials[Mesh->mMaterialIndex]
-                                                                             : nullptr);
+    const aiMaterial *material =
+        Mesh->mMaterialIndex < Scene->mNumMaterials ? Scene->mMaterials[Mesh->mMaterialIndex] : nullptr;
+    part.Material = FileMaterial(material);
+    // The importer gives a mesh without material one of its own, under a fixed name.
+    aiString name;
+    part.FromFile = material && (material->Get(AI_MATKEY_NAME, name) != AI_SUCCESS
+                                 || std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) != 0);
     Parts.push_back(std::move(part));
     return true;
 }
@@ -227,6 +232,7 @@ void TModel3D::SetMeshes(const std::vector<TMeshPart> &Parts)
         auto mesh = std::make_unique<TModelMesh>();
         mesh->Data()->SetMesh(part.Vertices, part.Indices);
         mesh->SetFileMaterial(part.Material);
+        mesh->SetHasFileMaterial(part.FromFile);
         made.push_back(std::move(mesh));
     }
     for (TModelMesh *old : std::exchange(m_meshes, {}))

@@ -33,6 +33,10 @@ public:
     // The colours of the file's material (lit).
     const TMaterial &FileMaterial() const { return m_fileMaterial; }
     void SetFileMaterial(const TMaterial &Value);
+    // The file gave this mesh a material of its own (not the importer's default); known right
+    // after LoadFromFile, not kept in the project text.
+    bool HasFileMaterial() const { return m_hasFileMaterial; }
+    void SetHasFileMaterial(bool Value) { m_hasFileMaterial = Value; }
     TMaterial NoSourceMaterial() const override { return m_fileMaterial; }
 
 protected:
@@ -40,6 +44,7 @@ protected:
 
 private:
     TMaterial m_fileMaterial;
+    bool m_hasFileMaterial = false;
 };
 
 class TModel3D : public TControl3D
@@ -54,6 +59,8 @@ public:
         std::vector<TMeshVertex> Vertices;
         std::vector<std::uint32_t> Indices;
         TMaterial Material;
+        // The material came from the file (see TModelMesh::HasFileMaterial).
+        bool FromFile = false;
     };
 
     explicit TModel3D(TComponent *AOwner = nullptr);
