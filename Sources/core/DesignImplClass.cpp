@@ -50,6 +50,8 @@ TDesignImplClass::TDesignImplClass(TFmxObject *AOwner)
 
 TDesignImplClass::~TDesignImplClass()
 {
+    if (FIconDeferredOn)
+        FIconDeferredOn->CancelParts(this);
     delete Ficon.data();
 }
 
@@ -81,6 +83,10 @@ void TDesignImplClass::IRCheckSize()
 
 TImage *TDesignImplClass::IRSetIcon(TFmxObject *Value)
 {
+    if (FIconDeferredOn) {
+        FIconDeferredOn->CancelParts(this);
+        FIconDeferredOn = nullptr;
+    }
     delete Ficon.data();
     Ficon = nullptr;
     FIconPending = false;
@@ -99,8 +105,21 @@ TImage *TDesignImplClass::IRSetIcon(TFmxObject *Value)
     return icon;
 }
 
+void TDesignImplClass::DeferIcon(TControl *Value)
+{
+    IRSetIcon(nullptr);
+    FOwner = Value;
+    FIconDeferredOn = Value;
+    Value->DeferPart(this, [this, Value] {
+        FIconDeferredOn = nullptr;
+        IRSetIcon(Value);
+    });
+}
+
 TImage *TDesignImplClass::IRGetIcon()
 {
+    if (FIconDeferredOn)
+        FIconDeferredOn->MakeDeferredParts();
     if (FIconPending) {
         // The loose icon every design object starts with, made when first asked for: most
         // objects get a placed icon first or never show one.

@@ -65,6 +65,9 @@ public:
     // Replaces the icon by a new 16 x 16 image at (2, 2) inside Value showing the picture of
     // Value's class (see SetDesignIconProvider), and makes Value the owner.
     TImage *IRSetIcon(TFmxObject *Value) override;
+    // The icon IRSetIcon(Value) would place, deferred as one of Value's parts: made when Value
+    // is first shown or when IRGetIcon asks for it. Value becomes the owner at once.
+    void DeferIcon(TControl *Value);
     TImage *IRGetIcon() override;
     void IRSetLinkToObject(TFmxObject *Value) override {}
     void IRSetReciveCount(int value) override {}
@@ -125,6 +128,8 @@ private:
     IDesignInterface *IOwner = nullptr;
     QPointer<TImage> Ficon;
     bool FIconPending = true;
+    // The control whose deferred icon is not made yet.
+    TControl *FIconDeferredOn = nullptr;
     std::unique_ptr<TStringList> FInvisiblePePropertyes;
     std::unique_ptr<TStringList> FFastPropertyes;
     TXLinkList FLinkToValueObjects;

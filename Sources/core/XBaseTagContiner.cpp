@@ -30,6 +30,20 @@ TXBaseTagContiner::TXBaseTagContiner(TComponent *AOwner)
     // WhiteSmoke at the top, Chocolate at the bottom.
     Fill()->SetLinearGradient(0xFFD2691E, 0xFFF5F5F5, 1, 1, 0.5, 0, 0.5, 1);
 
+    DeferPart(this, [this] { MakeHeader(); });
+}
+
+TXBaseTagContiner::~TXBaseTagContiner() = default;
+
+const TXBaseTagContiner *TXBaseTagContiner::MadeHeader() const
+{
+    if (!FButtonLayout)
+        const_cast<TXBaseTagContiner *>(this)->MakeDeferredParts();
+    return this;
+}
+
+void TXBaseTagContiner::MakeHeader()
+{
     FButtonLayout = MakeHeaderLayout(this, 20);
     FWizardButton = MakeButton(QStringLiteral("Wizard"), QStringLiteral("Wizard"), false);
     FResizeButton = MakeButton(QStringLiteral("AutoResize"), QStringLiteral("Toogle Size"), true);
@@ -54,9 +68,12 @@ TXBaseTagContiner::TXBaseTagContiner(TComponent *AOwner)
     FCaptionLabel->Padding()->SetRight(2);
     FCaptionLabel->SetHitTest(false);
     FCaptionLabel->SetFontColor(0xFF808080);
+    HeaderMade();
+    if (FButtonsHidden) {
+        FButtonsHidden = false;
+        HideButtons();
+    }
 }
-
-TXBaseTagContiner::~TXBaseTagContiner() = default;
 
 THeaderButton *TXBaseTagContiner::MakeButton(const QString &ImageName, const QString &Hint, bool Visible)
 {
@@ -158,6 +175,10 @@ void TXBaseTagContiner::HideButtons()
     // Collapsing twice must not remember the hidden state as the one to come back to.
     if (FButtonsHidden)
         return;
+    if (!IsHeaderMade()) {
+        FButtonsHidden = true;
+        return;
+    }
     SaveButtonVisibility();
     for (THeaderButton *button : HideableButtons())
         button->SetVisible(false);
@@ -168,6 +189,10 @@ void TXBaseTagContiner::RestoreButtonVisibility()
 {
     if (!FButtonsHidden)
         return;
+    if (!IsHeaderMade()) {
+        FButtonsHidden = false;
+        return;
+    }
     const QList<THeaderButton *> buttons = HideableButtons();
     for (int i = 0; i < buttons.size(); ++i)
         buttons[i]->SetVisible(FOldVisible[i]);

@@ -87,17 +87,25 @@ public:
 
     void Loaded() override;
 
-    // The header parts; descendants show the buttons they need and assign their clicks.
-    TLayout *ButtonLayout() const { return FButtonLayout; }
-    THeaderButton *WizardButton() const { return FWizardButton; }
-    THeaderButton *ResizeButton() const { return FResizeButton; }
-    THeaderButton *AddTagButton() const { return FAddTagButton; }
-    THeaderButton *AddParamButton() const { return FAddParamButton; }
-    THeaderButton *TransactionButton() const { return FTransactionButton; }
-    THeaderButton *FormatButton() const { return FFormatButton; }
-    TLabelBase *CaptionLabel() const { return FCaptionLabel; }
+    // The header parts. They are made when the container is first shown or when one of them is
+    // asked for; descendants show the buttons they need and assign their clicks in HeaderMade.
+    TLayout *ButtonLayout() const { return MadeHeader()->FButtonLayout; }
+    THeaderButton *WizardButton() const { return MadeHeader()->FWizardButton; }
+    THeaderButton *ResizeButton() const { return MadeHeader()->FResizeButton; }
+    THeaderButton *AddTagButton() const { return MadeHeader()->FAddTagButton; }
+    THeaderButton *AddParamButton() const { return MadeHeader()->FAddParamButton; }
+    THeaderButton *TransactionButton() const { return MadeHeader()->FTransactionButton; }
+    THeaderButton *FormatButton() const { return MadeHeader()->FFormatButton; }
+    TLabelBase *CaptionLabel() const { return MadeHeader()->FCaptionLabel; }
+    bool IsHeaderMade() const { return FButtonLayout != nullptr; }
+
+protected:
+    // The header was just made (its caption is empty, only the resize button shows).
+    virtual void HeaderMade() {}
 
 private:
+    const TXBaseTagContiner *MadeHeader() const;
+    void MakeHeader();
     THeaderButton *MakeButton(const QString &ImageName, const QString &Hint, bool Visible);
     // The buttons a collapse hides and an expand shows again, in a fixed order.
     QList<THeaderButton *> HideableButtons() const;
@@ -117,16 +125,16 @@ private:
     double FMaxHeight = 100;
     QString FFormatTagClassName;
 
-    TLayout *FButtonLayout;
-    THeaderButton *FWizardButton;
-    THeaderButton *FResizeButton;
-    THeaderButton *FAddTagButton;
-    THeaderButton *FAddParamButton;
-    THeaderButton *FTransactionButton;
-    THeaderButton *FFormatButton;
-    TLabelBase *FCaptionLabel;
+    TLayout *FButtonLayout = nullptr;
+    THeaderButton *FWizardButton = nullptr;
+    THeaderButton *FResizeButton = nullptr;
+    THeaderButton *FAddTagButton = nullptr;
+    THeaderButton *FAddParamButton = nullptr;
+    THeaderButton *FTransactionButton = nullptr;
+    THeaderButton *FFormatButton = nullptr;
+    TLabelBase *FCaptionLabel = nullptr;
     // Visibility of the hideable buttons (wizard, add tag, add params, transaction, format) as it
-    // was before the last collapse.
+    // was before the last collapse. A collapse before the header is made hides them when it is.
     bool FOldVisible[5] = {false, false, false, false, false};
     bool FButtonsHidden = false;
 };

@@ -62,7 +62,7 @@ void TXPoint::Paint()
 
 TXTest::TXTest(TComponent *AOwner) : TXFixedBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
-    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->DeferIcon(this);
     SetTabStop(false);
 }
 

@@ -28,7 +28,7 @@ TXScheme *ActiveSchemeOf(const TTestMainForm *Form)
 TXSchemeCall::TXSchemeCall(TComponent *AOwner) : TXFixedBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     SetTabStop(false);
-    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->DeferIcon(this);
     TStringList *quick = FDsignImplObject->IDGetFastPropertyes();
     for (const char *name : {"FileName", "Result", "Param1", "Param2", "Param3"})
         quick->Add(QString::fromLatin1(name));

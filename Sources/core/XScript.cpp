@@ -60,12 +60,7 @@ TXScript::TXScript(TComponent *AOwner)
       FScriptCode(DefaultCode)
 {
     FScript->AddRTTI();
-    CaptionLabel()->SetVisible(true);
-    FormatButton()->SetVisible(true);
-    AddTagButton()->SetVisible(true);
     SetFormatTagClassName(QStringLiteral("TXObjectRef"));
-    AddTagButton()->SetHint(QStringLiteral(" Add Script Referange Object"));
-    AddTagButton()->OnClick = [this](TControl *) { AddReference(); };
     SetTabStop(false);
     FDsignImplObject->SetMinSize({240, 44});
     if (IsDesignerProgram()) {
@@ -88,6 +83,16 @@ TXScript::~TXScript()
     delete FDsignImplObject;
 }
 
+void TXScript::HeaderMade()
+{
+    CaptionLabel()->SetText(Name());
+    CaptionLabel()->SetVisible(true);
+    FormatButton()->SetVisible(true);
+    AddTagButton()->SetVisible(true);
+    AddTagButton()->SetHint(QStringLiteral(" Add Script Referange Object"));
+    AddTagButton()->OnClick = [this](TControl *) { AddReference(); };
+}
+
 void TXScript::SetScriptCode(const QString &Value)
 {
     FScriptCode = Value;
@@ -96,7 +101,8 @@ void TXScript::SetScriptCode(const QString &Value)
 void TXScript::SetName(const QString &NewName)
 {
     TXScriptBase::SetName(NewName);
-    CaptionLabel()->SetText(Name());
+    if (IsHeaderMade())
+        CaptionLabel()->SetText(Name());
 }
 
 TXObjectRef *TXScript::AddReference()

@@ -122,6 +122,9 @@ public:
     void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
     void IRAfterRun() override;
 
+protected:
+    void HeaderMade() override;
+
 private:
     bool EditScriptCode();
     // Holds the script's run lock for a run or a preparation.

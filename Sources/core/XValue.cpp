@@ -10,7 +10,7 @@
 void InitValueIcon(TControl *Obj, TDesignImplClass *DesignImpl)
 {
     Obj->SetHitTest(true);
-    DesignImpl->IRSetIcon(Obj);
+    DesignImpl->DeferIcon(Obj);
 }
 
 namespace {

@@ -13,7 +13,7 @@ TXPortObject::TXPortObject(TComponent *AOwner, bool AutoConnect, bool CountError
     : TXFixedBase(AOwner), FDsignImplObject(new TDesignImplClass(this)), FAutoConnect(AutoConnect),
       FCountErrors(CountErrors)
 {
-    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->DeferIcon(this);
     FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
     FDsignImplObject->IDGetInvisiblePePropertyes()->Add(QStringLiteral("Value"));
 }

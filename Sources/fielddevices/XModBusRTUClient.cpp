@@ -18,7 +18,7 @@ TXModBusRTUClient::TXModBusRTUClient(TComponent *AOwner)
       FModBusRTUClient(std::make_unique<TModBusRTUClient>())
 {
     SetReadTagCount(100);
-    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->DeferIcon(this);
 }
 
 TXModBusRTUClient::~TXModBusRTUClient()

@@ -41,7 +41,7 @@ TXModBusRTUraw::TXModBusRTUraw(TComponent *AOwner)
     : TXProtocolMComunicator(AOwner), FModBusRTUClient(std::make_unique<TModBusRTUraw>(this))
 {
     SetReadTagCount(100);
-    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->DeferIcon(this);
     FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("ComFaults"));
     FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
     FDsignImplObject->IDGetInvisiblePePropertyes()->Add(QStringLiteral("ComFaults"));

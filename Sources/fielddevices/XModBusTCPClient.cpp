@@ -8,7 +8,7 @@ TXModBusTCPClient::TXModBusTCPClient(TComponent *AOwner)
     : TXProtocolMComunicator(AOwner), FTCPClient(std::make_unique<TIdModBusClient>())
 {
     SetReadTagCount(100);
-    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->DeferIcon(this);
 }
 
 TXModBusTCPClient::~TXModBusTCPClient()

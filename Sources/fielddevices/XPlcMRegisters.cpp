@@ -12,7 +12,6 @@ TXPlcMRegisters::TXPlcMRegisters(TComponent *AOwner)
 {
     SetTabStop(false);
     SetHitTest(true);
-    CaptionLabel()->SetVisible(true);
     SetFormatTagClassName(QStringLiteral("TXPlcMRegister"));
     SetCorners({TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight});
     SetCornerType(TCornerType::Bevel);
@@ -20,11 +19,8 @@ TXPlcMRegisters::TXPlcMRegisters(TComponent *AOwner)
     SetYRadius(8);
     // The communicators' fill: WhiteSmoke at the top, a warm gold at the bottom.
     Fill()->SetLinearGradient(0xFFF5F5F5, 0xFFCD9E32, 1, 1, 0, 1, 0, 0);
-    AddTagButton()->SetVisible(true);
-    AddTagButton()->OnClick = [this](TControl *) { AddNewRegister(); };
-    FormatButton()->SetVisible(true);
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
-    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->DeferIcon(this);
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Size"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
@@ -34,10 +30,20 @@ TXPlcMRegisters::~TXPlcMRegisters()
     delete FDsignImplObject;
 }
 
+void TXPlcMRegisters::HeaderMade()
+{
+    CaptionLabel()->SetText(Name());
+    CaptionLabel()->SetVisible(true);
+    AddTagButton()->SetVisible(true);
+    AddTagButton()->OnClick = [this](TControl *) { AddNewRegister(); };
+    FormatButton()->SetVisible(true);
+}
+
 void TXPlcMRegisters::SetName(const QString &NewName)
 {
     TXBaseTagContiner::SetName(NewName);
-    CaptionLabel()->SetText(Name());
+    if (IsHeaderMade())
+        CaptionLabel()->SetText(Name());
 }
 
 TPelmarkTypes TXPlcMRegisters::IDGetDesignType()

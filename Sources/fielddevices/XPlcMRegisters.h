@@ -56,6 +56,9 @@ public:
     void IDDoAfterNew() override;
     void IRAfterRun() override { SetVisible(false); }
 
+protected:
+    void HeaderMade() override;
+
 private:
     QString FDescription = QStringLiteral("ModBus Registers Define For ... PLC");
     TDesignImplClass *FDsignImplObject;

@@ -130,7 +130,7 @@ TXPlcMTag::TXPlcMTag(TComponent *AOwner)
         Fast->Add(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
-    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->DeferIcon(this);
 }
 
 TXPlcMTag::~TXPlcMTag()
@@ -285,7 +285,7 @@ TXPlcMRegister::TXPlcMRegister(TComponent *AOwner)
 {
     SetRegType(TXRegType::tgUint16);
     SetRegFunction(TXModBusRegFunction::fnHoldingReg);
-    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->DeferIcon(this);
 }
 
 TXPlcMRegister::~TXPlcMRegister()

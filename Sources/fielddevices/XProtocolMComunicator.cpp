@@ -64,17 +64,6 @@ TXProtocolMComunicator::TXProtocolMComunicator(TComponent *AOwner)
     // WhiteSmoke at the top, a warm gold at the bottom.
     Fill()->SetLinearGradient(0xFFF5F5F5, 0xFFCD9E32, 1, 1, 0, 1, 0, 0);
     SetFormatTagClassName(QStringLiteral("TXPlcMTag"));
-    CaptionLabel()->SetVisible(true);
-    AddTagButton()->SetVisible(true);
-    AddTagButton()->OnClick = [this](TControl *) { AddNewTag(); };
-    FormatButton()->SetVisible(true);
-    // The designer's windows behind the wizard and the transactions view.
-    if (IsDesignerProgram()) {
-        WizardButton()->SetVisible(true);
-        WizardButton()->OnClick = [this](TControl *) { RegisterWizard(); };
-        TransactionButton()->SetVisible(true);
-        TransactionButton()->OnClick = [this](TControl *) { ShowTransactions(); };
-    }
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
         Fast->Add(QStringLiteral("ComFaults"));
@@ -88,6 +77,22 @@ TXProtocolMComunicator::TXProtocolMComunicator(TComponent *AOwner)
 TXProtocolMComunicator::~TXProtocolMComunicator()
 {
     delete FDsignImplObject;
+}
+
+void TXProtocolMComunicator::HeaderMade()
+{
+    CaptionLabel()->SetText(Name());
+    CaptionLabel()->SetVisible(true);
+    AddTagButton()->SetVisible(true);
+    AddTagButton()->OnClick = [this](TControl *) { AddNewTag(); };
+    FormatButton()->SetVisible(true);
+    // The designer's windows behind the wizard and the transactions view.
+    if (IsDesignerProgram()) {
+        WizardButton()->SetVisible(true);
+        WizardButton()->OnClick = [this](TControl *) { RegisterWizard(); };
+        TransactionButton()->SetVisible(true);
+        TransactionButton()->OnClick = [this](TControl *) { ShowTransactions(); };
+    }
 }
 
 TXClassTypes TXProtocolMComunicator::IDGetClassType()
@@ -154,7 +159,8 @@ void TXProtocolMComunicator::IRInitialize()
 void TXProtocolMComunicator::SetName(const QString &NewName)
 {
     TXBaseTagContiner::SetName(NewName);
-    CaptionLabel()->SetText(Name());
+    if (IsHeaderMade())
+        CaptionLabel()->SetText(Name());
 }
 
 void TXProtocolMComunicator::DoState(bool Value)

@@ -131,6 +131,7 @@ public:
     void IRInitialize() override;
 
 protected:
+    void HeaderMade() override;
     // Before the wizard opens (the TCP communicator keeps its current width as its expanded one).
     virtual void BeforeRegisterWizard() {}
     // The active flag alone, the LED left as it is (a stop).

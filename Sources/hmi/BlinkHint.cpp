@@ -28,21 +28,21 @@ TBlinkHint::TBlinkHint(TComponent *AOwner) : TPath(AOwner)
     SetCanFocus(false);
     SetVisible(false);
 
-    FTimeoutTimer = new TTimer(this);
-    FTimeoutTimer->SetStored(false);
-    FTimeoutTimer->SetEnabled(false);
-    FTimeoutTimer->OnTimer = [this](TTimer *Sender) {
-        Sender->SetEnabled(false);
-        BlinkHide();
-    };
-    FTimeoutTimer->SetParent(this);
-
     if (const TSharedDrawing *shared = SharedDrawing(); shared && shared->UnitSquare)
         Data()->Assign(shared->UnitSquare);
     else
         Data()->SetData(QStringLiteral("M0,0 L100,0 L100,100 L0,100 Z"));
     Stroke()->SetThickness(0.2);
 
+    // Most signs are never shown: the shadow and the close button come with the first showing.
+    DeferPart(this, [this] { MakeParts(); });
+
+    if (auto *parent = qobject_cast<TFmxObject *>(AOwner))
+        SetParent(parent);
+}
+
+void TBlinkHint::MakeParts()
+{
     auto *shadow = new TShadowEffect(this);
     shadow->SetStored(false);
     shadow->SetEnabled(true);
@@ -53,12 +53,16 @@ TBlinkHint::TBlinkHint(TComponent *AOwner) : TPath(AOwner)
     FCloseButton->SetShowHint(false);
     FCloseButton->SetSize(CloseButtonSize, CloseButtonSize);
     FCloseButton->Margins()->SetTop(2);
-    FCloseButton->SetVisible(false);
+    FCloseButton->SetVisible(FClosable);
     FCloseButton->OnClick = [this](TControl *) { BlinkHide(); };
     PlaceCloseButton();
+}
 
-    if (auto *parent = qobject_cast<TFmxObject *>(AOwner))
-        SetParent(parent);
+TGlyphBase *TBlinkHint::CloseButton()
+{
+    if (!FCloseButton)
+        MakeDeferredParts();
+    return FCloseButton;
 }
 
 TBlinkHint::~TBlinkHint()
@@ -73,7 +77,9 @@ TBlinkHint *TBlinkHint::CreateOn(TFmxObject *Parent, TAlphaColor BelColor, int B
         return nullptr;
     auto *hint = new TBlinkHint(Parent);
     // A sign that stays for seconds, or until hidden, can be closed by hand.
-    hint->FCloseButton->SetVisible(BelTimeOut >= CloseButtonTimeOut || BelTimeOut <= 0);
+    hint->FClosable = BelTimeOut >= CloseButtonTimeOut || BelTimeOut <= 0;
+    if (hint->FCloseButton)
+        hint->FCloseButton->SetVisible(hint->FClosable);
     hint->FCloseDestroy = false;
     hint->Fill()->SetKind(TBrushKind::Solid);
     hint->Fill()->SetColor(BelColor);
@@ -107,6 +113,16 @@ bool TBlinkHint::IsTiming() const
 void TBlinkHint::BlinkShow()
 {
     if (FTimeout > 0) {
+        if (!FTimeoutTimer) {
+            FTimeoutTimer = new TTimer(this);
+            FTimeoutTimer->SetStored(false);
+            FTimeoutTimer->SetEnabled(false);
+            FTimeoutTimer->OnTimer = [this](TTimer *Sender) {
+                Sender->SetEnabled(false);
+                BlinkHide();
+            };
+            FTimeoutTimer->SetParent(this);
+        }
         FTimeoutTimer->SetEnabled(false);
         FTimeoutTimer->SetInterval(FTimeout);
         FTimeoutTimer->SetEnabled(true);

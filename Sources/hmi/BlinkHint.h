@@ -50,12 +50,13 @@ public:
     bool CloseDestroy() const { return FCloseDestroy; }
     void SetCloseDestroy(bool Value) { FCloseDestroy = Value; }
     // The "Cancel" picture of the shared image list at the top right; a click hides the hint.
-    TGlyphBase *CloseButton() const { return FCloseButton; }
+    // Made, with the shadow, when the hint is first shown or when asked for.
+    TGlyphBase *CloseButton();
     bool MouseIsDown() const { return FMouseIsDown; }
     void SetMouseIsDown(bool Value) { FMouseIsDown = Value; }
     QPointF MouseDownPos() const { return FMouseDownPos; }
     void SetMouseDownPos(const QPointF &Value) { FMouseDownPos = Value; }
-    // The time-out is counting.
+    // The time-out is counting (its timer is made by the first BlinkShow that needs it).
     bool IsTiming() const;
 
     TRectF PaintBoundsRect() const override;
@@ -68,9 +69,11 @@ protected:
 
 private:
     static TBlinkHint *CreateOn(TFmxObject *Parent, TAlphaColor BelColor, int BelTimeOut);
+    void MakeParts();
     void PlaceCloseButton();
 
     TGlyphBase *FCloseButton = nullptr;
+    bool FClosable = false;
     bool FCloseDestroy = false;
     int FTimeout = 0;
     TTimer *FTimeoutTimer = nullptr;

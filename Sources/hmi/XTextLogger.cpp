@@ -37,7 +37,7 @@ TXTextLogger::TXTextLogger(TComponent *AOwner)
 {
     SetHitTest(true);
     SetEnabled(true);
-    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->DeferIcon(this);
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
         fast->Add(QStringLiteral("Value"));

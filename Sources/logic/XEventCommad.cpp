@@ -30,7 +30,7 @@ bool SameName(const QString &A, const char *B)
 TXEventCommad::TXEventCommad(TComponent *AOwner) : TXFixedBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     SetHitTest(true);
-    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->DeferIcon(this);
 }
 
 TXEventCommad::~TXEventCommad()

@@ -7,7 +7,9 @@
 #include "FieldDeviceRegistration.h"
 #include "Form.h"
 #include "GlyphBase.h"
+#include "Image.h"
 #include "LabelBase.h"
+#include "Layout.h"
 #include "ModbusTestServer.h"
 #include "ObjectText.h"
 #include "Position.h"
@@ -175,6 +177,67 @@ TEST_F(TcpProject, LoadedProjectPollsAndShowsItsState)
     // Closing the window closes the run: both threads end.
     Window.reset();
     Server.Stop();
+}
+
+// Operators never see a communicator: in a run its header and its tags' icons are not made
+// until something asks for them, and then they are what a shown communicator has.
+TEST_F(TcpProject, ARunMakesTheHiddenHeaderAndIconsWhenAskedFor)
+{
+    QString Text = ProjectText(1502);
+    // Collapsed (narrower than its expanded width), with a link below the first tag.
+    Text.replace(QStringLiteral("    Width = 320\n"), QStringLiteral("    Width = 250\n"));
+    Text.replace(QStringLiteral("      RegName = 'D5'\n"),
+                 QStringLiteral("      RegName = 'D5'\n      object Link1: TXLinkToValue\n      end\n"));
+    std::unique_ptr<TComponent> Scheme = Read(Text);
+    ASSERT_TRUE(Scheme);
+    auto *Comm = qobject_cast<TXModBusTCPClient *>(Scheme->FindComponent("TCP1"));
+    ASSERT_TRUE(Comm);
+    ASSERT_TRUE(Comm->IsCollapsed());
+    EXPECT_FALSE(Comm->Visible());
+    EXPECT_FALSE(Comm->IsHeaderMade());
+    TXPlcMTag *Tag1 = Comm->Tags()[0];
+    ASSERT_EQ(Tag1->ChildrenCount(), 1) << "only the link";
+
+    // Asked for, the header comes with the name and the collapse the container had meanwhile.
+    EXPECT_EQ(Comm->CaptionLabel()->Text().toString(), "TCP1");
+    EXPECT_TRUE(Comm->CaptionLabel()->Visible());
+    EXPECT_TRUE(Comm->ResizeButton()->Visible());
+    EXPECT_FALSE(Comm->AddTagButton()->Visible());
+    EXPECT_FALSE(Comm->FormatButton()->Visible());
+    Comm->SetName(QStringLiteral("TCP2"));
+    EXPECT_EQ(Comm->CaptionLabel()->Text().toString(), "TCP2");
+    Comm->Expand();
+    EXPECT_TRUE(Comm->AddTagButton()->Visible());
+    EXPECT_TRUE(Comm->FormatButton()->Visible());
+    EXPECT_FALSE(Comm->WizardButton()->Visible()) << "the wizard belongs to the designer";
+    EXPECT_EQ(Comm->Children(0), static_cast<TFmxObject *>(Comm->ButtonLayout())) << "the header stays below everything else";
+
+    // Showing the communicator places each tag's icon first, below the link.
+    Comm->SetVisible(true);
+    ASSERT_EQ(Tag1->ChildrenCount(), 2);
+    auto *Icon = qobject_cast<TImage *>(Tag1->Children(0));
+    ASSERT_TRUE(Icon);
+    EXPECT_EQ(Icon, Tag1->IDGetDesignImplementObject()->IRGetIcon());
+    EXPECT_FALSE(Icon->Stored());
+    EXPECT_EQ(Tag1->Children(1)->Name(), "Link1");
+    EXPECT_EQ(ObjectToDfmText(Scheme.get()).count(QStringLiteral("TImage")), 0);
+}
+
+// A communicator collapsed before its header is made shows its buttons again on expanding.
+TEST_F(TcpProject, ACollapseBeforeTheHeaderIsMadeIsKept)
+{
+    TComponent Owner;
+    auto *Comm = new TXModBusTCPClient(&Owner);
+    Comm->SetMaxWidth(300);
+    Comm->SetMaxHeight(200);
+    Comm->Collapse();
+    ASSERT_FALSE(Comm->IsHeaderMade());
+    Comm->Expand();
+    Comm->Collapse();
+    EXPECT_FALSE(Comm->AddTagButton()->Visible());
+    Comm->Expand();
+    EXPECT_TRUE(Comm->AddTagButton()->Visible());
+    EXPECT_TRUE(Comm->FormatButton()->Visible());
 }
 
 TEST(TcpDesigner, ClassesAreOfferedAndNestedAsDesigned)

@@ -3,6 +3,7 @@
 #include "HmiTestSupport.h"
 #include "CoreRegistration.h"
 #include "CoreRegistries.h"
+#include "Effects.h"
 #include "Form.h"
 #include "GlobalDataModule.h"
 #include "GlyphBase.h"
@@ -64,6 +65,30 @@ TEST(BlinkHint, HintsThatStayOfferTheSharedCloseGlyph)
     hint->CloseButton()->Click();
     EXPECT_FALSE(gone.isNull());
     EXPECT_TRUE(WaitUntil([&] { return gone.isNull(); }));
+}
+
+// A warning sign costs little until it is first shown: then its shadow and close button come.
+TEST(BlinkHint, TheFirstShowingMakesTheShadowAndTheCloseButton)
+{
+    CreateGlobalDataModule();
+    TRectangle owner;
+    TBlinkHint *hint = TBlinkHint::CreateMaxError(&owner, TBlinkHint::WarningColor, 1000);
+    auto shadows = [&] {
+        int count = 0;
+        for (TFmxObject *child : hint->ChildList())
+            count += qobject_cast<TShadowEffect *>(child) != nullptr;
+        return count;
+    };
+    EXPECT_EQ(shadows(), 0);
+    EXPECT_FALSE(hint->IsTiming());
+    hint->BlinkShow();
+    EXPECT_EQ(shadows(), 1);
+    EXPECT_TRUE(hint->IsTiming());
+    ASSERT_NE(hint->CloseButton(), nullptr);
+    EXPECT_FALSE(hint->CloseButton()->Visible()) << "a sign of a second is not closed by hand";
+    hint->BlinkHide();
+    hint->BlinkShow();
+    EXPECT_EQ(shadows(), 1);
 }
 
 TEST(GaugeMenu, TheDesignerOffersTheGaugesChildClassesAndTheRunnerNoMenu)

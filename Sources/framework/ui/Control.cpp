@@ -490,6 +490,8 @@ void TControl::SetVisible(bool Value)
     if (UsesAlign())
         RealignParent();
     ApplyTriggerEffect(QStringLiteral("IsVisible"));
+    if (Value && (m_deferred || m_partsBelow) && !IsDestroying() && ShowsParts())
+        MakeShownParts();
 }
 
 bool TControl::ParentedVisible() const
@@ -586,6 +588,8 @@ void TControl::AttachToScene(QGraphicsScene *NewScene)
         m_item->scene()->removeItem(m_item);
     if (NewScene)
         NewScene->addItem(m_item);
+    if (NewScene && (m_deferred || m_partsBelow) && ShowsParts())
+        MakeShownParts();
 }
 
 void TControl::PaintItem(QPainter *Painter, bool WithAfterPaint)
@@ -699,6 +703,92 @@ void TControl::ParentChanged()
 {
     TFmxObject::ParentChanged();
     UpdateTransform();
+    if ((m_deferred || m_partsBelow) && Parent() && !IsDestroying()) {
+        if (ShowsParts())
+            MakeShownParts();
+        else
+            MarkPartsBelow();
+    }
+}
+
+// --- deferred parts ---------------------------------------------------------------------------
+
+void TControl::DeferPart(const void *Key, std::function<void()> Make)
+{
+    if (!m_deferred)
+        m_deferred = std::make_unique<std::vector<TDeferredPart>>();
+    m_deferred->push_back({Key, ChildrenCount(), std::move(Make)});
+    if (ShowsParts())
+        MakeDeferredParts();
+    else
+        MarkPartsBelow();
+}
+
+void TControl::CancelParts(const void *Key)
+{
+    if (!m_deferred)
+        return;
+    std::erase_if(*m_deferred, [Key](const TDeferredPart &Part) { return Part.Key == Key; });
+    if (m_deferred->empty())
+        m_deferred.reset();
+}
+
+void TControl::MakeDeferredParts()
+{
+    if (IsDestroying())
+        return;
+    // One at a time: a part's maker may defer or cancel others.
+    while (m_deferred) {
+        TDeferredPart Part = std::move(m_deferred->front());
+        m_deferred->erase(m_deferred->begin());
+        if (m_deferred->empty())
+            m_deferred.reset();
+        const int Before = ChildrenCount();
+        Part.Make();
+        // The new children go where they would have gone when made at once.
+        const int Made = ChildrenCount() - Before;
+        if (Made <= 0)
+            continue;
+        const int At = std::min(Part.Index, Before);
+        if (At < Before)
+            for (int i = 0; i < Made; ++i)
+                Children(Before + i)->SetIndex(At + i);
+        // Parts deferred later would have come after these.
+        if (m_deferred)
+            for (TDeferredPart &Later : *m_deferred)
+                if (Later.Index >= At)
+                    Later.Index += Made;
+    }
+}
+
+bool TControl::SceneOfItem() const
+{
+    return m_item->scene() != nullptr;
+}
+
+void TControl::MarkPartsBelow()
+{
+    for (TControl *P = ParentControl(); P && !P->m_partsBelow; P = P->ParentControl())
+        P->m_partsBelow = true;
+}
+
+void TControl::MakeShownParts()
+{
+    MakeDeferredParts();
+    if (!m_partsBelow)
+        return;
+    m_partsBelow = false;
+    // Copied: the parts made join these children.
+    const QList<TFmxObject *> Children = ChildList();
+    for (TFmxObject *Child : Children) {
+        auto *C = qobject_cast<TControl *>(Child);
+        if (!C || !(C->m_deferred || C->m_partsBelow))
+            continue;
+        if (C->m_visible)
+            C->MakeShownParts();
+        else
+            m_partsBelow = true;
+    }
 }
 
 void TControl::ChildrenReordered(TFmxObject *Moved)

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QGraphicsItem;
 class QGraphicsScene;
@@ -252,6 +253,21 @@ public:
 
     void Loaded() override;
 
+    // Parts a control draws that are costly to make and never stored (design icons, header
+    // buttons) may be deferred with DeferPart. They are made, in the order deferred, when the
+    // control is first shown: it has a parent (or is a root in a scene) and it and every parent
+    // control are visible (when it joins such a chain, when the chain becomes visible, or when its
+    // tree joins a scene, as rendering it does), or when
+    // MakeDeferredParts is called, as the parts' accessors do. Children a part adds take the
+    // place among the children they would have had when made at once. A control that is never
+    // shown and never asked never makes them. Nothing is made while the control is destroyed.
+    void MakeDeferredParts();
+    bool HasDeferredParts() const { return m_deferred != nullptr; }
+    // Defers Make; Key lets its maker withdraw it with CancelParts (a helper that goes before the
+    // control does).
+    void DeferPart(const void *Key, std::function<void()> Make);
+    void CancelParts(const void *Key);
+
     TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnResize, OnEnter, OnExit, OnPainting, OnPaint;
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
@@ -298,6 +314,13 @@ private:
     void AlignedChildRemoved(TControl *Child);
     // Takes part in the parent's layout: aligned, or anchored to an edge other than left and top.
     bool UsesLayout() const { return m_align != TAlignLayout::None || m_anchors != DefaultAnchors; }
+    // Shown in the sense of MakeDeferredParts (a root counts once it is in a scene).
+    bool ShowsParts() const { return (Parent() || SceneOfItem()) && ParentedVisible(); }
+    bool SceneOfItem() const;
+    // Makes the parts of this shown control and of its visible descendants.
+    void MakeShownParts();
+    // A descendant holds deferred parts: tells the parent chain.
+    void MarkPartsBelow();
 
     // What few controls use, made on first use.
     struct TExtras
@@ -325,6 +348,15 @@ private:
     TCursor m_cursor = crDefault;
     QString m_hint;
     mutable std::unique_ptr<TExtras> m_extras;
+    struct TDeferredPart
+    {
+        const void *Key;
+        int Index; // the children count when deferred
+        std::function<void()> Make;
+    };
+    std::unique_ptr<std::vector<TDeferredPart>> m_deferred;
+    // Some descendant may hold deferred parts.
+    bool m_partsBelow = false;
     TAnchors m_anchors = DefaultAnchors;
     int m_tabOrder = -1;
     TDragMode m_dragMode = TDragMode::dmManual;

@@ -5,6 +5,7 @@
 #include "Layout.h"
 #include "Shapes.h"
 #include <gtest/gtest.h>
+#include <QGraphicsScene>
 #include <QPointer>
 #include <functional>
 #include <thread>
@@ -449,4 +450,96 @@ TEST(Tree, FreeTreesLiveOnAnyThreadButJoinScenesOnlyOnTheUiThread)
     EXPECT_EQ(children, 50);
     EXPECT_TRUE(threw);
     EXPECT_TRUE(scene.items().isEmpty());
+}
+
+// A control whose costly part (a child, as icons and header buttons are) waits for its first
+// showing, counting how often it was made.
+class TPartedControl : public TRectangle
+{
+public:
+    explicit TPartedControl(const char *PartName = "part")
+    {
+        DeferPart(this, [this, PartName] {
+            ++Made;
+            auto *part = new TRectangle;
+            part->SetName(QString::fromLatin1(PartName));
+            part->SetParent(this);
+        });
+    }
+    int Made = 0;
+};
+
+QStringList ChildNames(const TFmxObject *c)
+{
+    QStringList names;
+    for (const TFmxObject *child : c->ChildList())
+        names << child->Name();
+    return names;
+}
+
+TEST(DeferredParts, AreMadeOnTheFirstShowingOrRequestOnlyAndTakeTheirPlace)
+{
+    TRectangle root;
+    auto *hidden = new TRectangle;
+    hidden->SetVisible(false);
+    hidden->SetParent(&root);
+
+    // Under a hidden parent: nothing is made, also for a part deferred by a grandchild.
+    auto *parted = new TPartedControl;
+    parted->SetParent(hidden);
+    auto *later = new TRectangle;
+    later->SetName(QStringLiteral("later"));
+    later->SetParent(parted);
+    auto *grand = new TPartedControl("grand");
+    grand->SetParent(later);
+    EXPECT_EQ(parted->Made, 0);
+    EXPECT_EQ(grand->Made, 0);
+    EXPECT_TRUE(parted->HasDeferredParts());
+
+    // Showing the chain makes both, once, the part before the child added after it was deferred.
+    hidden->SetVisible(true);
+    EXPECT_EQ(parted->Made, 1);
+    EXPECT_EQ(grand->Made, 1);
+    EXPECT_EQ(ChildNames(parted), (QStringList{QStringLiteral("part"), QStringLiteral("later")}));
+    hidden->SetVisible(false);
+    hidden->SetVisible(true);
+    EXPECT_EQ(parted->Made, 1);
+
+    // Joining a visible chain makes them; a parentless control keeps them until asked.
+    TPartedControl loose;
+    EXPECT_EQ(loose.Made, 0);
+    auto *joining = new TPartedControl;
+    joining->SetParent(&root);
+    EXPECT_EQ(joining->Made, 1);
+    loose.MakeDeferredParts();
+    loose.MakeDeferredParts();
+    EXPECT_EQ(loose.Made, 1);
+
+    // A hidden control under a visible parent waits for its own showing.
+    auto *own = new TPartedControl;
+    own->SetVisible(false);
+    own->SetParent(&root);
+    EXPECT_EQ(own->Made, 0);
+    own->SetVisible(true);
+    EXPECT_EQ(own->Made, 1);
+
+    // A withdrawn part is never made.
+    TPartedControl withdrawn;
+    withdrawn.CancelParts(&withdrawn);
+    withdrawn.MakeDeferredParts();
+    EXPECT_EQ(withdrawn.Made, 0);
+    EXPECT_FALSE(withdrawn.HasDeferredParts());
+}
+
+TEST(DeferredParts, ARootMakesThemWhenItJoinsAScene)
+{
+    TPartedControl root;
+    auto *child = new TPartedControl;
+    child->SetVisible(false);
+    child->SetParent(&root);
+    QGraphicsScene scene;
+    root.AttachToScene(&scene);
+    EXPECT_EQ(root.Made, 1);
+    EXPECT_EQ(child->Made, 0) << "a hidden child waits";
+    root.AttachToScene(nullptr);
 }
