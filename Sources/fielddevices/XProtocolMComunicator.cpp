@@ -25,6 +25,7 @@
 #include <QMetaEnum>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <set>
 #include "ReferenceTree.h"
 
 namespace {
@@ -39,6 +40,41 @@ bool TextToBoolean(const QString &Text)
     if (IsBooleanText(Text))
         return Text.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
     return StrToInt64(Text) != 0;
+}
+
+// Where a tag goes among the transactions: by device, then type and function (by their names,
+// ignoring case), then address.
+struct TTagKey
+{
+    int Device = 0;
+    int Type = 0;
+    int Function = 0;
+    int Address = 0;
+    auto operator<=>(const TTagKey &) const = default;
+    bool SameGroup(const TTagKey &Other) const
+    {
+        return Device == Other.Device && Type == Other.Type && Function == Other.Function;
+    }
+};
+
+// The place of Value's name among its enumeration's names sorted without regard to case.
+template <class E>
+int NameRank(E Value)
+{
+    static const QHash<int, int> Ranks = [] {
+        const QMetaEnum Enum = QMetaEnum::fromType<E>();
+        QList<int> Order;
+        for (int i = 0; i < Enum.keyCount(); ++i)
+            Order.append(i);
+        std::sort(Order.begin(), Order.end(), [&](int A, int B) {
+            return QLatin1String(Enum.key(A)).compare(QLatin1String(Enum.key(B)), Qt::CaseInsensitive) < 0;
+        });
+        QHash<int, int> Result;
+        for (int Rank = 0; Rank < Order.size(); ++Rank)
+            Result.insert(Enum.value(Order[Rank]), Rank);
+        return Result;
+    }();
+    return Ranks.value(int(Value), -1);
 }
 
 double TextToFloat(const QString &Text)
@@ -186,24 +222,6 @@ int TXProtocolMComunicator::GetRealMBFunction(TXModBusRW IO, TXModBusRegFunction
     return 0;
 }
 
-QString TXProtocolMComunicator::GroupKey(TXPlcMTag *Tag)
-{
-    int Device = 0;
-    if (!TryStrToInt(Tag->RegDevice(), Device))
-        return {};
-    return QStringLiteral("%1 ").arg(Device, 4, 10, QLatin1Char('0')) + EnumName(Tag->RegType())
-        + QStringLiteral("  ") + EnumName(Tag->RegFunction());
-}
-
-QString TXProtocolMComunicator::SortKey(TXPlcMTag *Tag)
-{
-    const QString Group = GroupKey(Tag);
-    int Address = 0;
-    if (Group.isEmpty() || !TryStrToInt(Tag->RegAddress(), Address))
-        return {};
-    return Group + QStringLiteral("%1").arg(Address, 7, 10, QLatin1Char('0'));
-}
-
 QList<TXPlcMTag *> TXProtocolMComunicator::Tags() const
 {
     QList<TXPlcMTag *> Result;
@@ -245,36 +263,33 @@ void TXProtocolMComunicator::MakeGroupTagByTypeAddr(bool View)
 {
     struct TEntry
     {
-        QString Key;
-        QString Group;
-        int Address;
+        TTagKey Key;
         TXPlcMTag *Tag;
     };
-    QList<TXPlcMTag *> Chosen = FromDeviceTagArray();
+    const QList<TXPlcMTag *> Chosen = FromDeviceTagArray();
     QList<TEntry> Entries;
-    QSet<QString> Seen;
+    Entries.reserve(Chosen.size());
+    std::set<TTagKey> Seen;
     for (TXPlcMTag *Tag : Chosen) {
         const QString Address = Tag->RegAddress();
         if (Address.isEmpty())
             continue;
-        const QString Key = SortKey(Tag);
-        if (Key.isEmpty()) {
-            int Number = 0;
-            if (!TryStrToInt(Tag->RegDevice(), Number))
-                PostLogMessage(Tag->Name() + QStringLiteral(": Reg Device =") + Tag->RegDevice() + QStringLiteral(" Error"));
-            else
-                PostLogMessage(Tag->Name() + QStringLiteral(": Reg Address =") + Address + QStringLiteral(" Error "));
+        TTagKey Key;
+        if (!TryStrToInt(Tag->RegDevice(), Key.Device)) {
+            PostLogMessage(Tag->Name() + QStringLiteral(": Reg Device =") + Tag->RegDevice() + QStringLiteral(" Error"));
             continue;
         }
-        if (View) {
-            Tag->SetDuplicate(Seen.contains(Key));
-            Seen.insert(Key);
+        if (!TryStrToInt(Address, Key.Address)) {
+            PostLogMessage(Tag->Name() + QStringLiteral(": Reg Address =") + Address + QStringLiteral(" Error "));
+            continue;
         }
-        Entries.append({Key, GroupKey(Tag), StrToInt(Address), Tag});
+        Key.Type = NameRank(Tag->RegType());
+        Key.Function = NameRank(Tag->RegFunction());
+        if (View)
+            Tag->SetDuplicate(!Seen.insert(Key).second);
+        Entries.append({Key, Tag});
     }
-    std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry &A, const TEntry &B) {
-        return QString::compare(A.Key, B.Key, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry &A, const TEntry &B) { return A.Key < B.Key; });
 
     // A transaction is one request: consecutive addresses of one device, type and function, at
     // most ReadTagCount tags and, on register functions, at most 125 registers, so that no tag
@@ -286,8 +301,8 @@ void TXProtocolMComunicator::MakeGroupTagByTypeAddr(bool View)
     for (const TEntry &Entry : Entries) {
         const int Width = RegisterWidth(Entry.Tag->RegType());
         const bool Bits = IsBitFunction(Entry.Tag->RegFunction());
-        const bool Joins = Previous && Previous->Group == Entry.Group
-            && Entry.Address == Previous->Address + Width && Groups.last().size() < Limit
+        const bool Joins = Previous && Previous->Key.SameGroup(Entry.Key)
+            && Entry.Key.Address == Previous->Key.Address + Width && Groups.last().size() < Limit
             && (Bits || Registers + Width <= MaxTransactionRegisters);
         if (Joins) {
             Groups.last().append(Entry.Tag);

@@ -54,17 +54,15 @@ public:
     // The Modbus function code for reading (iR) or writing (iW) a tag function; 0 when the
     // function cannot be written.
     static int GetRealMBFunction(TXModBusRW IO, TXModBusRegFunction CurentFunction);
-    // "0001 tgUint16  fnHoldingReg" and that followed by the seven-digit address; empty when
-    // RegDevice or RegAddress is not a number.
-    static QString GroupKey(TXPlcMTag *Tag);
-    static QString SortKey(TXPlcMTag *Tag);
 
     // The tag children in child order.
     QList<TXPlcMTag *> Tags() const;
     // Chooses the tags of the next pass by their read types and rebuilds the transactions.
     void PrepareFromDeviceTags(bool View);
-    // Rebuilds the transactions from the chosen tags. With View, each tag's Duplicate flag tells
-    // whether an earlier tag has its device, type, function and address.
+    // Rebuilds the transactions from the chosen tags, ordered by device, type and function (by
+    // their names) and address. With View, each tag's Duplicate flag tells whether an earlier tag
+    // has its device, type, function and address. A tag whose device or address is no number is
+    // left out and reported.
     void MakeGroupTagByTypeAddr(bool View);
     // Copies, for the designer's view and for tests.
     QList<TTransaction> FromDeviceGroup() const;

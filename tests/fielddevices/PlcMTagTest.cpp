@@ -187,6 +187,10 @@ TEST_F(CommFixture, TransactionsFollowDeviceTypeFunctionAndAddresses)
         {{{"1", U16, Hold, 10}, {"1", U16, Input, 11}}, 100, {{10}, {11}}},
         {{{"1", U16, Hold, 1}, {"1", U16, Hold, 2}, {"1", U16, Hold, 3}, {"1", U16, Hold, 4}, {"1", U16, Hold, 5}},
          2, {{1, 2}, {3, 4}, {5}}},
+        // Devices by number, then types and functions by their names, then addresses.
+        {{{"10", U16, Hold, 2}, {"2", U16, Hold, 1}, {"1", U32, Hold, 5}, {"1", F32, Hold, 9}, {"1", U16, Input, 3},
+          {"1", U16, Hold, 7}},
+         100, {{9}, {7}, {3}, {5}, {1}, {2}}},
     };
     for (const Case &C : Cases) {
         qDeleteAll(Comm.Tags());
