@@ -1,0 +1,211 @@
+#include "GeneralPDFLibFontSource.h"
+#include "Rounding.h"
+#include "Strings.h"
+#include "TrueTypeReader.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <hb-subset.h>
+#include <hb.h>
+
+namespace {
+TFontStyles BoldItalicOnly(TFontStyles AStyle)
+{
+    TFontStyles result;
+    if (AStyle.Contains(TFontStyle::fsBold))
+        result.Include(TFontStyle::fsBold);
+    if (AStyle.Contains(TFontStyle::fsItalic))
+        result.Include(TFontStyle::fsItalic);
+    return result;
+}
+
+QString AsciiLower(const QString &AValue)
+{
+    QString result = AValue;
+    for (QChar &c : result)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return result;
+}
+
+// The font program reduced to the given characters, glyph ids and the character map kept; empty
+// when HarfBuzz cannot reduce it.
+QByteArray SubsetFont(const QByteArray &AFile, const TpdfPDFGraphicsLibUsedFontCharArray &AUsed)
+{
+    hb_blob_t *blob = hb_blob_create(AFile.constData(), unsigned(AFile.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t *face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    QByteArray result;
+    if (hb_subset_input_t *input = hb_subset_input_create_or_fail()) {
+        hb_set_t *unicodes = hb_subset_input_unicode_set(input);
+        for (int code : AUsed)
+            hb_set_add(unicodes, hb_codepoint_t(code));
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+        if (hb_face_t *subset = hb_subset_or_fail(face, input)) {
+            hb_blob_t *out = hb_face_reference_blob(subset);
+            unsigned length = 0;
+            const char *data = hb_blob_get_data(out, &length);
+            if (data && length > 0)
+                result = QByteArray(data, qsizetype(length));
+            hb_blob_destroy(out);
+            hb_face_destroy(subset);
+        }
+        hb_subset_input_destroy(input);
+    }
+    hb_face_destroy(face);
+    return result;
+}
+} // namespace
+
+// --- initializer ---
+
+QStringList TpdfGeneralPDFLibInitializer::DefaultFontRoots()
+{
+    return {QStringLiteral("/usr/share/fonts/truetype"), QStringLiteral("/usr/share/fonts")};
+}
+
+TpdfGeneralPDFLibInitializer::TpdfGeneralPDFLibInitializer(const QStringList &ARoots)
+{
+    for (const QString &root : ARoots) {
+        ScanFontFolder(root);
+        if (!m_fonts.empty())
+            break;
+    }
+}
+
+TpdfGeneralPDFLibInitializer::~TpdfGeneralPDFLibInitializer() = default;
+
+void TpdfGeneralPDFLibInitializer::InitializeFontFallBackList(QStringList &AList)
+{
+    AList << QStringLiteral("DejaVu Sans") << QStringLiteral("FreeMono") << QStringLiteral("TakaoPGothic")
+          << QStringLiteral("Arial Unicode MS");
+}
+
+void TpdfGeneralPDFLibInitializer::InitializeFontFallBackList(TStrings *AList)
+{
+    QStringList names;
+    InitializeFontFallBackList(names);
+    for (const QString &name : names)
+        AList->Add(name);
+}
+
+void TpdfGeneralPDFLibInitializer::ScanFontFolder(const QString &AFolder)
+{
+    // Symbolic links to folders are not followed: a link back up the tree would never end.
+    const QFileInfoList entries = QDir(AFolder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                                  QDir::System,
+                                                              QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir()) {
+            if (!entry.isSymLink())
+                ScanFontFolder(entry.filePath());
+            continue;
+        }
+        if (entry.suffix().compare(QLatin1String("ttf"), Qt::CaseInsensitive) != 0)
+            continue;
+        QFile file(entry.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        TpdfTrueTypeReader reader;
+        if (!reader.ReadDirectory(&file))
+            continue;
+        const TpdfTrueTypeFontInfo info = reader.ReadFontInfo(&file);
+        if (info.FamilyName.isEmpty())
+            continue;
+        auto item = std::make_unique<TpdfGeneralPDFLibFontItem>();
+        item->FFileName = AFolder.endsWith(QLatin1Char('/')) ? AFolder + entry.fileName()
+                                                              : AFolder + QLatin1Char('/') + entry.fileName();
+        item->FName = info.FamilyName;
+        if (info.Bold)
+            item->FStyle.Include(TFontStyle::fsBold);
+        if (info.Italic)
+            item->FStyle.Include(TFontStyle::fsItalic);
+        item->FFixed = info.Fixed;
+        item->FAscent = info.Ascent;
+        item->FDescent = info.Descent;
+        item->FItalicAngle = info.ItalicAngle;
+        item->FCapHeight = info.CapHeight;
+        item->FBBox = {info.BBoxLeft, info.BBoxTop, info.BBoxRight, info.BBoxBottom};
+        m_fonts.push_back(std::move(item));
+    }
+}
+
+const TpdfGeneralPDFLibFontItem *TpdfGeneralPDFLibInitializer::FindFontItem(const QString &AFamily, TFontStyles AStyle) const
+{
+    const QString family = AsciiLower(AFamily);
+    for (const auto &item : m_fonts)
+        if (item->FStyle == AStyle && AsciiLower(item->FName) == family)
+            return item.get();
+    return nullptr;
+}
+
+// --- font initializer ---
+
+TpdfGeneralPDFLibFontInitializer::TpdfGeneralPDFLibFontInitializer(const TpdfGeneralPDFLibInitializer *AMainInitializer,
+                                                                   const QString &ABase, TFontStyles AStyle, float ASize)
+    : m_mainInitializer(AMainInitializer), m_base(ABase), m_size(ASize)
+{
+    const TpdfGeneralPDFLibFontItem *item = nullptr;
+    if (m_mainInitializer) {
+        const TFontStyles style = BoldItalicOnly(AStyle);
+        if (!style.IsEmpty())
+            item = m_mainInitializer->FindFontItem(ABase, style);
+        if (!item)
+            item = m_mainInitializer->FindFontItem(ABase, TFontStyles());
+    }
+    if (!item)
+        return;
+    m_metrics.CapHeight = item->FCapHeight;
+    m_metrics.Ascent = item->FAscent;
+    m_metrics.Descent = item->FDescent;
+    m_metrics.FontBox = item->FBBox;
+    m_metrics.ItalicAngle = int(RoundHalfEven(item->FItalicAngle));
+    m_metrics.Fixed = item->FFixed;
+    m_metrics.TrueType = true;
+    m_fileName = item->FFileName;
+    QFile file(m_fileName); // QFile follows a symbolic link
+    if (file.open(QIODevice::ReadOnly))
+        m_file = file.readAll();
+}
+
+TpdfGeneralPDFLibFontInitializer::~TpdfGeneralPDFLibFontInitializer() = default;
+
+void TpdfGeneralPDFLibFontInitializer::InitializeCharWidths()
+{
+    if (!m_mainInitializer || m_file.isEmpty())
+        return;
+    TpdfTrueTypeReader reader;
+    if (!reader.ReadDirectory(m_file))
+        return;
+    const TpdfTrueTypeCharMap map = reader.ReadCharMap(m_file, m_isFixedWidth);
+    m_charArray = TpdfPDFGraphicsLibFontCharArray();
+    m_charWidths.clear();
+    m_charArray.v.reserve(map.Glyphs.size());
+    m_charWidths.reserve(map.Glyphs.size());
+    for (const TpdfTrueTypeGlyph &g : map.Glyphs) {
+        m_charArray.v.push_back(g.Code);
+        m_charWidths.push_back({g.Width, g.Glyph, 0});
+    }
+    m_charArray.c = int(m_charArray.v.size());
+    m_unitsPerEm = map.UnitsPerEm;
+}
+
+void TpdfGeneralPDFLibFontInitializer::InitializeFontFile()
+{
+    if (m_file.isEmpty())
+        return;
+    m_embed = SubsetFont(m_file, m_usedCharArray);
+    if (m_embed.isEmpty())
+        m_embed = m_file;
+}
+
+void TpdfGeneralPDFLibFontInitializer::CompressTTFData()
+{
+    if (m_embed.isEmpty()) {
+        m_compressed.reset();
+        return;
+    }
+    TpdfPDFGraphicsLibOutputWriterStream source;
+    source.WriteBytes(m_embed);
+    m_compressed = TpdfPDFGraphicsLibOutputWriter::CompressStream(&source);
+}
