@@ -1,6 +1,7 @@
 // The file structure: objects registered, written into pieces, resolved and assembled into a file
 // that qpdf checks and poppler renders.
 #include "GeneralPDFLib.h"
+#include "ToolRun.h"
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -22,25 +23,6 @@ public:
     using TpdfGeneralPDFLibObject::TpdfGeneralPDFLibObject;
     QString RefNameBase() const override { return QStringLiteral("IM"); }
 };
-
-struct ToolRun
-{
-    int ExitCode = -1;
-    QString Output;
-};
-
-ToolRun Execute(const QString &Program, const QStringList &Arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(Program, Arguments);
-    ToolRun run;
-    if (!process.waitForStarted(30000) || !process.waitForFinished(120000))
-        return run;
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Output = QString::fromLocal8Bit(process.readAll());
-    return run;
-}
 
 // A document as the document writer lays it out: catalog, page tree root, info, then per page its
 // object and its content. Page A (drawing the blue rectangle) is started first; page B (text and

@@ -18,6 +18,7 @@
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "NetworkRegistration.h"
+#include "PDFLibPlatformServices.h"
 #include "MainForm.h"
 #include "ProgramMode.h"
 #include "Registration3D.h"
@@ -119,6 +120,7 @@ int Run(int argc, char *argv[])
     RegisterLogicClasses();
     RegisterNetworkClasses();
     RegisterChartClasses();
+    RegisterPdfLibServices();
     RegisterDesignerServices();
     QApplication app(argc, argv);
     // The shared pictures and styles, the designer's own pictures, then the window.
@@ -140,6 +142,7 @@ int Run(int argc, char *argv[])
     SetProjectDialogs({});
     FreeDesignDataModule();
     FreeGlobalDataModule();
+    UnregisterPdfLibServices();
     return Result;
 }
 

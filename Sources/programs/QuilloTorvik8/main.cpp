@@ -11,6 +11,7 @@
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "NetworkRegistration.h"
+#include "PDFLibPlatformServices.h"
 #include "ProgramMode.h"
 #include "Registration3D.h"
 #include "RunnerForm.h"
@@ -39,6 +40,7 @@ int Run(int argc, char *argv[])
     RegisterLogicClasses();
     RegisterNetworkClasses();
     RegisterChartClasses();
+    RegisterPdfLibServices();
     QApplication app(argc, argv);
     // The start window's style book and every class picture come from the data module.
     CreateGlobalDataModule();
@@ -63,6 +65,7 @@ int Run(int argc, char *argv[])
     delete Form.data();
     SetShowMessageHandler(nullptr);
     FreeGlobalDataModule();
+    UnregisterPdfLibServices();
     return Result;
 }
 
