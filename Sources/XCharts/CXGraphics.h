@@ -62,6 +62,10 @@ Q_ENUM_NS(TCXCanvasSavePart)
 enum class TArrowOption { aoArrowAtStart, aoArrowAtEnd, aoFillHead, aoClosedHead, aoDrawCaption };
 Q_ENUM_NS(TArrowOption)
 
+// The fill rule of a path.
+enum class TCXFillMode { fmEvenOdd, fmNonZero };
+Q_ENUM_NS(TCXFillMode)
+
 } // namespace CXTypes
 using namespace CXTypes;
 

@@ -81,11 +81,12 @@ public:
 
     QPainterPath ToQPainterPath() const;
 
-    // The SVG path text: "M0,0 L10,0 C... Z ", "." as decimal separator.
-    QString Data() const;
+    // The SVG path text: "M0,0 L10,0 C... Z ", "." as decimal separator. A descendant may read
+    // and write its own grammar; the property reaches it through these.
+    virtual QString Data() const;
     // Reads SVG path text. Reading stops at the first thing that is no command or number; what
     // was read before stays.
-    void SetData(const QString &Text);
+    virtual void SetData(const QString &Text);
 
     void BeginUpdate() { ++m_updating; }
     void EndUpdate();
@@ -94,8 +95,11 @@ public:
 signals:
     void Changed();
 
-private:
+protected:
+    // Appends one entry as it is (a descendant that copies entries one by one).
     void Add(TPathPointKind Kind, const TPointF &P);
+
+private:
     void Modified();
     TPointF FigureStart() const;
 
