@@ -1,4 +1,5 @@
-// The Model button of a 3D model: a model file loads with a light material source per mesh.
+// The Model button of a 3D model: a model file loads with a light material source per mesh; and the
+// 3D cursor after a property edit in the main window.
 #include "DesignDataModule.h"
 #include "FakeDesignerServices.h"
 #include "GlobalDataModule.h"
@@ -11,6 +12,7 @@
 #include "XObjects3D.h"
 #include "XScheme.h"
 #include "XView3D.h"
+#include "ZCursorD3.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -159,6 +161,18 @@ TEST_F(ModelLoaderFixture, AFileThatDoesNotLoadOrNoFileLeavesTheModelAsItWas)
     EXPECT_EQ(Model->MeshCount(), 2);
     EXPECT_EQ(Source(0), Kept.data());
     EXPECT_EQ(Shown.size(), 1);
+}
+
+TEST_F(ModelLoaderFixture, APropertyEditRefitsThe3DCursor)
+{
+    auto *Cursor = qobject_cast<TZCursorD3 *>(Form->MainScene()->CursorBoxD3());
+    ASSERT_NE(Cursor, nullptr);
+    ASSERT_EQ(Cursor->Slave(), Model);
+    Model->Scale()->SetPoint({3, 3, 3});
+    Form->OnChangePropValue(Model, QStringLiteral("X"), QStringLiteral("Scale.X"), QStringLiteral("3"), QStringLiteral("1"));
+    // The handle keeps its size in the view's space.
+    EXPECT_NEAR(Cursor->GripX->LocalToAbsoluteVector({Cursor->GripX->Width(), 0, 0}).Length(), 0.3, 1e-9);
+    EXPECT_NEAR((Cursor->GripX->AbsolutePosition() - Model->AbsolutePosition()).Length(), Model->Width() * 3 / 2 + 1.3, 1e-9);
 }
 
 } // namespace
