@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <netdb.h>
+#include <utility>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -112,6 +114,103 @@ bool WriteAll(int Fd, const uint8_t *Data, int Size)
         Size -= int(n);
     }
     return true;
+}
+
+LineClient::LineClient(uint16_t Port, const char *Host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo *list = nullptr;
+    if (::getaddrinfo(Host, std::to_string(Port).c_str(), &hints, &list) != 0 || !list)
+        throw std::runtime_error(std::string("bad address ") + Host);
+    m_fd = ::socket(list->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int rc = m_fd < 0 ? -1 : ::connect(m_fd, list->ai_addr, list->ai_addrlen);
+    ::freeaddrinfo(list);
+    if (rc != 0) {
+        const int error = errno;
+        Close();
+        throw std::runtime_error("cannot connect to port " + std::to_string(Port) + ": " + std::to_string(error));
+    }
+}
+
+LineClient::~LineClient()
+{
+    Close();
+}
+
+void LineClient::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+uint16_t LineClient::LocalPort() const
+{
+    return PeerSocket::LocalPort(m_fd);
+}
+
+bool LineClient::Send(const std::string &Bytes)
+{
+    return WriteAll(m_fd, reinterpret_cast<const uint8_t *>(Bytes.data()), int(Bytes.size()));
+}
+
+bool LineClient::Fill(int TimeoutMs)
+{
+    pollfd p{m_fd, POLLIN, 0};
+    int rc;
+    do {
+        rc = ::poll(&p, 1, TimeoutMs);
+    } while (rc < 0 && errno == EINTR);
+    if (rc <= 0)
+        return false;
+    char buffer[65536];
+    const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+    if (n <= 0)
+        return false;
+    m_pending.append(buffer, size_t(n));
+    return true;
+}
+
+bool LineClient::ReadUntil(const std::string &Terminator, std::string &Line, int TimeoutMs)
+{
+    size_t from = 0;
+    for (;;) {
+        const size_t at = m_pending.find(Terminator, from);
+        if (at != std::string::npos) {
+            Line = m_pending.substr(0, at);
+            m_pending.erase(0, at + Terminator.size());
+            return true;
+        }
+        from = m_pending.size() >= Terminator.size() ? m_pending.size() - Terminator.size() + 1 : 0;
+        if (!Fill(TimeoutMs))
+            return false;
+    }
+}
+
+std::string LineClient::ReadSome(int TimeoutMs)
+{
+    if (m_pending.empty())
+        Fill(TimeoutMs);
+    return std::exchange(m_pending, std::string());
+}
+
+bool LineClient::WaitClosed(int TimeoutMs)
+{
+    for (;;) {
+        pollfd p{m_fd, POLLIN, 0};
+        const int rc = ::poll(&p, 1, TimeoutMs);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc <= 0)
+            return false;
+        char buffer[65536];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return true;
+    }
 }
 
 } // namespace PeerSocket

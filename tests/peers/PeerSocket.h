@@ -1,6 +1,7 @@
 #pragma once
 // Small POSIX helpers shared by the loopback test peers.
 #include <cstdint>
+#include <string>
 
 namespace PeerSocket {
 
@@ -30,5 +31,34 @@ bool WaitReadable(int Fd, WakePipe &Pipe);
 // Reads or writes exactly Size bytes on a blocking socket; false when the connection ends.
 bool ReadAll(int Fd, uint8_t *Data, int Size);
 bool WriteAll(int Fd, const uint8_t *Data, int Size);
+
+// A text-line client of a server under test: a blocking socket connected to Host:Port (IPv4 or
+// IPv6 by the address given). Throws std::runtime_error when it cannot connect.
+class LineClient
+{
+public:
+    LineClient(uint16_t Port, const char *Host = "127.0.0.1");
+    ~LineClient();
+    LineClient(const LineClient &) = delete;
+    LineClient &operator=(const LineClient &) = delete;
+
+    int Fd() const { return m_fd; }
+    uint16_t LocalPort() const;
+    bool Send(const std::string &Bytes);
+    // The bytes up to Terminator (which is taken and not returned). False when the connection
+    // ends or TimeoutMs passes first; what arrived stays for the next read.
+    bool ReadUntil(const std::string &Terminator, std::string &Line, int TimeoutMs = 10000);
+    // Whatever arrives within TimeoutMs after the first byte waits (empty: nothing came).
+    std::string ReadSome(int TimeoutMs);
+    // The peer closed the connection (or reset it) within TimeoutMs; bytes before the end are
+    // dropped.
+    bool WaitClosed(int TimeoutMs = 10000);
+    void Close();
+
+private:
+    bool Fill(int TimeoutMs);
+    int m_fd = -1;
+    std::string m_pending;
+};
 
 } // namespace PeerSocket

@@ -1,6 +1,8 @@
 #include "TcpClient.h"
+#include "SocketHelpers.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,22 +16,13 @@ namespace {
 
 using Clock = TTcpClient::Clock;
 
-// Milliseconds left until Deadline for poll(), rounded up so that a wait never ends early.
-int RemainingMs(Clock::time_point Deadline)
-{
-    const auto left = Deadline - Clock::now();
-    if (left <= Clock::duration::zero())
-        return 0;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    return ms > INT32_MAX ? INT32_MAX : int(ms);
-}
 
 // poll() on one descriptor, retried after signals. Returns the revents, 0 on time-out.
 short PollOne(int Fd, short Events, Clock::time_point Deadline)
 {
     for (;;) {
         pollfd p{Fd, Events, 0};
-        const int rc = ::poll(&p, 1, RemainingMs(Deadline));
+        const int rc = ::poll(&p, 1, PollRemainingMs(Deadline));
         if (rc > 0)
             return p.revents;
         if (rc == 0)
@@ -44,13 +37,6 @@ bool IsPeerGone(int Error)
     return Error == ECONNRESET || Error == EPIPE || Error == ECONNABORTED || Error == ENOTCONN;
 }
 
-QString ErrorText(int Error)
-{
-    QString text = QString::fromLocal8Bit(std::strerror(Error));
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text + QLatin1Char('.');
-}
 
 } // namespace
 
@@ -178,7 +164,7 @@ void TTcpClient::Connect(const std::vector<TSocketAddress> &Addresses)
         if (ConnectOneLocked(Addresses[i], Clock::now() + share, error))
             return;
     }
-    throw ESocketError(error == ETIMEDOUT ? QStringLiteral("Connect timed out.") : ErrorText(error));
+    throw ESocketError(error == ETIMEDOUT ? QStringLiteral("Connect timed out.") : SocketErrorText(error));
 }
 
 bool TTcpClient::ConnectOneLocked(const TSocketAddress &Address, Clock::time_point Deadline, int &Error)
@@ -245,7 +231,7 @@ void TTcpClient::FailLocked(int Error, const char *What)
     CloseLocked();
     if (IsPeerGone(Error))
         throw EConnectionClosed();
-    throw ESocketError(QStringLiteral("%1: %2").arg(QLatin1String(What), ErrorText(Error)));
+    throw ESocketError(QStringLiteral("%1: %2").arg(QLatin1String(What), SocketErrorText(Error)));
 }
 
 void TTcpClient::Write(const uint8_t *Data, size_t Size)
@@ -278,11 +264,8 @@ void TTcpClient::Write(const uint8_t *Data, size_t Size)
 // Reads what the system holds into the input buffer, waiting until Deadline for the first byte.
 bool TTcpClient::ReceiveLocked(Clock::time_point Deadline)
 {
-    if (m_begin > 0 && m_end == m_input.size()) {
-        std::memmove(m_input.data(), m_input.data() + m_begin, m_end - m_begin);
-        m_end -= m_begin;
-        m_begin = 0;
-    }
+    if (m_end == m_input.size())
+        EnsureRoomLocked(1);
     // An answer is rarely there the moment we look for it: wait first, then read all there is.
     if (PollOne(m_fd, POLLIN, Deadline) == 0)
         return false;
@@ -347,4 +330,83 @@ size_t TTcpClient::InputBufferSize() const
 {
     std::lock_guard lock(m_mutex);
     return m_end - m_begin;
+}
+
+void TTcpClient::EnsureRoomLocked(size_t Free)
+{
+    if (m_input.size() - m_end >= Free)
+        return;
+    if (m_begin > 0) {
+        std::memmove(m_input.data(), m_input.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    if (m_input.size() - m_end < Free)
+        m_input.resize(std::max(m_input.size() * 2, m_end + Free));
+}
+
+QByteArray TTcpClient::TakeLocked(size_t Size, size_t Skip)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(m_input.data() + m_begin), qsizetype(Size));
+    m_begin += Size + Skip;
+    if (m_begin >= m_end) {
+        m_begin = m_end = 0;
+        // A long answer does not keep its buffer.
+        if (m_input.size() > InputCapacity)
+            std::vector<uint8_t>(InputCapacity).swap(m_input);
+    }
+    return bytes;
+}
+
+std::optional<QByteArray> TTcpClient::ReadUntil(const QByteArray &Terminator, Clock::time_point Deadline, size_t MaxSize)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_fd < 0)
+        throw ENotConnected();
+    if (Terminator.isEmpty())
+        throw ESocketError(QStringLiteral("Read: no terminator."));
+    const auto *term = reinterpret_cast<const uint8_t *>(Terminator.constData());
+    const size_t termSize = size_t(Terminator.size());
+    size_t scanned = 0; // bytes after m_begin known to start no terminator
+    for (;;) {
+        const uint8_t *first = m_input.data() + m_begin;
+        const uint8_t *last = m_input.data() + m_end;
+        const uint8_t *found = std::search(first + scanned, last, term, term + termSize);
+        if (found != last)
+            return TakeLocked(size_t(found - first), termSize);
+        const size_t buffered = m_end - m_begin;
+        scanned = buffered >= termSize ? buffered - termSize + 1 : 0;
+        if (buffered > MaxSize + termSize)
+            throw ESocketError(QStringLiteral("Read: message too large."));
+        if (!ReceiveLocked(Deadline))
+            return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> TTcpClient::ReadBytes(size_t Size, Clock::time_point Deadline)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_fd < 0)
+        throw ENotConnected();
+    while (m_end - m_begin < Size) {
+        EnsureRoomLocked(Size - (m_end - m_begin));
+        if (!ReceiveLocked(Deadline))
+            return std::nullopt;
+    }
+    return TakeLocked(Size, 0);
+}
+
+QByteArray TTcpClient::ReadAvailable(Clock::time_point Deadline)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_fd < 0)
+        throw ENotConnected();
+    // One read takes what the system holds (up to the room made here); a close that follows the
+    // bytes is seen by the next call, so the bytes are not lost with the connection.
+    if (m_end == m_begin) {
+        EnsureRoomLocked(ReadChunk);
+        if (!ReceiveLocked(Deadline))
+            return {};
+    }
+    return TakeLocked(m_end - m_begin, 0);
 }

@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <QByteArray>
 #include <sys/socket.h>
 #include <vector>
 
@@ -74,16 +76,33 @@ public:
     bool Peek(uint8_t *Data, size_t Size, Clock::time_point Deadline);
     // Takes Size buffered bytes (at most the number buffered).
     void Consume(size_t Size);
+    // Waits until Terminator has arrived and takes the bytes before it together with it (the
+    // answer without the terminator). Empty when Deadline passes first (what arrived stays
+    // buffered). Raises ESocketError when more than MaxSize bytes arrive without the terminator,
+    // and like Peek on a closed or failed connection. Terminator is not empty.
+    std::optional<QByteArray> ReadUntil(const QByteArray &Terminator, Clock::time_point Deadline,
+                                        size_t MaxSize = DefaultMaxRead);
+    // Waits until Size bytes have arrived and takes them; empty when Deadline passes first.
+    std::optional<QByteArray> ReadBytes(size_t Size, Clock::time_point Deadline);
+    // Waits until at least one byte is there and takes everything buffered (what one read of at
+    // most ReadChunk bytes brought); empty when Deadline passes first.
+    QByteArray ReadAvailable(Clock::time_point Deadline);
     // Drops everything buffered and everything the system holds for us at this moment.
     void DiscardInput();
     size_t InputBufferSize() const;
 
     static constexpr size_t InputCapacity = 4096;
+    // The longest answer ReadUntil takes by default.
+    static constexpr size_t DefaultMaxRead = 1024 * 1024;
+    static constexpr size_t ReadChunk = 64 * 1024;
 
 private:
     void CloseLocked();
     [[noreturn]] void FailLocked(int Error, const char *What);
     bool ReceiveLocked(Clock::time_point Deadline);
+    // Makes room for at least Free more bytes after m_end (moving or growing the buffer).
+    void EnsureRoomLocked(size_t Free);
+    QByteArray TakeLocked(size_t Size, size_t Skip);
     bool ConnectOneLocked(const TSocketAddress &Address, Clock::time_point Deadline, int &Error);
 
     mutable std::mutex m_mutex;

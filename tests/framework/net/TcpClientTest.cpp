@@ -115,3 +115,41 @@ TEST(TcpClient, PeerThatClosesRaisesConnectionClosedAndDisconnects)
     EXPECT_FALSE(client.Connected());
     EXPECT_THROW(client.Write(buffer, 1), ENotConnected);
 }
+
+TEST(TcpClient, ReadUntilTakesTheAnswerPiecesAndLongAnswers)
+{
+    Listener listener;
+    TTcpClient client;
+    client.Connect({AddressOf("127.0.0.1", listener.Port)});
+    listener.Accept();
+    // Pieces: nothing before the terminator, what came stays buffered after a time-out.
+    listener.Send("O");
+    EXPECT_FALSE(client.ReadUntil("\r\n", TTcpClient::Clock::now() + 50ms));
+    listener.Send("K\r");
+    EXPECT_FALSE(client.ReadUntil("\r\n", TTcpClient::Clock::now() + 50ms));
+    listener.Send("\nNEXT\r\n");
+    EXPECT_EQ(client.ReadUntil("\r\n", TTcpClient::Clock::now() + 5s), QByteArray("OK"));
+    EXPECT_EQ(client.ReadUntil("\r\n", TTcpClient::Clock::now() + 5s), QByteArray("NEXT"));
+    // Far beyond the peek buffer.
+    const std::string Long(100000, 'L');
+    listener.Send((Long + "\r\n").c_str());
+    EXPECT_EQ(client.ReadUntil("\r\n", TTcpClient::Clock::now() + 5s), QByteArray::fromStdString(Long));
+    // The limit: too much without the terminator raises.
+    listener.Send(std::string(3000, 'M').c_str());
+    EXPECT_THROW(client.ReadUntil("\r\n", TTcpClient::Clock::now() + 5s, 1000), ESocketError);
+}
+
+TEST(TcpClient, ReadBytesAndReadAvailable)
+{
+    Listener listener;
+    TTcpClient client;
+    client.Connect({AddressOf("127.0.0.1", listener.Port)});
+    listener.Accept();
+    EXPECT_TRUE(client.ReadAvailable(TTcpClient::Clock::now() + 20ms).isEmpty());
+    const std::string Block(10000, 'B');
+    listener.Send(Block.c_str());
+    EXPECT_EQ(client.ReadBytes(10000, TTcpClient::Clock::now() + 5s), QByteArray::fromStdString(Block));
+    listener.Send("abc");
+    EXPECT_FALSE(client.ReadBytes(4, TTcpClient::Clock::now() + 50ms));
+    EXPECT_EQ(client.ReadAvailable(TTcpClient::Clock::now() + 5s), QByteArray("abc"));
+}
