@@ -1,6 +1,11 @@
 #include "NetworkRegistration.h"
 #include "CoreRegistries.h"
 #include "XJsonParser.h"
+#include "XHParam.h"
+#include "XTCPClient.h"
+#include "XTCPPipeClient.h"
+#include "XTCPPipeServer.h"
+#include "XTCPServer.h"
 #include "XUtilsLib.h"
 
 void RegisterNetworkClasses()
@@ -14,4 +19,22 @@ void RegisterNetworkClasses()
                                   .AllowedParents = {QStringLiteral("TXJsonParser")}});
     RegisterUtilsLibScriptModule();
     RegisterJsonParserScriptModule();
+
+    const QStringList LinkChildren{QStringLiteral("TXEventCommad"), QStringLiteral("TXLinkToValue"),
+                                   QStringLiteral("TXPropertyRef")};
+    RegisterDesignClass<TXTCPClient>({.Caption = QStringLiteral("TCP Client"), .AllowedChildren = LinkChildren});
+    RegisterDesignClass<TXTCPPipeClient>({.Caption = QStringLiteral("TCP Pipe Client"), .AllowedChildren = LinkChildren});
+    RegisterDesignClass<TXTCPPipeServer>({.Caption = QStringLiteral("TCP Pipe Server"), .AllowedChildren = LinkChildren});
+    RegisterDesignClass<TXTCPServer>(
+        {.Caption = QStringLiteral("TCP Server"), .AllowedChildren = {QStringLiteral("TXTCPServerMethod")}});
+    RegisterDesignClass<TXTCPServerMethod>(
+        {.AllowedChildren = {QStringLiteral("TXStorage"), QStringLiteral("TXScript"), QStringLiteral("TXLangRungBlock"),
+                             QStringLiteral("TXEventCommad"), QStringLiteral("TXCsvTable"), QStringLiteral("TXJTServer"),
+                             QStringLiteral("TXQuery"), QStringLiteral("TXLabel"), QStringLiteral("TXLangLinkValues"),
+                             QStringLiteral("TXHParam")}});
+    RegisterTCPServerMethodScriptModule();
+    RegisterDesignClass<TXHParam>(
+        {.Caption = QStringLiteral("HTTP Parameter"),
+         .AllowedParents = {QStringLiteral("TXHTTPApiMethod"), QStringLiteral("TXQuery"),
+                            QStringLiteral("TXTCPServerMethod")}});
 }

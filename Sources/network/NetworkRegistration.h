@@ -6,3 +6,5 @@ void RegisterNetworkClasses();
 // The binding modules of the utility library and the JSON parser; part of RegisterNetworkClasses.
 void RegisterUtilsLibScriptModule();
 void RegisterJsonParserScriptModule();
+// The TCP server method's binding module (ReqIP); part of RegisterNetworkClasses.
+void RegisterTCPServerMethodScriptModule();

@@ -1,6 +1,7 @@
 // Every network test runs with the registrations the runner makes at start-up.
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
+#include "LogicRegistration.h"
 #include "NetworkRegistration.h"
 #include "ProgramMode.h"
 #include "UiRegistration.h"
@@ -18,6 +19,7 @@ public:
         RegisterRtlClasses();
         RegisterUiClasses();
         RegisterCoreClasses();
+        RegisterLogicClasses();
         RegisterNetworkClasses();
     }
 };

@@ -1,0 +1,139 @@
+#include "MethodClone.h"
+#include "Dispatcher.h"
+#include "FmxObject.h"
+#include "LangRungBlock.h"
+#include "ObjectLookup.h"
+#include "ObjectText.h"
+#include "Rtti.h"
+#include "XEventCommad.h"
+#include "XScript.h"
+
+namespace {
+
+// The reader resolves a reference within the text by name: what it cannot find there lies outside.
+bool IsInside(const QObject *Target, TFmxObject *Source)
+{
+    if (Target == Source)
+        return true;
+    const QString Name = Target->objectName();
+    return !Name.isEmpty() && FindByObjectNameInChilds(Source, Name);
+}
+
+} // namespace
+
+TMethodClone::TTemplate TMethodClone::Capture(TFmxObject *Source)
+{
+    TTemplate Template;
+    Template.Text = ObjectToDfmText(Source);
+    Template.Designing = Source->IsDesigning();
+    QList<TFmxObject *> Objects;
+    GetEnumObjectListFromBase(Source, Objects, true);
+    for (TFmxObject *Original : Objects) {
+        if (!HasDesignInterface(Original))
+            continue;
+        for (const TRttiProperty &Prop : GetPropertyList(Original->metaObject())) {
+            if (Prop.Kind() != TPropertyKind::pkReference || !Prop.IsWritable())
+                continue;
+            QObject *Target = Prop.GetObject(Original);
+            if (!qobject_cast<TFmxObject *>(Target) || IsInside(Target, Source))
+                continue;
+            // The copy gets no home parent: it never shows.
+            if (Original == Source && qstrcmp(Prop.RawName(), "HomeParent") == 0)
+                continue;
+            Template.References.append(
+                {Original == Source ? QString() : Original->Name(), QByteArray(Prop.RawName()), Target});
+        }
+    }
+    return Template;
+}
+
+TMethodClone::TMethodClone(const TTemplate &Template)
+{
+    QString Error;
+    TComponent *Copy = DfmTextToObject(Template.Text, Error, Template.Designing);
+    auto *Root = qobject_cast<TFmxObject *>(Copy);
+    if (!Root) {
+        delete Copy;
+        throw Exception(Error.isEmpty() ? QStringLiteral("Clone failed.") : Error);
+    }
+    FRoot.reset(Root);
+    if (Template.References.isEmpty())
+        return;
+    TDispatcher::Synchronize([&] {
+        for (const TOutsideReference &Ref : Template.References) {
+            if (!Ref.Target)
+                continue;
+            QObject *Twin = Ref.ObjectName.isEmpty() ? Root : FindByObjectNameInChilds(Root, Ref.ObjectName);
+            if (!Twin)
+                continue;
+            const TRttiProperty Prop = FindProperty(Twin->metaObject(), QString::fromLatin1(Ref.Property));
+            Prop.SetValue(Twin, QVariant::fromValue(Ref.Target.data()));
+            FApplied.append({Twin, Ref.Target});
+        }
+    });
+}
+
+TMethodClone::~TMethodClone()
+{
+    if (!FApplied.isEmpty()) {
+        try {
+            TDispatcher::Synchronize([this] {
+                for (const TApplied &Link : FApplied) {
+                    auto *Owner = qobject_cast<TComponent *>(Link.Owner.data());
+                    if (Owner && Link.Target)
+                        Owner->RemoveFreeNotification(qobject_cast<TComponent *>(Link.Target.data()));
+                }
+            });
+        } catch (const EThreadStopping &) {
+            // Shutting down: the scheme's objects go at once as well.
+        }
+    }
+    FRoot.reset();
+}
+
+void TMethodClone::Prepare()
+{
+    TFmxObject *Root = FRoot.get();
+    QList<TFmxObject *> Objects;
+    GetEnumObjectListFromBase(Root, Objects, false);
+    for (TFmxObject *Obj : Objects) {
+        IDesignInterface *D = GetDesignInterface(Obj);
+        if (!D)
+            continue;
+        if (auto *C = qobject_cast<TControl *>(Obj))
+            if (TDesignImplClass *Impl = D->IDGetDesignImplementObject())
+                Impl->AddAllLinkToValue(C);
+        if (Obj->Parent() == Root) {
+            if (auto *Block = qobject_cast<TXLangRungBlock *>(Obj))
+                FLangRungClonedBlock = Block;
+            else if (auto *Command = qobject_cast<TXEventCommad *>(Obj); Command && Command->RefObject())
+                FEventCommandCommad = Command;
+        }
+        D->IRInitialize();
+        D->IRConnect();
+        D->IRAfterRun();
+    }
+    if (IDesignInterface *D = GetDesignInterface(Root))
+        if (TDesignImplClass *Impl = D->IDGetDesignImplementObject())
+            if (auto *C = qobject_cast<TControl *>(Root))
+                Impl->AddAllLinkToValue(C);
+}
+
+void TMethodClone::Run()
+{
+    if (FEventCommandCommad) {
+        QObject *Target = FEventCommandCommad->RefObject();
+        if (auto *Block = qobject_cast<TXLangRungBlock *>(Target))
+            Block->Run();
+        else if (auto *Script = qobject_cast<TXScript *>(Target))
+            Script->Run();
+        return;
+    }
+    if (FLangRungClonedBlock) {
+        FLangRungClonedBlock->Run();
+        return;
+    }
+    if (IDesignInterface *D = GetDesignInterface(FRoot.get()))
+        if (TDesignImplClass *Impl = D->IDGetDesignImplementObject())
+            Impl->AllLinkValueRun(FRoot.get());
+}

@@ -1,0 +1,80 @@
+#pragma once
+// TMethodClone: the per-request copy of a server method (the TCP request server's method, the web
+// server's API method) and the road it travels: clone, prepare, run, free.
+//
+//   UI thread (one synchronous call):  TTemplate T = TMethodClone::Capture(Method);
+//   connection thread:                 TMethodClone Clone(T);  Clone.Prepare();  Clone.Run();
+//                                      ... read the reply from Clone.Root() ...  (destructor frees)
+//
+// Capture writes the method with everything nested in it as object text and notes which of their
+// references point to objects outside it. The clone is read back from that text on the calling
+// thread: references inside point to the copies, references outside are put back in one
+// synchronous call (their targets are the scheme's objects, whose notification lists belong to
+// the UI thread), and taken away the same way before the clone is freed; the method's home parent
+// is not put back. The clone has no owner
+// and no parent: the scheme's removal notices never reach it, and it never shows.
+//
+// Prepare walks the clone's descendants depth first (not the clone itself): it collects each
+// control's value links, picks the rung block and the event command (one with a target) among the
+// clone's own children (a later one replaces an earlier one), and gives each its run phases
+// IRInitialize, IRConnect and IRAfterRun. The clone's own link children are collected too, so a
+// method whose only logic is a value link hands the request on.
+//
+// Run: with the event command, its target runs when it is a rung block or a script (anything else
+// runs nothing); otherwise the clone's rung block; otherwise the clone's value links (on the UI
+// thread, waiting).
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class TFmxObject;
+class TXEventCommad;
+class TXLangRungBlock;
+
+class TMethodClone
+{
+public:
+    struct TOutsideReference
+    {
+        QString ObjectName; // empty: the method itself
+        QByteArray Property;
+        QPointer<QObject> Target;
+    };
+    struct TTemplate
+    {
+        QString Text;
+        bool Designing = false;
+        QList<TOutsideReference> References;
+    };
+
+    // UI thread. Source is not null.
+    static TTemplate Capture(TFmxObject *Source);
+
+    // Reads the clone. Raises Exception with the reader's message when the text does not read.
+    explicit TMethodClone(const TTemplate &Template);
+    ~TMethodClone();
+    TMethodClone(const TMethodClone &) = delete;
+    TMethodClone &operator=(const TMethodClone &) = delete;
+
+    TFmxObject *Root() const { return FRoot.get(); }
+    template <class T>
+    T *RootAs() const { return qobject_cast<T *>(FRoot.get()); }
+
+    void Prepare();
+    void Run();
+    TXLangRungBlock *RungBlock() const { return FLangRungClonedBlock; }
+    TXEventCommad *EventCommand() const { return FEventCommandCommad; }
+
+private:
+    struct TApplied
+    {
+        QPointer<QObject> Owner;
+        QPointer<QObject> Target;
+    };
+
+    std::unique_ptr<TFmxObject> FRoot;
+    QList<TApplied> FApplied;
+    TXLangRungBlock *FLangRungClonedBlock = nullptr;
+    TXEventCommad *FEventCommandCommad = nullptr;
+};

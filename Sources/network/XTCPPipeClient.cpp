@@ -1,0 +1,106 @@
+#include "XTCPPipeClient.h"
+#include "Dispatcher.h"
+#include "Position.h"
+#include "Variants.h"
+
+void TXTCPPipeClient::TReciveThread::Execute()
+{
+    TLineFramer Framer;
+    quint64 Generation = 0;
+    while (!Terminated()) {
+        try {
+            if (!FTCPClient->ReceiveStep(Framer, Generation))
+                InterruptibleSleep(10);
+        } catch (const EThreadStopping &) {
+            throw;
+        } catch (const Exception &E) {
+            FTCPClient->DoError(E.Message());
+            InterruptibleSleep(500);
+        }
+    }
+}
+
+TXTCPPipeClient::TXTCPPipeClient(TComponent *AOwner) : TXTcpClientBase(AOwner) {}
+
+TXTCPPipeClient::~TXTCPPipeClient()
+{
+    ShutDown();
+}
+
+bool TXTCPPipeClient::ReceiveThreadRunning() const
+{
+    std::lock_guard Guard(FThreadLock);
+    return FReciveThread && !FReciveThread->Finished();
+}
+
+void TXTCPPipeClient::StartThreads()
+{
+    if (!FReciveThread)
+        FReciveThread = TBaseThread::CreateRunning<TReciveThread>(this);
+}
+
+void TXTCPPipeClient::StopThreads()
+{
+    std::unique_ptr<TReciveThread> Thread;
+    {
+        std::lock_guard Guard(FThreadLock);
+        Thread = std::move(FReciveThread);
+    }
+    TBaseThread::Free(Thread);
+}
+
+bool TXTCPPipeClient::ReceiveStep(TLineFramer &Framer, quint64 &Generation)
+{
+    if (!Connected())
+        return false;
+    // A new connection, or a new line end: nothing of the old stream is carried over.
+    const QByteArray Ending = FLineEnd.Bytes();
+    if (Generation != ConnectionGeneration() || Framer.Terminator() != Ending) {
+        Generation = ConnectionGeneration();
+        Framer.SetTerminator(Ending);
+    }
+    QByteArray Bytes;
+    try {
+        Bytes = FTCPClient.ReadAvailable(TTcpClient::Clock::now() + std::chrono::milliseconds(10));
+    } catch (const ENotConnected &) {
+        return false;
+    } catch (const EConnectionClosed &) {
+        DoState(false);
+        throw;
+    }
+    if (Bytes.isEmpty())
+        return true;
+    QStringList Messages;
+    try {
+        Messages = Framer.Append(Bytes);
+    } catch (const ELineTooLong &E) {
+        Disconnect();
+        DoError(E.Message() + QLatin1Char(':') + IDGetShortInfo());
+        return true;
+    }
+    for (const QString &Message : Messages)
+        Deliver(Message);
+    return true;
+}
+
+void TXTCPPipeClient::Send(const QVariant &Value)
+{
+    const QByteArray Out = VarToStr(Value).toUtf8() + FLineEnd.Bytes();
+    QString Failure;
+    {
+        std::lock_guard Io(FIoLock);
+        SetInValue(QString());
+        try {
+            FTCPClient.Write(reinterpret_cast<const uint8_t *>(Out.constData()), size_t(Out.size()));
+        } catch (const EThreadStopping &) {
+            throw;
+        } catch (const Exception &E) {
+            Failure = E.Message();
+            FTCPClient.Disconnect();
+        }
+    }
+    if (!Failure.isNull()) {
+        DoState(false);
+        DoError(Failure + QLatin1Char(':') + IDGetShortInfo());
+    }
+}
