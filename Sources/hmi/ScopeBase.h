@@ -202,5 +202,5 @@ private:
     TScrollGeometry FGeometry; // guarded by FSeriesLock
     // The range read from a project text, applied together in Loaded.
     std::optional<float> FLoadedMin, FLoadedMax;
-    bool FClosing = false;
+    std::atomic<bool> FClosing{false};
 };
