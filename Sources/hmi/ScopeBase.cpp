@@ -14,6 +14,8 @@ TReciveThread::~TReciveThread()
 
 void TReciveThread::Execute()
 {
+    if (FScope)
+        FScope->FSamplingThreadId.store(std::this_thread::get_id());
     try {
         while (!Terminated()) {
             if (!FScope)
@@ -22,7 +24,12 @@ void TReciveThread::Execute()
             // A scope being freed has asked to stop: it must not be touched any more.
             if (Terminated())
                 return;
-            if (FScope->Activate()) {
+            if (FScope->BeginStep()) {
+                struct TEnd
+                {
+                    TScopeBase *Scope;
+                    ~TEnd() { Scope->EndStep(); }
+                } end{FScope};
                 FScope->SampleStep();
                 ++FSteps;
             }
@@ -106,9 +113,40 @@ void TScopeBase::Loaded()
 
 void TScopeBase::SetActivate(bool Value)
 {
-    FActivate.store(Value);
+    {
+        std::lock_guard lock(FStepLock);
+        FActivate.store(Value);
+    }
     if (Value && !IsLoading())
         MakeThread();
+}
+
+bool TScopeBase::BeginStep()
+{
+    std::lock_guard lock(FStepLock);
+    FStepping = FActivate.load();
+    return FStepping;
+}
+
+void TScopeBase::EndStep()
+{
+    {
+        std::lock_guard lock(FStepLock);
+        FStepping = false;
+    }
+    TDispatcher::NotifyWaiters();
+}
+
+void TScopeBase::PauseSampling()
+{
+    SetActivate(false);
+    if (FSamplingThreadId.load() == std::this_thread::get_id())
+        return;
+    // Once Activate is off no step begins; the one under way may wait for this thread.
+    TDispatcher::WaitServing([this] {
+        std::lock_guard lock(FStepLock);
+        return !FStepping;
+    });
 }
 
 void TScopeBase::SetBaseLineColor(TAlphaColor Value)

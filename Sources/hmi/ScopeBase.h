@@ -16,7 +16,9 @@
 // set; tag writes append on the writer's thread. One mutex per scope (SeriesLock) guards the
 // series, the scroll state and the copy of the plot geometry the other threads use; it is held to
 // append, trim, clear and to copy the series for a paint, never across the synchronous repaint
-// that UpdateControlCanvas hands to the UI thread. A step that raises ends the thread: the failure
+// that UpdateControlCanvas hands to the UI thread. PauseSampling (the close phase) also waits for a
+// step under way, so no handler of the scope runs once the run is closed. A step that raises ends
+// the thread: the failure
 // goes to the thread error handler and the scope forgets the thread, so the next activation makes
 // a new one. The owner stops and frees the thread (serving its synchronous repaint) before any of
 // the scope is freed.
@@ -32,6 +34,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 class TScopeBase;
 
@@ -114,6 +117,9 @@ public:
     void UpdateControlCanvas();
     // Makes the sampling thread when there is none (or the last one ended).
     void MakeThread();
+    // Activate False, and a wait (serving the step's synchronous calls) until a step under way has
+    // ended; on the sampling thread itself it only pauses.
+    void PauseSampling();
     // One sample; nothing here. Runs on the sampling thread.
     virtual void SampleStep() {}
 
@@ -172,6 +178,9 @@ private:
     int CapacityLocked() const;
     // The thread ended with a failure: it is forgotten (and freed) on the UI thread.
     void ThreadFailed(TReciveThread *Thread);
+    // The sampling thread's side of a step: false (and no step) while not active.
+    bool BeginStep();
+    void EndStep();
 
     struct TPaintState;
     void DrawGrid(TCanvas &Canvas, const TPaintState &State);
@@ -203,4 +212,8 @@ private:
     // The range read from a project text, applied together in Loaded.
     std::optional<float> FLoadedMin, FLoadedMax;
     std::atomic<bool> FClosing{false};
+    // Activate's writes and the start and end of a step, so that a pause can wait for the step.
+    std::mutex FStepLock;
+    bool FStepping = false; // guarded by FStepLock
+    std::atomic<std::thread::id> FSamplingThreadId{};
 };

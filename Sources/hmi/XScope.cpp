@@ -219,7 +219,7 @@ void TXScope::IRAfterRun()
 
 void TXScope::IRClose()
 {
-    SetActivate(false);
+    PauseSampling();
 }
 
 void TXScope::Resize()

@@ -10,7 +10,9 @@
 // - driven (False): every tag write appends to its channel at once, on the writer's thread, and
 //   each call of Update advances the chart one step.
 // ScopeStart written outside designing and loading also sets Activate. The close phase pauses
-// sampling; freeing the scope stops and frees its thread first.
+// sampling and waits for a step under way (serving its calls to the UI thread), so no handler of
+// OnActiveCalculate is still running once the run is closed; freeing the scope stops and frees its
+// thread first.
 //
 // In the designer the scope shows a wizard button that adds a scope tag (AddChannelTag).
 #include "DesignImplClass.h"

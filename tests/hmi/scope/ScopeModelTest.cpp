@@ -148,9 +148,11 @@ TEST(ScopeModel, TagValuesReadAsNumbersWhateverTheLocale)
     EXPECT_EQ(s.Serie(0), (TSerieArray{0, 12.5f, 3}));
     SetFormatSettings(saved);
 
-    // With sampling on, a write only keeps the value; a step takes the latest one.
+    // With sampling on, a write only keeps the value; a step takes the latest one. (Designing,
+    // ScopeStart starts no thread: the steps are this test's own.)
+    s.scope->SetState(TComponentStateFlag::csDesigning);
     s.scope->SetScopeStart(true);
-    s.scope->SetActivate(false);
+    ASSERT_EQ(s.scope->ReciveThread(), nullptr);
     tag->SetValue(1);
     tag->SetValue(2);
     tag->SetValue(7);

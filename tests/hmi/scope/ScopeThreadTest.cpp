@@ -57,8 +57,8 @@ TEST(ScopeThread, SamplesTheTagsOffTheUIThreadAndPausesWithoutANewThread)
     ASSERT_TRUE(WaitUntil([&] { return s.Size(0) >= 5 && s.Size(1) >= 5; }));
 
     // Paused, the thread idles: a step under way ends, and no other follows.
-    s.scope->SetActivate(false);
-    ASSERT_TRUE(WaitUntil([&] { return calculations.load() == thread->Steps(); }));
+    s.scope->PauseSampling();
+    EXPECT_EQ(calculations.load(), thread->Steps());
     const int settled = thread->Steps();
     ServeEventsFor(50ms);
     EXPECT_EQ(thread->Steps(), settled);
@@ -122,6 +122,26 @@ TEST(ScopeThread, AFailingStepEndsTheThreadAndTheNextActivationMakesANewOne)
     s.scope->SetActivate(true);
     ASSERT_NE(s.scope->ReciveThread(), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return s.Size(0) >= 3; }));
+}
+
+TEST(ScopeThread, TheClosePhaseWaitsForAStepUnderWay)
+{
+    SampledScope s(1);
+    std::atomic<int> entered{0}, ended{0};
+    // Each step hands work to the UI thread, as logic started by the event does.
+    s.scope->SetOnActiveCalculate(TXLangEvent(nullptr, [&] {
+        ++entered;
+        TDispatcher::Synchronize([] {});
+        ++ended;
+    }));
+    s.scope->SetActivate(true);
+    // Not serving: the step stays inside its call to the UI thread.
+    ASSERT_TRUE(WaitWithoutServing([&] { return entered.load() >= 1; }));
+    s.scope->IRClose();
+    EXPECT_FALSE(s.scope->Activate());
+    EXPECT_EQ(ended.load(), entered.load());
+    EXPECT_EQ(entered.load(), 1);
+    EXPECT_NE(s.scope->ReciveThread(), nullptr); // paused, not stopped
 }
 
 // Main runs a scope that samples two tags every 5 ms; Timer1 feeds the tags through Block2, and
