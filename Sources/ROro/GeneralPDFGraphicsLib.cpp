@@ -1,4 +1,5 @@
 #include "GeneralPDFGraphicsLib.h"
+#include "PDFLibInterface.h"
 #include "pdfBitmapContainer.h"
 #include "pdfTypes.h"
 #include <cmath>
@@ -316,6 +317,18 @@ void TpdfGeneralPDFGraphicsLib::DrawURL(const QString &AText, const QString &AUR
 
 // --- images ---
 
+namespace {
+// A file that cannot be read or holds no picture raises an error naming it.
+std::unique_ptr<TpdfBitmap> LoadPicture(const QString &AFileName)
+{
+    auto bitmap = std::make_unique<TpdfBitmap>();
+    bitmap->LoadFromFile(AFileName);
+    if (IsBitmapEmpty(bitmap.get()))
+        throw EConvertError(QStringLiteral("\"%1\" is not a picture").arg(AFileName));
+    return bitmap;
+}
+} // namespace
+
 TSizeF TpdfGeneralPDFGraphicsLib::FitImageSize(double AWidth, double AHeight, double ARectWidth, double ARectHeight,
                                                bool AStretch, bool AAspectRatio)
 {
@@ -385,8 +398,7 @@ TRectF TpdfGeneralPDFGraphicsLib::DrawImageFromFile(const QString &AFileName, TA
 {
     if (!m_output)
         return {};
-    auto bitmap = std::make_unique<TpdfBitmap>();
-    bitmap->LoadFromFile(AFileName);
+    const std::unique_ptr<TpdfBitmap> bitmap = LoadPicture(AFileName);
     return DrawImage(bitmap.get(), ABackgroundColor, APoint, AImageType, AQuality);
 }
 
@@ -396,8 +408,7 @@ TRectF TpdfGeneralPDFGraphicsLib::DrawImageFromFile(const QString &AFileName, TA
 {
     if (!m_output)
         return {};
-    auto bitmap = std::make_unique<TpdfBitmap>();
-    bitmap->LoadFromFile(AFileName);
+    const std::unique_ptr<TpdfBitmap> bitmap = LoadPicture(AFileName);
     return DrawImage(bitmap.get(), ABackgroundColor, ARect, AStretch, AAspectRatio, AImageType, AQuality, ACenter);
 }
 

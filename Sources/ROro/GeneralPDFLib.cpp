@@ -1,8 +1,11 @@
 #include "GeneralPDFLib.h"
 #include "AtomicFile.h"
+#include "GeneralPDFLibResources.h"
+#include "Strings.h"
 #include "pdfUtils.h"
 #include <QDateTime>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <typeinfo>
@@ -93,13 +96,55 @@ int TpdfGeneralPDFLibXRefObjects::IndexOfObject(const TpdfGeneralPDFLibObject *A
 
 // --- the document writer ---
 
-TpdfGeneralPDFLib::TpdfGeneralPDFLib()
+namespace {
+std::atomic<int> g_liveWriters{0};
+} // namespace
+
+int TpdfGeneralPDFLib::LiveCount() { return g_liveWriters.load(); }
+
+TpdfGeneralPDFLib::TpdfGeneralPDFLib(const QStringList &AFontRoots)
     : m_writer(std::make_unique<TpdfPDFGraphicsLibOutputWriter>()),
-      m_xrefObjects(std::make_unique<TpdfGeneralPDFLibXRefObjects>())
+      m_xrefObjects(std::make_unique<TpdfGeneralPDFLibXRefObjects>()),
+      m_initializer(std::make_unique<TpdfGeneralPDFLibInitializer>(
+          AFontRoots.isEmpty() ? TpdfGeneralPDFLibInitializer::DefaultFontRoots() : AFontRoots)),
+      m_headerMargins(std::make_unique<TpdfMargins>()), m_footerMargins(std::make_unique<TpdfMargins>()),
+      m_pageNumberMargins(std::make_unique<TpdfMargins>()), m_headerFont(std::make_unique<TpdfPDFGraphicsLibFont>()),
+      m_footerFont(std::make_unique<TpdfPDFGraphicsLibFont>()),
+      m_pageNumberFont(std::make_unique<TpdfPDFGraphicsLibFont>()), m_keywords(std::make_unique<TStringList>()),
+      m_fontFallBackList(std::make_unique<TStringList>())
 {
+    ++g_liveWriters;
+    for (TpdfMargins *margins : {m_headerMargins.get(), m_footerMargins.get(), m_pageNumberMargins.get()})
+        margins->Assign(std::make_unique<TpdfMargins>(pdfRect(5, 5, 5, 5)).get());
+    TpdfGeneralPDFLibInitializer::InitializeFontFallBackList(m_fontFallBackList.get());
+    // The installed families are those of the files the font source found, so a family counted
+    // as installed can always be embedded.
+    for (const auto &item : m_initializer->Fonts())
+        if (!m_osFontList.contains(item->FName, Qt::CaseInsensitive))
+            m_osFontList << item->FName;
+    RecomputeBoxes();
+
+    m_writer->OnFontChanged = [this](TpdfPDFGraphicsLibOutputWriter *) { UpdateFont(false); };
+    m_writer->OnNotifyText = [this](TpdfPDFGraphicsLibOutputWriter *, const QString &) { UpdateFont(false); };
+    m_writer->OnNotifyUnicode = [this](TpdfPDFGraphicsLibOutputWriter *, const QString &AText) { SelectUnicodeFont(AText); };
+    m_writer->OnNotifyBitmap = [this](TpdfPDFGraphicsLibOutputWriter *, TBitmap *ABitmap, TpdfPDFGraphicsLibImageType AType,
+                                      float AQuality, TAlphaColor ABackground, QString &AReference) {
+        AddBitmap(ABitmap, AType, AQuality, ABackground, AReference);
+    };
+    m_writer->OnNotifyShading = [this](TpdfPDFGraphicsLibOutputWriter *, TAlphaColor AFrom, TAlphaColor ATo,
+                                       TpdfGraphicsFillOrientation AOrientation, QString &AReference) {
+        AddShading(AFrom, ATo, AOrientation, AReference);
+    };
+    m_writer->OnNotifyShadingRect = [this](TpdfPDFGraphicsLibOutputWriter *, const TRectF &ARect) { SetShadingRect(ARect); };
 }
 
-TpdfGeneralPDFLib::~TpdfGeneralPDFLib() = default;
+TpdfGeneralPDFLib::~TpdfGeneralPDFLib()
+{
+    // The drawing side may outlive the writer for a moment: it must not keep the output writer.
+    if (m_initializationLib)
+        m_initializationLib->SetOutput(nullptr);
+    --g_liveWriters;
+}
 
 TpdfGeneralPDFLibXRefObject *TpdfGeneralPDFLib::RegisterFreeEntry()
 {
@@ -288,6 +333,7 @@ std::unique_ptr<QBuffer> TpdfGeneralPDFLib::FinishDocument(const QString &FileNa
 
 void TpdfGeneralPDFLib::ClearDocument()
 {
+    ClearDocumentState();
     m_writer->SetStream(nullptr);
     m_writer->Streams().clear();
     m_writer->ClearProperties();

@@ -11,6 +11,9 @@
 //
 // One thread at a time per document; nothing is locked.
 #include "PDFGraphicsLibOutputWriter.h"
+#include "PDFLibInterface.h"
+#include "pdfTypes.h"
+#include <QHash>
 #include <QBuffer>
 #include <QList>
 #include <QString>
@@ -21,7 +24,6 @@ class TpdfGeneralPDFLib;
 class TpdfGeneralPDFLibXRefObject;
 
 enum class TpdfGeneralPDFLibObjectType { lotDirect, lotIndirect };
-enum class TpdfPDFLibStandard { pdfNone, pdfA1 };
 
 // Base of every object the writer produces.
 class TpdfGeneralPDFLibObject : public TpdfObject
@@ -174,19 +176,155 @@ inline QString BitmapObject(const QString &Name) { return QStringLiteral("{PDFPA
 inline QString ShadingObject(const QString &Name) { return QStringLiteral("{PDFPAGESHADINGOBJECTREFERENCE") + Name + QLatin1Char('}'); }
 } // namespace pdfPlaceholders
 
-// The document writer: here its object registry and the file structure.
-class TpdfGeneralPDFLib
+class TpdfGeneralPDFLibFont;
+class TpdfGeneralPDFLibBitmap;
+class TpdfGeneralPDFLibLinearGradient;
+class TpdfGeneralPDFLibInitializer;
+class TStringList;
+
+// The document writer: documents and pages, the fonts, images and gradients they use, and the file
+// structure (object registry, placeholders, assembly, cross-reference table and trailer).
+//
+// The writer holds the drawing interfaces; the drawing side holds the writer only weakly, so
+// freeing the facade frees both. Each writer scans the font folders once, in its constructor.
+class TpdfGeneralPDFLib : public TpdfInterfacedObject<IpdfCustomPDFLib>
 {
 public:
-    TpdfGeneralPDFLib();
-    virtual ~TpdfGeneralPDFLib();
+    // AFontRoots: the folders the font source scans (the system's by default).
+    explicit TpdfGeneralPDFLib(const QStringList &AFontRoots = {});
+    ~TpdfGeneralPDFLib() override;
     TpdfGeneralPDFLib(const TpdfGeneralPDFLib &) = delete;
     TpdfGeneralPDFLib &operator=(const TpdfGeneralPDFLib &) = delete;
 
+    // Writers alive in the process (for leak checks).
+    static int LiveCount();
+
+    // --- IpdfCustomPDFLib ---
+    void BeginDocument(const QString &FileName) override;
+    bool ReservedFunction1() override;
+    bool ReservedFunction2() override;
+    void ReservedProcedure1() override {}
+    void ReservedProcedure2() override {}
+    void ReservedProcedure3() override {}
+    void ReservedProcedure4() override {}
+    void NewPage() override;
+    TpdfGeneralPDFLibPage *InsertPage(int APageNumber) override;
+    void ReservedProcedure5() override {}
+    void SetPageSize(TpdfPDFLibPageSize Value) override;
+    void SetPageOrientation(TpdfPDFLibPageOrientation Value) override;
+    void SetHeaderMargins(const TpdfMargins *Value) override { m_headerMargins->Assign(Value); }
+    void SetFooterMargins(const TpdfMargins *Value) override { m_footerMargins->Assign(Value); }
+    void SetPageNumberMargins(const TpdfMargins *Value) override { m_pageNumberMargins->Assign(Value); }
+    void SetArtBox(const TRectF &Value) override { m_artBox = Value; }
+    void SetBleedBox(const TRectF &Value) override { m_bleedBox = Value; }
+    void SetCropBox(const TRectF &Value) override { m_cropBox = Value; }
+    void SetMediaBox(const TRectF &Value) override { m_mediaBox = Value; }
+    void SetTrimBox(const TRectF &Value) override { m_trimBox = Value; }
+    void SetPageWidth(float Value) override;
+    void SetPageHeight(float Value) override;
+    void SetAllowsCopying(bool Value) override { m_allowsCopying = Value; }
+    void SetAllowsPrinting(bool Value) override { m_allowsPrinting = Value; }
+    void SetFooter(const QString &Value) override { m_footer = Value; }
+    void SetFooterAlignment(TpdfGraphicsTextAlign Value) override { m_footerAlignment = Value; }
+    void SetFooterSize(float Value) override { m_footerSize = Value; }
+    void SetHeader(const QString &Value) override { m_header = Value; }
+    void SetHeaderAlignment(TpdfGraphicsTextAlign Value) override { m_headerAlignment = Value; }
+    void SetHeaderSize(float Value) override { m_headerSize = Value; }
+    void SetPageNumber(TpdfPDFLibPageNumber Value) override { m_pageNumber = Value; }
+    void SetPageNumberFormat(const QString &Value) override { m_pageNumberFormat = Value; }
+    void SetPageNumberAlignment(TpdfGraphicsTextAlign Value) override { m_pageNumberAlignment = Value; }
+    void SetPageNumberSize(float Value) override { m_pageNumberSize = Value; }
+    void SetKeywords(const TStrings *Value) override;
+    void SetFontFallBackList(const TStrings *Value) override;
+    void SetOwnerPassword(const QString &Value) override { m_ownerPassword = Value; }
+    void SetSubject(const QString &Value) override { m_subject = Value; }
+    void SetTitle(const QString &Value) override { m_title = Value; }
+    void SetUserPassword(const QString &Value) override { m_userPassword = Value; }
+    void SetAuthor(const QString &Value) override { m_author = Value; }
+    void SetCreator(const QString &Value) override { m_creator = Value; }
+    void SetBitmapContainer(TpdfBitmapContainer *Value) override;
+    void SetEmbedFonts(bool Value) override { m_embedFonts = Value; }
+    void SetFooterFont(const TpdfPDFGraphicsLibFont *Value) override { m_footerFont->Assign(Value); }
+    void SetHeaderFont(const TpdfPDFGraphicsLibFont *Value) override { m_headerFont->Assign(Value); }
+    void SetOnBeforeDrawHeader(const TpdfPDFLibBeforeDrawEvent &Value) override { m_onBeforeDrawHeader = Value; }
+    void SetOnAfterDrawHeader(const TpdfPDFLibAfterDrawEvent &Value) override { m_onAfterDrawHeader = Value; }
+    void SetPageNumberFont(const TpdfPDFGraphicsLibFont *Value) override { m_pageNumberFont->Assign(Value); }
+    void SetOnBeforeDrawPageNumber(const TpdfPDFLibBeforeDrawEvent &Value) override { m_onBeforeDrawPageNumber = Value; }
+    void SetOnAfterDrawPageNumber(const TpdfPDFLibAfterDrawEvent &Value) override { m_onAfterDrawPageNumber = Value; }
+    void SetOnBeforeDrawFooter(const TpdfPDFLibBeforeDrawEvent &Value) override { m_onBeforeDrawFooter = Value; }
+    void SetOnAfterDrawFooter(const TpdfPDFLibAfterDrawEvent &Value) override { m_onAfterDrawFooter = Value; }
+    void SetOnNewPageStarted(const TpdfPDFLibNewPageStartedEvent &Value) override { m_onNewPageStarted = Value; }
+    void SetPDFStandard(TpdfPDFLibStandard Value) override { m_standard = Value; }
+    void DrawHeader() override;
+    void DrawFooter() override;
+    void DrawPageNumber() override;
+    void SetPDFGraphicsLib(const IpdfCustomPDFGraphicsLibPtr &Value) override { m_graphicsLib = Value; }
+    void SetPDFGraphicsExLib(const IpdfCustomPDFGraphicsExLibPtr &Value) override { m_graphicsExLib = Value; }
+    void SetPDFInitializationLib(const IpdfCustomPDFInitializationLibPtr &Value) override { m_initializationLib = Value; }
+    IpdfCustomPDFGraphicsLibPtr GetPDFGraphicsLib() override { return m_graphicsLib; }
+    IpdfCustomPDFGraphicsExLibPtr GetPDFGraphicsExLib() override { return m_graphicsExLib; }
+    IpdfCustomPDFInitializationLibPtr GetPDFInitializationLib() override { return m_initializationLib; }
+    TpdfPDFLibStandard GetPDFStandard() override { return m_standard; }
+    TRectF GetHeaderRect() override;
+    TRectF GetPageNumberRect() override;
+    TRectF GetFooterRect() override;
+    TpdfPDFLibBeforeDrawEvent GetOnBeforeDrawHeader() override { return m_onBeforeDrawHeader; }
+    TpdfPDFLibAfterDrawEvent GetOnAfterDrawHeader() override { return m_onAfterDrawHeader; }
+    TpdfPDFLibBeforeDrawEvent GetOnBeforeDrawPageNumber() override { return m_onBeforeDrawPageNumber; }
+    TpdfPDFLibAfterDrawEvent GetOnAfterDrawPageNumber() override { return m_onAfterDrawPageNumber; }
+    TpdfPDFLibBeforeDrawEvent GetOnBeforeDrawFooter() override { return m_onBeforeDrawFooter; }
+    TpdfPDFLibAfterDrawEvent GetOnAfterDrawFooter() override { return m_onAfterDrawFooter; }
+    TpdfPDFLibNewPageStartedEvent GetOnNewPageStarted() override { return m_onNewPageStarted; }
+    TRectF GetArtBox() override { return m_artBox; }
+    TRectF GetBleedBox() override { return m_bleedBox; }
+    QString GetCreationDate() override { return {}; }
+    TRectF GetCropBox() override { return m_cropBox; }
+    TRectF GetMediaBox() override { return m_mediaBox; }
+    QString GetModificationDate() override { return {}; }
+    QString GetProducer() override { return {}; }
+    TRectF GetTrimBox() override { return m_trimBox; }
+    bool ReservedFunction3() override { return false; }
+    int GetPageCount() override { return m_pageCount; }
+    int GetPageIndex() override;
+    bool ReservedFunction4() override { return false; }
+    std::unique_ptr<QBuffer> EndDocument(bool AOpenInPDFReader) override;
+    bool GetAllowsCopying() override { return m_allowsCopying; }
+    bool GetAllowsPrinting() override { return m_allowsPrinting; }
+    QString GetAuthor() override { return m_author; }
+    QString GetCreator() override { return m_creator; }
+    QString GetFooter() override { return m_footer; }
+    TpdfGraphicsTextAlign GetFooterAlignment() override { return m_footerAlignment; }
+    TpdfMargins *GetFooterMargins() override { return m_footerMargins.get(); }
+    float GetFooterSize() override { return m_footerSize; }
+    QString GetHeader() override { return m_header; }
+    TpdfGraphicsTextAlign GetHeaderAlignment() override { return m_headerAlignment; }
+    TpdfMargins *GetHeaderMargins() override { return m_headerMargins.get(); }
+    float GetHeaderSize() override { return m_headerSize; }
+    TpdfPDFLibPageNumber GetPageNumber() override { return m_pageNumber; }
+    QString GetPageNumberFormat() override { return m_pageNumberFormat; }
+    TpdfGraphicsTextAlign GetPageNumberAlignment() override { return m_pageNumberAlignment; }
+    TpdfMargins *GetPageNumberMargins() override { return m_pageNumberMargins.get(); }
+    float GetPageNumberSize() override { return m_pageNumberSize; }
+    TStrings *GetKeywords() override;
+    TStrings *GetFontFallBackList() override;
+    QString GetOwnerPassword() override { return m_ownerPassword; }
+    TpdfPDFLibPageOrientation GetPageOrientation() override { return m_pageOrientation; }
+    TpdfPDFLibPageSize GetPageSize() override { return m_pageSize; }
+    QString GetSubject() override { return m_subject; }
+    QString GetTitle() override { return m_title; }
+    QString GetUserPassword() override { return m_userPassword; }
+    bool GetEmbedFonts() override { return m_embedFonts; }
+    TpdfPDFGraphicsLibFont *GetFooterFont() override { return m_footerFont.get(); }
+    TpdfPDFGraphicsLibFont *GetHeaderFont() override { return m_headerFont.get(); }
+    TpdfPDFGraphicsLibFont *GetPageNumberFont() override { return m_pageNumberFont.get(); }
+    float GetPageHeight() override { return m_pageHeight; }
+    float GetPageWidth() override { return m_pageWidth; }
+    TpdfBitmapContainer *GetBitmapContainer() override;
+
+    // --- file structure ---
     TpdfPDFGraphicsLibOutputWriter *OutputWriter() const { return m_writer.get(); }
     TpdfGeneralPDFLibXRefObjects *XRefObjects() const { return m_xrefObjects.get(); }
     TpdfPDFLibStandard PDFStandard() const { return m_standard; }
-    void SetPDFStandard(TpdfPDFLibStandard Value) { m_standard = Value; }
     int PageCount() const { return m_pageCount; }
     void SetPageCount(int Value) { m_pageCount = Value; }
     TpdfGeneralPDFLibInfo *Info() const { return m_info; }
@@ -227,12 +365,102 @@ public:
     // "<32 hexadecimal digits>" from the clock and four random values.
     static QString GenerateFileIdentifier();
 
+    // --- fonts ---
+    // The family itself when installed (without regard to case), else the first installed entry of
+    // the fallback list, else the last entry tried (or the name when the list is empty).
+    QString FindFontFamily(const QString &AName) const;
+    // The first active font of that PDF name and kind, or nullptr.
+    TpdfGeneralPDFLibFont *FindFont(const QString &AName, bool AUnicode) const;
+    void UpdateFont(bool AUnicode);
+    void SelectUnicodeFont(const QString &AText);
+    // The families the font source found.
+    const QStringList &InstalledFamilies() const { return m_osFontList; }
+    TpdfGeneralPDFLibFont *ActiveFont() const { return m_activeFont; }
+
+    // --- images and gradients ---
+    void AddBitmap(TBitmap *ABitmap, TpdfPDFGraphicsLibImageType AImageType, float AQuality, TAlphaColor ABackgroundColor,
+                   QString &ABitmapReference);
+    void AddShading(TAlphaColor AFillColor, TAlphaColor AFillColorTo, TpdfGraphicsFillOrientation AFillOrientation,
+                    QString &AShadingReference);
+    void SetShadingRect(const TRectF &ARect);
+
+    // The width and height of a page size (the custom size for psCustom).
+    QSizeF PageSizeOf(TpdfPDFLibPageSize ASize) const;
+
+protected:
+    virtual void DoBeforeDrawHeader(int APageIndex, const QString &AText, const TRectF &ARect, bool &ADefaultDraw);
+    virtual void DoBeforeDrawPageNumber(int APageIndex, const QString &AText, const TRectF &ARect, bool &ADefaultDraw);
+    virtual void DoBeforeDrawFooter(int APageIndex, const QString &AText, const TRectF &ARect, bool &ADefaultDraw);
+    virtual void DoAfterDrawHeader(int APageIndex, const QString &AText, const TRectF &ARect);
+    virtual void DoAfterDrawPageNumber(int APageIndex, const QString &AText, const TRectF &ARect);
+    virtual void DoAfterDrawFooter(int APageIndex, const QString &AText, const TRectF &ARect);
+    virtual void DoNewPageStarted(int APageIndex);
+
 private:
     void ResolvePage(TpdfGeneralPDFLibPage *APage);
+    void RecomputeBoxes();
+    void ClosePage();
+    // Draws a header, footer or page number (AKind) centred vertically in its band, with its
+    // events.
+    void DrawBand(const QString &AText, const TRectF &ARect, TpdfGraphicsTextAlign AAlignment,
+                  const TpdfPDFGraphicsLibFont *AFont, int AKind);
+    void SetDrawingFontName(const QString &AName);
+    void WriteInfo();
+    void PrepareFontPrograms();
+    void WriteFonts();
+    void WriteImages();
+    void WriteShadingsAndPatterns();
+    void WriteStreamObject(TpdfGeneralPDFLibObject *AObject, const QString &ADictionary,
+                           std::unique_ptr<TpdfPDFGraphicsLibOutputWriterStream> AData);
+    void ClearDocumentState();
+
     std::unique_ptr<TpdfPDFGraphicsLibOutputWriter> m_writer;
     std::unique_ptr<TpdfGeneralPDFLibXRefObjects> m_xrefObjects;
+    std::unique_ptr<TpdfGeneralPDFLibInitializer> m_initializer;
     TpdfPDFLibStandard m_standard = TpdfPDFLibStandard::pdfNone;
     TpdfGeneralPDFLibInfo *m_info = nullptr;
     int m_pageCount = 0;
     qint64 m_xrefAddress = 0;
+
+    // page geometry
+    TRectF m_mediaBox, m_cropBox, m_bleedBox, m_artBox, m_trimBox;
+    TpdfPDFLibPageSize m_pageSize = TpdfPDFLibPageSize::psLetter;
+    TpdfPDFLibPageOrientation m_pageOrientation = TpdfPDFLibPageOrientation::poPortrait;
+    float m_pageWidth = 0, m_pageHeight = 0;
+
+    // header, footer, page number
+    QString m_header = QStringLiteral("Header"), m_footer = QStringLiteral("Footer");
+    float m_headerSize = 30, m_footerSize = 30, m_pageNumberSize = 30;
+    std::unique_ptr<TpdfMargins> m_headerMargins, m_footerMargins, m_pageNumberMargins;
+    TpdfGraphicsTextAlign m_headerAlignment = TpdfGraphicsTextAlign::gtaCenter;
+    TpdfGraphicsTextAlign m_footerAlignment = TpdfGraphicsTextAlign::gtaCenter;
+    TpdfGraphicsTextAlign m_pageNumberAlignment = TpdfGraphicsTextAlign::gtaTrailing;
+    std::unique_ptr<TpdfPDFGraphicsLibFont> m_headerFont, m_footerFont, m_pageNumberFont;
+    TpdfPDFLibPageNumber m_pageNumber = TpdfPDFLibPageNumber::pnNone;
+    QString m_pageNumberFormat = QStringLiteral("%d");
+    TpdfPDFLibBeforeDrawEvent m_onBeforeDrawHeader, m_onBeforeDrawPageNumber, m_onBeforeDrawFooter;
+    TpdfPDFLibAfterDrawEvent m_onAfterDrawHeader, m_onAfterDrawPageNumber, m_onAfterDrawFooter;
+    TpdfPDFLibNewPageStartedEvent m_onNewPageStarted;
+
+    // information and stored settings
+    QString m_author, m_creator, m_title, m_subject, m_userPassword, m_ownerPassword;
+    std::unique_ptr<TStringList> m_keywords, m_fontFallBackList;
+    bool m_allowsPrinting = true, m_allowsCopying = true, m_embedFonts = true;
+
+    // drawing side
+    IpdfCustomPDFGraphicsLibPtr m_graphicsLib;
+    IpdfCustomPDFGraphicsExLibPtr m_graphicsExLib;
+    IpdfCustomPDFInitializationLibPtr m_initializationLib;
+
+    // document state
+    QString m_fileName;
+    bool m_documentStarted = false, m_pageStarted = false;
+    TpdfGeneralPDFLibPage *m_activePage = nullptr;
+    QStringList m_osFontList;
+    std::vector<TpdfGeneralPDFLibFont *> m_fonts;
+    TpdfGeneralPDFLibFont *m_activeFont = nullptr;
+    bool m_blockFontUpdate = false;
+    TpdfGeneralPDFLibLinearGradient *m_activeShading = nullptr;
+    // Images by quality, background colour and a hash of their saved bytes.
+    QMultiHash<QByteArray, TpdfGeneralPDFLibBitmap *> m_bitmaps;
 };

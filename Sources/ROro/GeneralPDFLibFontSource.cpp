@@ -8,8 +8,7 @@
 #include <hb-subset.h>
 #include <hb.h>
 
-namespace {
-TFontStyles BoldItalicOnly(TFontStyles AStyle)
+TFontStyles pdfBoldItalicOnly(TFontStyles AStyle)
 {
     TFontStyles result;
     if (AStyle.Contains(TFontStyle::fsBold))
@@ -19,6 +18,7 @@ TFontStyles BoldItalicOnly(TFontStyles AStyle)
     return result;
 }
 
+namespace {
 QString AsciiLower(const QString &AValue)
 {
     QString result = AValue;
@@ -147,7 +147,7 @@ TpdfGeneralPDFLibFontInitializer::TpdfGeneralPDFLibFontInitializer(const TpdfGen
 {
     const TpdfGeneralPDFLibFontItem *item = nullptr;
     if (m_mainInitializer) {
-        const TFontStyles style = BoldItalicOnly(AStyle);
+        const TFontStyles style = pdfBoldItalicOnly(AStyle);
         if (!style.IsEmpty())
             item = m_mainInitializer->FindFontItem(ABase, style);
         if (!item)
@@ -195,7 +195,8 @@ void TpdfGeneralPDFLibFontInitializer::InitializeFontFile()
     if (m_file.isEmpty())
         return;
     m_embed = SubsetFont(m_file, m_usedCharArray);
-    if (m_embed.isEmpty())
+    m_subset = !m_embed.isEmpty();
+    if (!m_subset)
         m_embed = m_file;
 }
 

@@ -24,6 +24,9 @@
 
 class TStrings;
 
+// The bold and italic members of a style (the two a font file is chosen by).
+TFontStyles pdfBoldItalicOnly(TFontStyles AStyle);
+
 // A rectangle of four integers, edges as given (no width or height arithmetic).
 struct TpdfIntRect
 {
@@ -118,6 +121,8 @@ public:
     // Size of the program to embed (0 before InitializeFontFile).
     int GetTTFDataLength() const { return int(m_embed.size()); }
     const QByteArray &TTFData() const { return m_embed; }
+    // The program to embed is a reduced one.
+    bool IsSubset() const { return m_subset; }
     // The program compressed (zlib, level 9) for the file's font stream.
     void CompressTTFData();
     qint64 GetTTFDataCompressedLength() const { return m_compressed ? m_compressed->Size() : 0; }
@@ -139,4 +144,5 @@ private:
     TpdfPDFGraphicsLibFontCharWidths m_charWidths;
     quint32 m_unitsPerEm = 0;
     bool m_isFixedWidth = false;
+    bool m_subset = false;
 };

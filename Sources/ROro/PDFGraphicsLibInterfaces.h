@@ -19,12 +19,8 @@
 class TBitmap;
 class TpdfBitmapContainer;
 
-// The document writer as the drawing side sees it.
-class IpdfCustomPDFLib : public virtual IInterface
-{
-public:
-    static constexpr const char *GUID = "{69FD5F00-62C7-48D8-878A-B19F31C9537B}";
-};
+// The document writer (PDFLibInterface.h).
+class IpdfCustomPDFLib;
 using IpdfCustomPDFLibPtr = std::shared_ptr<IpdfCustomPDFLib>;
 
 // How DrawPath paints: fill "f", stroke "S", both "B"; the Close forms write "h" first.

@@ -1,6 +1,7 @@
-// The PDF library's factory services: the drawing API and the rich-text library.
+// The PDF library's factory services: the document writer, the drawing API and the rich-text library.
 #include "GeneralPDFGraphicsLib.h"
 #include "PDFLibPlatformServices.h"
+#include "PDFLib.h"
 #include "PDFRichTextLib.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 // left to whoever registered it).
 IInterfacePtr g_graphicsLibService;
 IInterfacePtr g_richTextLibService;
+IInterfacePtr g_pdfLibService;
 
 template <class Service>
 void RegisterService(const char *AGUID, IInterfacePtr &AHolder)
@@ -30,14 +32,17 @@ void RegisterPdfLibServices()
     TpdfPDFLibPlatformServices::Restart();
     RegisterService<TpdfGeneralPDFGraphicsLibService>(IpdfPDFGraphicsLibGeneralService::GUID, g_graphicsLibService);
     RegisterService<TpdfGeneralPDFRichTextLibService>(IpdfPDFRichTextLibService::GUID, g_richTextLibService);
+    RegisterService<TpdfGeneralPDFLibService>(IpdfPDFLibGeneralService::GUID, g_pdfLibService);
 }
 
 void UnregisterPdfLibServices()
 {
     if (TpdfPDFLibPlatformServices *registry = TpdfPDFLibPlatformServices::Current()) {
+        registry->RemovePlatformService(QLatin1String(IpdfPDFLibGeneralService::GUID));
         registry->RemovePlatformService(QLatin1String(IpdfPDFRichTextLibService::GUID));
         registry->RemovePlatformService(QLatin1String(IpdfPDFGraphicsLibGeneralService::GUID));
     }
+    g_pdfLibService.reset();
     g_richTextLibService.reset();
     g_graphicsLibService.reset();
     TpdfPDFLibPlatformServices::ShutDown();

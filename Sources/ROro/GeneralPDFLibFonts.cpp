@@ -1,0 +1,295 @@
+// The document writer's fonts: the drawing font resolved to a simple TrueType font for ASCII text
+// or a composite font (Type0, Identity-H) for any other text, the fallback families for characters
+// a font does not map, and the font, descriptor, program, descendant and ToUnicode objects.
+#include "GeneralPDFLib.h"
+#include "GeneralPDFLibResources.h"
+#include "Strings.h"
+#include <QCryptographicHash>
+#include <QScopedValueRollback>
+
+namespace {
+QString StyleSuffix(TFontStyles AStyle)
+{
+    const bool bold = AStyle.Contains(TFontStyle::fsBold), italic = AStyle.Contains(TFontStyle::fsItalic);
+    if (bold && italic)
+        return QStringLiteral(",BoldItalic");
+    if (bold)
+        return QStringLiteral(",Bold");
+    if (italic)
+        return QStringLiteral(",Italic");
+    return {};
+}
+
+bool Covers(const TpdfGeneralPDFLibFont *AFont, const QString &AText)
+{
+    for (QChar c : AText)
+        if (c.unicode() >= 32 && AFont->CharArray().IndexOf(c.unicode()) < 0)
+            return false;
+    return true;
+}
+
+// Design units to thousandths of the em, truncated like the widths.
+int Scaled(int AValue, int AUnitsPerEm) { return AUnitsPerEm > 0 ? int(qint64(AValue) * 1000 / AUnitsPerEm) : AValue; }
+
+QString Hex4(int AValue) { return TpdfPDFGraphicsLibOutputWriter::AddHex4(std::uint32_t(AValue)); }
+} // namespace
+
+QString TpdfGeneralPDFLib::FindFontFamily(const QString &AName) const
+{
+    if (m_osFontList.contains(AName, Qt::CaseInsensitive))
+        return AName;
+    QString last = AName;
+    for (int i = 0; i < m_fontFallBackList->Count(); ++i) {
+        last = m_fontFallBackList->Get(i);
+        if (m_osFontList.contains(last, Qt::CaseInsensitive))
+            return last;
+    }
+    return last;
+}
+
+TpdfGeneralPDFLibFont *TpdfGeneralPDFLib::FindFont(const QString &AName, bool AUnicode) const
+{
+    for (TpdfGeneralPDFLibFont *font : m_fonts)
+        if (!font->Inactive && font->Name == AName && font->Unicode == AUnicode)
+            return font;
+    return nullptr;
+}
+
+void TpdfGeneralPDFLib::SetDrawingFontName(const QString &AName)
+{
+    TpdfPDFGraphicsLibFont *font = m_graphicsLib->GetFont();
+    if (font->Name() == AName)
+        return;
+    QScopedValueRollback block(m_blockFontUpdate, true);
+    font->SetName(AName);
+}
+
+void TpdfGeneralPDFLib::UpdateFont(bool AUnicode)
+{
+    if (m_blockFontUpdate || !m_graphicsLib || !m_writer)
+        return;
+    const TpdfPDFGraphicsLibFont *drawing = m_graphicsLib->GetFont();
+    const QString family = FindFontFamily(drawing->Name());
+    SetDrawingFontName(family);
+    const TFontStyles style = pdfBoldItalicOnly(drawing->Style());
+
+    QString base = family;
+    base.remove(QLatin1Char(' '));
+    const QString name = base + StyleSuffix(style);
+    m_writer->FontBase = base;
+    m_writer->FontName = name;
+    TpdfGeneralPDFLibFont *font = FindFont(name, AUnicode);
+    if (!font) {
+        auto created = std::make_unique<TpdfGeneralPDFLibFont>(this);
+        created->Base = family;
+        created->Name = name;
+        created->Size = drawing->Size();
+        created->Style = style;
+        created->Initializer = std::make_unique<TpdfGeneralPDFLibFontInitializer>(m_initializer.get(), family, style,
+                                                                                  drawing->Size());
+        const TpdfGeneralPDFLibFontMetrics metrics = created->Initializer->GetFontMetrics();
+        created->Ascent = metrics.Ascent;
+        created->CapHeight = metrics.CapHeight;
+        created->ItalicAngle = metrics.ItalicAngle;
+        created->Descent = metrics.Descent;
+        created->Box = metrics.FontBox;
+        created->TrueType = metrics.TrueType;
+        created->Initializer->SetIsFixedWidth(metrics.Fixed);
+        created->Initializer->InitializeCharWidths();
+        created->TakeCharMap();
+        created->UnitsPerEm = int(created->Initializer->GetUnitsPerEm());
+        font = RegisterObject(std::move(created));
+        font->RefNameOriginal = pdfPlaceholders::FontText(font->RefNameNotEscaped());
+        m_fonts.push_back(font);
+    }
+    if (!font->FontDescriptor)
+        font->FontDescriptor = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontDescriptor>(this, font));
+    if (font->Unicode && !font->FontUnicode)
+        font->FontUnicode = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontUnicode>(this, font));
+    if (font->Unicode && !font->FontDescendant)
+        font->FontDescendant = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontDescendant>(this, font));
+    if (m_embedFonts && font->TrueType && !font->FontFile)
+        font->FontFile = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontFile>(this, font));
+
+    m_activeFont = font;
+    if (m_activePage && !m_activePage->FontList.contains(font))
+        m_activePage->FontList << font;
+
+    m_writer->FontCapHeight = font->CapHeight;
+    m_writer->FontUnitsPerEm = font->UnitsPerEm;
+    m_writer->FontSize = drawing->Size();
+    m_writer->FontColor = drawing->Color();
+    m_writer->FontStyle = drawing->Style();
+    m_writer->FontLeading = drawing->Size();
+    m_writer->FontWordSpacing = 0;
+    m_writer->FontCharSpacing = 0;
+    m_writer->FontUnicode = font->Unicode;
+    m_writer->FontEmbedding = m_embedFonts;
+    // The maps are copied only when the font changes: texts in one font are the common case.
+    if (m_writer->FontRefName != font->RefNameOriginal || m_writer->FontUsedCharArray != font->UsedCharArray()) {
+        m_writer->FontRefName = font->RefNameOriginal;
+        m_writer->FontCharWidths = font->CharWidths();
+        m_writer->FontCharArray = font->CharArray();
+        m_writer->FontUsedCharArray = font->UsedCharArray();
+    }
+}
+
+void TpdfGeneralPDFLib::SelectUnicodeFont(const QString &AText)
+{
+    if (!m_activeFont || !m_graphicsLib)
+        return;
+    auto abandonUnused = [this]() {
+        if (m_activeFont && m_activeFont->UsedCharArray()->isEmpty()) {
+            m_activeFont->Inactive = true;
+            m_activeFont = nullptr;
+        }
+    };
+    for (int i = 0; i < m_fontFallBackList->Count(); ++i) {
+        if (m_activeFont && Covers(m_activeFont, AText))
+            break;
+        abandonUnused();
+        SetDrawingFontName(FindFontFamily(m_fontFallBackList->Get(i)));
+        UpdateFont(true);
+    }
+    if (m_activeFont && !m_activeFont->Unicode) {
+        const QString base = m_activeFont->Base;
+        abandonUnused();
+        SetDrawingFontName(FindFontFamily(base));
+        UpdateFont(true);
+        if (m_activeFont) {
+            m_activeFont->Unicode = true;
+            UpdateFont(true);
+        }
+    }
+}
+
+// --- writing ---
+
+void TpdfGeneralPDFLib::PrepareFontPrograms()
+{
+    for (TpdfGeneralPDFLibFont *font : m_fonts) {
+        if (font->Inactive || !font->FontFile)
+            continue;
+        font->Initializer->InitializeFontFile();
+        // A reduced program is named with a tag of six capitals, as PDF asks of subsets.
+        if (font->Initializer->IsSubset()) {
+            QByteArray seed = font->Name.toUtf8() + (font->Unicode ? "U" : "S");
+            for (int code : *font->UsedCharArray())
+                seed += QByteArray::number(code) + ',';
+            const QByteArray digest = QCryptographicHash::hash(seed, QCryptographicHash::Sha1);
+            QString tag;
+            for (int i = 0; i < 6; ++i)
+                tag += QChar('A' + std::uint8_t(digest[i]) % 26);
+            font->SubsetTag = tag + QLatin1Char('+');
+        }
+    }
+}
+
+void TpdfGeneralPDFLib::WriteFonts()
+{
+    for (int i = 0; i < m_xrefObjects->Count(); ++i) {
+        TpdfGeneralPDFLibObject *object = m_xrefObjects->Items(i)->XRefObject.get();
+        if (auto *font = dynamic_cast<TpdfGeneralPDFLibFont *>(object)) {
+            if (font->Inactive)
+                continue;
+            const TpdfPDFGraphicsLibUsedFontCharArray &used = *font->UsedCharArray();
+            QString text = QString::number(font->Number) + QStringLiteral(" 0 obj\r\n<</Type/Font/BaseFont/") +
+                           font->SubsetTag + font->Name;
+            text += font->Unicode ? QStringLiteral("/Subtype/Type0/Encoding/Identity-H")
+                                  : QStringLiteral("/Subtype/TrueType/Encoding/WinAnsiEncoding");
+            if (font->FontDescriptor)
+                text += QStringLiteral("/FontDescriptor ") + QString::number(font->FontDescriptor->Number) + QStringLiteral(" 0 R");
+            text += QStringLiteral("/Name") + font->RefName();
+            if (font->FontDescendant)
+                text += QStringLiteral("/DescendantFonts[") + QString::number(font->FontDescendant->Number) + QStringLiteral(" 0 R]");
+            if (!font->Unicode) {
+                const int first = used.isEmpty() ? 0 : used.first(), last = used.isEmpty() ? 0 : used.last();
+                QStringList widths;
+                for (int code = first; code <= last; ++code) {
+                    const int k = used.contains(code) ? font->CharArray().IndexOf(std::uint16_t(code)) : -1;
+                    widths << QString::number(k >= 0 ? font->CharWidths()[std::size_t(k)].w : 0);
+                }
+                text += QStringLiteral("/FirstChar ") + QString::number(first) + QStringLiteral("/LastChar ") +
+                        QString::number(last) + QStringLiteral("/Widths[") + widths.join(QLatin1Char(' ')) + QLatin1Char(']');
+            }
+            if (font->Unicode && font->FontUnicode && m_embedFonts)
+                text += QStringLiteral("/ToUnicode ") + QString::number(font->FontUnicode->Number) + QStringLiteral(" 0 R");
+            StartObject(font);
+            m_writer->WriteString(text + QStringLiteral(">>\r\nendobj\r\n"));
+            continue;
+        }
+        auto *part = dynamic_cast<TpdfGeneralPDFLibFontPart *>(object);
+        if (!part || part->Font->Inactive)
+            continue;
+        TpdfGeneralPDFLibFont *font = part->Font;
+        const QString number = QString::number(part->Number);
+        if (dynamic_cast<TpdfGeneralPDFLibFontDescriptor *>(part)) {
+            const int em = font->UnitsPerEm;
+            QString text = number + QStringLiteral(" 0 obj\r\n<</Type/FontDescriptor/FontName/") + font->SubsetTag +
+                           font->Name + QStringLiteral("/Ascent ") + QString::number(Scaled(font->Ascent, em)) +
+                           QStringLiteral("/CapHeight ") + QString::number(Scaled(font->CapHeight, em)) +
+                           QStringLiteral("/Descent ") + QString::number(Scaled(font->Descent, em)) +
+                           QStringLiteral("/ItalicAngle ") + QString::number(font->ItalicAngle) +
+                           QStringLiteral("/StemV 87/Flags 32/MissingWidth 600/FontBBox[") +
+                           QString::number(Scaled(font->Box.Left, em)) + QLatin1Char(' ') +
+                           QString::number(Scaled(font->Box.Bottom, em)) + QLatin1Char(' ') +
+                           QString::number(Scaled(font->Box.Right, em)) + QLatin1Char(' ') +
+                           QString::number(Scaled(font->Box.Top, em)) + QLatin1Char(']');
+            if (font->FontFile && m_embedFonts)
+                text += QStringLiteral("/FontFile2 ") + QString::number(font->FontFile->Number) + QStringLiteral(" 0 R");
+            StartObject(part);
+            m_writer->WriteString(text + QStringLiteral(">>\r\nendobj\r\n"));
+        } else if (dynamic_cast<TpdfGeneralPDFLibFontFile *>(part)) {
+            const int length1 = font->Initializer->GetTTFDataLength();
+            font->Initializer->CompressTTFData();
+            const qint64 length = font->Initializer->GetTTFDataCompressedLength();
+            WriteStreamObject(part,
+                              QStringLiteral("/Length ") + QString::number(length) + QStringLiteral("/Length1 ") +
+                                  QString::number(length1) + QStringLiteral("/Filter/FlateDecode"),
+                              font->Initializer->TakeTTFDataCompressed());
+        } else if (dynamic_cast<TpdfGeneralPDFLibFontDescendant *>(part)) {
+            QString widths;
+            for (int code : *font->UsedCharArray()) {
+                const int k = font->CharArray().IndexOf(std::uint16_t(code));
+                if (k >= 0)
+                    widths += QString::number(font->CharWidths()[std::size_t(k)].g) + QLatin1Char('[') +
+                              QString::number(font->CharWidths()[std::size_t(k)].w) + QStringLiteral("] ");
+            }
+            QString text = number + QStringLiteral(" 0 obj\r\n<</Type/Font/Subtype/CIDFontType2");
+            if (m_standard == TpdfPDFLibStandard::pdfA1)
+                text += QStringLiteral("/CIDToGIDMap/Identity");
+            text += QStringLiteral("/BaseFont/") + font->SubsetTag + font->Name +
+                    QStringLiteral("/CIDSystemInfo<</Supplement 0/Ordering(Identity)/Registry(Adobe)>>/DW 600/W[") +
+                    widths.trimmed() + QLatin1Char(']');
+            if (font->FontDescriptor)
+                text += QStringLiteral("/FontDescriptor ") + QString::number(font->FontDescriptor->Number) + QStringLiteral(" 0 R");
+            StartObject(part);
+            m_writer->WriteString(text + QStringLiteral(">>\r\nendobj\r\n"));
+        } else if (dynamic_cast<TpdfGeneralPDFLibFontUnicode *>(part)) {
+            // The input codes are glyph ids, so the code space is the whole two-byte range; the
+            // entries go in blocks of at most 100, each block with its own count.
+            const QString name = font->RefNameNotEscaped();
+            QStringList entries;
+            for (int code : *font->UsedCharArray()) {
+                const int k = font->CharArray().IndexOf(std::uint16_t(code));
+                if (k >= 0)
+                    entries << QLatin1Char('<') + Hex4(font->CharWidths()[std::size_t(k)].g) + QStringLiteral("><") +
+                                   Hex4(code) + QStringLiteral(">\n");
+            }
+            QString map = QStringLiteral("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo\n"
+                                         "<<\n/Registry (") +
+                          name + QStringLiteral("+0)\n/Ordering (UCS)\n/Supplement 0\n>> def\n/CMapName /") + name +
+                          QStringLiteral("+0 def\n/CMapType 2 def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n");
+            for (qsizetype start = 0; start < entries.size(); start += 100) {
+                const QStringList block = entries.mid(start, 100);
+                map += QString::number(block.size()) + QStringLiteral(" beginbfchar\n") + block.join(QString()) +
+                       QStringLiteral("endbfchar\n");
+            }
+            map += QStringLiteral("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend");
+            auto data = TpdfPDFGraphicsLibOutputWriter::CompressString(map);
+            const qint64 size = data ? data->Size() : 0;
+            WriteStreamObject(part, QStringLiteral("/Length ") + QString::number(size) + QStringLiteral("/Filter/FlateDecode"),
+                              std::move(data));
+        }
+    }
+}
