@@ -136,6 +136,9 @@ TpdfGeneralPDFLib::TpdfGeneralPDFLib(const QStringList &AFontRoots)
         AddShading(AFrom, ATo, AOrientation, AReference);
     };
     m_writer->OnNotifyShadingRect = [this](TpdfPDFGraphicsLibOutputWriter *, const TRectF &ARect) { SetShadingRect(ARect); };
+    m_writer->OnNotifyURL = [this](TpdfPDFGraphicsLibOutputWriter *, const TRectF &ARect, const QString &AURL) {
+        AddURL(ARect, AURL);
+    };
 }
 
 TpdfGeneralPDFLib::~TpdfGeneralPDFLib()

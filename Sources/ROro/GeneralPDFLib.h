@@ -13,6 +13,7 @@
 #include "PDFGraphicsLibOutputWriter.h"
 #include "PDFLibInterface.h"
 #include "pdfTypes.h"
+#include <QDateTime>
 #include <QHash>
 #include <QBuffer>
 #include <QList>
@@ -384,6 +385,12 @@ public:
                     QString &AShadingReference);
     void SetShadingRect(const TRectF &ARect);
 
+    // --- links and PDF/A-1 ---
+    // A link of the active page (nothing before the first page).
+    void AddURL(const TRectF &ARect, const QString &AURL);
+    // Fonts are embedded when EmbedFonts says so, and always in PDF/A-1 output.
+    bool EmbedsFonts() const { return m_embedFonts || m_standard == TpdfPDFLibStandard::pdfA1; }
+
     // The width and height of a page size (the custom size for psCustom).
     QSizeF PageSizeOf(TpdfPDFLibPageSize ASize) const;
 
@@ -405,11 +412,14 @@ private:
     void DrawBand(const QString &AText, const TRectF &ARect, TpdfGraphicsTextAlign AAlignment,
                   const TpdfPDFGraphicsLibFont *AFont, int AKind);
     void SetDrawingFontName(const QString &AName);
-    void WriteInfo();
+    void WriteInfo(const QDateTime &ANow);
     void PrepareFontPrograms();
     void WriteFonts();
     void WriteImages();
     void WriteShadingsAndPatterns();
+    void WriteAnnotations();
+    // The output intent, its colour profile and the metadata (objects 3, 4 and 5).
+    void WritePDFAObjects(const QString &AMetadataDate);
     void WriteStreamObject(TpdfGeneralPDFLibObject *AObject, const QString &ADictionary,
                            std::unique_ptr<TpdfPDFGraphicsLibOutputWriterStream> AData);
     void ClearDocumentState();

@@ -198,20 +198,26 @@ void TpdfGeneralPDFLib::BeginDocument(const QString &FileName)
     WriteHeader();
     auto *catalog = RegisterObject(std::make_unique<TpdfGeneralPDFLibCatalog>(this));
     StartObject(catalog);
-    m_writer->WriteString(QString::number(catalog->Number) +
-                          QStringLiteral(" 0 obj\r\n<</Type/Catalog/Pages 2 0 R>>\r\nendobj\r\n"));
+    // PDF/A-1 level B: the writer tags no structure, so no "/MarkInfo" and no "/StructTreeRoot".
+    const bool archive = m_standard == TpdfPDFLibStandard::pdfA1;
+    m_writer->WriteString(QString::number(catalog->Number) + QStringLiteral(" 0 obj\r\n<</Type/Catalog/Pages 2 0 R") +
+                          (archive ? QStringLiteral("/OutputIntents[3 0 R]/Metadata 5 0 R") : QString()) +
+                          QStringLiteral(">>\r\nendobj\r\n"));
     auto *pages = RegisterObject(std::make_unique<TpdfGeneralPDFLibPages>(this));
     StartObject(pages);
     m_writer->WriteString(QString::number(pages->Number) +
                           QStringLiteral(" 0 obj\r\n<</Type/Pages/Kids[") + pdfPlaceholders::PageChild +
                           QStringLiteral("]/Count ") + pdfPlaceholders::PageCount + QStringLiteral(">>\r\nendobj\r\n"));
-    WriteInfo();
+    // Dates are taken in UTC, so the "Z" they end with is true.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (archive)
+        WritePDFAObjects(now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z'));
+    WriteInfo(now);
 }
 
-void TpdfGeneralPDFLib::WriteInfo()
+void TpdfGeneralPDFLib::WriteInfo(const QDateTime &ANow)
 {
-    // Dates are taken in UTC, so the "Z" they end with is true.
-    const QString date = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('Z');
+    const QString date = ANow.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('Z');
     QStringList keywords;
     for (int i = 0; i < m_keywords->Count(); ++i)
         keywords << m_keywords->Get(i);
@@ -287,6 +293,7 @@ std::unique_ptr<QBuffer> TpdfGeneralPDFLib::EndDocument(bool AOpenInPDFReader)
     ClosePage();
     WriteFonts();
     WriteImages();
+    WriteAnnotations();
     WriteShadingsAndPatterns();
     // The drawing side must not write into a document that is gone.
     if (m_initializationLib)

@@ -108,7 +108,7 @@ void TpdfGeneralPDFLib::UpdateFont(bool AUnicode)
         font->FontUnicode = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontUnicode>(this, font));
     if (font->Unicode && !font->FontDescendant)
         font->FontDescendant = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontDescendant>(this, font));
-    if (m_embedFonts && font->TrueType && !font->FontFile)
+    if (EmbedsFonts() && font->TrueType && !font->FontFile)
         font->FontFile = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontFile>(this, font));
 
     m_activeFont = font;
@@ -124,7 +124,7 @@ void TpdfGeneralPDFLib::UpdateFont(bool AUnicode)
     m_writer->FontWordSpacing = 0;
     m_writer->FontCharSpacing = 0;
     m_writer->FontUnicode = font->Unicode;
-    m_writer->FontEmbedding = m_embedFonts;
+    m_writer->FontEmbedding = EmbedsFonts();
     // The maps are copied only when the font changes: texts in one font are the common case.
     if (m_writer->FontRefName != font->RefNameOriginal || m_writer->FontUsedCharArray != font->UsedCharArray()) {
         m_writer->FontRefName = font->RefNameOriginal;
@@ -212,7 +212,7 @@ void TpdfGeneralPDFLib::WriteFonts()
                 text += QStringLiteral("/FirstChar ") + QString::number(first) + QStringLiteral("/LastChar ") +
                         QString::number(last) + QStringLiteral("/Widths[") + widths.join(QLatin1Char(' ')) + QLatin1Char(']');
             }
-            if (font->Unicode && font->FontUnicode && m_embedFonts)
+            if (font->Unicode && font->FontUnicode && EmbedsFonts())
                 text += QStringLiteral("/ToUnicode ") + QString::number(font->FontUnicode->Number) + QStringLiteral(" 0 R");
             StartObject(font);
             m_writer->WriteString(text + QStringLiteral(">>\r\nendobj\r\n"));
@@ -235,7 +235,7 @@ void TpdfGeneralPDFLib::WriteFonts()
                            QString::number(Scaled(font->Box.Bottom, em)) + QLatin1Char(' ') +
                            QString::number(Scaled(font->Box.Right, em)) + QLatin1Char(' ') +
                            QString::number(Scaled(font->Box.Top, em)) + QLatin1Char(']');
-            if (font->FontFile && m_embedFonts)
+            if (font->FontFile && EmbedsFonts())
                 text += QStringLiteral("/FontFile2 ") + QString::number(font->FontFile->Number) + QStringLiteral(" 0 R");
             StartObject(part);
             m_writer->WriteString(text + QStringLiteral(">>\r\nendobj\r\n"));

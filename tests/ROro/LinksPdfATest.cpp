@@ -1,0 +1,167 @@
+// Link annotations and PDF/A-1 output, checked with qpdf, poppler and xmllint: no PDF/A validator
+// is packaged here, so the archive form is checked point by point.
+#include "GeneralPDFLib.h"
+#include "PDFLib.h"
+#include "ToolRun.h"
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kProfile = QStringLiteral("/usr/share/color/icc/sRGB.icc");
+
+class PdfLinksAndArchive : public ::testing::Test
+{
+protected:
+    QString Save(const QByteArray &Bytes, const QString &Name)
+    {
+        const QString path = m_dir.filePath(Name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes);
+        file.close();
+        const ToolRun check = Execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+        EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
+        EXPECT_FALSE(check.Output.contains(QStringLiteral("WARNING"))) << check.Output.toStdString();
+        return path;
+    }
+    static QString Tool(const QString &Program, const QStringList &Arguments)
+    {
+        const ToolRun run = Execute(Program, Arguments);
+        EXPECT_EQ(run.ExitCode, 0) << Program.toStdString() << ": " << run.Output.toStdString();
+        return run.Output;
+    }
+    // A one-page document: a bold and an accented text and a link.
+    static QByteArray ArchiveDocument(const QString &Title)
+    {
+        TpdfPDFLib pdf;
+        pdf.SetHeader(QString());
+        pdf.SetFooter(QString());
+        pdf.SetEmbedFonts(false);
+        pdf.SetTitle(Title);
+        pdf.PDFLib()->SetPDFStandard(TpdfPDFLibStandard::pdfA1);
+        pdf.BeginDocument(QString());
+        pdf.NewPage();
+        IpdfCustomPDFGraphicsLib &g = *pdf.Graphics();
+        g.GetFont()->SetStyle(TFontStyles{TFontStyle::fsBold});
+        g.DrawText(QStringLiteral("Bold"), TPointF(50, 50), false);
+        g.GetFont()->SetStyle(TFontStyles());
+        g.DrawText(QStringLiteral("Café"), TPointF(50, 80), false);
+        g.DrawURL(QStringLiteral("site"), QStringLiteral("https://example.com/?a=(1)"), pdfRect(50, 120, 300, 140));
+        return pdf.EndDocument(false)->data();
+    }
+
+    QTemporaryDir m_dir;
+};
+} // namespace
+
+TEST_F(PdfLinksAndArchive, LinksBecomeAnnotationsOfTheirPage)
+{
+    TpdfPDFLib pdf;
+    pdf.SetHeader(QString());
+    pdf.SetFooter(QString());
+    pdf.BeginDocument(QString());
+    pdf.NewPage();
+    pdf.Graphics()->DrawURL(QStringLiteral("first"), QStringLiteral("https://example.com/a)b"), pdfRect(10, 10, 200, 30));
+    pdf.Graphics()->DrawURL(QStringLiteral("second"), QStringLiteral("https://example.com/é"), pdfRect(10, 50, 200, 70));
+    auto *writer = static_cast<TpdfGeneralPDFLib *>(pdf.PDFLib().get());
+    writer->AddURL(pdfRect(10.5, 20, 110.5, 35), QStringLiteral("https://example.com/c"));
+    pdf.NewPage();
+    const QByteArray bytes = pdf.EndDocument()->data();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/Annots\\[\\d+ 0 R \\d+ 0 R \\d+ 0 R\\]")).match(QString::fromLatin1(bytes)).hasMatch());
+    EXPECT_TRUE(bytes.contains("/Annots[]"));
+    EXPECT_TRUE(bytes.contains("/Rect[10 20 110 35]"));
+    EXPECT_EQ(bytes.count("/Subtype/Link"), 3);
+    EXPECT_FALSE(bytes.contains("/F 4"));
+    const QString path = Save(bytes, QStringLiteral("links.pdf"));
+    const QString json = Tool(QStringLiteral("qpdf"), {QStringLiteral("--json"), path});
+    EXPECT_TRUE(json.contains(QStringLiteral("\"/URI\": \"u:https://example.com/a)b\""))) << json.toStdString();
+    EXPECT_TRUE(json.contains(QStringLiteral("https://example.com/%C3%A9")));
+    const QString text = Tool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("first")) && text.contains(QStringLiteral("second")));
+}
+
+TEST_F(PdfLinksAndArchive, ArchiveFormChecklist)
+{
+    const QByteArray bytes = ArchiveDocument(QStringLiteral("R&D <Q1>"));
+    EXPECT_TRUE(bytes.startsWith("%PDF-1.4\r\n"));
+    const QString path = Save(bytes, QStringLiteral("archive.pdf"));
+
+    // Objects 1 to 7 in their order.
+    struct Expected
+    {
+        int Number;
+        const char *Content;
+    } objects[] = {{1, "/Type/Catalog/Pages 2 0 R/OutputIntents[3 0 R]/Metadata 5 0 R"},
+                   {2, "/Type/Pages"},
+                   {3, "/Type/OutputIntent/OutputCondition()/OutputConditionIdentifier(sRGB)/RegistryName(http://www.color.org)"
+                       "/Info(sRGB IEC61966-2.1)/S/GTS_PDFA1/DestOutputProfile 4 0 R"},
+                   {4, "/N 3"},
+                   {5, "/Subtype/XML/Type/Metadata"},
+                   {6, "/Producer <>"},
+                   {7, "/Type/Page/"}};
+    for (const Expected &o : objects) {
+        const QByteArray header = QByteArray::number(o.Number) + " 0 obj\r\n<<";
+        const qsizetype at = bytes.indexOf(header);
+        ASSERT_GE(at, 0) << o.Number;
+        EXPECT_TRUE(bytes.mid(at, 400).contains(o.Content)) << o.Number << ": " << bytes.mid(at, 200).toStdString();
+    }
+    EXPECT_FALSE(bytes.contains("/MarkInfo"));
+    EXPECT_FALSE(bytes.contains("/StructTreeRoot"));
+
+    // The profile is the installed one, byte for byte.
+    QFile profile(kProfile);
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    const ToolRun stream = Execute(QStringLiteral("qpdf"), {QStringLiteral("--show-object=4"), QStringLiteral("--filtered-stream-data"), path});
+    QProcess raw;
+    raw.start(QStringLiteral("qpdf"), {QStringLiteral("--show-object=4"), QStringLiteral("--filtered-stream-data"), path});
+    ASSERT_TRUE(raw.waitForFinished(60000));
+    EXPECT_EQ(raw.readAllStandardOutput(), profile.readAll());
+    EXPECT_EQ(stream.ExitCode, 0);
+
+    // The metadata: its length counts its bytes; it reads as XML and names the title as the
+    // information dictionary does.
+    const qsizetype start = bytes.indexOf("/Subtype/XML/Type/Metadata>>\r\nstream\r\n") + 38;
+    const qsizetype end = bytes.indexOf("\r\nendstream", start);
+    const QByteArray packet = bytes.mid(start, end - start);
+    const auto length = QRegularExpression(QStringLiteral("5 0 obj\\r\\n<</Length (\\d+)")).match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(length.hasMatch());
+    EXPECT_EQ(length.captured(1).toInt(), packet.size());
+    EXPECT_TRUE(packet.startsWith("<?xpacket begin=\"\xEF\xBB\xBF\""));
+    EXPECT_TRUE(packet.contains("<pdfaid:part>1</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>"));
+    EXPECT_TRUE(packet.contains("<rdf:li xml:lang=\"x-default\">R&amp;D &lt;Q1&gt;</rdf:li>"));
+    const QString xml = m_dir.filePath(QStringLiteral("meta.xml"));
+    QFile xmlFile(xml);
+    ASSERT_TRUE(xmlFile.open(QIODevice::WriteOnly));
+    xmlFile.write(packet);
+    xmlFile.close();
+    Tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml});
+    EXPECT_TRUE(Tool(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), path}).contains(QStringLiteral("pdfaid:part")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Title: +R&D <Q1>\\n")).match(Tool(QStringLiteral("pdfinfo"), {path})).hasMatch());
+
+    // Every font embedded although EmbedFonts is off; descendants map glyphs by identity; links
+    // print.
+    const QStringList fonts = Tool(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n')).mid(2);
+    int listed = 0;
+    for (const QString &line : fonts) {
+        const QStringList cells = line.simplified().split(QLatin1Char(' '));
+        if (cells.size() < 6)
+            continue;
+        ++listed;
+        EXPECT_EQ(cells[cells.size() - 5], QStringLiteral("yes")) << line.toStdString();
+    }
+    EXPECT_GE(listed, 3);
+    EXPECT_TRUE(bytes.contains("/Subtype/CIDFontType2/CIDToGIDMap/Identity"));
+    EXPECT_TRUE(bytes.contains("/F 4"));
+
+    // The file identifier: two equal 16-byte strings, different in the next file.
+    const QRegularExpression id(QStringLiteral("/ID\\[<([0-9A-F]{32})> <([0-9A-F]{32})>\\]"));
+    const auto first = id.match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(first.hasMatch());
+    EXPECT_EQ(first.captured(1), first.captured(2));
+    const auto second = id.match(QString::fromLatin1(ArchiveDocument(QStringLiteral("x"))));
+    ASSERT_TRUE(second.hasMatch());
+    EXPECT_NE(first.captured(1), second.captured(1));
+}
