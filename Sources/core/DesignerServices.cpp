@@ -77,6 +77,16 @@ std::optional<TJsonWizardResult> TDesignerServices::JsonWizard(const TJsonWizard
     return std::nullopt;
 }
 
+std::optional<TConnectionEditorResult> TDesignerServices::ConnectionEditor(const TConnectionEditorRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> TDesignerServices::QueryBuilder(const TQueryBuilderRequest &)
+{
+    return std::nullopt;
+}
+
 TDesignerServices *DesignerServices()
 {
     return g_services;

@@ -207,6 +207,28 @@ struct TJsonWizardResult
     QStringList Paths;
 };
 
+// The connection editor of a database: its definition lines in an editor with templates, a test
+// connection and the database's tables. OK gives the edited lines and, when a table was chosen,
+// its name (the database then adds a query on it).
+struct TConnectionEditorRequest
+{
+    TFmxObject *Database = nullptr;
+    QStringList Params;
+    QString VendorLib;
+};
+struct TConnectionEditorResult
+{
+    QStringList Params;
+    QString Table;
+};
+// The query builder of a query: its statement, the database's tables and fields, a trial run.
+// OK gives the statement (the builder may have added the query's tags and parameters).
+struct TQueryBuilderRequest
+{
+    TFmxObject *Query = nullptr;
+    QString Sql;
+};
+
 class TDesignerServices
 {
 public:
@@ -229,6 +251,8 @@ public:
     virtual std::optional<QList<TRegisterRow>> RegistersList(const TRegistersListRequest &Request);
     virtual void TagGroupList(const TTagGroupListRequest &Request);
     virtual std::optional<TJsonWizardResult> JsonWizard(const TJsonWizardRequest &Request);
+    virtual std::optional<TConnectionEditorResult> ConnectionEditor(const TConnectionEditorRequest &Request);
+    virtual std::optional<QString> QueryBuilder(const TQueryBuilderRequest &Request);
 };
 
 // The scheme whose objects the pickers of Obj list; null outside a scheme.

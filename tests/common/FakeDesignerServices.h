@@ -36,6 +36,8 @@ public:
     TOperation<QList<TRegisterRow>, TRegistersListRequest> RegistersLists;
     QList<TTagGroupListRequest> TagGroupLists;
     TOperation<TJsonWizardResult, TJsonWizardRequest> JsonWizards;
+    TOperation<TConnectionEditorResult, TConnectionEditorRequest> ConnectionEditors;
+    TOperation<QString, TQueryBuilderRequest> QueryBuilders;
 
     std::optional<TObjectListResult> ObjectList(const TObjectListRequest &R) override { return ObjectLists.Call(R); }
     std::optional<QString> SelectInList(const TSelectInListRequest &R) override { return SelectInLists.Call(R); }
@@ -61,6 +63,11 @@ public:
     }
     void TagGroupList(const TTagGroupListRequest &R) override { TagGroupLists.append(R); }
     std::optional<TJsonWizardResult> JsonWizard(const TJsonWizardRequest &R) override { return JsonWizards.Call(R); }
+    std::optional<TConnectionEditorResult> ConnectionEditor(const TConnectionEditorRequest &R) override
+    {
+        return ConnectionEditors.Call(R);
+    }
+    std::optional<QString> QueryBuilder(const TQueryBuilderRequest &R) override { return QueryBuilders.Call(R); }
 
 private:
     TDesignerServices *m_previous;

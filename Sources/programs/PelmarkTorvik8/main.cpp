@@ -17,6 +17,7 @@
 #include "GraphicsRegistration.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
+#include "DataSourceRegistration.h"
 #include "NetworkRegistration.h"
 #include "PDFLibPlatformServices.h"
 #include "MainForm.h"
@@ -118,6 +119,7 @@ int Run(int argc, char *argv[])
     RegisterHmiClasses();
     RegisterGraphicsClasses();
     RegisterLogicClasses();
+    RegisterDataSourceClasses();
     RegisterNetworkClasses();
     RegisterChartClasses();
     RegisterPdfLibServices();

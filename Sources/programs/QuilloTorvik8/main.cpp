@@ -10,6 +10,7 @@
 #include "GlobalDataModule.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
+#include "DataSourceRegistration.h"
 #include "NetworkRegistration.h"
 #include "PDFLibPlatformServices.h"
 #include "ProgramMode.h"
@@ -38,6 +39,7 @@ int Run(int argc, char *argv[])
     RegisterHmiClasses();
     RegisterGraphicsClasses();
     RegisterLogicClasses();
+    RegisterDataSourceClasses();
     RegisterNetworkClasses();
     RegisterChartClasses();
     RegisterPdfLibServices();

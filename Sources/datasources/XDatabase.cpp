@@ -1,0 +1,647 @@
+#include "XDatabase.h"
+#include "DbConnection.h"
+#include "DbDriverMap.h"
+#include "DbError.h"
+#include "DbRecordSet.h"
+#include "DesignerServices.h"
+#include "Dispatcher.h"
+#include "DrawingHelpers.h"
+#include "Exception.h"
+#include "GlyphBase.h"
+#include "LabelBase.h"
+#include "LogChannel.h"
+#include "ObjectNaming.h"
+#include "PopUpMenuForm.h"
+#include "Position.h"
+#include "ProgramMode.h"
+#include "ReferenceTree.h"
+#include "Strings.h"
+#include "TextHelpers.h"
+#include "Variants.h"
+#include "XAlarm.h"
+#include "XLedP.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+void RoundCorners(TXBaseTagContiner *C)
+{
+    C->SetCorners({TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight});
+    C->SetXRadius(8);
+    C->SetYRadius(8);
+}
+
+void ClearRemovedReferences(TXBaseTagContiner *C, QObject *Removed)
+{
+    if (Removed == C->AlarmError())
+        C->SetAlarmError(nullptr);
+    if (Removed == C->AlarmInfo())
+        C->SetAlarmInfo(nullptr);
+    if (Removed == C->ActiveLed())
+        C->SetActiveLed(nullptr);
+}
+
+QString ExceptionMessage()
+{
+    return ExceptionText(std::current_exception());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The database
+
+TXDatabase::TXDatabase(TComponent *AOwner)
+    : TXDbComunicator(AOwner), FConnectionParams(new TStringList(this)), FTransactionParams(new TStringList(this)),
+      FConnection(std::make_shared<TDbConnection>()), FDsignImplObject(new TDesignImplClass(this))
+{
+    RoundCorners(this);
+    CaptionLabel()->SetVisible(true);
+    SetFormatTagClassName(QStringLiteral("TXQuery"));
+    FormatButton()->SetVisible(true);
+    if (IsDesignerProgram()) {
+        WizardButton()->SetVisible(true);
+        WizardButton()->OnClick = [this](TControl *) { RunWizard(); };
+    } else {
+        SetVisible(false);
+    }
+    FDsignImplObject->SetMinSize(QSizeF(240, 44));
+    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
+        Fast->Add(QStringLiteral("AutoConnect"));
+    FDsignImplObject->IDClearNeedRebuildProperty();
+}
+
+TXDatabase::~TXDatabase()
+{
+    // The queries in it go before its QObject part does (and with it the queries' guarded
+    // pointers): they must not call back into a database being destroyed.
+    QList<QPointer<TXQuery>> Queries;
+    {
+        std::lock_guard lock(FDataLock);
+        Queries.swap(FQueries);
+    }
+    for (const QPointer<TXQuery> &Q : Queries)
+        if (Q)
+            Q->DatabaseGone(this);
+    delete FDsignImplObject;
+}
+
+void TXDatabase::SetConnectionParams(TStrings *Value)
+{
+    FConnectionParams->Assign(Value);
+}
+
+void TXDatabase::SetTransactionParams(TStrings *Value)
+{
+    FTransactionParams->Assign(Value);
+}
+
+void TXDatabase::SetConnectParmeters()
+{
+    QStringList Lines = FConnectionParams->ToStringList();
+    for (QString &Line : Lines) {
+        const qsizetype Eq = Line.indexOf(u'=');
+        if (Eq > 0 && Line.left(Eq).trimmed().compare(u"Database", Qt::CaseInsensitive) == 0)
+            Line = Line.left(Eq + 1) + ExpandProjectPath(Line.mid(Eq + 1));
+    }
+    FConnection->SetParams(Lines);
+    if (!FVendorLib.trimmed().isEmpty())
+        DoInfo(QStringLiteral(" Vendor Lib=") + FVendorLib);
+    DoInfo(QStringLiteral(" Driver=") + DbParamValue(Lines, u"DriverID").trimmed());
+}
+
+void TXDatabase::Connect()
+{
+    try {
+        FConnection->Open();
+        {
+            std::lock_guard lock(FErrorLock);
+            FError.clear();
+        }
+        DoInfo(QStringLiteral(" Active."));
+    } catch (const std::exception &) {
+        const QString Message = FConnection->ErrorText(ExceptionMessage());
+        {
+            std::lock_guard lock(FErrorLock);
+            FError = Message;
+        }
+        DoError(Message);
+    }
+}
+
+void TXDatabase::StrartTransaction()
+{
+    FConnection->StartTransaction();
+}
+
+void TXDatabase::Commit()
+{
+    FConnection->Commit();
+}
+
+void TXDatabase::CommitRetainign()
+{
+    FConnection->CommitRetaining();
+}
+
+void TXDatabase::Rollback()
+{
+    FConnection->Rollback();
+}
+
+void TXDatabase::RollbackRetainign()
+{
+    FConnection->RollbackRetaining();
+}
+
+QString TXDatabase::GetError() const
+{
+    std::lock_guard lock(FErrorLock);
+    return FError;
+}
+
+void TXDatabase::SaveCursor()
+{
+    FSavedSilent = FConnection->Silent();
+}
+
+void TXDatabase::RestoreCursor()
+{
+    FConnection->SetSilent(FSavedSilent);
+}
+
+void TXDatabase::OpenCursor()
+{
+    FConnection->SetSilent(false);
+}
+
+void TXDatabase::CloseCursor()
+{
+    FConnection->SetSilent(true);
+}
+
+void TXDatabase::AddQuery(TXQuery *Query)
+{
+    std::lock_guard lock(FDataLock);
+    if (!FQueries.contains(Query))
+        FQueries.append(Query);
+}
+
+void TXDatabase::RemoveQuery(TXQuery *Query)
+{
+    std::lock_guard lock(FDataLock);
+    FQueries.removeAll(Query);
+}
+
+void TXDatabase::IRConnect()
+{
+    // Disconnecting closes the queries opened before this step.
+    QList<QPointer<TXQuery>> Queries;
+    {
+        std::lock_guard lock(FDataLock);
+        Queries = FQueries;
+    }
+    for (const QPointer<TXQuery> &Q : Queries)
+        if (Q)
+            Q->Close();
+    FConnection->Close();
+    SetConnectParmeters();
+    if (FAutoConnect)
+        Connect();
+}
+
+void TXDatabase::IRClose() {}
+
+TPelmarkTypes TXDatabase::IDGetDesignType()
+{
+    TPelmarkTypes Types{TPelmarkType::dtNotParentBound, TPelmarkType::dtDontRotate};
+    if (IsCollapsed())
+        Types.Include(TPelmarkType::dtDontResize);
+    return Types;
+}
+
+void TXDatabase::IDSetPopUp(float PosX, float PosY)
+{
+    ShowChildClassesPopUp(this, PosX, PosY);
+}
+
+void TXDatabase::IDResize()
+{
+    SetMaxWidth(Width());
+    SetMaxHeight(Height());
+}
+
+bool TXDatabase::IDClickPropertyButton(const QString &Value)
+{
+    if (!Value.endsWith(QStringLiteral("VendorLib")))
+        return false;
+    if (TDesignerServices *Services = DesignerServices()) {
+        TTextEditRequest Request;
+        Request.Caption = QStringLiteral("Vendor library Path Editor");
+        Request.Text = FVendorLib;
+        Request.Width = 800;
+        Request.Height = 150;
+        if (const std::optional<QString> Text = Services->EditText(Request))
+            FVendorLib = *Text;
+    }
+    return true;
+}
+
+void TXDatabase::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &)
+{
+    if (NType == TXNotificationType::ntBeforeOtherDelete && CurrObject)
+        ClearRemovedReferences(this, CurrObject);
+}
+
+void TXDatabase::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), AlarmError(), this, Value);
+    AddReferenceTreeItem(QStringLiteral("AlarmInfo"), AlarmInfo(), this, Value);
+    AddReferenceTreeItem(QStringLiteral("ActiveLed"), ActiveLed(), this, Value);
+}
+
+void TXDatabase::IRSetErrotAlarmIfNil(TFmxObject *Value)
+{
+    if (!AlarmError())
+        SetAlarmError(qobject_cast<TXAlarm *>(Value));
+}
+
+void TXDatabase::IRSetInfoAlarmIfNil(TFmxObject *Value)
+{
+    if (!AlarmInfo())
+        SetAlarmInfo(qobject_cast<TXAlarm *>(Value));
+}
+
+void TXDatabase::RunWizard()
+{
+    TDesignerServices *Services = DesignerServices();
+    if (!Services)
+        return;
+    TConnectionEditorRequest Request;
+    Request.Database = this;
+    Request.Params = FConnectionParams->ToStringList();
+    Request.VendorLib = FVendorLib;
+    const std::optional<TConnectionEditorResult> Result = Services->ConnectionEditor(Request);
+    if (!Result)
+        return;
+    FConnectionParams->SetText(Result->Params.join(u'\n'));
+    if (!Result->Table.isEmpty()) {
+        TComponent *QueryOwner = Owner() ? Owner() : this;
+        auto *Query = new TXQuery(QueryOwner);
+        if (IsDesigning())
+            Query->SetState(TComponentStateFlag::csDesigning);
+        Query->SetName(MakeUniqueObjectName(QueryOwner, QStringLiteral("TXQuery")));
+        Query->SetSQL(QStringLiteral("SELECT * FROM ") + Result->Table);
+        Query->SetSize(100, 80);
+        Query->Position()->SetPoint(QPointF(10, 10));
+        Query->SetParent(this);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The query
+
+TXQuery::TXQuery(TComponent *AOwner) : TXDbComunicator(AOwner), FDsignImplObject(new TDesignImplClass(this))
+{
+    SetDataSet(std::make_unique<TDbRecordSet>());
+    RoundCorners(this);
+    CaptionLabel()->SetVisible(true);
+    SetFormatTagClassName(QStringLiteral("TXDbTag,TXDbParam"));
+    FormatButton()->SetVisible(true);
+    WizardButton()->SetVisible(true);
+    WizardButton()->OnClick = [this](TControl *) { RunWizard(); };
+    AddTagButton()->SetVisible(true);
+    AddTagButton()->OnClick = [this](TControl *) { AddNewTag(); };
+    AddParamButton()->SetVisible(true);
+    AddParamButton()->OnClick = [this](TControl *) { AddNewParam(); };
+    FDsignImplObject->SetMinSize(QSizeF(240, 44));
+    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
+        Fast->Add(QStringLiteral("SQL"));
+    FDsignImplObject->IDClearNeedRebuildProperty();
+}
+
+TXQuery::~TXQuery()
+{
+    if (FDatabase)
+        FDatabase->RemoveQuery(this);
+    delete FDsignImplObject;
+}
+
+QString TXQuery::SQL() const
+{
+    std::lock_guard lock(FDataLock);
+    return DataSet()->Sql();
+}
+
+void TXQuery::SetSQL(const QString &Value)
+{
+    std::lock_guard lock(FDataLock);
+    DataSet()->SetSql(Value);
+}
+
+void TXQuery::SetDatabase(TXDatabase *Value)
+{
+    if (FDatabase == Value)
+        return;
+    if (FDatabase)
+        FDatabase->RemoveQuery(this);
+    FDatabase = Value;
+    SetDatabaseObject(Value);
+    if (Value)
+        Value->AddQuery(this);
+}
+
+void TXQuery::DatabaseGone(TXDatabase *Database)
+{
+    if (FDatabase != Database)
+        return;
+    FDatabase = nullptr;
+    SetDatabaseObject(nullptr);
+}
+
+void TXQuery::ParentChanged()
+{
+    TXDbComunicator::ParentChanged();
+    if (auto *Db = qobject_cast<TXDatabase *>(Parent()))
+        SetDatabase(Db);
+}
+
+void TXQuery::EnsureConnected()
+{
+    const std::shared_ptr<TDbConnection> &Connection = FDatabase->Connection();
+    if (Connection->IsOpen())
+        return;
+    if (Connection->Params().isEmpty())
+        FDatabase->SetConnectParmeters();
+    FDatabase->Connect();
+    if (!Connection->IsOpen())
+        throw EDatabaseError(FDatabase->GetError());
+}
+
+QVariant TXQuery::Open()
+{
+    if (!FDatabase)
+        return QVariant();
+    return RunStatement(false);
+}
+
+QVariant TXQuery::ExecSQL()
+{
+    if (!FDatabase) {
+        DoError(QStringLiteral("No Database."));
+        return QStringLiteral("No Database.");
+    }
+    return RunStatement(true);
+}
+
+QVariant TXQuery::RunStatement(bool Execute)
+{
+    QVariant Answer = QStringLiteral("OK");
+    try {
+        EnsureConnected();
+        {
+            std::lock_guard lock(FDataLock);
+            DataSet()->SetConnection(FDatabase->Connection());
+            DataSet()->SetFetchLimit(MaxAffectRecords());
+            DataSet()->SetGenerator(FGeneratorName, FGeneratorFieldName);
+            if (Execute)
+                DataSet()->ExecSql();
+            else
+                DataSet()->Open();
+        }
+        RunOnChange();
+    } catch (const EThreadStopping &) {
+        throw;
+    } catch (const std::exception &) {
+        const QString Message = FDatabase->Connection()->ErrorText(ExceptionMessage());
+        DoError(Message);
+        Answer = Message;
+    }
+    return Answer;
+}
+
+QVariant TXQuery::RecordsAffected()
+{
+    std::lock_guard lock(FDataLock);
+    return qint64(DataSet()->RowsAffected());
+}
+
+void TXQuery::ToDbParams(TXDbParam *Param)
+{
+    try {
+        {
+            std::lock_guard lock(FDataLock);
+            DataSet()->Close();
+            DataSet()->Params().SetValue(Param->ParamName(), VarToStr(Param->Value()));
+            DataSet()->Open();
+        }
+        RunOnChange();
+    } catch (const EThreadStopping &) {
+        throw;
+    } catch (const std::exception &) {
+        DoError(FDatabase ? FDatabase->Connection()->ErrorText(ExceptionMessage()) : ExceptionMessage());
+    }
+}
+
+void TXQuery::SetRequestParam(const QString &Name, const QString &Value)
+{
+    std::lock_guard lock(FDataLock);
+    TDbParams &Params = DataSet()->Params();
+    for (int i = 0; i < Params.Count(); ++i)
+        if (Params.At(i).Name.toUpper() == Name.toUpper()) {
+            if (!Value.isEmpty())
+                Params.SetValue(Params.At(i).Name, Value);
+            return;
+        }
+}
+
+void TXQuery::IRInitialize()
+{
+    if (!FDatabase)
+        return;
+    SetDatabaseObject(FDatabase);
+    std::lock_guard lock(FDataLock);
+    DataSet()->SetConnection(FDatabase->Connection());
+    DataSet()->SetGenerator(FGeneratorName, FGeneratorFieldName);
+    ClearTags();
+    for (TFmxObject *Child : ChildList()) {
+        if (auto *Tag = qobject_cast<TXDbTag *>(Child))
+            CollectTag(Tag);
+        else if (auto *Param = qobject_cast<TXDbParam *>(Child))
+            if (DataSet()->Params().Contains(Param->ParamName()))
+                DataSet()->Params().SetValue(Param->ParamName(), Param->DefaultValue());
+    }
+}
+
+void TXQuery::IRConnect()
+{
+    if (!FAutoOpen)
+        return;
+    if (!FDatabase) {
+        DoError(QStringLiteral("No Database."));
+        return;
+    }
+    Open();
+}
+
+TPelmarkTypes TXQuery::IDGetDesignType()
+{
+    TPelmarkTypes Types{TPelmarkType::dtNotParentBound, TPelmarkType::dtDontRotate};
+    if (IsCollapsed())
+        Types.Include(TPelmarkType::dtDontResize);
+    return Types;
+}
+
+void TXQuery::IDSetPopUp(float PosX, float PosY)
+{
+    ShowChildClassesPopUp(this, PosX, PosY);
+}
+
+void TXQuery::IDResize()
+{
+    SetMaxWidth(Width());
+    SetMaxHeight(Height());
+}
+
+bool TXQuery::IDClickPropertyButton(const QString &Value)
+{
+    if (Value != u"SQL")
+        return false;
+    if (TDesignerServices *Services = DesignerServices()) {
+        TTextEditRequest Request;
+        Request.Caption = QStringLiteral("SQL  Editor");
+        Request.Text = SQL();
+        Request.SyntaxIndex = 1;
+        if (const std::optional<QString> Text = Services->EditText(Request))
+            SetSQL(*Text);
+    }
+    return true;
+}
+
+void TXQuery::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &)
+{
+    if (NType != TXNotificationType::ntBeforeOtherDelete || !CurrObject)
+        return;
+    ClearRemovedReferences(this, CurrObject);
+    if (CurrObject == FDatabase)
+        SetDatabase(nullptr);
+}
+
+void TXQuery::IDAddOnReferangesOnObject(TFmxObject *Value)
+{
+    AddReferenceTreeItem(QStringLiteral("AlarmError"), AlarmError(), this, Value);
+    AddReferenceTreeItem(QStringLiteral("AlarmInfo"), AlarmInfo(), this, Value);
+    AddReferenceTreeItem(QStringLiteral("ActiveLed"), ActiveLed(), this, Value);
+    AddReferenceTreeItem(QStringLiteral("Database"), FDatabase, this, Value);
+}
+
+void TXQuery::IRSetErrotAlarmIfNil(TFmxObject *Value)
+{
+    if (!AlarmError())
+        SetAlarmError(qobject_cast<TXAlarm *>(Value));
+}
+
+template <class T>
+static T *NewChild(TXQuery *Query, const char *ClassName)
+{
+    TComponent *ChildOwner = Query->Owner() ? Query->Owner() : Query;
+    auto *Child = new T(ChildOwner);
+    if (Query->IsDesigning())
+        Child->SetState(TComponentStateFlag::csDesigning);
+    Child->SetName(MakeUniqueObjectName(ChildOwner, QString::fromLatin1(ClassName)));
+    Child->Position()->SetPoint(QPointF(20 + QRandomGenerator::global()->bounded(10), 20 + QRandomGenerator::global()->bounded(10)));
+    Child->SetParent(Query);
+    PostLogMessage(QStringLiteral("ROI"));
+    return Child;
+}
+
+void TXQuery::AddNewTag()
+{
+    NewChild<TXDbTag>(this, "TXDbTag");
+}
+
+void TXQuery::AddNewParam()
+{
+    NewChild<TXDbParam>(this, "TXDbParam");
+}
+
+void TXQuery::RunWizard()
+{
+    TDesignerServices *Services = DesignerServices();
+    if (!Services)
+        return;
+    TQueryBuilderRequest Request;
+    Request.Query = this;
+    Request.Sql = SQL();
+    if (const std::optional<QString> Sql = Services->QueryBuilder(Request))
+        SetSQL(*Sql);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The query parameter
+
+TXDbParam::TXDbParam(TComponent *AOwner) : TXTagBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
+{
+    SetSize(20, 20);
+    SetTabStop(false);
+    SetHitTest(true);
+    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
+        Fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->IRSetIcon(this);
+    FDsignImplObject->IDClearNeedRebuildProperty();
+}
+
+TXDbParam::~TXDbParam()
+{
+    delete FDsignImplObject;
+}
+
+QVariant TXDbParam::Value() const
+{
+    std::lock_guard lock(FValueLock);
+    return FValue;
+}
+
+void TXDbParam::SetValue(const QVariant &Value)
+{
+    {
+        std::lock_guard lock(FValueLock);
+        FValue = Value;
+    }
+    if (IsDesigning() || IsLoading())
+        return;
+    if (auto *Source = qobject_cast<TXDbComunicator *>(Parent()))
+        Source->ToDbParams(this);
+    FDsignImplObject->AllLinkValueRun(this);
+}
+
+void TXDbParam::SetParamName(const QString &Value)
+{
+    FParamName = Value;
+    if (IsDesigning())
+        SetHint(Name() + u'\r' + Value);
+}
+
+TPelmarkTypes TXDbParam::IDGetDesignType()
+{
+    TPelmarkTypes Types{TPelmarkType::dtDontResize, TPelmarkType::dtDontRotate};
+    if (TFmxObject *P = Parent())
+        if (auto *Host = dynamic_cast<IDesignInterface *>(P->Parent()))
+            if (Host->IDGetClassType().Contains(TXClassType::ctServer))
+                return Types;
+    Types.Include(TPelmarkType::dtValueIn);
+    return Types;
+}
+
+QString TXDbParam::IDGetShortInfo()
+{
+    return u'"' + QString(FParamName).replace(u"\""_qs, u"\"\""_qs) + u'"';
+}
+
+void TXDbParam::AfterPaint()
+{
+    TXTagBase::AfterPaint();
+    if (IsDesigning())
+        PaintIOMarkers(TDesignImplClass::GetPointIO(this), Canvas());
+}

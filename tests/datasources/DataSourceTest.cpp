@@ -1,0 +1,314 @@
+// The database, query, tags and parameters on an SQLite file in the project's folder, through the
+// scheme's run phases.
+#include "ComponentReader.h"
+#include "ComponentWriter.h"
+#include "CoreRegistries.h"
+#include "DbConnection.h"
+#include "Exception.h"
+#include "RequestSource.h"
+#include "Strings.h"
+#include "TestSupport.h"
+#include "Variants.h"
+#include "WaitUntil.h"
+#include "XAlarm.h"
+#include "XDatabase.h"
+#include "XScheme.h"
+#include "XScript.h"
+#include "XValue.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// A request handler as the web server's method objects are: the query nested in it reads the
+// request's parameters and body.
+class TTestRequest : public TRectangle, public IRequestSource
+{
+public:
+    using TRectangle::TRectangle;
+    QStringList RequestParams() const override { return Params; }
+    QByteArray RequestBody() const override { return Body; }
+    QString RequestCharset() const override { return Charset; }
+    QStringList Params;
+    QByteArray Body;
+    QString Charset;
+};
+
+struct DataSources : ::testing::Test
+{
+    QTemporaryDir project;
+    TXScheme scheme;
+    TXAlarm *info = new TXAlarm(&scheme);
+    TXAlarm *errors = new TXAlarm(&scheme);
+    TXDatabase *database = new TXDatabase(&scheme);
+    TXQuery *query = new TXQuery(&scheme);
+    TXValue *label = new TXValue(&scheme);
+    int changes = 0;
+
+    DataSources()
+    {
+        SetProjectFolder(project.path());
+        info->SetName(QStringLiteral("Info"));
+        errors->SetName(QStringLiteral("Errors"));
+        scheme.SetAlarmInfo(info);
+        scheme.SetAlarmError(errors);
+        database->SetName(QStringLiteral("Database1"));
+        database->SetParent(&scheme);
+        database->ConnectionParams()->SetText(QStringLiteral("DriverID=SQLite\nDatabase=@t.sdb"));
+        database->SetAutoConnect(true);
+        query->SetName(QStringLiteral("Query1"));
+        query->SetParent(database);
+        label->SetName(QStringLiteral("Label1"));
+        label->SetParent(&scheme);
+        query->SetOnChangeRecord(TXLangEvent(nullptr, [this] { ++changes; }));
+        // the table, made by another connection
+        TDbConnection c;
+        c.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath("t.sdb")});
+        c.Open();
+        c.Execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT, QTY INTEGER)"));
+        c.StartTransaction();
+        for (int i = 1; i <= 250; ++i) {
+            TDbParams p;
+            p.SetNames({"id"});
+            p.SetValue(u"id", i);
+            c.Execute(QStringLiteral("INSERT INTO T VALUES (:id, 'row ' || :id, NULL)"), p);
+        }
+        c.Commit();
+    }
+    ~DataSources() override
+    {
+        scheme.RunTimeCloseAll();
+        SetProjectFolder(QString());
+    }
+
+    TXDbTag *Tag(const QString &Field, TXDBTagType Type = TXDBTagType::ttReal, TXValue *Sink = nullptr)
+    {
+        auto *tag = new TXDbTag(&scheme);
+        tag->SetName(QStringLiteral("DbTag") + Field);
+        tag->SetFieldName(Field);
+        tag->SetTagType(Type);
+        tag->SetParent(query);
+        if (Sink) {
+            auto *link = new TXLinkToValue(&scheme);
+            link->SetParent(tag);
+            link->SetToObject(Sink);
+        }
+        return tag;
+    }
+    TXDbParam *Param(const QString &Name, const QString &ParamName, const QString &Default = QString())
+    {
+        auto *param = new TXDbParam(&scheme);
+        param->SetName(Name);
+        param->SetParamName(ParamName);
+        param->SetDefaultValue(Default);
+        param->SetParent(query);
+        return param;
+    }
+    // The run start: prepare on the UI thread, the connect step as the scheme's task runs it.
+    void Run()
+    {
+        scheme.RunTimePrepareAll();
+        std::atomic<bool> connected{false};
+        std::thread connect([&] {
+            scheme.RunTimeConnectAll();
+            connected = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return connected.load(); }));
+        connect.join();
+    }
+    static bool Reported(TXAlarm *Alarm, const QString &Text)
+    {
+        for (const QString &line : Alarm->History())
+            if (line.endsWith(Text))
+                return true;
+        return Alarm->Text() == Text;
+    }
+};
+
+TEST_F(DataSources, ParameterRunsTheQueryAgain)
+{
+    query->SetSQL(QStringLiteral("SELECT * FROM T WHERE ID = :ID"));
+    query->SetAutoOpen(true);
+    TXDbParam *id = Param(QStringLiteral("DbParam1"), QStringLiteral("id"), QStringLiteral("5"));
+    TXDbParam *wrong = Param(QStringLiteral("DbParam2"), QStringLiteral("X"));
+    Tag(QStringLiteral("NAME"), TXDBTagType::ttReal, label);
+    EXPECT_EQ(query->Database(), database) << "a query put into a database works through it";
+    Run();
+    EXPECT_TRUE(Reported(info, QStringLiteral("Database1: Driver=SQLite")));
+    EXPECT_TRUE(Reported(info, QStringLiteral("Database1: Active.")));
+    EXPECT_EQ(VarToStr(label->Value()), "row 5");
+    EXPECT_EQ(VarToInt(query->RecordCount()), 1);
+
+    id->SetValue(7);
+    EXPECT_EQ(VarToStr(label->Value()), "row 7");
+    wrong->SetValue(1);
+    EXPECT_TRUE(Reported(errors, QStringLiteral("Query1:Parameter X Not Found.")));
+    EXPECT_FALSE(VarToBool(query->IsOpen()));
+}
+
+TEST_F(DataSources, SourceOperations)
+{
+    query->SetSQL(QStringLiteral("SELECT * FROM T ORDER BY ID"));
+    TXValue *nameSink = new TXValue(&scheme);
+    TXDbTag *name = Tag(QStringLiteral("NAME"), TXDBTagType::ttReal, nameSink);
+    TXDbTag *qty = Tag(QStringLiteral("QTY"));
+    qty->SetDefaultValue(QStringLiteral("9"));
+    TXDbTag *note = Tag(QStringLiteral("NOTE"), TXDBTagType::ttVirtual);
+    note->SetDefaultValue(QStringLiteral("new"));
+    Run();
+
+    // a database has no record set of its own
+    database->Next();
+    EXPECT_TRUE(VarToBool(database->Eof()));
+    EXPECT_FALSE(VarToBool(database->IsOpen()));
+    EXPECT_EQ(VarToInt(database->RecordNo()), -1);
+    EXPECT_EQ(VarToInt(database->RecordCount()), -1);
+    EXPECT_FALSE(VarToBool(database->Locate(QStringLiteral("ID"), 1)));
+    EXPECT_EQ(VarToStr(database->RecordsToJson()), "?");
+
+    // a closed query: Delete still notifies; navigation does not
+    EXPECT_EQ(VarToInt(query->RecordNo()), -1);
+    query->Next();
+    EXPECT_EQ(changes, 0);
+    query->Delete();
+    EXPECT_EQ(changes, 1);
+
+    // MaxAffectRecords bounds the rows read
+    EXPECT_EQ(VarToStr(query->Open()), "OK");
+    EXPECT_EQ(VarToInt(query->RecordCount()), 100);
+    EXPECT_EQ(VarToStr(nameSink->Value()), "row 1");
+    query->GoToRec(3);
+    EXPECT_EQ(VarToInt(query->RecordNo()), 3);
+    EXPECT_EQ(VarToStr(nameSink->Value()), "row 1") << "GoToRec notifies nobody";
+    query->GoToRec(101);
+    EXPECT_EQ(VarToInt(query->RecordNo()), 3);
+    EXPECT_TRUE(VarToBool(query->Locate(QStringLiteral("name"), QStringLiteral("ROW 42"))));
+    EXPECT_EQ(VarToStr(nameSink->Value()), "row 42");
+    const int before = changes;
+    EXPECT_FALSE(VarToBool(query->Locate(QStringLiteral("ID"), 9999)));
+    EXPECT_EQ(changes, before + 1) << "a failed Locate notifies too";
+    query->Post();
+    query->Cancel();
+    EXPECT_EQ(changes, before + 1) << "nothing to post or cancel: no notice";
+
+    // a real tag's write changes the field; its links run at the next notice
+    name->SetValue(QStringLiteral("forty-two"));
+    EXPECT_EQ(VarToStr(nameSink->Value()), "row 42");
+    EXPECT_EQ(VarToStr(query->GetFieldName(QStringLiteral("NAME"))), "forty-two");
+    query->Post();
+    EXPECT_EQ(VarToStr(nameSink->Value()), "forty-two");
+
+    // Append: defaults (a real tag writes its field, a virtual one holds it), posted, read back
+    query->Append();
+    query->SetFieldName(QStringLiteral("ID"), 1000);
+    query->SetFieldName(QStringLiteral("NAME"), QStringLiteral("appended"));
+    EXPECT_EQ(VarToStr(note->Value()), "new");
+    query->Post();
+    auto *other = new TXQuery(&scheme);
+    other->SetDatabase(database);
+    other->SetSQL(QStringLiteral("SELECT NAME, QTY FROM T WHERE ID = 1000"));
+    other->IRInitialize();
+    EXPECT_EQ(VarToStr(other->Open()), "OK");
+    EXPECT_EQ(VarToStr(other->GetFieldName(QStringLiteral("QTY"))), "9");
+    EXPECT_EQ(VarToStr(other->RecordsToJson()), R"([{"NAME":"appended","QTY":9}])");
+
+    // a statement the database refuses: its text as the answer and on the error alarm
+    query->SetSQL(QStringLiteral("SELEC * FROM T"));
+    const QString answer = VarToStr(query->Open());
+    EXPECT_TRUE(answer.contains(QStringLiteral("syntax error"))) << answer.toStdString();
+    EXPECT_TRUE(Reported(errors, QStringLiteral("Query1:") + answer));
+    // ExecSQL without a database says so
+    auto *lone = new TXQuery(&scheme);
+    lone->SetName(QStringLiteral("Lone"));
+    lone->SetAlarmError(errors);
+    EXPECT_EQ(VarToStr(lone->ExecSQL()), "No Database.");
+    EXPECT_TRUE(Reported(errors, QStringLiteral("Lone:No Database.")));
+    EXPECT_TRUE(VarIsEmpty(lone->Open()));
+}
+
+TEST_F(DataSources, RequestParameters)
+{
+    auto *request = new TTestRequest(&scheme);
+    request->SetParent(&scheme);
+    query->SetParent(request);
+    query->SetDatabase(database);
+    query->SetSQL(QStringLiteral("SELECT * FROM T WHERE ID = :ID OR NAME = :NAME"));
+    Run();
+    auto rows = [&] {
+        query->Open();
+        QStringList names;
+        for (query->First(); !VarToBool(query->Eof()); query->Next())
+            names << VarToStr(query->GetFieldName(QStringLiteral("NAME")));
+        return names;
+    };
+    request->Body = R"({"SET":{"ID":7,"NAME":"row 9"}})";
+    query->reqJParamsToSQL();
+    EXPECT_EQ(rows(), QStringList({"row 7", "row 9"}));
+    for (const QByteArray &body : {QByteArray(R"({"GET":{"ID":8}})"), QByteArray(R"({"SET":[8]})"),
+                                   QByteArray(R"({"SET":{"id":""}})"), QByteArray("{\"SET\":"), QByteArray()}) {
+        request->Body = body;
+        query->reqJParamsToSQL();
+        EXPECT_EQ(rows(), QStringList({"row 7", "row 9"})) << body.constData();
+    }
+    request->Body = QByteArray("{\"SET\":{\"name\":\"caf\xC3\xA9\",\"ID\":\"x'); DROP TABLE T; --\"}}");
+    query->reqJParamsToSQL();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(VarToStr(query->RecordCount()), "0");
+    request->Params = {QStringLiteral("id=12"), QStringLiteral("other=1"), QStringLiteral("NAME=")};
+    query->reqParamsToSQL();
+    EXPECT_EQ(rows(), QStringList({"row 12"}));
+    TDbConnection c;
+    c.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath("t.sdb")});
+    c.Open();
+    EXPECT_EQ(VarToInt(c.Execute(QStringLiteral("SELECT COUNT(*) FROM T")).Rows[0][0]), 250);
+}
+
+TEST_F(DataSources, ScriptsAndStreaming)
+{
+    query->SetSQL(QStringLiteral("SELECT ID, NAME FROM T WHERE ID <= 3 ORDER BY ID"));
+    Run();
+    auto *script = new TXScript(&scheme);
+    script->SetName(QStringLiteral("Script1"));
+    for (TFmxObject *target : {static_cast<TFmxObject *>(query), static_cast<TFmxObject *>(database)}) {
+        auto *ref = new TXObjectRef(&scheme);
+        ref->SetRefObject(target);
+        ref->SetParent(script);
+    }
+    script->SetScriptCode(QStringLiteral(
+        "begin\n"
+        "  Script1.Param1 := Query1.Open;\n"
+        "  Query1.GoToRec(2);\n"
+        "  Script1.Param2 := Query1.GetFieldName('NAME') + '/' + IntToStr(Query1.RecordNo);\n"
+        "  if Query1.Locate('ID', 3) then Script1.Param3 := Query1.RecordsToJson;\n"
+        "  Database1.StrartTransaction;\n"
+        "  Database1.RollbackRetainign;\n"
+        "  Database1.Rollback;\n"
+        "end."));
+    script->IRAfterRun();
+    ASSERT_FALSE(script->CompileError()) << errors->Text().toStdString();
+    script->Run();
+    EXPECT_EQ(VarToStr(script->Param1()), "OK");
+    EXPECT_EQ(VarToStr(script->Param2()), "row 2/2");
+    EXPECT_EQ(VarToStr(script->Param3()), R"([{"ID":1,"NAME":"row 1"},{"ID":2,"NAME":"row 2"},{"ID":3,"NAME":"row 3"}])");
+
+    // the connection definition is saved as typed, password line included
+    database->ConnectionParams()->SetText(QStringLiteral("DriverID=PG\nPassword=secret\nDatabase=@x"));
+    std::unique_ptr<TComponent> copy(ComponentFromText(ComponentToText(database)));
+    auto *read = qobject_cast<TXDatabase *>(copy.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->ConnectionParams()->ToStringList(), QStringList({"DriverID=PG", "Password=secret", "Database=@x"}));
+    query->SetGeneratorName(QStringLiteral("GEN_T"));
+    const QString queryText = ComponentToText(query);
+    EXPECT_FALSE(queryText.contains(QStringLiteral("MaxAffectRecords"))) << "the default is not written";
+    std::unique_ptr<TComponent> queryCopy(ComponentFromText(queryText));
+    auto *readQuery = qobject_cast<TXQuery *>(queryCopy.get());
+    ASSERT_NE(readQuery, nullptr);
+    EXPECT_EQ(readQuery->SQL(), query->SQL());
+    EXPECT_EQ(readQuery->GeneratorName(), "GEN_T");
+    EXPECT_EQ(readQuery->MaxAffectRecords(), 100);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// Scripts drive a database object on PostgreSQL: a transaction rolled back keeps nothing, and a
+// wrong password is reported with the server's text and without the password.
+#include "DbTestSupport.h"
+#include "Strings.h"
+#include "XAlarm.h"
+#include "XDatabase.h"
+#include "XScheme.h"
+#include "XScript.h"
+#include "XValue.h"
+
+namespace {
+
+struct PostgresSource : ::testing::Test
+{
+    TXScheme scheme;
+    TXAlarm *errors = new TXAlarm(&scheme);
+    TXDatabase *database = new TXDatabase(&scheme);
+    TXQuery *query = new TXQuery(&scheme);
+    QStringList params = PeerParams(QStringLiteral("postgres"), QStringLiteral("PG"));
+
+    PostgresSource()
+    {
+        database->SetName(QStringLiteral("Database1"));
+        database->SetParent(&scheme);
+        database->SetAlarmError(errors);
+        query->SetName(QStringLiteral("Query1"));
+        query->SetParent(database);
+        query->SetAlarmError(errors);
+    }
+    void RunScript(const QString &Code)
+    {
+        auto *script = new TXScript(&scheme);
+        script->SetName(QStringLiteral("Script1"));
+        for (TFmxObject *target : {static_cast<TFmxObject *>(query), static_cast<TFmxObject *>(database)}) {
+            auto *ref = new TXObjectRef(&scheme);
+            ref->SetRefObject(target);
+            ref->SetParent(script);
+        }
+        script->SetScriptCode(Code);
+        script->IRAfterRun();
+        std::unique_ptr<TXScript> owned(script);
+        ASSERT_FALSE(script->CompileError());
+        script->Run();
+    }
+};
+
+TEST_F(PostgresSource, RolledBackTransactionLeavesNoRow)
+{
+    ASSERT_FALSE(params.isEmpty());
+    database->ConnectionParams()->SetText(params.join(u'\n'));
+    const QString table = UniqueTable("src");
+    database->IRConnect();
+    database->Connect();
+    database->Connection()->Execute(QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY, NAME TEXT)").arg(table));
+    query->SetSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'gone')").arg(table));
+    RunScript(QStringLiteral("begin\n"
+                             "  Database1.StrartTransaction;\n"
+                             "  Script1.Param1 := Query1.ExecSQL;\n"
+                             "  Script1.Param2 := Query1.RecordsAffected;\n"
+                             "  Database1.RollbackRetainign;\n"
+                             "  Database1.Commit;\n"
+                             "end."));
+    EXPECT_FALSE(database->Connection()->InTransaction());
+    TDbConnection other;
+    other.SetParams(params);
+    other.Open();
+    EXPECT_EQ(VarToInt(other.Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).Rows[0][0]), 0);
+    other.Execute(QStringLiteral("DROP TABLE %1").arg(table));
+}
+
+TEST_F(PostgresSource, WrongPasswordIsReportedWithoutIt)
+{
+    ASSERT_FALSE(params.isEmpty());
+    const QString wrong = QStringLiteral("Not-The-Password-815");
+    QStringList lines = params;
+    lines.removeIf([](const QString &l) { return l.startsWith(u"Password="); });
+    lines << QStringLiteral("Password=") + wrong;
+    database->ConnectionParams()->SetText(lines.join(u'\n'));
+    database->IRConnect();
+    RunScript(QStringLiteral("begin Database1.Connect; end."));
+    EXPECT_TRUE(errors->Text().startsWith(QStringLiteral("Database1:"))) << errors->Text().toStdString();
+    EXPECT_TRUE(errors->Text().contains(QStringLiteral("password authentication failed")));
+    EXPECT_TRUE(database->GetError().contains(QStringLiteral("password authentication failed")));
+    QStringList texts = errors->History();
+    texts << database->GetError();
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(wrong));
+    // a query's Open connects first and answers the same failure
+    query->SetSQL(QStringLiteral("SELECT 1"));
+    const QString answer = VarToStr(query->Open());
+    EXPECT_TRUE(answer.contains(QStringLiteral("password authentication failed"))) << answer.toStdString();
+    EXPECT_FALSE(answer.contains(wrong));
+}
+
+} // namespace
