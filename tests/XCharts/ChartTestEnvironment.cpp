@@ -1,4 +1,5 @@
 // The registrations the programs make at start-up, made before the first test of this program.
+#include "CXPlatform.h"
 #include "ChartRegistration.h"
 #include "ClassRegistry.h"
 #include "UiRegistration.h"
@@ -14,6 +15,7 @@ public:
         RegisterRtlClasses();
         RegisterUiClasses();
         RegisterChartClasses();
+        FillSystemFonts();
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include "CXPlatform.h"
 #include "ChartRegistration.h"
 #include "ClassRegistry.h"
 #include "CodeEditorRegistration.h"
@@ -125,6 +126,8 @@ int Run(int argc, char *argv[])
     RegisterPdfLibServices();
     RegisterDesignerServices();
     QApplication app(argc, argv);
+    // The font families the pictures look up, listed before any worker thread starts.
+    FillSystemFonts();
     // The shared pictures and styles, the designer's own pictures, then the window.
     CreateGlobalDataModule();
     CreateDesignDataModule();

@@ -1,6 +1,7 @@
 // The runner: opens a project beside the program and runs it for operators.
 #include <QApplication>
 #include "BaseForm.h"
+#include "CXPlatform.h"
 #include "ChartRegistration.h"
 #include "ClassRegistry.h"
 #include "CodeEditorRegistration.h"
@@ -44,6 +45,8 @@ int Run(int argc, char *argv[])
     RegisterChartClasses();
     RegisterPdfLibServices();
     QApplication app(argc, argv);
+    // The font families the pictures look up, listed before any worker thread starts.
+    FillSystemFonts();
     // The start window's style book and every class picture come from the data module.
     CreateGlobalDataModule();
 
