@@ -1,6 +1,7 @@
 // The scope's model on the UI thread: geometry, settings and their clamps, channels fed by tag
 // writes and advanced by Update, the scroll wrap, and the flat memory of fast-fed channels.
 #include "FormatSettings.h"
+#include "PublishedMethod.h"
 #include "ScopeBase.h"
 #include "XScope.h"
 #include "XScopeTag.h"
@@ -117,6 +118,16 @@ TEST(ScopeModel, TagWritesAppendAndUpdateAdvancesOneStep)
     EXPECT_EQ(s.Serie(0), (TSerieArray{0, 5, 6}));
     EXPECT_FLOAT_EQ(s.scope->GridOffset(), -10);
     EXPECT_EQ(s.Serie(1), TSerieArray{});
+
+    // Logic and event commands reach the methods by name.
+    s.tags[1]->SetValue(8);
+    InvokePublishedMethod(s.scope.get(), QStringLiteral("Update"));
+    EXPECT_FLOAT_EQ(s.scope->GridOffset(), -20);
+    EXPECT_EQ(InvokePublishedMethod(s.scope.get(), QStringLiteral("PointsCount")).toInt(), 40);
+    InvokePublishedMethod(s.scope.get(), QStringLiteral("Clear"));
+    EXPECT_EQ(s.Serie(1), TSerieArray{});
+    s.tags[0]->SetValue(5);
+    s.tags[0]->SetValue(6);
 
     // Channel indexes are clamped into the channels.
     s.scope->UpdateData(7, 70);
