@@ -1,0 +1,114 @@
+#include "ClientHandleThread.h"
+#include "Dispatcher.h"
+#include "MqttPacket.h"
+#include "MqttSocket.h"
+#include <vector>
+
+namespace {
+
+// One thing the reader hands over: a packet, or a report when Report is set.
+struct TReaderItem
+{
+    TMQTTMessage Message;
+    QString Report;
+};
+
+} // namespace
+
+TClientHandleThread::TClientHandleThread(TTdMqtt *Owner, std::shared_ptr<TMqttSocket> Socket,
+                                         TTdMqtt::THandlers Handlers, int ReadTimeOut)
+    : FOwner(Owner), FSocket(std::move(Socket)), FHandlers(std::move(Handlers)), FReadTimeOut(ReadTimeOut)
+{
+}
+
+TClientHandleThread::~TClientHandleThread()
+{
+    TerminateAndWait();
+}
+
+void TClientHandleThread::TerminatedSet()
+{
+    FSocket->Shutdown();
+}
+
+void TClientHandleThread::Execute()
+{
+    std::vector<uint8_t> Buffer(64 * 1024);
+    TMqttPacketReader Reader;
+    std::vector<TReaderItem> Items;
+    while (!Terminated() && FSocket->Connected()) {
+        size_t Count = 0;
+        try {
+            Count = FSocket->Read(Buffer.data(), Buffer.size(), FReadTimeOut);
+        } catch (const Exception &) {
+            break;
+        }
+        if (Count == 0)
+            continue;
+        Items.clear();
+        const bool InStep = Reader.Feed(
+            std::span<const uint8_t>(Buffer.data(), Count),
+            [&Items](TMQTTMessage &&Message) { Items.push_back({std::move(Message), {}}); },
+            [&Items](const QString &Text) { Items.push_back({{}, Text}); });
+        if (!InStep)
+            FSocket->Shutdown(); // the stream cannot be followed any further
+        if (Items.empty())
+            continue;
+        try {
+            const bool Delivered = TDispatcher::Synchronize(FOwner, [this, &Items] {
+                for (const TReaderItem &Item : Items) {
+                    if (Terminated())
+                        return;
+                    try {
+                        if (!Item.Report.isNull()) {
+                            if (FHandlers.Report)
+                                FHandlers.Report(FOwner, Item.Report);
+                        } else {
+                            Dispatch(Item.Message);
+                        }
+                    } catch (...) {
+                        // A handler's failure costs its own packet only.
+                    }
+                }
+            });
+            if (!Delivered)
+                break;
+        } catch (const EThreadStopping &) {
+            break;
+        } catch (...) {
+        }
+    }
+    FOwner->ReaderLost(FSocket.get());
+}
+
+void TClientHandleThread::Dispatch(const TMQTTMessage &Message)
+{
+    const auto Data = std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(Message.Data.constData()),
+                                               size_t(Message.Data.size()));
+    if (Message.FixedHeader == 0)
+        return;
+    switch (Message.Type()) {
+    case Mqtt::TPacketType::ConnAck:
+        if (FHandlers.ConnAck)
+            FHandlers.ConnAck(FOwner, Mqtt::ConnAckText(Data));
+        break;
+    case Mqtt::TPacketType::Publish: {
+        QString Topic, Payload;
+        if (Mqtt::ParsePublish(Data, Topic, Payload) && FHandlers.Publish)
+            FHandlers.Publish(FOwner, Topic, Payload);
+        break;
+    }
+    case Mqtt::TPacketType::SubAck: {
+        int MessageID = 0, GrantedQoS = 0;
+        if (Mqtt::ParseSubAck(Data, MessageID, GrantedQoS) && FHandlers.SubAck)
+            FHandlers.SubAck(FOwner, MessageID, GrantedQoS);
+        break;
+    }
+    case Mqtt::TPacketType::PingResp:
+        if (FHandlers.PingResp)
+            FHandlers.PingResp(FOwner);
+        break;
+    default: // UNSUBACK, PUBACK and the rest are not ours to answer
+        break;
+    }
+}

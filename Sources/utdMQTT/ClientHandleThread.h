@@ -1,0 +1,36 @@
+#pragma once
+// TClientHandleThread: the reader of one MQTT connection. It reads whatever the broker sends,
+// cuts it into packets (a packet split across reads and read time-outs is completed later) and
+// hands each read's packets to the UI thread in one synchronous call, where they are dispatched
+// one at a time in arrival order while the reader waits. A handler's exception is swallowed and
+// the next packet goes on. The reader ends when its connection ends or it is terminated, then
+// tells its component, which marks itself inactive when that connection is still its current one.
+// A terminated reader delivers nothing more.
+#include "BaseThread.h"
+#include "TdMqtt.h"
+#include <memory>
+
+struct TMQTTMessage;
+
+class TClientHandleThread : public TBaseThread
+{
+public:
+    TClientHandleThread(TTdMqtt *Owner, std::shared_ptr<TMqttSocket> Socket, TTdMqtt::THandlers Handlers,
+                        int ReadTimeOut);
+    ~TClientHandleThread() override;
+
+    const TMqttSocket *Socket() const { return FSocket.get(); }
+
+protected:
+    void Execute() override;
+    // A stop cuts a waiting read short.
+    void TerminatedSet() override;
+
+private:
+    void Dispatch(const TMQTTMessage &Message);
+
+    TTdMqtt *FOwner;
+    std::shared_ptr<TMqttSocket> FSocket;
+    TTdMqtt::THandlers FHandlers;
+    int FReadTimeOut;
+};

@@ -1,0 +1,302 @@
+#include "TdMqtt.h"
+#include "ClientHandleThread.h"
+#include "Dispatcher.h"
+#include "MqttPacket.h"
+#include "MqttSocket.h"
+#include "SocketError.h"
+
+TTdMqtt::TTdMqtt(TComponent *AOwner) : TComponent(AOwner)
+{
+}
+
+TTdMqtt::~TTdMqtt()
+{
+    Close();
+    WaitForReaders();
+}
+
+QString TTdMqtt::ClientID() const
+{
+    std::lock_guard Guard(FSettingsLock);
+    return FClientID;
+}
+
+void TTdMqtt::SetClientID(const QString &Value)
+{
+    std::lock_guard Guard(FSettingsLock);
+    FClientID = Value;
+}
+
+QString TTdMqtt::Host() const
+{
+    std::lock_guard Guard(FSettingsLock);
+    return FHost;
+}
+
+void TTdMqtt::SetHost(const QString &Value)
+{
+    std::lock_guard Guard(FSettingsLock);
+    FHost = Value;
+}
+
+int TTdMqtt::Port() const
+{
+    std::lock_guard Guard(FSettingsLock);
+    return FPort;
+}
+
+void TTdMqtt::SetPort(int Value)
+{
+    std::lock_guard Guard(FSettingsLock);
+    FPort = Value;
+}
+
+QString TTdMqtt::User() const
+{
+    std::lock_guard Guard(FSettingsLock);
+    return FUser;
+}
+
+void TTdMqtt::SetUser(const QString &Value)
+{
+    std::lock_guard Guard(FSettingsLock);
+    FUser = Value;
+}
+
+QString TTdMqtt::Pwd() const
+{
+    std::lock_guard Guard(FSettingsLock);
+    return FPwd;
+}
+
+void TTdMqtt::SetPwd(const QString &Value)
+{
+    std::lock_guard Guard(FSettingsLock);
+    FPwd = Value;
+}
+
+uint TTdMqtt::TimeOut() const
+{
+    std::lock_guard Guard(FSettingsLock);
+    return FTimeOut;
+}
+
+void TTdMqtt::SetTimeOut(uint Value)
+{
+    std::lock_guard Guard(FSettingsLock);
+    FTimeOut = Value;
+}
+
+void TTdMqtt::SetOnConnAck(TConnAckEvent Handler)
+{
+    std::lock_guard Guard(FSettingsLock);
+    FHandlers.ConnAck = std::move(Handler);
+}
+
+void TTdMqtt::SetOnPublish(TPublishEvent Handler)
+{
+    std::lock_guard Guard(FSettingsLock);
+    FHandlers.Publish = std::move(Handler);
+}
+
+void TTdMqtt::SetOnPingRespEvent(TPingRespEvent Handler)
+{
+    std::lock_guard Guard(FSettingsLock);
+    FHandlers.PingResp = std::move(Handler);
+}
+
+void TTdMqtt::SetOnSubAckEvent(TSubAckEvent Handler)
+{
+    std::lock_guard Guard(FSettingsLock);
+    FHandlers.SubAck = std::move(Handler);
+}
+
+void TTdMqtt::SetOnReport(TReportEvent Handler)
+{
+    std::lock_guard Guard(FSettingsLock);
+    FHandlers.Report = std::move(Handler);
+}
+
+bool TTdMqtt::Active() const
+{
+    std::lock_guard Guard(FLock);
+    return FActive;
+}
+
+bool TTdMqtt::Connected() const
+{
+    std::lock_guard Guard(FLock);
+    return FSocket && FSocket->Connected();
+}
+
+void TTdMqtt::SetActive(bool Value)
+{
+    if (IsLoading() || IsDesigning()) {
+        std::lock_guard Guard(FLock);
+        FActive = Value;
+        return;
+    }
+    if (Value)
+        Open();
+    else
+        Close();
+}
+
+void TTdMqtt::Open()
+{
+    std::lock_guard Opening(FOpenLock);
+    if (Active())
+        return;
+    JoinFinishedReaders();
+    QString Host;
+    int Port = 0;
+    int Timeout = 0;
+    THandlers Handlers;
+    {
+        std::lock_guard Guard(FSettingsLock);
+        Host = FHost;
+        Port = FPort;
+        Timeout = int(FTimeOut);
+        Handlers = FHandlers;
+    }
+    auto Socket = std::make_shared<TMqttSocket>();
+    try {
+        Socket->Connect(Host, uint16_t(Port), Timeout);
+        {
+            std::lock_guard Guard(FLock);
+            CloseLocked(); // a closed connection's reader leaves for the ended ones
+            FSocket = Socket;
+        }
+        MQTTConnect();
+        // The handlers are in place before the reader reads its first byte.
+        auto Reader = TBaseThread::CreateRunning<TClientHandleThread>(this, Socket, std::move(Handlers), Timeout);
+        std::lock_guard Guard(FLock);
+        FReadThread = std::move(Reader);
+        if (FSocket == Socket)
+            FActive = true;
+    } catch (const Exception &E) {
+        Socket->Shutdown();
+        {
+            std::lock_guard Guard(FLock);
+            if (FSocket == Socket)
+                CloseLocked();
+        }
+        throw Exception(E.Message());
+    }
+}
+
+void TTdMqtt::Close()
+{
+    std::lock_guard Guard(FLock);
+    CloseLocked();
+}
+
+void TTdMqtt::CloseLocked()
+{
+    FActive = false;
+    if (FSocket)
+        FSocket->Shutdown();
+    FSocket.reset();
+    if (FReadThread) {
+        FReadThread->Terminate();
+        FEndedReaders.push_back(std::move(FReadThread));
+    }
+}
+
+void TTdMqtt::ReaderLost(const TMqttSocket *Socket)
+{
+    std::lock_guard Guard(FLock);
+    if (FSocket.get() != Socket)
+        return;
+    FActive = false;
+    FSocket.reset();
+    // The reader calling this is FReadThread: it stays until an opening or a wait joins it.
+}
+
+void TTdMqtt::JoinFinishedReaders()
+{
+    std::vector<std::unique_ptr<TClientHandleThread>> Finished;
+    {
+        std::lock_guard Guard(FLock);
+        for (auto It = FEndedReaders.begin(); It != FEndedReaders.end();) {
+            if ((*It)->Finished()) {
+                Finished.push_back(std::move(*It));
+                It = FEndedReaders.erase(It);
+            } else {
+                ++It;
+            }
+        }
+    }
+    for (auto &Reader : Finished)
+        TBaseThread::Free(Reader);
+}
+
+void TTdMqtt::WaitForReaders()
+{
+    std::vector<std::unique_ptr<TClientHandleThread>> Ended;
+    {
+        std::lock_guard Guard(FLock);
+        if (FReadThread && (!FSocket || FReadThread->Socket() != FSocket.get()))
+            FEndedReaders.push_back(std::move(FReadThread));
+        Ended = std::move(FEndedReaders);
+        FEndedReaders.clear();
+    }
+    for (auto &Reader : Ended)
+        TBaseThread::Free(Reader);
+}
+
+void TTdMqtt::WriteLocked(const QByteArray &Packet)
+{
+    if (!FSocket)
+        throw ENotConnected();
+    try {
+        FSocket->Write(Packet.constData(), size_t(Packet.size()), int(TimeOut()));
+    } catch (const Exception &) {
+        CloseLocked();
+        throw;
+    }
+}
+
+void TTdMqtt::MQTTConnect()
+{
+    const QByteArray Packet = Mqtt::BuildConnect(Mqtt::MakeClientIdentifier(ClientID()), User(), Pwd());
+    std::lock_guard Guard(FLock);
+    WriteLocked(Packet);
+}
+
+void TTdMqtt::MQTTPing()
+{
+    static const QByteArray Packet = Mqtt::BuildPingReq();
+    std::lock_guard Guard(FLock);
+    WriteLocked(Packet);
+}
+
+bool TTdMqtt::MQTTPublish(const QString &Topic, const QString &Payload)
+{
+    const QByteArray Packet = Mqtt::BuildPublish(Topic, Payload);
+    std::lock_guard Guard(FLock);
+    if (!FSocket)
+        return false;
+    try {
+        WriteLocked(Packet);
+    } catch (const Exception &) {
+        return false;
+    }
+    return true;
+}
+
+void TTdMqtt::MQTTSubscribe(const QString &TopicFilter)
+{
+    std::lock_guard Guard(FLock);
+    const int Id = FMessageID;
+    const QByteArray Packet = Mqtt::BuildSubscribe(uint16_t(Id), TopicFilter);
+    WriteLocked(Packet);
+    // Every reconnection subscribes again: the identifiers start over rather than run out.
+    FMessageID = Id >= 65534 ? 1 : Id + 1;
+}
+
+int TTdMqtt::NextMessageID() const
+{
+    std::lock_guard Guard(FLock);
+    return FMessageID;
+}

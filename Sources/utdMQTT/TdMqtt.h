@@ -1,0 +1,128 @@
+#pragma once
+// TTdMqtt: the system's MQTT 3.1.1 client core. It opens a plain TCP connection to a broker,
+// writes CONNECT (clean session, user name and password always present, keep-alive 40 s),
+// PUBLISH (QoS 0, retained), SUBSCRIBE (one filter, QoS 0) and PINGREQ, and runs a reader thread,
+// TClientHandleThread, that hands CONNACK, PUBLISH, SUBACK and PINGRESP to the owner's handlers.
+//
+// Threads:
+// - Every packet is built in memory and written whole under one write lock, which also guards
+//   the packet identifier; writes come from any thread (publishing from the thread that writes a
+//   tag, CONNECT and SUBSCRIBE from whoever connects, PINGREQ from a watchdog).
+// - The handlers run on the UI thread, one packet at a time in arrival order, while the reader
+//   waits. The reader uses copies of the handlers taken when its connection was opened.
+// - Closing (SetActive(false), a failed write, the broker going away) never waits for the reader:
+//   it shuts the connection down and the reader ends by itself; ended readers are joined by the
+//   next opening, by WaitForReaders and by the destructor. So a handler that the reader runs may
+//   close and reopen the connection.
+//
+// Errors: opening raises the failure's message; MQTTPing and MQTTSubscribe raise after a write
+// error (having closed the connection); MQTTPublish never raises for the connection and answers
+// whether the packet was written. Packets the reader cannot keep (over 1 MiB of data) are read past
+// and a broken Remaining Length closes the connection; both are told to OnReport.
+#include "Component.h"
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TClientHandleThread;
+class TMqttSocket;
+
+class TTdMqtt : public TComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(QString ClientID READ ClientID WRITE SetClientID)
+    Q_PROPERTY(QString Host READ Host WRITE SetHost)
+    Q_PROPERTY(int Port READ Port WRITE SetPort)
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(QString User READ User WRITE SetUser)
+    Q_PROPERTY(QString Pwd READ Pwd WRITE SetPwd STORED false)
+    Q_PROPERTY(uint TimeOut READ TimeOut WRITE SetTimeOut)
+public:
+    using TConnAckEvent = std::function<void(TTdMqtt *Sender, const QString &sErrcode)>;
+    using TPublishEvent = std::function<void(TTdMqtt *Sender, const QString &Topic, const QString &Payload)>;
+    using TPingRespEvent = std::function<void(TTdMqtt *Sender)>;
+    using TSubAckEvent = std::function<void(TTdMqtt *Sender, int MessageID, int GrantedQoS)>;
+    using TReportEvent = std::function<void(TTdMqtt *Sender, const QString &Text)>;
+
+    // The handlers a connection's reader uses, copied when the connection opens.
+    struct THandlers
+    {
+        TConnAckEvent ConnAck;
+        TPublishEvent Publish;
+        TPingRespEvent PingResp;
+        TSubAckEvent SubAck;
+        TReportEvent Report;
+    };
+
+    explicit TTdMqtt(TComponent *AOwner = nullptr);
+    ~TTdMqtt() override;
+
+    QString ClientID() const;
+    void SetClientID(const QString &Value);
+    QString Host() const;
+    void SetHost(const QString &Value);
+    int Port() const;
+    void SetPort(int Value);
+    QString User() const;
+    void SetUser(const QString &Value);
+    QString Pwd() const;
+    void SetPwd(const QString &Value);
+    uint TimeOut() const;
+    void SetTimeOut(uint Value);
+
+    bool Active() const;
+    // Opens or closes the connection. Opening raises an Exception with the failure's message and
+    // leaves the component inactive. While loading or designing only the value is kept.
+    void SetActive(bool Value);
+    // The current connection is up.
+    bool Connected() const;
+
+    void SetOnConnAck(TConnAckEvent Handler);
+    void SetOnPublish(TPublishEvent Handler);
+    void SetOnPingRespEvent(TPingRespEvent Handler);
+    void SetOnSubAckEvent(TSubAckEvent Handler);
+    // Reports of the reader that no published event carries (a packet dropped, a broken stream).
+    void SetOnReport(TReportEvent Handler);
+
+    void MQTTConnect();
+    void MQTTPing();
+    // False when nothing was written: not connected, or the write failed (which closes).
+    bool MQTTPublish(const QString &Topic, const QString &Payload);
+    void MQTTSubscribe(const QString &TopicFilter);
+
+    // The identifier the next SUBSCRIBE carries: 1 to 65534, then 1 again.
+    int NextMessageID() const;
+    // Waits until every reader of earlier connections has ended (serving synchronous calls on the
+    // UI thread). Not from a handler the reader runs.
+    void WaitForReaders();
+
+    // Called by a reader whose connection ended.
+    void ReaderLost(const TMqttSocket *Socket);
+
+private:
+    void Open();
+    void Close();
+    // With FLock held: forgets the current connection and sends its reader on its way out.
+    void CloseLocked();
+    void WriteLocked(const QByteArray &Packet);
+    void JoinFinishedReaders();
+
+    mutable std::mutex FSettingsLock;
+    QString FClientID = QStringLiteral("Client");
+    QString FHost = QStringLiteral("127.0.0.1");
+    int FPort = 1883;
+    QString FUser = QStringLiteral("u");
+    QString FPwd = QStringLiteral("p");
+    uint FTimeOut = 5000;
+    THandlers FHandlers;
+
+    std::mutex FOpenLock; // one opening at a time
+    mutable std::mutex FLock; // the write lock: the fields below and every write
+    bool FActive = false;
+    std::shared_ptr<TMqttSocket> FSocket;
+    std::unique_ptr<TClientHandleThread> FReadThread;
+    std::vector<std::unique_ptr<TClientHandleThread>> FEndedReaders;
+    int FMessageID = 1;
+};
