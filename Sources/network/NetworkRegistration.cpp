@@ -6,6 +6,8 @@
 #include "XTCPPipeClient.h"
 #include "XTCPPipeServer.h"
 #include "XTCPServer.h"
+#include "XMqttClient.h"
+#include "XMqttTag.h"
 #include "XUtilsLib.h"
 
 void RegisterNetworkClasses()
@@ -17,6 +19,11 @@ void RegisterNetworkClasses()
                                        .SpecialProperties = {QStringLiteral("TXJsonParser.Value")}});
     RegisterDesignClass<TXJPTag>({.AllowedChildren = {eventCommand, QStringLiteral("TXLinkToValue"), QStringLiteral("TXPropertyRef")},
                                   .AllowedParents = {QStringLiteral("TXJsonParser")}});
+    RegisterDesignClass<TXMqttClient>(
+        {.Caption = QStringLiteral("Mqtt Client"), .AllowedChildren = {QStringLiteral("TXLabel"), QStringLiteral("TXMqttTag")}});
+    RegisterDesignClass<TXMqttTag>({.Caption = QStringLiteral("Mqtt Tag"),
+                                    .AllowedChildren = {eventCommand, QStringLiteral("TXLinkToValue"), QStringLiteral("TXPropertyRef")},
+                                    .AllowedParents = {QStringLiteral("TXMqttClient")}});
     RegisterUtilsLibScriptModule();
     RegisterJsonParserScriptModule();
 

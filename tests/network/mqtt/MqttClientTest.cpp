@@ -1,0 +1,179 @@
+// The MQTT client object and its tags without a broker (settings, topic filters, the stored
+// password, the design answers) and against the fake broker (what the reader reports).
+#include "ClassRegistry.h"
+#include "CoreRegistration.h"
+#include "CoreRegistries.h"
+#include "Credential.h"
+#include "FakeMqttBroker.h"
+#include "NetworkRegistration.h"
+#include "ObjectText.h"
+#include "ProgramMode.h"
+#include "Strings.h"
+#include "TdMqtt.h"
+#include "UiRegistration.h"
+#include "WaitUntil.h"
+#include "XAlarm.h"
+#include "XMqttClient.h"
+#include "XMqttTag.h"
+#include "XScheme.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+TEST(MqttClient, TopicFiltersGroupFirstLevelsAndKeepPlainTopics)
+{
+    const struct {
+        QStringList Topics;
+        QStringList Filters;
+    } Cases[] = {
+        {{"plant/line1/temp", "plant/line2/temp", "status"}, {"plant/#", "status"}},
+        {{"/x/y", "status", "/x/y"}, {"/x/y", "status"}},
+        {{"a/1", "b/2", "a/3"}, {"b/#", "a/#"}},
+        {{"a/#", "a/b"}, {"a/#"}},
+        {{}, {}},
+    };
+    for (const auto &Case : Cases)
+        EXPECT_EQ(TXMqttClient::TopicFilters(Case.Topics), Case.Filters) << Case.Topics.join(' ').toStdString();
+}
+
+TEST(MqttClient, SettingsKeepTheirBoundsAndThePasswordIsNeverInClear)
+{
+    TXMqttClient Client;
+    EXPECT_EQ(Client.ClientID(), "Dranvel");
+    EXPECT_EQ(Client.DeviceIp(), "LocalHost");
+    EXPECT_EQ(Client.DevicePort(), 1883);
+    EXPECT_EQ(Client.TransactionNo(), 0u);
+    Client.SetTimeOut(100);
+    EXPECT_EQ(Client.TimeOut(), 500u);
+    Client.SetTimeOut(1500);
+    EXPECT_EQ(Client.TimeOut(), 1500u);
+    Client.SetReconnectDelay(1000);
+    EXPECT_EQ(Client.ReconnectDelay(), 2000);
+    Client.SetReconnectDelay(2500);
+    EXPECT_EQ(Client.ReconnectDelay(), 2500);
+    Client.SetName("MqttClient1");
+    EXPECT_EQ(Client.IDGetShortInfo(), "LocalHost:1883:Dranvel");
+
+    // A plain value (an older file, a script) is protected as it is set; the text keeps the
+    // protected form and reads back to the same secret.
+    Client.SetUserPassword("s3cret");
+    EXPECT_TRUE(IsProtectedCredential(Client.UserPassword()));
+    EXPECT_EQ(UnprotectCredential(Client.UserPassword()), "s3cret");
+    const QString Text = ObjectToDfmText(&Client);
+    EXPECT_FALSE(Text.contains("s3cret")) << Text.toStdString();
+    EXPECT_TRUE(Text.contains("UserPassword = '{XC1}")) << Text.toStdString();
+    TXMqttClient Copy;
+    Copy.SetUserPassword(Client.UserPassword());
+    EXPECT_EQ(Copy.UserPassword(), Client.UserPassword());
+    Client.ConfigureModBusClient();
+    EXPECT_EQ(Client.MqttRawClient()->Pwd(), "s3cret");
+
+    TXMqttTag Tag;
+    Tag.SetTopic("  plant/\"a\" ");
+    EXPECT_EQ(Tag.Topic(), "plant/\"a\"");
+    EXPECT_EQ(Tag.IDGetShortInfo(), "\"plant/\"\"a\"\"\"");
+    EXPECT_EQ(Tag.TopicType(), TXTopicType::mPubSub);
+}
+
+TEST(MqttClient, ReceivedValuesRunLinksAndEventsOnlyWhenTheTextChanges)
+{
+    TXMqttTag Tag;
+    int Read = 0, Changed = 0;
+    Tag.SetOnReadValue(TXLangEvent(&Tag, [&] { ++Read; }));
+    Tag.SetOnChangeValue(TXLangEvent(&Tag, [&] {
+        ++Changed;
+        EXPECT_EQ(Read, Changed); // right after OnReadValue
+    }));
+    const struct {
+        QString Payload;
+        int Events;
+    } Steps[] = {{"", 0}, {"1", 1}, {"1", 1}, {"2", 2}, {"", 3}, {"", 3}};
+    for (const auto &Step : Steps) {
+        Tag.SetValueFromDevice(Step.Payload);
+        EXPECT_EQ(Tag.Value(), QVariant(Step.Payload));
+        EXPECT_EQ(Read, Step.Events) << Step.Payload.toStdString();
+        EXPECT_EQ(Changed, Step.Events);
+    }
+}
+
+TEST(MqttClient, ReaderReportsAndRefusalsReachTheErrorAlarm)
+{
+    FakeMqttBroker Broker;
+    TComponent Owner;
+    auto *Errors = new TXAlarm(&Owner);
+    auto *Client = new TXMqttClient(&Owner);
+    Client->SetName("MqttClient1");
+    Client->SetAlarmError(Errors);
+    Client->SetDeviceIp("127.0.0.1");
+    Client->SetDevicePort(Broker.Port());
+    auto *Tag = new TXMqttTag(&Owner);
+    Tag->SetTopic("a");
+    Tag->SetParent(Client);
+    Client->Start();
+    ASSERT_TRUE(WaitUntil([&] { return Broker.Received(0).size() >= 39; }));
+    EXPECT_TRUE(Client->WachDogRunning());
+
+    // Refused: the CONNACK's text. An over-long packet: read past and told. A message after them
+    // still arrives.
+    std::vector<uint8_t> Big{0x30, 0x80, 0x80, 0x80, 0x01, 0x00, 0x01, 'a'}; // 2 MiB
+    Big.resize(8 + 2 * 1024 * 1024 - 3, 'x');
+    ASSERT_TRUE(Broker.Send({0x20, 0x02, 0x00, 0x05}));
+    ASSERT_TRUE(Broker.Send(Big));
+    ASSERT_TRUE(Broker.Send({0x30, 0x04, 0x00, 0x01, 'a', '7'}));
+    ASSERT_TRUE(WaitUntil([&] { return Tag->Value() == QVariant("7"); }));
+    EXPECT_EQ(Errors->History().filter("MqttClient1:").size(), 2) << Errors->History().join('\n').toStdString();
+    EXPECT_EQ(Errors->History().filter("MqttClient1:Connection refused, not authorized").size(), 1);
+    EXPECT_EQ(Errors->History().filter("MqttClient1:Packet of 2097152 bytes dropped").size(), 1);
+
+    // Written while connected: published. The broker goes: reported once for the tag.
+    Tag->SetValue("8");
+    ASSERT_TRUE(WaitUntil([&] { return Broker.Received(0).size() >= 39 + 6; }));
+    Broker.DropClient();
+    ASSERT_TRUE(WaitUntil([&] { return !Client->MqttRawClient()->Connected(); }));
+    Tag->SetValue("9");
+    Tag->SetValue("10");
+    EXPECT_EQ(Errors->History().filter("MqttClient1:a Not Published.").size(), 1);
+
+    // Stopped: dropped without a word.
+    Client->Stop();
+    Tag->SetValue("11");
+    EXPECT_EQ(Errors->History().filter("Not Published.").size(), 1);
+    Client->IRClose();
+    EXPECT_FALSE(Client->WachDogRunning());
+}
+
+TEST(MqttDesigner, ClassesAreOfferedAndNestedAsDesigned)
+{
+    FreeCoreRegistries();
+    SetProgramMode(TProgramMode::pmDesigner);
+    RegisterCoreClasses();
+    RegisterNetworkClasses();
+
+    TStringList *Captions = ClassCaptionMap();
+    ASSERT_TRUE(Captions);
+    EXPECT_EQ(Captions->Values("TXMqttClient"), "Mqtt Client");
+    EXPECT_EQ(Captions->Values("TXMqttTag"), "Mqtt Tag");
+    const struct {
+        const char *Parent, *Child;
+        bool Allowed;
+    } Nestings[] = {{"TXMqttClient", "TXMqttTag", true},   {"TXMqttClient", "TXLabel", true},
+                    {"TXMqttClient", "TXAlarm", false},    {"TXMqttTag", "TXLinkToValue", true},
+                    {"TXMqttTag", "TXEventCommad", true},  {"TXMqttTag", "TXPropertyRef", true},
+                    {"TXScheme", "TXMqttTag", false}};
+    for (const auto &N : Nestings)
+        EXPECT_EQ(IsNestingAllowed(N.Parent, N.Child), N.Allowed) << N.Parent << " / " << N.Child;
+
+    // The add-tag button takes the last tag's topic; a new tag from the palette takes its name.
+    TXScheme Scheme;
+    auto *Client = new TXMqttClient(&Scheme);
+    TXMqttTag *First = Client->AddNewTag();
+    EXPECT_EQ(First->Topic(), "");
+    First->SetTopic("plant/a");
+    TXMqttTag *Second = Client->AddNewTag();
+    EXPECT_EQ(Second->Parent(), Client);
+    EXPECT_EQ(Second->Owner(), &Scheme);
+    EXPECT_EQ(Second->Topic(), "plant/a");
+    EXPECT_NE(First->Name(), Second->Name());
+    Second->IDDoAfterNew();
+    EXPECT_EQ(Second->Topic(), Second->Name());
+}

@@ -1,0 +1,148 @@
+#include "MosquittoBroker.h"
+#include "PeerSocket.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+#include <chrono>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool Accepts(uint16_t Port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(Port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+MosquittoBroker::MosquittoBroker() : MosquittoBroker(TOptions{})
+{
+}
+
+MosquittoBroker::MosquittoBroker(const TOptions &Options) : m_options(Options)
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder for mosquitto");
+    // A free port: the system picks one, then lets it go for the broker.
+    const int fd = PeerSocket::ListenLoopback(m_port);
+    ::close(fd);
+    QString config = QStringLiteral("listener %1 127.0.0.1\n"
+                                    "persistence false\n"
+                                    "log_dest file %2/mosquitto.log\n"
+                                    "log_type all\n"
+                                    "connection_messages true\n"
+                                    "user root\n")
+                         .arg(m_port)
+                         .arg(m_dir.path());
+    if (m_options.User.isEmpty()) {
+        config += QStringLiteral("allow_anonymous true\n");
+    } else {
+        const QString passwords = m_dir.filePath(QStringLiteral("passwords"));
+        QFile::remove(passwords);
+        if (QProcess::execute(QStringLiteral("mosquitto_passwd"),
+                              {QStringLiteral("-b"), QStringLiteral("-c"), passwords, m_options.User,
+                               m_options.Password})
+            != 0)
+            throw std::runtime_error("mosquitto_passwd failed");
+        config += QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(passwords);
+    }
+    QFile file(m_dir.filePath(QStringLiteral("mosquitto.conf")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0)
+        throw std::runtime_error("cannot write the mosquitto configuration");
+    file.close();
+    Start();
+}
+
+MosquittoBroker::~MosquittoBroker()
+{
+    if (m_process) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(10000))
+            Kill();
+    }
+}
+
+void MosquittoBroker::Start()
+{
+    if (Running())
+        return;
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), m_dir.filePath(QStringLiteral("mosquitto.conf"))});
+    if (!m_process->waitForStarted(10000))
+        throw std::runtime_error("mosquitto did not start");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Accepts(m_port)) {
+        if (m_process->state() == QProcess::NotRunning || std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("mosquitto does not accept connections");
+        QThread::msleep(10);
+    }
+}
+
+void MosquittoBroker::Kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(10000);
+    m_process.reset();
+}
+
+bool MosquittoBroker::Running() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+QString MosquittoBroker::Log() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("mosquitto.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList MosquittoBroker::ConnectedClientIds() const
+{
+    // "New client connected from 127.0.0.1:40000 as Dranvel.0123456789ABCDEF (p2, c1, k40, u'x')."
+    static const QRegularExpression line(QStringLiteral("New client connected from \\S+ as (\\S+) \\("));
+    QStringList ids;
+    auto it = line.globalMatch(Log());
+    while (it.hasNext())
+        ids << it.next().captured(1);
+    return ids;
+}
+
+std::unique_ptr<QProcess> MosquittoBroker::StartClient(const QString &Program, const QStringList &Arguments) const
+{
+    auto process = std::make_unique<QProcess>();
+    QStringList arguments{QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                          QString::number(m_port)};
+    if (!m_options.User.isEmpty())
+        arguments << QStringLiteral("-u") << m_options.User << QStringLiteral("-P") << m_options.Password;
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(Program, arguments + Arguments);
+    process->waitForStarted(10000);
+    return process;
+}
+
+bool MosquittoBroker::Publish(const QString &Topic, const QString &Message, bool Retain) const
+{
+    QStringList arguments{QStringLiteral("-t"), Topic, QStringLiteral("-m"), Message};
+    if (Retain)
+        arguments << QStringLiteral("-r");
+    auto process = StartClient(QStringLiteral("mosquitto_pub"), arguments);
+    return process->waitForFinished(30000) && process->exitStatus() == QProcess::NormalExit
+        && process->exitCode() == 0;
+}

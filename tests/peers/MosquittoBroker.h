@@ -1,0 +1,51 @@
+#pragma once
+// A mosquitto broker that a test (or a benchmark) starts on a free loopback port in a temporary
+// folder and stops again. It can be killed and started again on the same port, can require a
+// user name and password, and keeps its log, which names every client that connects.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <memory>
+
+class MosquittoBroker
+{
+public:
+    struct TOptions
+    {
+        // When set, only this user with this password may connect.
+        QString User;
+        QString Password;
+    };
+
+    MosquittoBroker();
+    explicit MosquittoBroker(const TOptions &Options);
+    ~MosquittoBroker();
+    MosquittoBroker(const MosquittoBroker &) = delete;
+    MosquittoBroker &operator=(const MosquittoBroker &) = delete;
+
+    // Starts the broker (on the same port as before after a Kill) and waits until it accepts
+    // connections. Throws std::runtime_error when it does not come up.
+    void Start();
+    // Kills the broker at once (no goodbye to its clients) and waits for it to end.
+    void Kill();
+    bool Running() const;
+
+    uint16_t Port() const { return m_port; }
+    QString Log() const;
+    // The client identifiers of the connections the log shows, in order.
+    QStringList ConnectedClientIds() const;
+
+    // mosquitto_pub / mosquitto_sub against this broker with the extra arguments; the returned
+    // process is started (stdin open for "-l").
+    std::unique_ptr<QProcess> StartClient(const QString &Program, const QStringList &Arguments) const;
+    // Runs mosquitto_pub to its end; false when it fails.
+    bool Publish(const QString &Topic, const QString &Message, bool Retain = false) const;
+
+private:
+    TOptions m_options;
+    QTemporaryDir m_dir;
+    uint16_t m_port = 0;
+    std::unique_ptr<QProcess> m_process;
+};
