@@ -7,10 +7,19 @@
 // cells of a Modbus device holding tags (each tag linked to a gauge or a caption), the gauges and
 // captions themselves, a value, and a logic block whose rung adds two tags into that value.
 //
+// Then it sets the same objects up through the property-by-name layer alone (class registry,
+// names, parents and each line's typed value set by its property path, references and Loaded as
+// the reader does them) and prints both rates at 100,000 objects with their time ratio: the
+// reader costs what the objects and their properties cost, not more.
+//
 // Before the last line it times files that cannot load (an unknown class near the top of 3,000
 // and 6,000 labels, objects nested 10,000 deep): each must fail after a read or two, not one per
 // line.
 #include "ClassRegistry.h"
+#include "ComponentReader.h"
+#include "Rtti.h"
+#include "StreamTree.h"
+#include "TextParser.h"
 #include "CoreRegistration.h"
 #include "FieldDeviceRegistration.h"
 #include "GeneratedProjects.h"
@@ -195,6 +204,75 @@ TTimes LoadAndPrepare(int Count)
     return Times;
 }
 
+// One object of the text with its lines' paths and the typed values a reader gave them.
+struct TByNameObject
+{
+    QString ClassName, Name;
+    int Parent = -1; // index of the enclosing object; -1 for the root
+    QList<QPair<QString, QVariant>> Values;
+    QList<QPair<QString, QString>> References; // path, name of the object referred to
+};
+
+void Flatten(const TTextObject &Text, TComponent *Read, TComponent *Root, int Parent, QList<TByNameObject> &Out)
+{
+    TByNameObject Entry{Text.ClassName, Text.Name, Parent, {}, {}};
+    for (const TTextProperty &Line : Text.Properties) {
+        const QVariant Value = GetPropValue(Read, Line.Name);
+        if (Line.Value.Kind == TTextValueKind::Ident && ResolvePropertyPath(Read, Line.Name).IsObject())
+            Entry.References.append({Line.Name, Line.Value.Text});
+        else
+            Entry.Values.append({Line.Name, Value});
+    }
+    const int Index = int(Out.size());
+    Out.append(Entry);
+    for (const TTextObject &Child : Text.Children)
+        Flatten(Child, Root->FindComponent(Child.Name), Root, Index, Out);
+}
+
+// Seconds to read Text, and to set the same objects up through the property-by-name layer.
+std::pair<double, double> ReaderAgainstByName(const QString &Text)
+{
+    auto Start = std::chrono::steady_clock::now();
+    std::unique_ptr<TComponent> Read(ComponentFromText(Text, TReadOptions{}));
+    const double Reader = Since(Start);
+
+    const TTextObject Tree = TextParser::Parse(Text);
+    QList<TByNameObject> Objects;
+    Flatten(Tree, Read.get(), Read.get(), -1, Objects);
+
+    Start = std::chrono::steady_clock::now();
+    QList<TComponent *> Made;
+    Made.reserve(Objects.size());
+    std::unique_ptr<TComponent> Root;
+    for (const TByNameObject &O : Objects) {
+        TComponent *C = CreateComponent(O.ClassName, Root.get());
+        C->SetState(TComponentStateFlag::csLoading);
+        if (!Root)
+            Root.reset(C);
+        C->SetName(O.Name);
+        if (O.Parent >= 0)
+            StreamTree()->SetStreamParent(C, Made[O.Parent], Root.get());
+        for (const auto &[Path, Value] : O.Values)
+            SetPropValue(C, Path, Value);
+        Made.append(C);
+    }
+    for (int i = 0; i < Objects.size(); ++i)
+        for (const auto &[Path, Name] : Objects[i].References) {
+            QObject *Owner = nullptr;
+            const TRttiProperty Property = ResolvePropertyPath(Made[i], Path, &Owner);
+            void *Target = Root->FindComponent(Name);
+            Property.SetValue(Owner, QVariant(Property.Type(), &Target));
+        }
+    for (TComponent *C : Made)
+        C->Loaded();
+    const double ByName = Since(Start);
+    if (Root->ComponentCount() != Read->ComponentCount()) {
+        std::fprintf(stderr, "the objects set up by name are not the objects read\n");
+        std::exit(1);
+    }
+    return {Reader, ByName};
+}
+
 QString DeeplyNested(int Depth)
 {
     QString Text = QStringLiteral("object Plant: TXScheme\n");
@@ -266,6 +344,9 @@ int main(int argc, char **argv)
     std::printf("time ratio 100000/10000: load=%.2f prepare=%.2f load+prepare=%.2f\n", Large.Load / Small.Load,
                 Large.Prepare / Small.Prepare, Large.Total() / Small.Total());
     std::printf("time ratio 20000/10000: load=%.2f prepare=%.2f\n", Medium.Load / Small.Load, Medium.Prepare / Small.Prepare);
+    const auto [Reader, ByName] = ReaderAgainstByName(TProjectText(100000).Text());
+    std::printf("objects=100000 reader=%.0f objects/s property-by-name layer=%.0f objects/s (time ratio reader/by-name=%.2f)\n",
+                100000 / Reader, 100000 / ByName, Reader / ByName);
     const int Lines3000 = int(LabelsProject(3000, true).count(QLatin1Char('\n')));
     const double Labels3000 = FailedLoad(LabelsProject(3000, true), "project with an unknown class");
     const double Labels6000 = FailedLoad(LabelsProject(6000, true), "project with an unknown class");

@@ -18,6 +18,7 @@ struct TClassRegistry
     std::shared_mutex lock;
     std::deque<TEntry> entries;         // registration order; grows only, entries never move
     QHash<QString, qsizetype> byName;   // lower-case class name -> index into entries
+    QHash<QString, qsizetype> bySpelling; // the class name as declared -> index into entries
 };
 
 TClassRegistry &Registry()
@@ -32,6 +33,9 @@ const TEntry *FindEntry(const QString &ClassName)
 {
     TClassRegistry &r = Registry();
     std::shared_lock guard(r.lock);
+    // Texts nearly always spell a class as it is declared: no lower-case copy is needed then.
+    if (auto exact = r.bySpelling.constFind(ClassName); exact != r.bySpelling.constEnd())
+        return &r.entries.at(size_t(*exact));
     auto it = r.byName.constFind(Key(ClassName));
     return it == r.byName.constEnd() ? nullptr : &r.entries.at(size_t(*it));
 }
@@ -56,6 +60,7 @@ void RegisterClass(const QMetaObject *Class, TClassFactory Factory)
     }
     r.entries.push_back({Class, Factory});
     r.byName.insert(Key(name), qsizetype(r.entries.size()) - 1);
+    r.bySpelling.insert(name, qsizetype(r.entries.size()) - 1);
 }
 
 const QMetaObject *FindClass(const QString &ClassName)

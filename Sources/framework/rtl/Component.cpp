@@ -94,17 +94,20 @@ void TComponent::SetName(const QString &NewName)
         return;
     if (!NewName.isEmpty() && !IsValidIdent(NewName))
         throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(NewName));
-    if (m_owner && !NewName.isEmpty()) {
-        TComponent *other = m_owner->FindComponent(NewName);
-        if (other && other != this)
-            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(NewName));
-    }
     if (m_owner) {
-        const QString oldKey = objectName().toLower();
-        if (!oldKey.isEmpty() && m_owner->m_nameIndex.value(oldKey) == this)
-            m_owner->m_nameIndex.remove(oldKey);
-        if (!NewName.isEmpty())
-            m_owner->m_nameIndex.insert(NewName.toLower(), this);
+        const QString newKey = NewName.toLower();
+        if (!newKey.isEmpty()) {
+            TComponent *other = m_owner->m_nameIndex.value(newKey);
+            if (other && other != this)
+                throw EComponentError(QStringLiteral("A component named %1 already exists").arg(NewName));
+        }
+        if (!objectName().isEmpty()) {
+            const QString oldKey = objectName().toLower();
+            if (m_owner->m_nameIndex.value(oldKey) == this)
+                m_owner->m_nameIndex.remove(oldKey);
+        }
+        if (!newKey.isEmpty())
+            m_owner->m_nameIndex.insert(newKey, this);
     }
     setObjectName(NewName);
 }

@@ -71,6 +71,9 @@ struct TClassTable
     QList<TRttiProperty> all;
     QList<TRttiProperty> own;
     QHash<QString, qsizetype> byName; // lower-case name -> index into all
+    // Each spelling as published -> index into all: texts and scripts nearly always use one, and
+    // finding it needs no lower-case copy of the name.
+    QHash<QString, qsizetype> bySpelling;
 };
 
 const TClassTable &TableOf(const QMetaObject *Class)
@@ -108,6 +111,10 @@ const TClassTable &TableOf(const QMetaObject *Class)
             table->byName.insert(key, table->all.size());
             table->all.append(TRttiProperty(p));
         }
+    }
+    for (int i = QObject::staticMetaObject.propertyCount(); i < Class->propertyCount(); ++i) {
+        const QString name = QString::fromLatin1(Class->property(i).name());
+        table->bySpelling.insert(name, table->byName.value(name.toLower()));
     }
     for (const TRttiProperty &p : table->all)
         if (p.MetaProperty().propertyIndex() >= Class->propertyOffset())
@@ -358,6 +365,8 @@ TRttiProperty FindProperty(const QMetaObject *Class, const QString &Name)
     if (!Class || Name.isEmpty())
         return {};
     const TClassTable &t = TableOf(Class);
+    if (auto exact = t.bySpelling.constFind(Name); exact != t.bySpelling.constEnd())
+        return t.all.at(*exact);
     auto it = t.byName.constFind(Name.trimmed().toLower());
     return it == t.byName.constEnd() ? TRttiProperty() : t.all.at(*it);
 }

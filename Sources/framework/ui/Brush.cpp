@@ -171,7 +171,7 @@ TGradient *TBrush::Gradient() const
     if (!m_gradient) {
         auto *self = const_cast<TBrush *>(this);
         m_gradient = new TGradient(self);
-        connect(m_gradient, &TGradient::Changed, self, &TBrush::Changed);
+        connect(m_gradient, &TGradient::Changed, self, &TBrush::Emit);
     }
     return m_gradient;
 }
@@ -181,7 +181,7 @@ TBrushBitmap *TBrush::Bitmap() const
     if (!m_bitmap) {
         auto *self = const_cast<TBrush *>(this);
         m_bitmap = new TBrushBitmap(self);
-        connect(m_bitmap, &TBrushBitmap::Changed, self, &TBrush::Changed);
+        connect(m_bitmap, &TBrushBitmap::Changed, self, &TBrush::Emit);
     }
     return m_bitmap;
 }
@@ -211,7 +211,7 @@ void TBrush::SetResource(TBrushObject *Value)
     disconnect(m_resourceChanged);
     m_resource = Value;
     if (Value)
-        m_resourceChanged = connect(Value->Brush(), &TBrush::Changed, this, &TBrush::Changed);
+        m_resourceChanged = connect(Value->Brush(), &TBrush::Changed, this, &TBrush::Emit);
     if (m_kind == TBrushKind::Resource)
         Emit();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Brushes: what fills a shape (TBrush) and what outlines it (TStrokeBrush), with the gradient
-// and bitmap parts they hold. Each is an observable persistent object: its owner connects to
-// Changed() and repaints; Assign copies everything, so setting a brush property of a control
+// and bitmap parts they hold. Each is an observable persistent object: its owner sets its handler
+// or connects to Changed() and repaints; Assign copies everything, so setting a brush property of a control
 // copies the given brush into the one the control owns.
 #include "Bitmap.h"
 #include "Collection.h"
@@ -178,13 +178,23 @@ public:
 
     void Assign(const TPersistent *Source) override;
 
+    // The owner's handler, called before Changed() is emitted: shapes have two brushes each, and
+    // a connection for each would cost more than the brush.
+    void SetOnChanged(std::function<void()> Handler) { m_onChanged = std::move(Handler); }
+
 signals:
     void Changed();
 
 protected:
-    void Emit() { emit Changed(); }
+    void Emit()
+    {
+        if (m_onChanged)
+            m_onChanged();
+        emit Changed();
+    }
 
 private:
+    std::function<void()> m_onChanged;
     TBrushKind m_kind;
     TAlphaColor m_color;
     TBrushKind m_defaultKind;

@@ -8,8 +8,8 @@ TShape::TShape(TComponent *AOwner)
       m_fill(new TBrush(TBrushKind::Solid, 0xFFE0E0E0, this)),
       m_stroke(new TStrokeBrush(TBrushKind::Solid, 0xFF000000, this))
 {
-    connect(m_fill, &TBrush::Changed, this, [this] { FillChanged(); });
-    connect(m_stroke, &TBrush::Changed, this, [this] { StrokeChanged(); });
+    m_fill->SetOnChanged([this] { FillChanged(); });
+    m_stroke->SetOnChanged([this] { StrokeChanged(); });
 }
 
 double TShape::StrokeThickness() const
