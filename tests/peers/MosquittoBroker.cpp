@@ -3,11 +3,11 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 #include <chrono>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -49,60 +49,52 @@ MosquittoBroker::MosquittoBroker(const TOptions &Options) : m_options(Options)
         config += QStringLiteral("allow_anonymous true\n");
     } else {
         const QString passwords = m_dir.filePath(QStringLiteral("passwords"));
-        QFile::remove(passwords);
-        if (QProcess::execute(QStringLiteral("mosquitto_passwd"),
-                              {QStringLiteral("-b"), QStringLiteral("-c"), passwords, m_options.User,
-                               m_options.Password})
-            != 0)
+        PeerProcess passwd(QStringLiteral("mosquitto_passwd"),
+                           {QStringLiteral("-b"), QStringLiteral("-c"), passwords, m_options.User, m_options.Password});
+        if (!passwd.WaitForFinished(30000) || passwd.ExitCode() != 0)
             throw std::runtime_error("mosquitto_passwd failed");
         config += QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(passwords);
     }
-    QFile file(m_dir.filePath(QStringLiteral("mosquitto.conf")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0)
-        throw std::runtime_error("cannot write the mosquitto configuration");
-    file.close();
+    WriteFile(QStringLiteral("mosquitto.conf"), config.toUtf8());
     Start();
 }
 
 MosquittoBroker::~MosquittoBroker()
 {
-    if (m_process) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(10000))
-            Kill();
-    }
+    Kill();
+}
+
+QString MosquittoBroker::WriteFile(const QString &Name, const QByteArray &Content) const
+{
+    const QString path = m_dir.filePath(Name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Content) != Content.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return path;
 }
 
 void MosquittoBroker::Start()
 {
     if (Running())
         return;
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process->setStandardOutputFile(QProcess::nullDevice());
-    m_process->start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), m_dir.filePath(QStringLiteral("mosquitto.conf"))});
-    if (!m_process->waitForStarted(10000))
-        throw std::runtime_error("mosquitto did not start");
+    m_process = std::make_unique<PeerProcess>(QStringLiteral("mosquitto"),
+                                              QStringList{QStringLiteral("-c"), m_dir.filePath(QStringLiteral("mosquitto.conf"))});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!Accepts(m_port)) {
-        if (m_process->state() == QProcess::NotRunning || std::chrono::steady_clock::now() > deadline)
+        if (!m_process->Running() || std::chrono::steady_clock::now() > deadline)
             throw std::runtime_error("mosquitto does not accept connections");
-        QThread::msleep(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
 void MosquittoBroker::Kill()
 {
-    if (!m_process)
-        return;
-    m_process->kill();
-    m_process->waitForFinished(10000);
     m_process.reset();
 }
 
 bool MosquittoBroker::Running() const
 {
-    return m_process && m_process->state() == QProcess::Running;
+    return m_process && m_process->Running();
 }
 
 QString MosquittoBroker::Log() const
@@ -124,17 +116,14 @@ QStringList MosquittoBroker::ConnectedClientIds() const
     return ids;
 }
 
-std::unique_ptr<QProcess> MosquittoBroker::StartClient(const QString &Program, const QStringList &Arguments) const
+std::unique_ptr<PeerProcess> MosquittoBroker::StartClient(const QString &Program, const QStringList &Arguments,
+                                                          const QString &StdinFile) const
 {
-    auto process = std::make_unique<QProcess>();
     QStringList arguments{QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                           QString::number(m_port)};
     if (!m_options.User.isEmpty())
         arguments << QStringLiteral("-u") << m_options.User << QStringLiteral("-P") << m_options.Password;
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->start(Program, arguments + Arguments);
-    process->waitForStarted(10000);
-    return process;
+    return std::make_unique<PeerProcess>(Program, arguments + Arguments, StdinFile, true);
 }
 
 bool MosquittoBroker::Publish(const QString &Topic, const QString &Message, bool Retain) const
@@ -143,6 +132,5 @@ bool MosquittoBroker::Publish(const QString &Topic, const QString &Message, bool
     if (Retain)
         arguments << QStringLiteral("-r");
     auto process = StartClient(QStringLiteral("mosquitto_pub"), arguments);
-    return process->waitForFinished(30000) && process->exitStatus() == QProcess::NormalExit
-        && process->exitCode() == 0;
+    return process->WaitForFinished(30000) && process->ExitCode() == 0;
 }

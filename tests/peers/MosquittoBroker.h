@@ -2,7 +2,8 @@
 // A mosquitto broker that a test (or a benchmark) starts on a free loopback port in a temporary
 // folder and stops again. It can be killed and started again on the same port, can require a
 // user name and password, and keeps its log, which names every client that connects.
-#include <QProcess>
+#include "PeerProcess.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,10 +37,13 @@ public:
     QString Log() const;
     // The client identifiers of the connections the log shows, in order.
     QStringList ConnectedClientIds() const;
+    // A file in the broker's temporary folder (for a client's standard input).
+    QString WriteFile(const QString &Name, const QByteArray &Content) const;
 
-    // mosquitto_pub / mosquitto_sub against this broker with the extra arguments; the returned
-    // process is started (stdin open for "-l").
-    std::unique_ptr<QProcess> StartClient(const QString &Program, const QStringList &Arguments) const;
+    // mosquitto_pub / mosquitto_sub against this broker with the extra arguments, started now; its
+    // standard input is StdinFile (for "-l"), its standard output is kept.
+    std::unique_ptr<PeerProcess> StartClient(const QString &Program, const QStringList &Arguments,
+                                             const QString &StdinFile = {}) const;
     // Runs mosquitto_pub to its end; false when it fails.
     bool Publish(const QString &Topic, const QString &Message, bool Retain = false) const;
 
@@ -47,5 +51,5 @@ private:
     TOptions m_options;
     QTemporaryDir m_dir;
     uint16_t m_port = 0;
-    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<PeerProcess> m_process;
 };

@@ -148,8 +148,8 @@ TEST_F(MqttProject, MessagesReachTheTagsOfTheirTopicAndTagWritesArePublishedReta
     // does not come back to the tag (cmd/out is not subscribed).
     Tag("Out")->SetValue("42");
     auto Sub = Broker.StartClient("mosquitto_sub", {"-t", "cmd/out", "-C", "1"});
-    ASSERT_TRUE(Sub->waitForFinished(30000));
-    EXPECT_EQ(QString::fromUtf8(Sub->readAllStandardOutput()).trimmed(), "42");
+    ASSERT_TRUE(Sub->WaitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(Sub->ReadStdout()).trimmed(), "42");
     EXPECT_EQ(Errors->History().size(), 0) << Dump(Errors).toStdString();
 }
 
@@ -216,19 +216,15 @@ TEST_F(MqttProject, TenThousandMessagesOverAHundredTopicsAllReachTheirTags)
     ASSERT_TRUE(WaitUntil([&] { return Tag("T0")->Value() == QVariant("ready"); }));
     Reads = 0;
 
-    std::vector<std::unique_ptr<QProcess>> Publishers;
-    for (int I = 0; I < 100; ++I) {
-        auto Pub = Broker.StartClient("mosquitto_pub", {"-t", QStringLiteral("load/%1").arg(I), "-l"});
-        QByteArray Lines;
-        for (int N = 0; N < 100; ++N)
-            Lines += QByteArray::number(N) + '\n';
-        Pub->write(Lines);
-        Pub->waitForBytesWritten(30000);
-        Pub->closeWriteChannel();
-        Publishers.push_back(std::move(Pub));
-    }
+    QByteArray Lines;
+    for (int N = 0; N < 100; ++N)
+        Lines += QByteArray::number(N) + '\n';
+    const QString LinesFile = Broker.WriteFile("lines.txt", Lines);
+    std::vector<std::unique_ptr<PeerProcess>> Publishers;
+    for (int I = 0; I < 100; ++I)
+        Publishers.push_back(Broker.StartClient("mosquitto_pub", {"-t", QStringLiteral("load/%1").arg(I), "-l"}, LinesFile));
     for (auto &Pub : Publishers)
-        ASSERT_TRUE(Pub->waitForFinished(60000));
+        ASSERT_TRUE(Pub->WaitForFinished(60000));
     ASSERT_TRUE(WaitUntil([&] { return Reads.load() >= 10000; }, 60s)) << Reads.load();
     for (int I = 0; I < 100; ++I)
         EXPECT_EQ(Tag(qPrintable(QStringLiteral("T%1").arg(I)))->Value(), QVariant("99"));
