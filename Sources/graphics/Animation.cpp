@@ -85,19 +85,19 @@ float TeAnimation::NormalizedTime() const
 
 bool TeAnimation::RefShown()
 {
-    const TFmxObject *ref = GetRefControl();
-    if (!ref)
-        return true;
-    if (ref != FShownKey) {
-        FShownKey = ref;
-        FShownControl = qobject_cast<const TControl *>(ref);
+    if (!FShownKnown) {
+        FShownKey = GetRefControl();
+        FShownControl = qobject_cast<const TControl *>(FShownKey);
+        FShownKnown = true;
     }
-    return FShownControl ? FShownControl->Visible() : IsShown(ref);
+    if (!FShownKey)
+        return true;
+    return FShownControl ? FShownControl->Visible() : IsShown(FShownKey);
 }
 
 void TeAnimation::SetAnimateObject(TFmxObject *Value)
 {
-    FShownKey = nullptr;
+    ForgetShownRef();
     if (FAnimateObject == Value)
         return;
     if (FAnimateObject)
@@ -109,6 +109,7 @@ void TeAnimation::SetAnimateObject(TFmxObject *Value)
 
 void TeAnimation::SetAnimateObjectOptions(TXFAnimateObjectOptions Value)
 {
+    ForgetShownRef();
     FAnimateObjectOptions = Value;
 }
 
@@ -317,7 +318,7 @@ void TeAnimation::Notification(TComponent *AComponent, TOperation Operation)
 {
     TControl::Notification(AComponent, Operation);
     if (Operation == TOperation::opRemove)
-        FShownKey = nullptr;
+        ForgetShownRef();
     if (Operation == TOperation::opRemove && AComponent && AComponent == FAnimateObject.data())
         FAnimateObject = nullptr;
 }
@@ -325,7 +326,7 @@ void TeAnimation::Notification(TComponent *AComponent, TOperation Operation)
 void TeAnimation::ParentChanged()
 {
     TControl::ParentChanged();
-    FShownKey = nullptr;
+    ForgetShownRef();
     if (TFmxObject *parent = Parent())
         SetAnimateObject(parent);
 }

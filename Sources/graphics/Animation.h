@@ -51,6 +51,27 @@ class TeAnimation : public TControl
     Q_OBJECT
     // The animation's own switch in place of the control's; see SetEnabled.
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+
+    // What every tick reads, together and ahead of the rest, so that a step over many animations
+    // touches few cache lines of each.
+    double FTime = 0;
+    double FDuration = 0.2;
+    double FDelay = 0;
+    double FDelayTime = 0;
+    // The reference object RefShown looked at, and it as a control (null for another kind); known
+    // until the reference object may change or go.
+    const TFmxObject *FShownKey = nullptr;
+    const TControl *FShownControl = nullptr;
+    int FTickCount = 0;
+    TInterpolationType FInterpolation = TInterpolationType::Linear;
+    TAnimationType FAnimationType = TAnimationType::In;
+    bool FShownKnown = false;
+    bool FRunning = false;
+    bool FPause = false;
+    bool FInverse = false;
+    bool FLoop = false;
+    bool FAutoReverse = false;
+
 public:
     using TAnimationEvent = std::function<void(TeAnimation *Sender)>;
 
@@ -129,32 +150,17 @@ private:
     friend void StartReadRuns(TComponent *Scheme);
     void ImmediateRun();
     // Whether the reference object is shown; a tick asks it of every running animation, so the
-    // reference object's class is looked at once per reference object.
+    // reference object and its class are looked up once per reference object.
     bool RefShown();
+    void ForgetShownRef() { FShownKnown = false; }
     // Off the timer, with the clock at the end of the pass (its beginning for a backward pass).
     void LeaveTimerAtEnd();
 
     QPointer<TFmxObject> FAnimateObject;
     TXFAnimateObjectOptions FAnimateObjectOptions = TXFAnimateObjectOptions::aoParent;
-    int FTickCount = 0;
-    double FDuration = 0.2;
-    double FDelay = 0;
-    double FDelayTime = 0;
-    double FTime = 0;
-    bool FInverse = false;
     bool FSavedInverse = false;
-    bool FLoop = false;
-    bool FPause = false;
-    bool FRunning = false;
-    TInterpolationType FInterpolation = TInterpolationType::Linear;
-    TAnimationType FAnimationType = TAnimationType::In;
     bool FEnabled = false;
-    bool FAutoReverse = false;
     bool FStartWithRun = false;
-    // The reference object RefShown looked at last, and it as a control (null for another kind).
-    // Forgotten whenever the reference object may change or go.
-    const TFmxObject *FShownKey = nullptr;
-    const TControl *FShownControl = nullptr;
 };
 
 // The one timer of all animations (a UI-thread timer despite its name).

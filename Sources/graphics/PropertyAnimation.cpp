@@ -86,11 +86,18 @@ bool TeCustomPropertyAnimation::FindAnimatedProperty()
         return false;
     FInstance = instance;
     FRttiProperty = prop;
+    FKind = prop.Kind();
     FPath = path;
-    FPropertyIndex = prop.MetaProperty().propertyIndex();
+    // Frames write a float property straight through the declaring class's own write call, with
+    // the property's index in that class: what the meta-object's write ends in, without the walk
+    // through every ancestor's call nor the object's private data on the way.
     const int type = prop.Type().id();
-    FDirectType = prop.IsWritable() && (type == QMetaType::Double || type == QMetaType::Float) ? type
-                                                                                            : QMetaType::UnknownType;
+    const QMetaObject *declaring = prop.DeclaringClass();
+    const bool direct = prop.IsWritable() && (type == QMetaType::Double || type == QMetaType::Float) && declaring
+        && declaring->d.static_metacall;
+    FDirectWrite = direct ? declaring->d.static_metacall : nullptr;
+    FDirectIndex = direct ? prop.MetaProperty().propertyIndex() - declaring->propertyOffset() : -1;
+    FDirectType = direct ? type : QMetaType::UnknownType;
     return true;
 }
 
@@ -154,20 +161,19 @@ void TeCustomPropertyAnimation::WriteAnimated(const QVariant &Value) const
 
 void TeCustomPropertyAnimation::WriteNumber(double Value) const
 {
-    if (!FInstance)
+    QObject *instance = FInstance.data();
+    if (!instance)
         return;
     if (FDirectType == QMetaType::UnknownType) {
         WriteAnimated(QVariant(Value));
         return;
     }
-    // The meta-object's own write call with a value of the property's type, as Qt's property
-    // animations make it: no conversion, no look-up.
+    // A value of the property's type, as the class's write call expects it: no conversion, no look-up.
     float single = float(Value);
-    QVariant boxed = FDirectType == QMetaType::Double ? QVariant(Value) : QVariant(single);
     int status = -1;
     int flags = 0;
-    void *argv[] = {FDirectType == QMetaType::Double ? static_cast<void *>(&Value) : &single, &boxed, &status, &flags};
-    QMetaObject::metacall(FInstance, QMetaObject::WriteProperty, FPropertyIndex, argv);
+    void *argv[] = {FDirectType == QMetaType::Double ? static_cast<void *>(&Value) : &single, nullptr, &status, &flags};
+    FDirectWrite(instance, QMetaObject::WriteProperty, FDirectIndex, argv);
 }
 
 // --- TeFloatAnimation ------------------------------------------------------------------------

@@ -67,7 +67,13 @@ protected:
     // Writes a number into a float property (straight to its setter, as each frame does) or,
     // converted, into any other property.
     void WriteNumber(double Value) const;
-    TPropertyKind AnimatedKind() const { return FInstance ? FRttiProperty.Kind() : TPropertyKind::pkUnknown; }
+    TPropertyKind AnimatedKind() const
+    {
+        if (!FInstance)
+            return TPropertyKind::pkUnknown;
+        // A set type may register after the resolution: such a kind is asked again.
+        return FKind == TPropertyKind::pkOther ? FRttiProperty.Kind() : FKind;
+    }
     // The object the resolved property holds, when it is of class T.
     template <class T>
     T *AnimatedObject() const
@@ -78,11 +84,16 @@ protected:
     }
 
 private:
+    using TStaticMetacall = void (*)(QObject *, QMetaObject::Call, int, void **);
+
     QPointer<QObject> FInstance;
-    TRttiProperty FRttiProperty;
-    // The property's index in its class and whether frames may write it without conversion.
-    int FPropertyIndex = -1;
+    // A float or double property that frames write without conversion: the write call of the
+    // class that declares it and the property's index there (see FindAnimatedProperty).
+    TStaticMetacall FDirectWrite = nullptr;
+    int FDirectIndex = -1;
     int FDirectType = QMetaType::UnknownType;
+    TPropertyKind FKind = TPropertyKind::pkUnknown;
+    TRttiProperty FRttiProperty;
     QString FPath;
     QString FPropertyName;
 };
