@@ -155,14 +155,19 @@ TMatrix TControl::LocalMatrix() const
 {
     const double sx = m_scale->X(), sy = m_scale->Y();
     const QPointF c(m_rotationCenter->X() * Width() * sx, m_rotationCenter->Y() * Height() * sy);
-    TMatrix m = TMatrix::fromScale(sx, sy);
     if (m_rotation != 0) {
-        m *= TMatrix::fromTranslate(-c.x(), -c.y());
+        // Scale, then turn about the centre, then move: the product written out, with the same
+        // products and sums the matrix steps make (the turn's sine and cosine from the matrix's own
+        // rotate, exact at right angles), at a fraction of their cost: animations turn controls
+        // every frame.
         TMatrix r;
         r.rotate(m_rotation); // degrees, clockwise on the screen
-        m *= r;
-        m *= TMatrix::fromTranslate(c.x(), c.y());
+        const double cosa = r.m11(), sina = r.m12();
+        const double dx = -c.x() * cosa + -c.y() * -sina + c.x();
+        const double dy = -c.x() * sina + -c.y() * cosa + c.y();
+        return TMatrix(sx * cosa, sx * sina, -sy * sina, sy * cosa, dx + m_position->X(), dy + m_position->Y());
     }
+    TMatrix m = TMatrix::fromScale(sx, sy);
     m *= TMatrix::fromTranslate(m_position->X(), m_position->Y());
     return m;
 }
