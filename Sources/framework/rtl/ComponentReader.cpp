@@ -1,13 +1,16 @@
 #include "ComponentReader.h"
+#include "BinaryStream.h"
 #include "ClassRegistry.h"
 #include "Collection.h"
 #include "Component.h"
 #include "EnumText.h"
+#include "Filer.h"
 #include "Rtti.h"
 #include "SetType.h"
 #include "StreamError.h"
 #include "StreamTree.h"
 #include "Strings.h"
+#include <QBuffer>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -141,6 +144,8 @@ private:
             if (!prop) {
                 if (dot < 0 && IsEventName(part))
                     return;
+                if (dot < 0 && ApplyDefined(owner, part, at))
+                    return;
                 Fail(at, QStringLiteral("Property %1 does not exist").arg(path));
             }
             if (dot < 0)
@@ -153,6 +158,38 @@ private:
             start = dot + 1;
         }
         Apply(owner, prop, at);
+    }
+
+    // A line the object defines itself: its value goes to the property's reader in binary form.
+    bool ApplyDefined(QObject *owner, const QString &name, const TLineContext &at)
+    {
+        const std::vector<TDefinedProperty> defined = DefinedPropertiesOf(qobject_cast<TPersistent *>(owner));
+        const TDefinedProperty *d = FindDefinedProperty(defined, name);
+        if (!d)
+            return false;
+        QByteArray bytes;
+        try {
+            if (d->Binary) {
+                if (at.Line.Value.Kind != TTextValueKind::Binary)
+                    Fail(at, InvalidValue);
+                bytes = at.Line.Value.Binary;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::ReadOnly);
+                d->ReadStream(buffer);
+                return true;
+            }
+            TWriter writer(bytes);
+            writer.WriteTextValue(at.Line.Value);
+            TReader reader(bytes);
+            d->Read(reader);
+        } catch (const EReadError &e) {
+            if (!e.ObjectName().isEmpty() || e.Line() > 0)
+                throw;
+            Fail(at, e.Message());
+        } catch (const Exception &e) {
+            Fail(at, e.Message());
+        }
+        return true;
     }
 
     void Apply(QObject *owner, const TRttiProperty &prop, const TLineContext &at)

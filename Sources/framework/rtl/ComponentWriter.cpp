@@ -1,13 +1,16 @@
 #include "ComponentWriter.h"
+#include "BinaryStream.h"
 #include "Collection.h"
 #include "Component.h"
 #include "EnumText.h"
+#include "Filer.h"
 #include "PropertyDefaults.h"
 #include "Rtti.h"
 #include "SetType.h"
 #include "StreamTree.h"
 #include "Strings.h"
 #include "TextWriter.h"
+#include <QBuffer>
 #include <QHash>
 #include <QStringList>
 #include <memory>
@@ -172,6 +175,35 @@ private:
                 continue;
             w.BeginProperty(prefix + e.Name);
             WriteValue(e, value);
+            w.EndProperty();
+        }
+        if (auto *persistent = qobject_cast<TPersistent *>(obj))
+            WriteDefinedProperties(persistent, prefix);
+    }
+
+    // A defined property's value goes through the binary writer and is written in its text form;
+    // a binary one as { hex }.
+    void WriteDefinedProperties(TPersistent *obj, const QString &prefix)
+    {
+        for (const TDefinedProperty &d : DefinedPropertiesOf(obj)) {
+            if (!d.Writes())
+                continue;
+            QByteArray bytes;
+            if (d.Binary) {
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                d.WriteStream(buffer);
+                w.BeginProperty(prefix + d.Name);
+                w.WriteBinary(bytes);
+                w.EndProperty();
+                continue;
+            }
+            TWriter binary(bytes);
+            d.Write(binary);
+            TReader reader(bytes);
+            const TTextValue value = reader.ReadTextValue();
+            w.BeginProperty(prefix + d.Name);
+            w.WriteValue(value);
             w.EndProperty();
         }
     }

@@ -4,6 +4,8 @@
 // owned by their control; TComponent is a TPersistent with an owner and a name.
 #include <QObject>
 
+class TFiler;
+
 class TPersistent : public QObject
 {
     Q_OBJECT
@@ -17,6 +19,9 @@ public:
 
     // The object that owns this one for naming in messages ("Font" of "Label1"): the QObject parent.
     virtual TPersistent *GetOwner() const { return qobject_cast<TPersistent *>(parent()); }
+
+    // Defines the properties this object streams itself (Filer.h). The default defines none.
+    virtual void DefineProperties(TFiler *Filer) { Q_UNUSED(Filer); }
 
     QString ClassName() const { return QString::fromLatin1(metaObject()->className()); }
 };
