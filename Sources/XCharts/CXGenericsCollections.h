@@ -14,7 +14,9 @@
 // Errors: "Argument out of range" (EArgumentOutOfRangeException), "Duplicates not allowed",
 // "Item not found" and "List index out of bounds (%d)" (EListError), "Table is empty"
 // (EGHashtableError), "Cannot assign a %s to a %s" (EConvertError).
+#include "BinaryStream.h"
 #include "Exception.h"
+#include "Filer.h"
 #include "Persistent.h"
 #include "Strings.h"
 #include <QList>
@@ -410,6 +412,16 @@ public:
             ~TEnd() { Table->EndUpdate(); }
         } end{this};
         TBase::Clear();
+    }
+
+    // Older streams carry three settings the table no longer has: they are read and dropped, and
+    // never written.
+    void DefineProperties(TFiler *Filer) override
+    {
+        TBase::DefineProperties(Filer);
+        Filer->DefineProperty(QStringLiteral("LoadFactor"), [](TReader &Reader) { Reader.ReadFloat(); }, nullptr, false);
+        Filer->DefineProperty(QStringLiteral("HashType"), [](TReader &Reader) { Reader.ReadInt64(); }, nullptr, false);
+        Filer->DefineProperty(QStringLiteral("Capacity"), [](TReader &Reader) { Reader.ReadInt64(); }, nullptr, false);
     }
 
     TValue GetItemByIndex(int Index) const { return EntryAt(Index).Value; }
