@@ -4,6 +4,7 @@
 #include "TcpProjectFixture.h"
 #include "TestSupport.h"
 #include "XTCPServer.h"
+#include "XValue.h"
 
 #include <thread>
 
@@ -116,8 +117,12 @@ TEST_F(TcpServerObject, WithoutLineEndEveryChunkIsARequestAndTheAnswerHasNoTermi
     PeerSocket::LineClient Client(Plain);
     ASSERT_TRUE(Client.Send("raw"));
     std::string Got;
-    std::thread Reader([&] { Got = Client.ReadSome(10000); });
-    WaitUntil([&] { return !Got.empty(); });
+    std::atomic<bool> Done{false};
+    std::thread Reader([&] {
+        Got = Client.ReadSome(10000);
+        Done.store(true);
+    });
+    WaitUntil([&] { return Done.load(); });
     Reader.join();
     EXPECT_EQ(Got, "raw@127.0.0.1");
 }
@@ -188,6 +193,38 @@ TEST_F(TcpServerObject, BadInputIsReportedAndANormalClientIsServedAfterwards)
     std::string Line;
     ASSERT_TRUE(Answer(Normal, Line));
     EXPECT_EQ(Line, "after@127.0.0.1");
+}
+
+TEST_F(TcpServerObject, AMethodWhoseOnlyLogicIsAValueLinkHandsTheRequestOn)
+{
+    Port = FreePort();
+    Run(QStringLiteral("  object Value1: TXValue\n"
+                       "  end\n"
+                       "  object TCPServer1: TXTCPServer\n"
+                       "    ServerPort = %1\n"
+                       "    LineEnd = '#13+#10'\n"
+                       "    object Method1: TXTCPServerMethod\n"
+                       "      object Link1: TXLinkToValue\n"
+                       "        ToObject = Value1\n"
+                       "      end\n"
+                       "    end\n"
+                       "  end\n")
+            .arg(Port));
+    Server = Find<TXTCPServer>("TCPServer1");
+    auto *Target = Find<TXValue>("Value1");
+    ASSERT_TRUE(Server && Target);
+    ASSERT_TRUE(WaitUntil([&] { return Server->Active(); })) << History(Errors).toStdString();
+    PeerSocket::LineClient Client(Port);
+    for (const char *Line : {"first", "second"}) {
+        ASSERT_TRUE(Client.Send(std::string(Line) + "\r\n"));
+        EXPECT_TRUE(WaitUntil([&] { return Target->Value().toString() == QLatin1String(Line); })) << Line;
+        EXPECT_TRUE(WaitUntil([&] { return Server->LiveClones() == 0; }));
+    }
+    // Nothing was written to the copies' Value: no answer, and the connection stays open.
+    EXPECT_EQ(Client.ReadSome(0), "");
+    EXPECT_FALSE(Client.WaitClosed(0));
+    // The copies are gone without a trace on the scheme's object: freeing it later is safe.
+    Window.reset();
 }
 
 TEST(TcpServerMethod, DelayIsClampedAndANewMethodShowsItsDelay)
