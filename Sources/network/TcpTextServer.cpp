@@ -99,7 +99,7 @@ bool TTcpTextServer::StartFor(QObject *Owner, quint16 Port, const QByteArray &Te
 {
     Failure = QString();
     if (IsServerThread()) {
-        TDispatcher::RunOrPost(Owner, Again);
+        TDispatcher::Post(Owner, Again);
         return false;
     }
     try {
@@ -113,7 +113,7 @@ bool TTcpTextServer::StartFor(QObject *Owner, quint16 Port, const QByteArray &Te
 bool TTcpTextServer::StopFor(QObject *Owner, const std::function<void()> &Again)
 {
     if (IsServerThread()) {
-        TDispatcher::RunOrPost(Owner, Again);
+        TDispatcher::Post(Owner, Again);
         return false;
     }
     Stop();

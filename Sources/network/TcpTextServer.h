@@ -36,8 +36,9 @@ public:
     void Start(quint16 Port, const QByteArray &Terminator);
     // Ends the listener, every connection and every thread. Nothing when there is none.
     void Stop();
-    // The owner's Start and Stop: asked on one of the server's own threads, Again is posted to the
-    // UI thread instead (a thread cannot wait for itself) and the answer is false. StartFor's
+    // The owner's Start and Stop: asked on one of the server's own threads (or on the UI thread
+    // inside a synchronous call of one of them), Again is posted to the UI thread instead, since a
+    // thread cannot wait for itself, and the answer is false. StartFor's
     // Failure receives the reason a start failed (null after a success).
     bool StartFor(QObject *Owner, quint16 Port, const QByteArray &Terminator, const std::function<void()> &Again,
                   QString &Failure);

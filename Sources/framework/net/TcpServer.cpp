@@ -233,8 +233,11 @@ int TTcpServer::ThreadCount() const
 bool TTcpServer::IsServerThread() const
 {
     const auto self = std::this_thread::get_id();
+    // The UI thread running a synchronous call of one of ours stands for that thread.
+    const auto caller = TDispatcher::IsUIThread() ? TDispatcher::SynchronousCaller() : std::thread::id();
     std::lock_guard lock(m_mutex);
-    return std::find(m_threadIds.begin(), m_threadIds.end(), self) != m_threadIds.end();
+    return std::find(m_threadIds.begin(), m_threadIds.end(), self) != m_threadIds.end()
+        || (caller != std::thread::id() && std::find(m_threadIds.begin(), m_threadIds.end(), caller) != m_threadIds.end());
 }
 
 void TTcpServer::ReapFinished()

@@ -10,8 +10,8 @@
 // The handlers are set before Start and never change while it runs; they are called on the
 // server's threads (OnConnect, OnData and OnDisconnect of one connection on its own thread, in
 // that order; OnRejected on the accept thread) and may block: a connection whose handler is busy
-// reads nothing meanwhile, so nothing queues without bound. A handler must not call Stop (post it
-// to the UI thread instead).
+// reads nothing meanwhile, so nothing queues without bound. A handler must not call Stop, not even
+// through a synchronous call to the UI thread (IsServerThread tells; post it instead).
 //
 // A connection is written by any thread: each write holds the connection's write lock and waits
 // at most its write time-out for room (again after every part the peer took); a peer that does not read by then is closed and the write
@@ -109,7 +109,8 @@ public:
     int ConnectionCount() const;
     // Threads of connections not yet joined (running or finished): for tests of Stop.
     int ThreadCount() const;
-    // True on one of this server's own threads.
+    // True on one of this server's own threads, and on the UI thread while it runs a synchronous
+    // call that one of them made (a stop there would wait for the thread that waits for it).
     bool IsServerThread() const;
 
 private:

@@ -32,7 +32,12 @@ struct TCall
     TCallState state = TCallState::Queued;
     std::exception_ptr error;
     std::condition_variable finished; // the caller's wait, under TCore::mutex
+    std::thread::id caller;           // the thread that made the call
 };
+
+// The maker of the synchronous call the UI thread runs now (the innermost one when a call's
+// serving wait runs further calls). Only the UI thread reads or writes it.
+thread_local std::thread::id t_synchronousCaller;
 using TCallPtr = std::shared_ptr<TCall>;
 
 // Lives on the UI thread; a posted event only tells it to look at the queues.
@@ -121,11 +126,14 @@ void RunCall(TCall &call, bool posted)
     const bool gone = call.hasTarget && call.target.isNull();
     std::exception_ptr error;
     if (!gone) {
+        const std::thread::id outer = t_synchronousCaller;
+        t_synchronousCaller = posted ? std::thread::id() : call.caller;
         try {
             call.fn();
         } catch (...) {
             error = std::current_exception();
         }
+        t_synchronousCaller = outer;
     }
     // The captures and the weak pointer die here, on the UI thread, not later on the caller's:
     // the target may be deleted on this thread right after the call.
@@ -200,6 +208,7 @@ TCallPtr MakeCall(const QObject *target, bool hasTarget, std::function<void()> f
     call->target = const_cast<QObject *>(target);
     call->hasTarget = hasTarget;
     call->fn = std::move(fn);
+    call->caller = std::this_thread::get_id();
     return call;
 }
 
@@ -278,6 +287,11 @@ bool TDispatcher::IsUIThread()
 bool TDispatcher::HasUIThread()
 {
     return g_uiThread.load(std::memory_order_acquire) != std::thread::id();
+}
+
+std::thread::id TDispatcher::SynchronousCaller()
+{
+    return t_synchronousCaller;
 }
 
 bool TDispatcher::Synchronize(const QObject *Target, std::function<void()> Fn)

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <stop_token>
+#include <thread>
 
 class QObject;
 
@@ -55,6 +56,10 @@ public:
     static bool Synchronize(const QObject *Target, std::function<void()> Fn, std::stop_token Stop);
     // A call without a target object.
     static void Synchronize(std::function<void()> Fn);
+    // On the UI thread while it runs a synchronous call: the thread that made the call (the
+    // innermost one when calls run inside a serving wait); an empty id otherwise. A stop that
+    // would wait for that thread (which waits for the call) knows to post itself instead.
+    static std::thread::id SynchronousCaller();
 
     // Queues Fn for the UI thread's event loop and returns at once, also on the UI thread. Posted
     // calls never run inside a serving wait (a close posted during a close would run inside it).

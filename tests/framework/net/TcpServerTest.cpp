@@ -213,7 +213,11 @@ TEST(TcpServer, StopServesHandlersWaitingForTheUIThreadAndJoinsThemAll)
         } catch (const EThreadError &) {
             StopRefused.fetch_add(1);
         }
-        TDispatcher::Synchronize([&] { Served.fetch_add(1); });
+        TDispatcher::Synchronize([&] {
+            // The UI thread running a handler's call stands for the handler's thread.
+            if (TDispatcher::IsUIThread() && Server.IsServerThread())
+                Served.fetch_add(1);
+        });
         if (C->Connected())
             C->Write("done\r\n");
     };

@@ -227,6 +227,43 @@ TEST_F(TcpServerObject, AMethodWhoseOnlyLogicIsAValueLinkHandsTheRequestOn)
     Window.reset();
 }
 
+TEST_F(TcpServerObject, AScriptServingALineMayStopItsOwnServer)
+{
+    Port = FreePort();
+    Run(QStringLiteral("  object TCPServer1: TXTCPServer\n"
+                       "    ServerPort = %1\n"
+                       "    LineEnd = '#13+#10'\n"
+                       "    object Method1: TXTCPServerMethod\n"
+                       "      object Script1: TXScript\n"
+                       "        ScriptCode = 'begin Method1.Value := ''bye''; TCPServer1.Stop; end.'\n"
+                       "        object RefMethod: TXObjectRef\n"
+                       "          RefObject = Method1\n"
+                       "        end\n"
+                       "        object RefServer: TXObjectRef\n"
+                       "          RefObject = TCPServer1\n"
+                       "        end\n"
+                       "      end\n"
+                       "      object Command1: TXEventCommad\n"
+                       "        RefObject = Script1\n"
+                       "        RefCommand = 'Run'\n"
+                       "      end\n"
+                       "    end\n"
+                       "  end\n")
+            .arg(Port));
+    Server = Find<TXTCPServer>("TCPServer1");
+    ASSERT_TRUE(Server);
+    ASSERT_TRUE(WaitUntil([&] { return Server->Active(); })) << History(Errors).toStdString();
+    PeerSocket::LineClient Client(Port);
+    ASSERT_TRUE(Client.Send("stop\r\n"));
+    // The stop is posted, not run inside the line's call (which would wait for itself): it comes
+    // when the UI thread is free again, before or after the answer has left.
+    std::string Line;
+    if (Answer(Client, Line))
+        EXPECT_EQ(Line, "bye");
+    EXPECT_TRUE(WaitUntil([&] { return !Server->Active(); }));
+    EXPECT_TRUE(Client.WaitClosed());
+}
+
 TEST(TcpServerMethod, DelayIsClampedAndANewMethodShowsItsDelay)
 {
     TXTCPServerMethod Method;
