@@ -95,6 +95,20 @@ bool TeAnimation::RefShown()
     return FShownControl ? FShownControl->Visible() : IsShown(FShownKey);
 }
 
+void TeAnimation::PrefetchFrame() const
+{
+    // The animations of a step lie all over the heap, so each would wait for memory in turn: the
+    // head of the object (its class, component state, parent and style name), the block every
+    // tick reads, and the typed animation's resolved target and values that follow it. A
+    // prefetch never faults, also past the end of a smaller object.
+    const char *head = reinterpret_cast<const char *>(this);
+    for (int offset = 0; offset < 192; offset += 64)
+        __builtin_prefetch(head + offset);
+    const char *frame = reinterpret_cast<const char *>(&FTime);
+    for (int offset = 0; offset < 320; offset += 64)
+        __builtin_prefetch(frame + offset);
+}
+
 void TeAnimation::SetAnimateObject(TFmxObject *Value)
 {
     ForgetShownRef();
@@ -422,11 +436,17 @@ void TeAniThread::StepAnimations()
     // Backwards, with the index pulled back after each animation: animations may leave the list
     // (they finish, stop others or are freed) while it is walked.
     qsizetype i = FAniList.size() - 1;
+    constexpr qsizetype prefetchAhead = 4;
+    for (qsizetype k = std::max<qsizetype>(i - prefetchAhead + 1, 0); k <= i; ++k)
+        FAniList.at(k)->PrefetchFrame();
     while (i >= 0) {
+        if (i >= prefetchAhead)
+            FAniList.at(i - prefetchAhead)->PrefetchFrame();
         TeAnimation *ani = FAniList.at(i);
         if (ani->Running()) {
             bool process = true;
-            if (ani->StyleName().compare(QLatin1String("caret"), Qt::CaseInsensitive) == 0) {
+            if (const QString style = ani->StyleName();
+                style.size() == 5 && style.compare(QLatin1String("caret"), Qt::CaseInsensitive) == 0) {
                 ani->SetTag(ani->Tag() + 1);
                 process = ani->Tag() % 12 == 0;
             }

@@ -147,12 +147,15 @@ protected:
     void Resize() override;
 
 private:
+    friend class TeAniThread;
     friend void StartReadRuns(TComponent *Scheme);
     void ImmediateRun();
     // Whether the reference object is shown; a tick asks it of every running animation, so the
     // reference object and its class are looked up once per reference object.
     bool RefShown();
     void ForgetShownRef() { FShownKnown = false; }
+    // Asks the processor for the memory the next frame reads, some animations ahead of the walk.
+    void PrefetchFrame() const;
     // Off the timer, with the clock at the end of the pass (its beginning for a backward pass).
     void LeaveTimerAtEnd();
 
