@@ -442,6 +442,48 @@ TEST_F(AnimationFixture, AHiddenReferenceObjectStopsTheRun)
     EXPECT_EQ(finished, 1);
 }
 
+TEST_F(AnimationFixture, TheVisibilityTestFollowsTheReferenceObjectThroughARun)
+{
+    auto *other = new TXRectangle(&window);
+    other->SetParent(&window);
+    TeFloatAnimation *ani = AddRotation(0, 100);
+    ani->Start();
+    Tick(0.25);
+
+    // Named but not chosen: the parent stays the reference object; once chosen, the hidden
+    // object ends the run on the next tick.
+    other->SetVisible(false);
+    ani->SetAnimateObject(other);
+    Tick(0.25);
+    EXPECT_TRUE(ani->Running());
+    ani->SetAnimateObjectOptions(TXFAnimateObjectOptions::aoAnimateObject);
+    Tick(0.25);
+    EXPECT_FALSE(ani->Running());
+    EXPECT_DOUBLE_EQ(rect->RotationAngle(), 100);
+    EXPECT_EQ(finished, 1);
+
+    // A reference object that goes during a run (here also the animated one) hands over to the
+    // parent, which is shown: the run goes on.
+    other->SetVisible(true);
+    ani->Start();
+    Tick(0.25);
+    EXPECT_DOUBLE_EQ(other->RotationAngle(), 25);
+    delete other;
+    const int processedBefore = processed;
+    Tick(0.25);
+    EXPECT_TRUE(ani->Running());
+    EXPECT_EQ(processed, processedBefore + 1);
+
+    // Moved into a hidden parent, the run ends on the next tick.
+    auto *hidden = new TXRectangle(&window);
+    hidden->SetParent(&window);
+    hidden->SetVisible(false);
+    ani->SetParent(hidden);
+    Tick(0.25);
+    EXPECT_FALSE(ani->Running());
+    EXPECT_EQ(finished, 2);
+}
+
 TEST_F(AnimationFixture, ACaretAnimationMovesOnEveryTwelfthTick)
 {
     TeFloatAnimation *ani = AddRotation(0, 120, 12);
