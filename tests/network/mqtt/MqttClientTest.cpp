@@ -4,7 +4,9 @@
 #include "CoreRegistration.h"
 #include "CoreRegistries.h"
 #include "Credential.h"
+#include "FakeDesignerServices.h"
 #include "FakeMqttBroker.h"
+#include "GlyphBase.h"
 #include "NetworkRegistration.h"
 #include "ObjectText.h"
 #include "ProgramMode.h"
@@ -174,6 +176,18 @@ TEST(MqttDesigner, ClassesAreOfferedAndNestedAsDesigned)
     EXPECT_EQ(Second->Owner(), &Scheme);
     EXPECT_EQ(Second->Topic(), "plant/a");
     EXPECT_NE(First->Name(), Second->Name());
+
+    // The topic button shows every tag's topic and name in the list picker.
+    TFakeDesignerServices Services;
+    TDesignerServices *Previous = SetDesignerServices(&Services);
+    Client->TransactionButton()->OnClick(Client->TransactionButton());
+    SetDesignerServices(Previous);
+    ASSERT_EQ(Services.SelectInLists.Requests.size(), 1);
+    const TSelectInListRequest &Request = Services.SelectInLists.Requests[0];
+    EXPECT_TRUE(Request.Sorted);
+    ASSERT_EQ(Request.Items.size(), 2);
+    EXPECT_EQ(Request.Items[1].Value, "plant/a");
+    EXPECT_EQ(Request.Items[1].ExtText, " <- " + Second->Name());
     Second->IDDoAfterNew();
     EXPECT_EQ(Second->Topic(), Second->Name());
 }

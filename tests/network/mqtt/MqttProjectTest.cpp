@@ -180,6 +180,26 @@ TEST_F(MqttProject, TheClientReconnectsResubscribesAndUsesANewIdentifierEachTime
     EXPECT_GE(Ids.size(), 2) << Broker.Log().toStdString();
 }
 
+TEST_F(MqttProject, StopAndStartFromAReceivedMessageDoNotWaitForItsReader)
+{
+    MosquittoBroker Broker;
+    Load(ProjectText(Broker.Port(), {{"T1", "a/b", {}}}));
+    ASSERT_TRUE(Subscribed(1, 1));
+    int Restarts = 0;
+    Tag("T1")->SetOnReadValue(TXLangEvent(Tag("T1"), [&] {
+        Client->Stop();
+        Client->Start();
+        ++Restarts;
+    }));
+    ASSERT_TRUE(Broker.Publish("a/b", "1"));
+    ASSERT_TRUE(WaitUntil([&] { return Restarts == 1; }));
+    ASSERT_TRUE(Subscribed(2, 1)) << Dump(Info).toStdString();
+    Tag("T1")->SetOnReadValue({});
+    ASSERT_TRUE(Broker.Publish("a/b", "2"));
+    ASSERT_TRUE(WaitUntil([&] { return Tag("T1")->Value() == QVariant("2"); }));
+    EXPECT_EQ(Restarts, 1);
+}
+
 TEST_F(MqttProject, AWrongPasswordIsReportedAndTheRightOneConnects)
 {
     MosquittoBroker Broker({.User = "operator", .Password = "right"});
