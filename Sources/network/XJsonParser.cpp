@@ -16,6 +16,7 @@
 #include "ThreadPool.h"
 #include "Variants.h"
 #include "XAlarm.h"
+#include "XDbComunicator.h"
 #include "XLedP.h"
 
 #include <QRandomGenerator>
@@ -475,7 +476,7 @@ TXJPTag::~TXJPTag()
     delete FDsignImplObject;
 }
 
-void TXJPTag::SetQuery(TXBaseTagContiner *Value)
+void TXJPTag::SetQuery(TXDbComunicator *Value)
 {
     FQuery = Value;
 }
@@ -571,11 +572,11 @@ bool TXJPTag::IDClickPropertyButton(const QString &Value)
         TObjectListRequest Request;
         Request.Caption = QStringLiteral(" Select: Query ");
         Request.BaseFMXObject = PickerScheme(this);
-        Request.ClasesFilter = GetDescendantClassNames(QStringLiteral("TXDbComunicator"));
+        Request.ClasesFilter = GetDescendantClassNames(&TXDbComunicator::staticMetaObject);
         Request.DefaultObjectName = FQuery ? FQuery->Name() : QString();
         if (Request.BaseFMXObject && !Request.ClasesFilter.isEmpty())
             if (const std::optional<TObjectListResult> Result = Services->ObjectList(Request))
-                SetQuery(qobject_cast<TXBaseTagContiner *>(Result->Object()));
+                SetQuery(qobject_cast<TXDbComunicator *>(Result->Object()));
     }
     return true;
 }

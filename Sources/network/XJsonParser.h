@@ -33,7 +33,9 @@
 #include <mutex>
 
 class TXJPTag;
+class TXDbComunicator;
 Q_MOC_INCLUDE("XAlarm.h")
+Q_MOC_INCLUDE("XDbComunicator.h")
 Q_MOC_INCLUDE("Brush.h")
 Q_MOC_INCLUDE("Position.h")
 
@@ -146,7 +148,7 @@ class TXJPTag : public TXTagBase, public TDesignInterfaceForwarder
 {
     Q_OBJECT
     Q_INTERFACES(IDesignInterface)
-    Q_PROPERTY(TXBaseTagContiner *Query READ Query WRITE SetQuery)
+    Q_PROPERTY(TXDbComunicator *Query READ Query WRITE SetQuery)
     Q_PROPERTY(TXLangEvent OnParseValue READ OnParseValue WRITE SetOnParseValue STORED false)
     Q_PROPERTY(QVariant Value READ Value WRITE SetValue STORED false)
     Q_PROPERTY(QString Path READ Path WRITE SetPath)
@@ -158,8 +160,8 @@ public:
     ~TXJPTag() override;
 
     // A data source (offered for tDataSerialize; parsing does not use it).
-    TXBaseTagContiner *Query() const { return FQuery; }
-    void SetQuery(TXBaseTagContiner *Value);
+    TXDbComunicator *Query() const { return FQuery; }
+    void SetQuery(TXDbComunicator *Value);
     TXLangEvent OnParseValue() const { return FOnParseValue.Get(); }
     void SetOnParseValue(const TXLangEvent &Value) { FOnParseValue.Set(Value); }
     QVariant Value() const;
@@ -192,7 +194,7 @@ protected:
 private:
     void ShowTypeProperties();
 
-    TXBaseTagContiner *FQuery = nullptr;
+    TXDbComunicator *FQuery = nullptr;
     TXEventField FOnParseValue;
     mutable std::mutex FLock;
     QVariant FValue;

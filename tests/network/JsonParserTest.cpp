@@ -102,6 +102,7 @@ TEST_F(JsonParser, FeedsTagsByPath)
     named->SetSerializeAddColName(true);
     Tag(QStringLiteral("All"), QStringLiteral("rows[0]"), TXJpTagType::tAllColsSerialize);
     Tag(QStringLiteral("Out"), QStringLiteral("rows[5].v"), TXJpTagType::tOneColSerialize);
+    Tag(QStringLiteral("Data"), QStringLiteral("rows[0].v"), TXJpTagType::tDataSerialize);
     Tag(QStringLiteral("JPTag2"), QStringLiteral("x"));
     int parses = 0;
     parser->SetOnParseValue(TXLangEvent(nullptr, [&] { ++parses; }));
@@ -116,6 +117,8 @@ TEST_F(JsonParser, FeedsTagsByPath)
     EXPECT_EQ(Seen(QStringLiteral("Named")), QStringList({"v:1", "v:2", "v:3"}));
     EXPECT_EQ(Seen(QStringLiteral("All")), QStringList({"1", "2", "3"}));
     EXPECT_TRUE(Seen(QStringLiteral("Out")).isEmpty());
+    EXPECT_TRUE(Seen(QStringLiteral("Data")).isEmpty());
+    EXPECT_TRUE(Reported(infos, QStringLiteral("JsonParser1:Data Serialize Not work;")));
     EXPECT_TRUE(Reported(errors, QStringLiteral("JsonParser1:JsonParser1 JPTag2 Path:\"x\" No Found")));
     EXPECT_EQ(parses, 1);
 

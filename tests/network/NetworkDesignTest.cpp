@@ -9,6 +9,7 @@
 #include "Strings.h"
 #include "TestSupport.h"
 #include "Variants.h"
+#include "XDatabase.h"
 #include "XJsonParser.h"
 #include "XScheme.h"
 #include "XUtilsLib.h"
@@ -78,6 +79,21 @@ TEST_F(ParserDesign, ButtonsEditorAndWizard)
     EXPECT_EQ(services.JsonWizards.Requests[0].Tags[0].Name, "JPTag1");
     EXPECT_EQ(TagNames(), QStringList({"JPTag1=", "JPTag2=a.b[0].c", "JPTag3=d"}));
     EXPECT_EQ(VarToStr(parser->Value()), R"({"a":{"b":[{"c":2}]},"d":3})");
+}
+
+TEST_F(ParserDesign, QueryReferenceIsClearedWithItsQuery)
+{
+    auto *query = new TXQuery(&scheme);
+    query->SetName(QStringLiteral("Query1"));
+    query->SetParent(&scheme);
+    auto *tag = new TXJPTag(&scheme);
+    tag->SetParent(parser);
+    tag->SetQuery(query);
+    tag->IDDoNotification(parser, TXNotificationType::ntBeforeOtherDelete, QString());
+    EXPECT_EQ(tag->Query(), query);
+    tag->IDDoNotification(query, TXNotificationType::ntBeforeOtherDelete, QString());
+    EXPECT_EQ(tag->Query(), nullptr);
+    EXPECT_FALSE(tag->IDClickPropertyButton(QStringLiteral("Path")));
 }
 
 TEST(JPTagDesign, PropertiesShownByType)

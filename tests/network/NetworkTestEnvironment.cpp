@@ -1,6 +1,7 @@
 // Every network test runs with the registrations the runner makes at start-up.
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
+#include "DataSourceRegistration.h"
 #include "LogicRegistration.h"
 #include "NetworkRegistration.h"
 #include "ProgramMode.h"
@@ -20,6 +21,7 @@ public:
         RegisterUiClasses();
         RegisterCoreClasses();
         RegisterLogicClasses();
+        RegisterDataSourceClasses();
         RegisterNetworkClasses();
     }
 };
