@@ -4,8 +4,10 @@
 #include "BinaryStream.h"
 #include "CXFilerHelper.h"
 #include "Collection.h"
+#include "Filer.h"
 #include "StreamError.h"
 #include "Strings.h"
+#include <QIODevice>
 #include <cstdio>
 #include <cstdlib>
 
