@@ -2,6 +2,7 @@
 #include "CoreRegistries.h"
 #include "XJsonParser.h"
 #include "XHParam.h"
+#include "XSms.h"
 #include "XTCPClient.h"
 #include "XTCPPipeClient.h"
 #include "XTCPPipeServer.h"
@@ -44,4 +45,6 @@ void RegisterNetworkClasses()
         {.Caption = QStringLiteral("HTTP Parameter"),
          .AllowedParents = {QStringLiteral("TXHTTPApiMethod"), QStringLiteral("TXQuery"),
                             QStringLiteral("TXTCPServerMethod")}});
+    RegisterDesignClass<TXSms>(
+        {.Caption = QStringLiteral("SmS Box"), .AllowedChildren = {eventCommand, QStringLiteral("TXLinkToValue")}});
 }
