@@ -2,6 +2,8 @@
 #include "CoreRegistries.h"
 #include "XJsonParser.h"
 #include "XHParam.h"
+#include "XHTTPClient.h"
+#include "CurlTransfer.h"
 #include "XSms.h"
 #include "XTCPClient.h"
 #include "XTCPPipeClient.h"
@@ -45,6 +47,11 @@ void RegisterNetworkClasses()
         {.Caption = QStringLiteral("HTTP Parameter"),
          .AllowedParents = {QStringLiteral("TXHTTPApiMethod"), QStringLiteral("TXQuery"),
                             QStringLiteral("TXTCPServerMethod")}});
+    CurlGlobalInit();
+    RegisterDesignClass<TXHTTPClient>(
+        {.Caption = QStringLiteral("HTTP Client"), .AllowedChildren = {QStringLiteral("TXHTTPCParam"), eventCommand}});
+    RegisterDesignClass<TXHTTPCParam>(
+        {.Caption = QStringLiteral("HTTP Client Parameter"), .AllowedParents = {QStringLiteral("TXHTTPClient")}});
     RegisterDesignClass<TXSms>(
         {.Caption = QStringLiteral("SmS Box"), .AllowedChildren = {eventCommand, QStringLiteral("TXLinkToValue")}});
 }
