@@ -2,6 +2,7 @@
 #include "CoreRegistries.h"
 #include "XJsonParser.h"
 #include "XHParam.h"
+#include "XEmailSend.h"
 #include "XHTTPClient.h"
 #include "CurlTransfer.h"
 #include "XSms.h"
@@ -52,6 +53,7 @@ void RegisterNetworkClasses()
         {.Caption = QStringLiteral("HTTP Client"), .AllowedChildren = {QStringLiteral("TXHTTPCParam"), eventCommand}});
     RegisterDesignClass<TXHTTPCParam>(
         {.Caption = QStringLiteral("HTTP Client Parameter"), .AllowedParents = {QStringLiteral("TXHTTPClient")}});
+    RegisterDesignClass<TXEmailSend>({.Caption = QStringLiteral("Email Send"), .AllowedChildren = {QStringLiteral("<No>")}});
     RegisterDesignClass<TXSms>(
         {.Caption = QStringLiteral("SmS Box"), .AllowedChildren = {eventCommand, QStringLiteral("TXLinkToValue")}});
 }
