@@ -78,6 +78,8 @@ TEST_F(SmsRun, ReportsItsStartAndIgnoresWrites)
     Run(QString::fromLatin1(kSmsObjects));
     auto *Sms = Find<TXSms>("Sms1");
     ASSERT_TRUE(Sms);
+    // The run's connect phase logs on a worker: it ends before the history is compared.
+    Window->TestMainProject()->MainScene()->WaitConnectTask();
     EXPECT_EQ(Info->History().filter(QStringLiteral("Sms1:Sms1: Start.")).size(), 1) << History(Info).toStdString();
     EXPECT_FALSE(Sms->Visible());
     const QStringList InfoBefore = Info->History();
