@@ -65,8 +65,14 @@ int TXAlarm::Count() const
 
 QStringList TXAlarm::History() const
 {
+    // A deep copy: a list or line shared with the caller would be freed or grown by a writer on
+    // another thread while the caller still reads it.
     std::lock_guard guard(FLock);
-    return FOldLists;
+    QStringList Copy;
+    Copy.reserve(FOldLists.size());
+    for (const QString &Line : FOldLists)
+        Copy.append(QString(Line.constData(), Line.size()));
+    return Copy;
 }
 
 TXAlarm::TState TXAlarm::State() const
