@@ -104,8 +104,12 @@ protected:
     }
     QStringList Got()
     {
+        // Its own copy: a list shared with the one the client's thread appends to would be grown
+        // under a reader that does not hold the lock.
         std::lock_guard lock(Mutex);
-        return Events;
+        QStringList Copy = Events;
+        Copy.detach();
+        return Copy;
     }
     // Writes Request and waits until its exchange has ended.
     void Exchange(const char *Request)
