@@ -136,6 +136,17 @@ void TCollection::ClearAndResetID()
     m_nextId = 0;
 }
 
+void TCollection::ExchangeItems(int A, int B)
+{
+    CheckIndex(A, Count() - 1);
+    CheckIndex(B, Count() - 1);
+    if (A == B)
+        return;
+    m_items.swapItemsAt(A, B);
+    m_items.at(A)->m_index = A;
+    m_items.at(B)->m_index = B;
+}
+
 void TCollection::BeginUpdate()
 {
     ++m_updateCount;

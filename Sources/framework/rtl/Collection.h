@@ -96,6 +96,10 @@ public:
     // The item with that ID, nullptr when none; no search of the list.
     TCollectionItem *FindItemID(int ID) const { return m_byId.value(ID); }
 
+    // Swaps the places of the items at A and B; no notice is sent (sorting uses it and then
+    // reports once).
+    void ExchangeItems(int A, int B);
+
     // Changes inside an update bracket are told once, at the last EndUpdate.
     void BeginUpdate();
     void EndUpdate();

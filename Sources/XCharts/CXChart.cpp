@@ -1,0 +1,707 @@
+#include "CXChart.h"
+#include "CXCanvasHelper.h"
+#include "CXPathData.h"
+#include "NumberFormat.h"
+#include <QScopedValueRollback>
+#include <algorithm>
+#include <cmath>
+
+TCXCustomChart::TCXCustomChart(TComponent *AOwner) : TControl(AOwner)
+{
+    FParentFont = true;
+    FPanelColorScheme = true;
+    FBrush = CreateBrush();
+    FFont = CreateFont();
+    FPen = CreatePen();
+    FValues = std::make_unique<TCXChartValues>(this, TCollection::ItemClassOf<TCXChartValue>());
+    FListeners = std::make_unique<TChartPanelListeners>();
+    FFontFill = CreateBrush();
+    FBrush->SetColor(NextDefaultColor());
+    SetCursor(crHandPoint);
+    FLocalHorizontalAxis = std::make_unique<TCXLocalChartAxis>(this);
+    FLocalHorizontalAxis->SetLocation(TChartAxisLocation::caBottom);
+    FLocalHorizontalAxis->SetVisible(false);
+    FLocalVerticalAxis = std::make_unique<TCXLocalChartAxis>(this);
+    FLocalVerticalAxis->SetLocation(TChartAxisLocation::caLeft);
+    FLocalVerticalAxis->SetVisible(false);
+    FColorScheme = TCXColorScheme::csDefaultColors;
+    FColorList = ColorSchemeColors(TCXColorScheme::csDefaultColors);
+    SetOpacity(1);
+    SetHorizontalAxis(FLocalHorizontalAxis.get());
+    SetVerticalAxis(FLocalVerticalAxis.get());
+    SetSize(100, 75);
+    HookChangeEvents();
+}
+
+TCXCustomChart::~TCXCustomChart()
+{
+    FUpdating = 1;
+    if (FHorizontalAxis)
+        FHorizontalAxis->Charts()->Remove(this);
+    if (FVerticalAxis)
+        FVerticalAxis->Charts()->Remove(this);
+    FHorizontalAxis = FVerticalAxis = nullptr;
+    FListeners->Clear();
+    FBrush->SetOnChanged({});
+    FPen->SetOnChanged({});
+    FFontFill->SetOnChanged({});
+    FFont->disconnect(this);
+    FValues.reset();
+}
+
+std::unique_ptr<TBrush> TCXCustomChart::CreateBrush() const
+{
+    return std::make_unique<TBrush>(TBrushKind::Solid, 0xFF000000);
+}
+
+std::unique_ptr<TFont> TCXCustomChart::CreateFont() const
+{
+    return std::make_unique<TFont>();
+}
+
+std::unique_ptr<TStrokeBrush> TCXCustomChart::CreatePen() const
+{
+    return std::make_unique<TStrokeBrush>(TBrushKind::Solid, 0xFFA9A9A9);
+}
+
+void TCXCustomChart::UseValues(std::unique_ptr<TCXChartValues> Values)
+{
+    FValues = std::move(Values);
+}
+
+void TCXCustomChart::HookChangeEvents()
+{
+    FBrush->SetOnChanged([this] { DoChange(FBrush.get()); });
+    FPen->SetOnChanged([this] { DoChange(FPen.get()); });
+    FFontFill->SetOnChanged([this] { DoChange(FFontFill.get()); });
+    connect(FFont.get(), &TFont::Changed, this, [this] { DoChange(FFont.get()); });
+}
+
+void TCXCustomChart::DoChange(QObject *)
+{
+    DoChanged();
+}
+
+TCXCustomChart *TCXCustomChart::Clone() const
+{
+    auto *copy = qobject_cast<TCXCustomChart *>(metaObject()->newInstance(Q_ARG(TComponent *, Owner())));
+    if (copy)
+        copy->Assign(this);
+    return copy;
+}
+
+void TCXCustomChart::Assign(const TPersistent *Source)
+{
+    auto *src = qobject_cast<const TCXCustomChart *>(Source);
+    if (!src) {
+        TControl::Assign(Source);
+        return;
+    }
+    BeginUpdate();
+    try {
+        FCaption = src->FCaption;
+        SetCursor(src->Cursor());
+        FAxesHints = src->FAxesHints;
+        FParentFont = src->FParentFont;
+        FBrush->Assign(src->FBrush.get());
+        FFontFill->Assign(src->FFontFill.get());
+        FOptions = src->FOptions;
+        FOffsetVertical = src->FOffsetVertical;
+        SetHorizAxis(src->FHorizAxis);
+        SetVertAxis(src->FVertAxis);
+        FGroup = src->FGroup;
+        FGroupStyle = src->FGroupStyle;
+        FFont->Assign(src->FFont.get());
+        FPen->Assign(src->FPen.get());
+        FValues->Assign(src->FValues.get());
+        FCaption = src->FCaption;
+        FAxesHints = src->FAxesHints;
+        FGroup = src->FGroup;
+        FGroupStyle = src->FGroupStyle;
+        FOffsetVertical = src->FOffsetVertical;
+        FValueLabelFormat = src->FValueLabelFormat;
+        FValueLabelStyle = src->FValueLabelStyle;
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TCXCustomChart::Loaded()
+{
+    TControl::Loaded();
+    FValues->ItemsLoaded();
+}
+
+void TCXCustomChart::UpdatesEnded()
+{
+    if (!FUpdating)
+        DoChanged();
+}
+
+// ---- setters ----
+
+void TCXCustomChart::SetCaption(const QString &Value)
+{
+    if (Value == FCaption)
+        return;
+    FCaption = Value;
+    DoChanged();
+}
+
+void TCXCustomChart::SetColor(TAlphaColor Value)
+{
+    if (Value != FBrush->Color())
+        FBrush->SetColor(Value);
+}
+
+void TCXCustomChart::SetColorScheme(TCXColorScheme Value)
+{
+    if (Value == FColorScheme)
+        return;
+    FColorScheme = Value;
+    if (Value != TCXColorScheme::csCustom)
+        FColorList = ColorSchemeColors(Value);
+    ResetDefaultColorIndex();
+    FPanelColorScheme = false;
+    RebuildValues();
+}
+
+void TCXCustomChart::SetColorList(const TColorList &Value)
+{
+    FColorList = Value;
+    FColorScheme = TCXColorScheme::csCustom;
+    ResetDefaultColorIndex();
+    FPanelColorScheme = false;
+    RebuildValues();
+}
+
+void TCXCustomChart::RebuildValues()
+{
+    FValues->BeginUpdate();
+    try {
+        for (int i = 0; i < FValues->Count(); ++i)
+            FValues->Items(i)->SetColor(FColorList[size_t(i % 10)]);
+    } catch (...) {
+        FValues->EndUpdate();
+        throw;
+    }
+    FValues->EndUpdate();
+}
+
+TAlphaColor TCXCustomChart::GetValueColor()
+{
+    return NextColorOf(FColorList);
+}
+
+void TCXCustomChart::SetGroup(int Value)
+{
+    const int v = std::max(Value, 0);
+    if (v == FGroup)
+        return;
+    FGroup = v;
+    if (FVerticalAxis)
+        FVerticalAxis->ChartValuesChanged(this);
+    DoChanged();
+}
+
+void TCXCustomChart::SetGroupStyle(TCXGroupStyle Value)
+{
+    if (Value == FGroupStyle)
+        return;
+    FGroupStyle = Value;
+    TChartOptions o = FOptions;
+    if (Value == TCXGroupStyle::gsNone)
+        o.Exclude(TChartOption::coUseVerticalOffset);
+    else
+        o.Include(TChartOption::coUseVerticalOffset);
+    SetOptions(o);
+    if (FVerticalAxis)
+        FVerticalAxis->ChartValuesChanged(this);
+    DoChanged();
+}
+
+void TCXCustomChart::SetValueLabelFormat(const QString &Value)
+{
+    if (Value == FValueLabelFormat)
+        return;
+    FValueLabelFormat = Value;
+    DoChanged();
+}
+
+void TCXCustomChart::SetValueLabelStyle(TCXLegendTextStyle Value)
+{
+    if (Value == FValueLabelStyle)
+        return;
+    FValueLabelStyle = Value;
+    DoChanged();
+}
+
+void TCXCustomChart::SetOffsetVertical(double Value)
+{
+    if (Value == FOffsetVertical)
+        return;
+    FOffsetVertical = Value;
+    DoChanged();
+}
+
+void TCXCustomChart::SetOptions(const TChartOptions &Value)
+{
+    if (Value == FOptions)
+        return;
+    FOptions = Value;
+    DoChanged();
+}
+
+void TCXCustomChart::SetHorizAxis(THorizontalAxis Value)
+{
+    if (Value == FHorizAxis)
+        return;
+    FHorizAxis = Value;
+    DoChanged();
+}
+
+void TCXCustomChart::SetVertAxis(TVerticalAxis Value)
+{
+    if (Value == FVertAxis)
+        return;
+    FVertAxis = Value;
+    DoChanged();
+}
+
+void TCXCustomChart::SetHorizontalAxis(TChartAxis *Value)
+{
+    if (Value == FHorizontalAxis)
+        return;
+    if (FHorizontalAxis)
+        FHorizontalAxis->Charts()->Remove(this);
+    FHorizontalAxis = Value;
+    if (Value)
+        Value->Charts()->AddOne(this);
+    DoAxisChanged(Value);
+}
+
+void TCXCustomChart::SetVerticalAxis(TChartAxis *Value)
+{
+    if (Value == FVerticalAxis)
+        return;
+    if (FVerticalAxis)
+        FVerticalAxis->Charts()->Remove(this);
+    FVerticalAxis = Value;
+    if (Value)
+        Value->Charts()->AddOne(this);
+    DoAxisChanged(Value);
+}
+
+void TCXCustomChart::AxisGone(TChartAxis *Axis)
+{
+    if (FHorizontalAxis == Axis)
+        FHorizontalAxis = nullptr;
+    if (FVerticalAxis == Axis)
+        FVerticalAxis = nullptr;
+}
+
+void TCXCustomChart::SetVisible(bool Value)
+{
+    if (Value == Visible())
+        return;
+    TControl::SetVisible(Value);
+    DoVisibleChanged();
+}
+
+int TCXCustomChart::GroupIndex() const
+{
+    return FVerticalAxis ? FVerticalAxis->Charts()->IndexOf(const_cast<TCXCustomChart *>(this)) : -1;
+}
+
+void TCXCustomChart::SetGroupIndex(int Value)
+{
+    if (!FVerticalAxis)
+        return;
+    TCXChartList *list = FVerticalAxis->Charts();
+    list->Move(list->IndexOf(this), Value);
+    FVerticalAxis->ChartValuesChanged(this);
+}
+
+// ---- notices ----
+
+void TCXCustomChart::DoAxisChanged(TChartAxis *Axis)
+{
+    if (FSuppressAxesChange)
+        return;
+    if (Axis && Axis == FVerticalAxis) {
+        const QList<TCXCustomChart *> charts = Axis->Charts()->List();
+        for (TCXCustomChart *c : charts)
+            if (c != this && c->Group() == FGroup)
+                SetGroupStyle(c->GroupStyle());
+    }
+    if (Axis)
+        Axis->ChartValuesChanged(this);
+    DoChanged();
+}
+
+void TCXCustomChart::AxisChanged(TChartAxis *Axis)
+{
+    if (Axis == FHorizontalAxis)
+        CalcVisibleRange(Axis);
+    if (!FPanel)
+        Invalidate();
+}
+
+void TCXCustomChart::DoValueChanged(TCXChartValue *Value)
+{
+    if (FUpdating)
+        return;
+    FListeners->NotifyValueChanged(this, Value);
+    if (Visible()) {
+        if (FHorizontalAxis)
+            FHorizontalAxis->ChartValuesChanged(this);
+        if (FVerticalAxis)
+            FVerticalAxis->ChartValuesChanged(this);
+        AxisChanged(FHorizontalAxis);
+    }
+    if (!FPanel)
+        Invalidate();
+}
+
+void TCXCustomChart::DoChanged()
+{
+    if (FUpdating)
+        return;
+    FListeners->NotifyChartChanged(this);
+    if (Visible()) {
+        if (FHorizontalAxis)
+            FHorizontalAxis->ChartValuesChanged(this);
+        if (FVerticalAxis)
+            FVerticalAxis->ChartValuesChanged(this);
+        AxisChanged(FHorizontalAxis);
+    }
+    if (OnChange)
+        OnChange(this);
+    if (!FPanel)
+        Invalidate();
+}
+
+void TCXCustomChart::DoValueVisibleChanged(TCXChartValue *Value)
+{
+    if (FUpdating)
+        return;
+    FListeners->NotifyVisibleChanged(Value);
+}
+
+void TCXCustomChart::DoVisibleChanged()
+{
+    FListeners->NotifyVisibleChanged(this);
+    if (FHorizontalAxis)
+        FHorizontalAxis->ChartVisibleChanged(this);
+    if (FVerticalAxis)
+        FVerticalAxis->ChartVisibleChanged(this);
+    if (OnVisibleChange)
+        OnVisibleChange(this);
+}
+
+void TCXCustomChart::Invalidate()
+{
+    // A range update made while painting asks for no second paint.
+    if (!m_painting)
+        Repaint();
+}
+
+// ---- visible range ----
+
+int TCXCustomChart::CalcVisibleRange(const TChartAxis *Axis)
+{
+    const int n = FValues->Count();
+    if (!Axis || !FValues->Sorted()) {
+        FFirstIndex = 0;
+        FLastIndex = n - 1;
+    } else {
+        const int d = Axis->Dimension();
+        const double zmin = Axis->ZoomMinimum(), zmax = Axis->ZoomMaximum();
+        int first = -1, last = -1;
+        const TCXChartValues &values = *FValues;
+        if (d == values.SortByDimension() && values.SortOrder() == TSortOrder::soAscending) {
+            // The values ascend in this dimension: the first at or above the window and the first
+            // beyond it are found by halving.
+            auto firstWhere = [&](auto Pred) {
+                int lo = 0, hi = n;
+                while (lo < hi) {
+                    const int mid = lo + (hi - lo) / 2;
+                    if (Pred(values.Items(mid)->GetValue(d)))
+                        hi = mid;
+                    else
+                        lo = mid + 1;
+                }
+                return lo < n ? lo : -1;
+            };
+            const int i = firstWhere([&](double x) { return x >= zmin; });
+            if (i >= 0)
+                first = std::max(0, i - 1);
+            last = firstWhere([&](double x) { return x > zmax; });
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const double x = values.Items(i)->GetValue(d);
+                if (first < 0 && x >= zmin)
+                    first = std::max(0, i - 1);
+                if (last < 0 && x > zmax) {
+                    last = i;
+                    break;
+                }
+            }
+        }
+        FFirstIndex = first < 0 ? 0 : first;
+        FLastIndex = last < 0 ? n - 1 : last;
+    }
+    FVisibleCount = FLastIndex - FFirstIndex + 1;
+    return FVisibleCount;
+}
+
+// ---- painting ----
+
+bool TCXCustomChart::IsVisible() const
+{
+    return Visible() && FHorizontalAxis && FVerticalAxis;
+}
+
+bool TCXCustomChart::IsValidDrawRect(const TCanvas &, const TRectF &R) const
+{
+    return R.width() > 0 && R.height() > 0;
+}
+
+void TCXCustomChart::Paint()
+{
+    if (!IsVisible())
+        return;
+    QScopedValueRollback<bool> painting(m_painting, true);
+    if (!FPanel) {
+        for (TChartAxis *axis : {FHorizontalAxis, FVerticalAxis})
+            if (axis->NeedAxisUpdate())
+                axis->UpdateRange();
+        TRectF r = LocalRect();
+        if (FPen->Kind() != TBrushKind::None) {
+            const double h = FPen->Thickness() / 2;
+            r.adjust(h, h, -h, -h);
+        }
+        Draw(*Canvas(), r);
+    }
+}
+
+void TCXCustomChart::AfterPaint()
+{
+    TControl::AfterPaint();
+    if (TCanvas *c = Canvas()) {
+        c->Stroke()->SetDash(TStrokeDash::Solid);
+        c->Stroke()->SetThickness(1);
+    }
+}
+
+void TCXCustomChart::Draw(TCanvas &Canvas, const TRectF &R)
+{
+    if (!IsValidDrawRect(Canvas, R))
+        return;
+    QScopedValueRollback<TCXChartState> state(FState, TCXChartState::csDrawing);
+    PrepareCanvas(Canvas, R);
+}
+
+void TCXCustomChart::PrepareCanvas(TCanvas &Canvas, const TRectF &)
+{
+    PrepareValueCanvas(Canvas, nullptr);
+}
+
+void TCXCustomChart::PrepareValueCanvas(TCanvas &Canvas, const TCXChartValue *Value)
+{
+    ApplyCanvasAttributes(Canvas, FBrush.get(), FPen.get(), FFont.get());
+    if (Value)
+        Canvas.Fill()->SetColor(FOptions.Contains(TChartOption::coColorEachPoint) ? Value->Color() : GetColor());
+}
+
+void TCXCustomChart::ApplyCanvasAttributes(TCanvas &Canvas, const TBrush *Brush, const TStrokeBrush *Pen,
+                                           const TFont *Font) const
+{
+    if (Font)
+        Canvas.Font()->Assign(Font);
+    if (Brush)
+        TCXCanvasHelper::SetFillBrush(Canvas, Brush);
+    if (Pen)
+        TCXCanvasHelper::SetStrokeBrush(Canvas, Pen);
+}
+
+void TCXCustomChart::DrawGlyph(TCanvas &Canvas, const TRectF &R)
+{
+    std::unique_ptr<TBrush> fill = CreateBrush();
+    std::unique_ptr<TStrokeBrush> pen = CreatePen();
+    std::unique_ptr<TFont> font = CreateFont();
+    fill->Assign(Canvas.Fill());
+    pen->Assign(Canvas.Stroke());
+    font->Assign(Canvas.Font());
+    try {
+        ApplyCanvasAttributes(Canvas, FBrush.get(), FPen.get(), FFont.get());
+        Canvas.Fill()->SetColor(GetColor());
+        TCXPathData path;
+        path.SetData(ChartGlyphPath(GetChartType()));
+        path.FitToRect(R);
+        path.FillPath(Canvas, 1);
+    } catch (...) {
+        ApplyCanvasAttributes(Canvas, fill.get(), pen.get(), font.get());
+        throw;
+    }
+    ApplyCanvasAttributes(Canvas, fill.get(), pen.get(), font.get());
+}
+
+void TCXCustomChart::DrawGlyph(TCanvas &Canvas, const TCXChartValue *Value, const TRectF &R)
+{
+    const TAlphaColor old = Canvas.Fill()->Color();
+    Canvas.Fill()->SetColor(GetColor(Value));
+    TCXCanvasHelper::DrawRectangle(Canvas, R, Opacity());
+    Canvas.Fill()->SetColor(old);
+}
+
+void TCXCustomChart::DrawLabel(TCanvas &Canvas, const QString &Caption, double X, double Y, double Opacity)
+{
+    if (!FValueLabelShow || Caption.isEmpty())
+        return;
+    TCXCanvasStateGuard guard(Canvas);
+    Canvas.Font()->Assign(FFont.get());
+    const double w = Canvas.TextWidth(Caption), h = Canvas.TextHeight(Caption);
+    const TRectF r(X - w / 2, Y - Canvas.TextHeight(QStringLiteral("W")) / 2, w, h);
+    TCXCanvasHelper::SetFillBrush(Canvas, FFontFill.get());
+    Canvas.FillText(r, Caption, false, Opacity, {}, TTextAlign::Center, TTextAlign::Center);
+}
+
+void TCXCustomChart::DrawLabel(TCanvas &Canvas, const QString &Caption, const TRectF &R, double Opacity)
+{
+    if (Caption.isEmpty())
+        return;
+    TCXCanvasStateGuard guard(Canvas);
+    Canvas.Font()->Assign(FFont.get());
+    TCXCanvasHelper::SetFillBrush(Canvas, FFontFill.get());
+    Canvas.FillText(R, Caption, true, Opacity, {}, TTextAlign::Center, TTextAlign::Center);
+}
+
+void TCXCustomChart::DrawLabel(TCanvas &Canvas, const TCXChartValue *Value, double X, double Y)
+{
+    DrawLabel(Canvas, FormatValue(Value, FValueLabelStyle), X, Y, Value->Opacity());
+}
+
+void TCXCustomChart::DrawLabel(TCanvas &Canvas, const TCXChartValue *Value, const TRectF &R)
+{
+    DrawLabel(Canvas, FormatValue(Value, FValueLabelStyle), R, Value->Opacity());
+}
+
+// ---- texts ----
+
+QString TCXCustomChart::FormatValue(const TCXChartValue *Value, TCXLegendTextStyle TextStyle) const
+{
+    if (!Value)
+        return QString();
+    const QString picture =
+        FVerticalAxis && !FVerticalAxis->Format().isEmpty() ? FVerticalAxis->Format() : QStringLiteral("%.4f");
+    const QString number = FormatFloat(picture, Value->GetDefaultValue());
+    const double abs = FValues->AbsSums(0);
+    // A share of nothing has no percentage.
+    const QString percent = abs != 0 && std::isfinite(abs)
+                                ? Format(QStringLiteral("%.2f %%"), {Value->GetDefaultValue() / abs * 100})
+                                : QString();
+    const QString caption = Value->Caption();
+    switch (TextStyle) {
+    case TCXLegendTextStyle::ltsCaption:
+        return caption;
+    case TCXLegendTextStyle::ltsValue:
+        return number;
+    case TCXLegendTextStyle::ltsValueNCaption:
+        return number + QLatin1Char(' ') + caption;
+    case TCXLegendTextStyle::ltsCaptionNValue:
+        return caption + QLatin1Char(' ') + number;
+    case TCXLegendTextStyle::ltsPercent:
+        return percent;
+    case TCXLegendTextStyle::ltsPercentNCaption:
+        return percent + QLatin1Char(' ') + caption;
+    case TCXLegendTextStyle::ltsCaptionNPercent:
+        return caption + QLatin1Char(' ') + percent;
+    }
+    return QString();
+}
+
+TAlphaColor TCXCustomChart::GetColor(const TCXChartValue *Value) const
+{
+    return Value && FOptions.Contains(TChartOption::coColorEachPoint) ? Value->Color() : GetColor();
+}
+
+double TCXCustomChart::GetAdjOffsetVertical() const
+{
+    return FOptions.Contains(TChartOption::coUseVerticalOffset) ? FOffsetVertical : 0;
+}
+
+bool TCXCustomChart::UsesCaptionAxis(const TChartAxis *Axis) const
+{
+    return Axis && FValues->SortByDimension() == Axis->Dimension() && FValues->HasCaptions();
+}
+
+QString TCXCustomChart::GetAxisCaption(const TChartAxis *Axis, int &Index, double Value) const
+{
+    if (FValues->DimensionCount() < 2) {
+        while (Index > 0 && Value < Index)
+            --Index;
+    } else {
+        const int d = Axis ? Axis->Dimension() : 0;
+        while (Index > 0 && Index < FValues->Count() && Value < FValues->Items(Index)->GetValue(d))
+            --Index;
+    }
+    return Index >= 0 && Index < FValues->Count() ? FValues->Items(Index)->Caption() : QString();
+}
+
+QString TCXCustomChart::DisplayCaption() const
+{
+    if (!FCaption.isEmpty())
+        return FCaption;
+    if (!Name().isEmpty())
+        return Name();
+    return ClassName();
+}
+
+bool TCXCustomChart::IsLegendShowingChartNames(const TCXCustomChartPanel *Panel, TCXLegendStyle Style)
+{
+    switch (Style) {
+    case TCXLegendStyle::lsChartNames:
+    case TCXLegendStyle::lsChartNameAndLastValue:
+        return true;
+    case TCXLegendStyle::lsAutomatic:
+        return Panel && PanelShowsSeveralCharts(Panel);
+    case TCXLegendStyle::lsValues:
+        break;
+    }
+    return false;
+}
+
+QString TCXCustomChart::GetChartLegendText(const TCXCustomChart *Chart, const TCXChartValue *Value,
+                                           TCXLegendStyle Style, TCXLegendTextStyle TextStyle)
+{
+    if (!Chart)
+        return QString();
+    if (Style == TCXLegendStyle::lsAutomatic)
+        Style = IsLegendShowingChartNames(Chart->Panel(), Style) ? TCXLegendStyle::lsChartNames
+                                                                 : TCXLegendStyle::lsValues;
+    switch (Style) {
+    case TCXLegendStyle::lsChartNames:
+        return Chart->DisplayCaption();
+    case TCXLegendStyle::lsChartNameAndLastValue: {
+        QString s = Chart->DisplayCaption();
+        if (Chart->Values()->Count() > 0)
+            s += QLatin1Char(' ') +
+                 Chart->FormatValue(Chart->Values()->Items(Chart->Values()->Count() - 1), TextStyle);
+        return s;
+    }
+    case TCXLegendStyle::lsValues:
+        return Chart->FormatValue(Value, TextStyle);
+    case TCXLegendStyle::lsAutomatic:
+        break;
+    }
+    return QString();
+}
+
+bool PanelShowsSeveralCharts(const TCXCustomChartPanel *Panel)
+{
+    // Panels hold no charts until the panel joins the engine.
+    return Panel != nullptr && false;
+}
