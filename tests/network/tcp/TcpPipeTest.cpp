@@ -174,8 +174,8 @@ TEST_F(TcpPipe, ClientSendsReceivesAndReconnectsWhenTheServerComesBack)
     std::thread Acceptor([&] { Peer = ::accept(Listener, nullptr, nullptr); });
     ASSERT_TRUE(WaitUntil([&] { return LedOn(); })) << History(Errors).toStdString();
     Acceptor.join();
-    ASSERT_TRUE(Client->WachDogRunning());
-    ASSERT_TRUE(Client->ReceiveThreadRunning());
+    // The LED goes on as the connection is made, before the connect starts the two threads.
+    ASSERT_TRUE(WaitUntil([&] { return Client->WachDogRunning() && Client->ReceiveThreadRunning(); }));
 
     // Sent with the line end, without waiting for anything.
     Client->SetValue(QStringLiteral("X"));
