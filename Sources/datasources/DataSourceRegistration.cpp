@@ -1,7 +1,10 @@
 #include "DataSourceRegistration.h"
 #include "CoreRegistries.h"
 #include "PropertyDefaults.h"
+#include "XCsvTable.h"
 #include "XDatabase.h"
+#include "XRTag.h"
+#include "XRecipes.h"
 
 void RegisterDataSourceClasses()
 {
@@ -19,5 +22,13 @@ void RegisterDataSourceClasses()
                                   .AllowedChildren = {QStringLiteral("TXLinkToValue"), QStringLiteral("TXPropertyRef")},
                                   .AllowedParents = tagParents});
     RegisterDesignClass<TXDbParam>({.Caption = QStringLiteral("Db Parameter"), .AllowedParents = tagParents});
+    RegisterPropertyDefaults(&TXCsvTable::staticMetaObject, {{"WithFieldName", false}, {"AutoLoad", false}});
+    RegisterDesignClass<TXCsvTable>(
+        {.Caption = QStringLiteral("Csv Table"),
+         .AllowedChildren = {eventCommand, QStringLiteral("TXDbTag"), QStringLiteral("TXDbParam")}});
+    RegisterPropertyDefaults(&TXRecipes::staticMetaObject, {{"IOInfo", false}});
+    RegisterDesignClass<TXRecipes>({.Caption = QStringLiteral("Recipes")});
+    RegisterDesignClass<TXRTag>({.AllowedChildren = {QStringLiteral("<No>")},
+                                 .AllowedParents = {QStringLiteral("TXRecipes"), QStringLiteral("TXJTServer")}});
     RegisterDataSourceScriptModules();
 }

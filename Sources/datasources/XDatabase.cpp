@@ -21,7 +21,6 @@
 #include "XAlarm.h"
 #include "XLedP.h"
 
-#include <QRandomGenerator>
 
 namespace {
 
@@ -30,16 +29,6 @@ void RoundCorners(TXBaseTagContiner *C)
     C->SetCorners({TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight});
     C->SetXRadius(8);
     C->SetYRadius(8);
-}
-
-void ClearRemovedReferences(TXBaseTagContiner *C, QObject *Removed)
-{
-    if (Removed == C->AlarmError())
-        C->SetAlarmError(nullptr);
-    if (Removed == C->AlarmInfo())
-        C->SetAlarmInfo(nullptr);
-    if (Removed == C->ActiveLed())
-        C->SetActiveLed(nullptr);
 }
 
 QString ExceptionMessage()
@@ -542,28 +531,14 @@ void TXQuery::IRSetErrotAlarmIfNil(TFmxObject *Value)
         SetAlarmError(qobject_cast<TXAlarm *>(Value));
 }
 
-template <class T>
-static T *NewChild(TXQuery *Query, const char *ClassName)
-{
-    TComponent *ChildOwner = Query->Owner() ? Query->Owner() : Query;
-    auto *Child = new T(ChildOwner);
-    if (Query->IsDesigning())
-        Child->SetState(TComponentStateFlag::csDesigning);
-    Child->SetName(MakeUniqueObjectName(ChildOwner, QString::fromLatin1(ClassName)));
-    Child->Position()->SetPoint(QPointF(20 + QRandomGenerator::global()->bounded(10), 20 + QRandomGenerator::global()->bounded(10)));
-    Child->SetParent(Query);
-    PostLogMessage(QStringLiteral("ROI"));
-    return Child;
-}
-
 void TXQuery::AddNewTag()
 {
-    NewChild<TXDbTag>(this, "TXDbTag");
+    NewContainerChild<TXDbTag>(this);
 }
 
 void TXQuery::AddNewParam()
 {
-    NewChild<TXDbParam>(this, "TXDbParam");
+    NewContainerChild<TXDbParam>(this);
 }
 
 void TXQuery::RunWizard()

@@ -2,14 +2,23 @@
 #include "XDatabase.h"
 #include "DbError.h"
 #include "DbRecordSet.h"
+#include "DesignerServices.h"
 #include "DrawingHelpers.h"
 #include "Exception.h"
 #include "Json.h"
+#include "LogChannel.h"
+#include "ObjectNaming.h"
 #include "PopUpMenuForm.h"
+#include "Position.h"
 #include "RequestSource.h"
 #include "Strings.h"
+#include "TextHelpers.h"
 #include "Variants.h"
+#include "XAlarm.h"
+#include "XLedP.h"
 
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
 // ---------------------------------------------------------------------------------------------
@@ -293,6 +302,44 @@ void TXDbComunicator::RunOnChange()
         if (Tag)
             Tag->RunAllLinks();
     FOnChangeRecord.Fire();
+}
+
+void ClearRemovedReferences(TXBaseTagContiner *Container, QObject *Removed)
+{
+    if (!Removed)
+        return;
+    if (Removed == Container->AlarmError())
+        Container->SetAlarmError(nullptr);
+    if (Removed == Container->AlarmInfo())
+        Container->SetAlarmInfo(nullptr);
+    if (Removed == Container->ActiveLed())
+        Container->SetActiveLed(nullptr);
+}
+
+std::optional<std::pair<QString, QString>> PickDataFile(const QString &Filter, const QString &Current)
+{
+    TDesignerServices *Services = DesignerServices();
+    if (!Services)
+        return std::nullopt;
+    TFileDialogRequest Request;
+    Request.Filter = Filter;
+    Request.FileName = Current;
+    const std::optional<QString> Chosen = Services->OpenFile(Request);
+    if (!Chosen)
+        return std::nullopt;
+    const QFileInfo Info(*Chosen);
+    return std::pair(AddTrailingBackslash(Info.absolutePath()), Info.fileName());
+}
+
+void PlaceNewChild(TXBaseTagContiner *Container, TControl *Child)
+{
+    if (Container->IsDesigning())
+        Child->SetState(TComponentStateFlag::csDesigning);
+    Child->SetName(MakeUniqueObjectName(Child->Owner(), QString::fromLatin1(Child->metaObject()->className())));
+    Child->Position()->SetPoint(
+        QPointF(20 + QRandomGenerator::global()->bounded(10), 20 + QRandomGenerator::global()->bounded(10)));
+    Child->SetParent(Container);
+    PostLogMessage(QStringLiteral("ROI"));
 }
 
 // ---------------------------------------------------------------------------------------------

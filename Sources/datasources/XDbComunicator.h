@@ -22,6 +22,8 @@
 #include <QVariant>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 class TDbRecordSet;
 class TXDatabase;
@@ -97,6 +99,24 @@ private:
     QPointer<TXBaseTagContiner> FDatabaseObject; // a TXDatabase
     std::unique_ptr<TDbRecordSet> FDataSet;
 };
+
+// The data objects' references that go when their object is removed (the alarms and the LED).
+void ClearRemovedReferences(TXBaseTagContiner *Container, QObject *Removed);
+// The open-file dialog of the FilePath and FileName buttons of file-backed objects, starting at
+// Current: the chosen file's folder (with a trailing separator) and name. Nothing without the
+// designer's services or when cancelled.
+std::optional<std::pair<QString, QString>> PickDataFile(const QString &Filter, const QString &Current);
+
+// A child made by a container's add button: owned by the container's owner, named by the
+// scheme's rule after its class, placed at 20 plus a random 0 to 9 on each axis; then "ROI".
+void PlaceNewChild(TXBaseTagContiner *Container, TControl *Child);
+template <class T>
+T *NewContainerChild(TXBaseTagContiner *Container)
+{
+    auto *Child = new T(Container->Owner() ? Container->Owner() : Container);
+    PlaceNewChild(Container, Child);
+    return Child;
+}
 
 class TXDbTag : public TXTagBase, public TDesignInterfaceForwarder
 {

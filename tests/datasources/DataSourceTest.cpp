@@ -3,6 +3,7 @@
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
 #include "CoreRegistries.h"
+#include "DataSourceTestSupport.h"
 #include "DbConnection.h"
 #include "Exception.h"
 #include "RequestSource.h"
@@ -107,25 +108,8 @@ struct DataSources : ::testing::Test
         param->SetParent(query);
         return param;
     }
-    // The run start: prepare on the UI thread, the connect step as the scheme's task runs it.
-    void Run()
-    {
-        scheme.RunTimePrepareAll();
-        std::atomic<bool> connected{false};
-        std::thread connect([&] {
-            scheme.RunTimeConnectAll();
-            connected = true;
-        });
-        EXPECT_TRUE(WaitUntil([&] { return connected.load(); }));
-        connect.join();
-    }
-    static bool Reported(TXAlarm *Alarm, const QString &Text)
-    {
-        for (const QString &line : Alarm->History())
-            if (line.endsWith(Text))
-                return true;
-        return Alarm->Text() == Text;
-    }
+    void Run() { StartSchemeRun(scheme); }
+    static bool Reported(TXAlarm *Alarm, const QString &Text) { return AlarmReported(Alarm, Text); }
 };
 
 TEST_F(DataSources, ParameterRunsTheQueryAgain)

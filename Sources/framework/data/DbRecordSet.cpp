@@ -278,6 +278,23 @@ void TDbRecordSet::EmptyTable()
     }
 }
 
+void TDbRecordSet::ReplaceRows(std::vector<std::vector<QVariant>> Rows)
+{
+    if (m_store->FromStatement)
+        Fail(QStringLiteral("The rows of a statement cannot be replaced."));
+    for (std::vector<QVariant> &Row : Rows)
+        Row.resize(m_store->Fields.size());
+    m_store->Rows = std::move(Rows);
+    ++m_store->Generation;
+    if (Active()) {
+        m_state = TDbState::dsBrowse;
+        m_modified = false;
+        m_original.clear();
+        RebuildView();
+        First();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fields
 

@@ -80,6 +80,9 @@ public:
     void SetFieldDefs(std::vector<TDbFieldDef> Fields);
     // Removes every row (a table without a database).
     void EmptyTable();
+    // Replaces every row of a table without a database (each row as many values as fields,
+    // already of the fields' types); an open set goes to its first record.
+    void ReplaceRows(std::vector<std::vector<QVariant>> Rows);
 
     int FieldCount() const;
     const TDbFieldDef &FieldDef(int Index) const;
