@@ -347,10 +347,16 @@ void TTcpServer::Serve(const TTcpConnectionPtr &Connection)
     const int fd = Connection->m_fd;
     while (open && Connection->Connected() && !m_stopping.load(std::memory_order_acquire)) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        const int rc = ::poll(fds, 2, -1);
+        const auto deadline = Connection->m_readDeadline.load(std::memory_order_relaxed);
+        const int wait = deadline == 0 ? -1 : PollRemainingMs(Clock::time_point(Clock::duration(deadline)));
+        const int rc = ::poll(fds, 2, wait);
         if (rc < 0) {
             if (errno == EINTR)
                 continue;
+            break;
+        }
+        if (rc == 0) {
+            Connection->m_timedOut.store(true, std::memory_order_release);
             break;
         }
         if (fds[1].revents)

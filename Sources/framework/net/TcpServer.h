@@ -25,6 +25,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,16 @@ public:
     // Ends the connection: its thread sees the end, calls OnDisconnect and finishes. Any thread.
     void Close();
     bool Connected() const { return !m_closing.load(std::memory_order_acquire); }
+    // The connection is closed when nothing completes the wait for bytes by Deadline (a request
+    // that does not finish in time, a kept-alive connection left idle). Set by the connection's
+    // own handlers; ClearReadDeadline waits without limit again.
+    void SetReadDeadline(std::chrono::steady_clock::time_point Deadline)
+    {
+        m_readDeadline.store(Deadline.time_since_epoch().count(), std::memory_order_relaxed);
+    }
+    void ClearReadDeadline() { m_readDeadline.store(0, std::memory_order_relaxed); }
+    // Whether the connection ended because its read deadline passed.
+    bool TimedOut() const { return m_timedOut.load(std::memory_order_acquire); }
 
 private:
     friend class TTcpServer;
@@ -68,6 +79,8 @@ private:
     const quint16 m_peerPort;
     std::atomic<int> m_writeTimeout;
     std::atomic<bool> m_closing{false};
+    std::atomic<std::chrono::steady_clock::rep> m_readDeadline{0}; // 0: none
+    std::atomic<bool> m_timedOut{false};
     std::thread m_thread; // set by the accept thread, joined by the server
 };
 

@@ -1,0 +1,95 @@
+#pragma once
+// THttpServer: a small HTTP/1.1 server on TTcpServer, for the embedded web server. Every
+// connection runs on a thread of its own (TTcpServer); its requests are parsed there
+// (THttpRequestParser, with its limits) and handed one at a time to the handler, on that thread,
+// which fills a THttpResponse; the server then sends it.
+//
+// HEAD, GET and POST reach the handler; any other command is answered 405 with "Allow: HEAD,
+// GET, POST". A request the parser refuses is answered with its status (400, 411, 413, 431, 505)
+// and the connection closed. A request that does not arrive whole within RequestTimeout, or a
+// kept-alive connection idle that long, is closed. "Expect: 100-continue" is answered before the
+// body is read.
+//
+// The reply: status line, "Server:" (ServerSoftware), Date, the content type with its charset,
+// Content-Length, "Connection:" (keep-alive unless the request or the response asks to close),
+// a Basic challenge when AuthRealm is set (status 401), the handler's own headers, then the
+// content: the response's text, or a file streamed in pieces, or, when the handler set neither,
+// "<HTML><BODY><B>200 OK</B></BODY></HTML>" with the status and its reason. HEAD gets no content.
+// Header values are cleared of CR and LF, so no handler input can add headers.
+//
+// An exception escaping the handler goes to OnError (its text) and the reply goes out as far as
+// it was filled.
+//
+// Threads: Start and Stop on the UI thread (Stop serves the synchronous calls of the connection
+// threads while it waits, see TTcpServer); the handler and OnError on the connection threads.
+#include "HttpRequest.h"
+#include "TcpServer.h"
+#include <QString>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+struct THttpResponse
+{
+    int Status = 200;
+    QByteArray ContentType; // empty: "text/html" for a text, "application/octet-stream" for a file
+    QByteArray CharSet;     // added as "; charset=" when not empty, as it stands
+    std::optional<QByteArray> Content;
+    QString FileName;       // a file sent as the content (when Content is not set)
+    QString AttachmentName; // not empty: sent as an attachment of that name
+    QByteArray AuthRealm;   // not empty: status 401 with the Basic challenge of that realm
+    QList<std::pair<QByteArray, QByteArray>> Headers;
+    bool CloseConnection = false;
+
+    void SetText(const QString &Text) { Content = Text.toUtf8(); }
+};
+
+class THttpServer
+{
+public:
+    using THandler = std::function<void(const THttpRequest &, THttpResponse &, const TTcpConnectionPtr &)>;
+
+    explicit THttpServer(THandler Handler);
+    ~THttpServer();
+    THttpServer(const THttpServer &) = delete;
+    THttpServer &operator=(const THttpServer &) = delete;
+
+    // Set before Start.
+    void SetServerSoftware(const QByteArray &Value) { m_software = Value; }
+    void SetRequestTimeout(int Ms) { m_requestTimeout.store(Ms); }
+    int RequestTimeout() const { return m_requestTimeout.load(); }
+    void SetLimits(const THttpRequestParser::TLimits &Limits) { m_limits = Limits; }
+    std::function<void(const QString &Text)> OnError;
+
+    // Listens on Port (0: a free one). Raises ESocketError when it cannot.
+    void Start(quint16 Port);
+    void Stop();
+    bool Active() const { return m_tcp.Active(); }
+    quint16 Port() const { return m_tcp.Port(); }
+    bool IsServerThread() const { return m_tcp.IsServerThread(); }
+    int ConnectionCount() const { return m_tcp.ConnectionCount(); }
+
+    // The reason phrase of a status ("Not Found"); "Unknown" for one not in the table.
+    static QByteArray ReasonPhrase(int Status);
+    // The body of a reply the handler left without content.
+    static QByteArray DefaultBody(int Status);
+
+private:
+    struct TConnectionState;
+    void OnData(const TTcpConnectionPtr &Connection, QByteArrayView Bytes);
+    void Receive(const TTcpConnectionPtr &Connection, QByteArrayView Bytes);
+    // False when the connection is to close.
+    bool Serve(const TTcpConnectionPtr &Connection, THttpRequest &Request);
+    void Send(const TTcpConnectionPtr &Connection, const THttpRequest *Request, THttpResponse &Response,
+              bool KeepAlive);
+    TConnectionState &StateOf(const TTcpConnectionPtr &Connection);
+    void Arm(const TTcpConnectionPtr &Connection) const;
+
+    const THandler m_handler;
+    QByteArray m_software;
+    std::atomic<int> m_requestTimeout{30000};
+    THttpRequestParser::TLimits m_limits;
+    std::mutex m_stateLock; // m_states
+    std::unordered_map<quint64, std::unique_ptr<TConnectionState>> m_states; // by connection id
+    TTcpServer m_tcp;
+};
