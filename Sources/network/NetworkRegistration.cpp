@@ -3,7 +3,9 @@
 #include "XJsonParser.h"
 #include "XHParam.h"
 #include "XEmailSend.h"
+#include "XHTTPApiMethod.h"
 #include "XHTTPClient.h"
+#include "XHTTPServer.h"
 #include "CurlTransfer.h"
 #include "XSms.h"
 #include "XTCPClient.h"
@@ -48,6 +50,16 @@ void RegisterNetworkClasses()
         {.Caption = QStringLiteral("HTTP Parameter"),
          .AllowedParents = {QStringLiteral("TXHTTPApiMethod"), QStringLiteral("TXQuery"),
                             QStringLiteral("TXTCPServerMethod")}});
+    RegisterDesignClass<TXHTTPServer>({.Caption = QStringLiteral("HTTP Server"),
+                                       .AllowedChildren = {QStringLiteral("TXHTTPApiMethod"), QStringLiteral("TXLabel")},
+                                       .SpecialProperties = {QStringLiteral("TXHTTPServer.UserMenager")}});
+    RegisterDesignClass<TXHTTPApiMethod>(
+        {.Caption = QStringLiteral("HTTP Api Method"),
+         .AllowedChildren = {QStringLiteral("TXHParam"), QStringLiteral("TXStorage"), QStringLiteral("TXScript"),
+                             QStringLiteral("TXLangRungBlock"), QStringLiteral("TXEventCommad"), QStringLiteral("TXCsvTable"),
+                             QStringLiteral("TXJTServer"), QStringLiteral("TXQuery"), QStringLiteral("TXReport"),
+                             QStringLiteral("TXfReport"), QStringLiteral("TXLabel"), QStringLiteral("TXLangLinkValues")}});
+    RegisterHTTPApiMethodScriptModule();
     CurlGlobalInit();
     RegisterDesignClass<TXHTTPClient>(
         {.Caption = QStringLiteral("HTTP Client"), .AllowedChildren = {QStringLiteral("TXHTTPCParam"), eventCommand}});

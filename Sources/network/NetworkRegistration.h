@@ -8,3 +8,6 @@ void RegisterUtilsLibScriptModule();
 void RegisterJsonParserScriptModule();
 // The TCP server method's binding module (ReqIP); part of RegisterNetworkClasses.
 void RegisterTCPServerMethodScriptModule();
+// The web server API method's binding module (the request functions); part of
+// RegisterNetworkClasses.
+void RegisterHTTPApiMethodScriptModule();

@@ -10,6 +10,7 @@
 #include "PopUpMenuForm.h"
 #include "Position.h"
 #include "ReferenceTree.h"
+#include "ServerMethod.h"
 #include "Variants.h"
 #include "XAlarm.h"
 #include "XHParam.h"
@@ -340,12 +341,7 @@ std::unique_ptr<TMethodClone> TXTCPServerMethod::CloneTCPMethod(const TMethodClo
     if (!Method)
         throw Exception(QStringLiteral("Clone failed."));
     Method->FCloneRunner = Clone.get();
-    // A copy never shows.
-    Method->Fill()->SetKind(TBrushKind::None);
-    Method->Stroke()->SetKind(TBrushKind::None);
-    Method->SetClipChildren(false);
-    Method->SetHitTest(false);
-    Method->ButtonLayout()->SetVisible(false);
+    HideMethodCopy(Method);
     Method->AllPrepareToRun();
     return Clone;
 }
@@ -364,13 +360,7 @@ void TXTCPServerMethod::RunCloneApiMethod()
 
 void TXTCPServerMethod::AddParam()
 {
-    auto *Param = new TXHParam(Owner());
-    if (IsDesigning())
-        Param->SetState(TComponentStateFlag::csDesigning);
-    Param->SetName(MakeUniqueObjectName(Owner(), QStringLiteral("TXHParam")));
-    Param->Position()->SetX(20 + QRandomGenerator::global()->bounded(10));
-    Param->Position()->SetY(20 + QRandomGenerator::global()->bounded(10));
-    Param->SetParent(this);
+    AddMethodParam(this, AddedParamPlace());
     PostLogMessage(QStringLiteral("ROI"));
 }
 
@@ -415,17 +405,13 @@ void TXTCPServerMethod::IDSetPopUp(float PosX, float PosY)
 
 void TXTCPServerMethod::IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &)
 {
-    if (NType == TXNotificationType::ntBeforeOtherDelete && CurrObject && CurrObject == HomeParent())
-        SetHomeParent(qobject_cast<TFmxObject *>(Parent()));
+    if (NType == TXNotificationType::ntBeforeOtherDelete)
+        KeepMethodHome(this, CurrObject);
 }
 
 void TXTCPServerMethod::IRAfterRun()
 {
-    SetVisible(false);
-    if (TFmxObject *Home = HomeParent()) {
-        SetParent(Home);
-        SetSize(240, 22);
-    }
+    ReturnMethodHome(this);
 }
 
 void TXTCPServerMethod::AfterPaint()

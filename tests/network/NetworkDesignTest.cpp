@@ -2,6 +2,8 @@
 // the wizard and the value editor through the designer's services, and the tag's properties by
 // type. The runner offers no window: without services the buttons do nothing.
 #include "CoreRegistries.h"
+#include "Environment.h"
+#include "WaitUntil.h"
 #include "DesignerRegistries.h"
 #include "FakeDesignerServices.h"
 #include "NetworkRegistration.h"
@@ -10,6 +12,9 @@
 #include "TestSupport.h"
 #include "Variants.h"
 #include "XDatabase.h"
+#include "XHParam.h"
+#include "XHTTPApiMethod.h"
+#include "XHTTPServer.h"
 #include "XJsonParser.h"
 #include "XScheme.h"
 #include "XUtilsLib.h"
@@ -116,6 +121,77 @@ TEST(JPTagDesign, PropertiesShownByType)
         EXPECT_EQ(!hidden("SerializeNameSeparator"), c.serialize) << int(c.type);
     }
     EXPECT_TRUE(hidden("Value"));
+}
+
+TEST(WebServerDesign, RegistrationsPropertiesByAuthorizationAndANewMethod)
+{
+    TDesignerRegistries designer([] { RegisterNetworkClasses(); });
+    EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXHTTPServer")), "HTTP Server");
+    EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXHTTPApiMethod")), "HTTP Api Method");
+    EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXHTTPServer"), QStringLiteral("TXHTTPApiMethod")));
+    EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXHTTPServer"), QStringLiteral("TXLabel")));
+    EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXHTTPServer"), QStringLiteral("TXScript")));
+    for (const char *Child : {"TXHParam", "TXScript", "TXLangRungBlock", "TXEventCommad", "TXQuery", "TXReport",
+                              "TXfReport", "TXLangLinkValues"})
+        EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXHTTPApiMethod"), QString::fromLatin1(Child))) << Child;
+    EXPECT_GE(SpecialPropertyList()->IndexOf(QStringLiteral("TXHTTPServer.UserMenager")), 0);
+
+    TXScheme scheme;
+    auto *server = new TXHTTPServer(&scheme);
+    server->SetName(QStringLiteral("HTTPServer1"));
+    server->SetParent(&scheme);
+    server->SetState(TComponentStateFlag::csDesigning);
+    server->IDDoAfterNew();
+    EXPECT_EQ(server->HTMLFolder(), "Html");
+    EXPECT_EQ(server->DownloadFolder(), "Download");
+    EXPECT_EQ(server->IDGetShortInfo(), "90 : Html");
+    auto hidden = [&](const char *Name) {
+        return server->IDGetDesignImplementObject()->IDGetInvisiblePePropertyes()->IndexOf(QString::fromLatin1(Name)) >= 0;
+    };
+    struct Case
+    {
+        TXAutorizationType Type;
+        bool User, Manager;
+    };
+    for (const Case &c : {Case{TXAutorizationType::atNone, false, false}, Case{TXAutorizationType::atDefaultUser, true, false},
+                          Case{TXAutorizationType::atUserMenager, false, true}}) {
+        server->SetAutorizationType(c.Type);
+        EXPECT_EQ(!hidden("DefaultUserName"), c.User) << int(c.Type);
+        EXPECT_EQ(!hidden("DefaultPassword"), c.User) << int(c.Type);
+        EXPECT_EQ(!hidden("UserMenager"), c.Manager) << int(c.Type);
+    }
+
+    // A new method: its name's digits, three parameters, the caption and short info.
+    auto *method = new TXHTTPApiMethod(&scheme);
+    method->SetName(QStringLiteral("HTTPApiMethod7"));
+    method->SetParent(server);
+    method->SetState(TComponentStateFlag::csDesigning);
+    method->IDDoAfterNew();
+    EXPECT_EQ(method->APIMethod(), "API7");
+    EXPECT_EQ(method->IDGetShortInfo(), "Am=\"API7");
+    EXPECT_EQ(method->HomeParent(), server);
+    QStringList params;
+    for (TFmxObject *child : method->ChildList())
+        if (auto *p = qobject_cast<TXHParam *>(child))
+            params << p->Name();
+    EXPECT_EQ(params, QStringList({"HParam1", "HParam2", "HParam3"}));
+    method->AddParam();
+    EXPECT_TRUE(scheme.FindComponent(QStringLiteral("HParam4")));
+    // The template has no request.
+    EXPECT_EQ(method->ReqParamsCount(), QVariant(0));
+    EXPECT_EQ(method->ReqParamName(QStringLiteral("x")), QVariant(QString()));
+    EXPECT_EQ(method->ReqAuthExists(), QVariant(false));
+    EXPECT_EQ(method->ResNo(), 200);
+    EXPECT_EQ(method->ResContentType(), "text/html");
+    EXPECT_EQ(method->ResCharSet(), "utf-8");
+
+    // Browser opens the address of the server with the method's path.
+    QStringList opened;
+    SetShellOpenHandler([&](TShellOpenKind, const QString &Target) { opened << Target; });
+    method->Browser();
+    EXPECT_TRUE(WaitUntil([&] { return !opened.isEmpty(); }));
+    SetShellOpenHandler(nullptr);
+    EXPECT_EQ(opened, QStringList{"http://127.0.0.1:90/API7"});
 }
 
 } // namespace

@@ -68,7 +68,8 @@ protected:
 TEST_F(TcpServerObject, AnswersEachLineWithTheMethodsScriptAndReportsConnections)
 {
     Start();
-    EXPECT_TRUE(LedOn());
+    // The LED follows the listening socket.
+    EXPECT_TRUE(WaitUntil([&] { return LedOn(); }));
     EXPECT_TRUE(Reported(Info, QStringLiteral("TCPServer1: Active Port:%1: \"#13+#10\"").arg(Port)));
     PeerSocket::LineClient Client(Port);
     const QString Conn = QStringLiteral("TCPServer1:Conn. from  IP:127.0.0.1:%1: \"#13+#10\"").arg(Port);
