@@ -1,5 +1,6 @@
 #include "CXChart.h"
 #include "CXCanvasHelper.h"
+#include "CXChartPanel.h"
 #include "CXPathData.h"
 #include "NumberFormat.h"
 #include <QScopedValueRollback>
@@ -16,7 +17,7 @@ TCXCustomChart::TCXCustomChart(TComponent *AOwner) : TControl(AOwner)
     FValues = std::make_unique<TCXChartValues>(this, TCollection::ItemClassOf<TCXChartValue>());
     FListeners = std::make_unique<TChartPanelListeners>();
     FFontFill = CreateBrush();
-    FBrush->SetColor(NextDefaultColor());
+    FBrush->SetColor(NextDefaultColor()); // no panel can be set yet
     SetCursor(crHandPoint);
     FLocalHorizontalAxis = std::make_unique<TCXLocalChartAxis>(this);
     FLocalHorizontalAxis->SetLocation(TChartAxisLocation::caBottom);
@@ -36,6 +37,7 @@ TCXCustomChart::TCXCustomChart(TComponent *AOwner) : TControl(AOwner)
 TCXCustomChart::~TCXCustomChart()
 {
     FUpdating = 1;
+    SetPanel(nullptr);
     if (FHorizontalAxis)
         FHorizontalAxis->Charts()->Remove(this);
     if (FVerticalAxis)
@@ -131,13 +133,23 @@ void TCXCustomChart::Assign(const TPersistent *Source)
 void TCXCustomChart::Loaded()
 {
     TControl::Loaded();
+    if (FPanel) {
+        SetHorizontalAxis(FPanel->GetHorizAxis(FHorizAxis));
+        SetVerticalAxis(FPanel->GetVertAxis(FVertAxis));
+    }
     FValues->ItemsLoaded();
 }
 
 void TCXCustomChart::UpdatesEnded()
 {
-    if (!FUpdating)
+    if (!FUpdating && !m_settingBounds)
         DoChanged();
+}
+
+void TCXCustomChart::SetBoundsRect(const TRectF &Value)
+{
+    QScopedValueRollback<bool> placing(m_settingBounds, true);
+    TControl::SetBoundsRect(Value);
 }
 
 // ---- setters ----
@@ -147,6 +159,8 @@ void TCXCustomChart::SetCaption(const QString &Value)
     if (Value == FCaption)
         return;
     FCaption = Value;
+    if (FPanel)
+        FPanel->LegendNeedsUpdate(this, nullptr);
     DoChanged();
 }
 
@@ -182,7 +196,8 @@ void TCXCustomChart::RebuildValues()
     FValues->BeginUpdate();
     try {
         for (int i = 0; i < FValues->Count(); ++i)
-            FValues->Items(i)->SetColor(FColorList[size_t(i % 10)]);
+            FValues->Items(i)->SetColor(FPanelColorScheme && FPanel ? FPanel->ChartColorList()[size_t(i % 10)]
+                                                                    : FColorList[size_t(i % 10)]);
     } catch (...) {
         FValues->EndUpdate();
         throw;
@@ -192,6 +207,8 @@ void TCXCustomChart::RebuildValues()
 
 TAlphaColor TCXCustomChart::GetValueColor()
 {
+    if (FPanelColorScheme && FPanel)
+        return FPanel->GetChartColor();
     return NextColorOf(FColorList);
 }
 
@@ -217,6 +234,12 @@ void TCXCustomChart::SetGroupStyle(TCXGroupStyle Value)
     else
         o.Include(TChartOption::coUseVerticalOffset);
     SetOptions(o);
+    if (FPanel) {
+        const QList<TCXCustomChart *> charts = FPanel->Charts()->List();
+        for (TCXCustomChart *c : charts)
+            if (c != this && c->Group() == FGroup)
+                c->SetGroupStyle(Value);
+    }
     if (FVerticalAxis)
         FVerticalAxis->ChartValuesChanged(this);
     DoChanged();
@@ -251,6 +274,8 @@ void TCXCustomChart::SetOptions(const TChartOptions &Value)
     if (Value == FOptions)
         return;
     FOptions = Value;
+    if (FPanel)
+        FPanel->LegendNeedsUpdate(this, nullptr);
     DoChanged();
 }
 
@@ -259,6 +284,8 @@ void TCXCustomChart::SetHorizAxis(THorizontalAxis Value)
     if (Value == FHorizAxis)
         return;
     FHorizAxis = Value;
+    if (FPanel)
+        SetHorizontalAxis(FPanel->GetHorizAxis(Value));
     DoChanged();
 }
 
@@ -267,30 +294,42 @@ void TCXCustomChart::SetVertAxis(TVerticalAxis Value)
     if (Value == FVertAxis)
         return;
     FVertAxis = Value;
+    if (FPanel)
+        SetVerticalAxis(FPanel->GetVertAxis(Value));
     DoChanged();
+}
+
+bool TCXCustomChart::MoveToAxis(TChartAxis *&Slot, TChartAxis *Value)
+{
+    if (Value == Slot)
+        return false;
+    if (Slot)
+        Slot->Charts()->Remove(this);
+    Slot = Value;
+    if (Value)
+        Value->Charts()->AddOne(this);
+    return true;
 }
 
 void TCXCustomChart::SetHorizontalAxis(TChartAxis *Value)
 {
-    if (Value == FHorizontalAxis)
+    if (!MoveToAxis(FHorizontalAxis, Value))
         return;
-    if (FHorizontalAxis)
-        FHorizontalAxis->Charts()->Remove(this);
-    FHorizontalAxis = Value;
-    if (Value)
-        Value->Charts()->AddOne(this);
+    if (FPanel)
+        FHorizAxis = Value == FPanel->BottomAxis() ? THorizontalAxis::haBottomAxis
+                     : Value == FPanel->TopAxis()  ? THorizontalAxis::haTopAxis
+                                                   : THorizontalAxis::haCustomAxis;
     DoAxisChanged(Value);
 }
 
 void TCXCustomChart::SetVerticalAxis(TChartAxis *Value)
 {
-    if (Value == FVerticalAxis)
+    if (!MoveToAxis(FVerticalAxis, Value))
         return;
-    if (FVerticalAxis)
-        FVerticalAxis->Charts()->Remove(this);
-    FVerticalAxis = Value;
-    if (Value)
-        Value->Charts()->AddOne(this);
+    if (FPanel)
+        FVertAxis = Value == FPanel->LeftAxis()    ? TVerticalAxis::vaLeftAxis
+                    : Value == FPanel->RightAxis() ? TVerticalAxis::vaRightAxis
+                                                   : TVerticalAxis::vaCustomAxis;
     DoAxisChanged(Value);
 }
 
@@ -354,6 +393,8 @@ void TCXCustomChart::DoValueChanged(TCXChartValue *Value)
     if (FUpdating)
         return;
     FListeners->NotifyValueChanged(this, Value);
+    if (FPanel)
+        FPanel->DoValueChanged(this, Value);
     if (Visible()) {
         if (FHorizontalAxis)
             FHorizontalAxis->ChartValuesChanged(this);
@@ -370,6 +411,8 @@ void TCXCustomChart::DoChanged()
     if (FUpdating)
         return;
     FListeners->NotifyChartChanged(this);
+    if (FPanel)
+        FPanel->DoChartChanged(this);
     if (Visible()) {
         if (FHorizontalAxis)
             FHorizontalAxis->ChartValuesChanged(this);
@@ -388,11 +431,15 @@ void TCXCustomChart::DoValueVisibleChanged(TCXChartValue *Value)
     if (FUpdating)
         return;
     FListeners->NotifyVisibleChanged(Value);
+    if (FPanel)
+        FPanel->DoValueVisibleChanged(this, Value);
 }
 
 void TCXCustomChart::DoVisibleChanged()
 {
     FListeners->NotifyVisibleChanged(this);
+    if (FPanel)
+        FPanel->DoChartVisibleChanged(this);
     if (FHorizontalAxis)
         FHorizontalAxis->ChartVisibleChanged(this);
     if (FVerticalAxis)
@@ -484,6 +531,10 @@ void TCXCustomChart::Paint()
             r.adjust(h, h, -h, -h);
         }
         Draw(*Canvas(), r);
+    } else if (IsDesigning()) {
+        // At run time the panel paints the chart in its plot; at design time the chart box shows
+        // itself where it stands.
+        Draw(*Canvas(), LocalRect());
     }
 }
 
@@ -502,6 +553,64 @@ void TCXCustomChart::Draw(TCanvas &Canvas, const TRectF &R)
         return;
     QScopedValueRollback<TCXChartState> state(FState, TCXChartState::csDrawing);
     PrepareCanvas(Canvas, R);
+}
+
+void TCXCustomChart::Draw(TCanvas &Canvas, const TRectF &R, TChartAxis *VertAxis, TChartAxis *HorizAxis,
+                          bool UpdateAxis, bool SuppressEvents)
+{
+    TChartAxis *const oldVert = FVerticalAxis, *const oldHoriz = FHorizontalAxis;
+    QScopedValueRollback<bool> suppress(FSuppressAxesChange, SuppressEvents);
+    auto rebind = [&] {
+        SetVerticalAxis(oldVert);
+        SetHorizontalAxis(oldHoriz);
+    };
+    try {
+        SetVerticalAxis(VertAxis);
+        SetHorizontalAxis(HorizAxis);
+        if (UpdateAxis) {
+            if (VertAxis)
+                VertAxis->UpdateRange();
+            if (HorizAxis)
+                HorizAxis->UpdateRange();
+        }
+        TRectF r = R;
+        if ((VertAxis && VertAxis->Visible()) || (HorizAxis && HorizAxis->Visible()))
+            r = DrawAxes(Canvas, R, VertAxis, HorizAxis);
+        Draw(Canvas, r);
+    } catch (...) {
+        rebind();
+        throw;
+    }
+    rebind();
+}
+
+TRectF TCXCustomChart::DrawAxes(TCanvas &Canvas, const TRectF &R, TChartAxis *VertAxis, TChartAxis *HorizAxis)
+{
+    double left = 10, top = 10, right = 10, bottom = 10;
+    if (VertAxis) {
+        VertAxis->CalculateBounds(Canvas, R);
+        if (VertAxis->Visible() && VertAxis->InwardPosition() == 0) {
+            if (VertAxis->Location() == TChartAxisLocation::caLeft)
+                left = VertAxis->Width();
+            else
+                right = VertAxis->Width();
+        }
+    }
+    if (HorizAxis) {
+        HorizAxis->CalculateBounds(Canvas, R);
+        if (HorizAxis->Visible() && HorizAxis->InwardPosition() == 0) {
+            if (HorizAxis->Location() == TChartAxisLocation::caTop)
+                top = HorizAxis->Height();
+            else
+                bottom = HorizAxis->Height();
+        }
+    }
+    const double L = R.left(), T = R.top(), Rt = R.right(), B = R.bottom();
+    if (HorizAxis && HorizAxis->Visible())
+        HorizAxis->Draw(Canvas, MakeRectF(L + left, T + top, Rt - right, B));
+    if (VertAxis && VertAxis->Visible())
+        VertAxis->Draw(Canvas, MakeRectF(L, T + top, Rt - right, B - bottom));
+    return MakeRectF(L + left, T + top, Rt - right, B - bottom);
 }
 
 void TCXCustomChart::PrepareCanvas(TCanvas &Canvas, const TRectF &)
@@ -667,7 +776,7 @@ bool TCXCustomChart::IsLegendShowingChartNames(const TCXCustomChartPanel *Panel,
     case TCXLegendStyle::lsChartNameAndLastValue:
         return true;
     case TCXLegendStyle::lsAutomatic:
-        return Panel && PanelShowsSeveralCharts(Panel);
+        return Panel && Panel->Charts()->NumLegendVisible() > 1;
     case TCXLegendStyle::lsValues:
         break;
     }
@@ -700,8 +809,82 @@ QString TCXCustomChart::GetChartLegendText(const TCXCustomChart *Chart, const TC
     return QString();
 }
 
-bool PanelShowsSeveralCharts(const TCXCustomChartPanel *Panel)
+// ---- panel ----
+
+void TCXCustomChart::SetPanel(TCXCustomChartPanel *Value)
 {
-    // Panels hold no charts until the panel joins the engine.
-    return Panel != nullptr && false;
+    if (Value == FPanel)
+        return;
+    if (TCXCustomChartPanel *old = FPanel) {
+        FPanel = nullptr;
+        SetHorizontalAxis(FLocalHorizontalAxis.get());
+        SetVerticalAxis(FLocalVerticalAxis.get());
+        old->Charts()->Remove(this);
+        RemoveFreeNotification(old);
+        SetAlign(TAlignLayout::None);
+        SetHitTest(true);
+        // A chart is never the panel's: it leaves the panel's tree, so that it outlives it.
+        if (Parent() == old || Parent() == old->ChartLayout())
+            SetParent(nullptr);
+    }
+    FPanel = Value;
+    if (!Value)
+        return;
+    SetHitTest(false);
+    if (IsDesigning())
+        SetParent(Value);
+    else {
+        SetParent(Value->ChartLayout());
+        SetAlign(TAlignLayout::Client);
+    }
+    Value->Charts()->AddOne(this);
+    FreeNotification(Value);
+    DoPanelChanged();
+}
+
+void TCXCustomChart::DoPanelChanged()
+{
+    if (!FPanel)
+        return;
+    SetHorizontalAxis(FPanel->GetHorizAxis(FHorizAxis));
+    SetVerticalAxis(FPanel->GetVertAxis(FVertAxis));
+    if (FParentFont)
+        FFont->Assign(FPanel->Font());
+}
+
+void TCXCustomChart::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TControl::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && FPanel && AComponent == FPanel)
+        SetPanel(nullptr);
+}
+
+double TCXCustomChart::GetCumulativeValue(int Index, int ValIndex, const QMetaObject *ChartClass) const
+{
+    double own = 0;
+    if ((!ChartClass || metaObject()->inherits(ChartClass)) && Index >= 0 && Index < FValues->Count() &&
+        ValIndex >= 0 && ValIndex < FValues->Items(Index)->ValueCount())
+        own = FValues->Items(Index)->GetValue(ValIndex);
+    if (!FPanel)
+        return own;
+    const TCXCustomChart *previous = FPanel->Charts()->FindGroupPrevious(this);
+    return previous ? own + previous->GetCumulativeValue(Index, ValIndex, ChartClass) : own;
+}
+
+double TCXCustomChart::GetCumulativeTotal(int Index, int ValIndex, const QMetaObject *ChartClass) const
+{
+    if (!FPanel)
+        return 0;
+    double total = 0;
+    for (const TCXCustomChart *c : *FPanel->Charts()) {
+        if (c->Group() != FGroup || (ChartClass && !c->metaObject()->inherits(ChartClass)))
+            continue;
+        const TCXChartValues *values = c->Values();
+        if (Index < 0 || Index >= values->Count())
+            continue;
+        const TCXChartValue *v = values->Items(Index);
+        if (ValIndex >= 0 && ValIndex < v->ValueCount())
+            total += v->GetValue(ValIndex);
+    }
+    return total;
 }

@@ -18,6 +18,7 @@
 #include <memory>
 
 class TCXCustomChartPanel;
+Q_MOC_INCLUDE("CXChartPanel.h")
 
 class TCXCustomChart : public TControl
 {
@@ -86,6 +87,8 @@ public:
     void SetVisible(bool Value);
 
     TCXCustomChartPanel *Panel() const { return FPanel; }
+    // Joins a panel (leaving the one before) or, with none, stands free on its own axes.
+    void SetPanel(TCXCustomChartPanel *Value);
     TBrush *FontFill() const { return FFontFill.get(); }
     void SetFontFill(const TBrush *Value) { FFontFill->Assign(Value); }
     TAlphaColor FontColor() const { return FFontFill->Color(); }
@@ -114,6 +117,11 @@ public:
     virtual void Invalidate();
     virtual void CreatePreviewValues() {}
     virtual void Draw(TCanvas &Canvas, const TRectF &R);
+    // Draws against other axes (drawn first when either is visible), then binds its own again.
+    virtual void Draw(TCanvas &Canvas, const TRectF &R, TChartAxis *VertAxis, TChartAxis *HorizAxis, bool UpdateAxis,
+                      bool SuppressEvents);
+    // Draws the visible axes around R and returns the plot left inside them.
+    virtual TRectF DrawAxes(TCanvas &Canvas, const TRectF &R, TChartAxis *VertAxis, TChartAxis *HorizAxis);
     virtual void DrawGlyph(TCanvas &Canvas, const TRectF &R);
     virtual void DrawGlyph(TCanvas &Canvas, const TCXChartValue *Value, const TRectF &R);
     virtual void DrawLabel(TCanvas &Canvas, const QString &Caption, double X, double Y, double Opacity);
@@ -129,6 +137,10 @@ public:
     virtual int GetDimensionCount() const { return 1; }
     // The empty hook the panel calls when its selection colour changes.
     virtual void DoCustomNotify() {}
+
+    // Stacking sums over the chart's group in its panel.
+    double GetCumulativeValue(int Index, int ValIndex, const QMetaObject *ChartClass) const;
+    double GetCumulativeTotal(int Index, int ValIndex, const QMetaObject *ChartClass) const;
 
     // The colour a newly added value receives.
     TAlphaColor GetValueColor();
@@ -147,6 +159,7 @@ public:
     virtual void DoChanged();
     virtual void DoVisibleChanged();
     virtual void DoAxisChanged(TChartAxis *Axis);
+    virtual void DoPanelChanged();
     // An axis this chart is bound to is going.
     void AxisGone(TChartAxis *Axis);
 
@@ -157,6 +170,9 @@ protected:
     void Paint() override;
     void AfterPaint() override;
     void UpdatesEnded() override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    // Placing the chart (its layout) is no change of the chart.
+    void SetBoundsRect(const TRectF &Value) override;
 
     virtual std::unique_ptr<TBrush> CreateBrush() const;
     virtual std::unique_ptr<TFont> CreateFont() const;
@@ -165,6 +181,8 @@ protected:
     // Installs the series' own value collection (constructors of series types).
     void UseValues(std::unique_ptr<TCXChartValues> Values);
     void HookChangeEvents();
+    // Moves the chart from the axis in Slot to Value; false when it is there already.
+    bool MoveToAxis(TChartAxis *&Slot, TChartAxis *Value);
     void DoChange(QObject *Sender);
 
     bool FParentFont = true;
@@ -197,12 +215,10 @@ protected:
     int FUpdating = 0;
     bool FSuppressAxesChange = false;
     bool m_painting = false;
+    bool m_settingBounds = false;
     TChartOptions FOptions{TChartOption::coColorEachPoint, TChartOption::coShowInLegend,
                            TChartOption::coAllowSingleValue, TChartOption::coLabelEachPoint};
 };
-
-// Whether more than one chart of the panel is shown in its legend.
-bool PanelShowsSeveralCharts(const TCXCustomChartPanel *Panel);
 
 class TCXChart : public TCXCustomChart
 {
@@ -224,6 +240,7 @@ class TCXChart : public TCXCustomChart
     Q_PROPERTY(TChartAxis *VerticalAxis READ VerticalAxis WRITE SetVerticalAxis)
     Q_PROPERTY(TChartOptions Options READ Options WRITE SetOptions)
     Q_PROPERTY(double OffsetVertical READ OffsetVertical WRITE SetOffsetVertical)
+    Q_PROPERTY(TCXCustomChartPanel *Panel READ Panel WRITE SetPanel)
     Q_PROPERTY(TCXChartValues *Values READ Values WRITE SetValues STORED false)
     Q_PROPERTY(bool ParentSelectionColor READ ParentSelectionColor WRITE SetParentSelectionColor)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)

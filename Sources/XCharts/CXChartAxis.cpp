@@ -1,5 +1,8 @@
 #include "CXChartAxis.h"
+#include "CXCanvasHelper.h"
 #include "CXChart.h"
+#include "CXChartPanel.h"
+#include <QScopedValueRollback>
 #include "DateUtils.h"
 #include "NumberFormat.h"
 #include <cmath>
@@ -59,6 +62,12 @@ TChartAxis::TChartAxis(QObject *Owner)
 TChartAxis::TChartAxis(TCXCustomChartPanel *AOwner) : TChartAxis(static_cast<QObject *>(nullptr))
 {
     FOwner = AOwner;
+    if (AOwner) {
+        FTitle->SetFont(AOwner->Font());
+        FTitle->DeltaFont()->UpdateDeltas(AOwner->Font());
+        FLabels->SetFont(AOwner->Font());
+        FLabels->DeltaFont()->UpdateDeltas(AOwner->Font());
+    }
 }
 
 TChartAxis::~TChartAxis()
@@ -253,6 +262,8 @@ void TChartAxis::AxisExtent(const TRectF &R, double &Start, double &End) const
 
 TRectF TChartAxis::MappingRect() const
 {
+    if (FOwner)
+        return FOwner->ChartRect();
     return TRectF(0, 0, 100, 100);
 }
 
@@ -434,55 +445,25 @@ double TChartAxis::LogPixelToAxis(float Pixel, const TRectF &R, double Lo, doubl
     return InvLogMap(split.Lower, Pixel, HalfRect(r, !inverted), Lo, mid);
 }
 
-namespace {
 
-// The segments of the cycles along an axis: whole cycles get equal lengths, partial end cycles
-// shorter ones. Segments run from the low end of the axis: from its start on a horizontal axis,
-// from its end (the bottom) on a vertical one, the other way round when inverted, so that equal
-// values meet at the boundaries from both sides.
-struct TCycleWalk
-{
-    TLogCycles Cycles;
-    double Sum = 0, Ext = 0, Start = 0, End = 0;
-    bool Horizontal = true, FromEnd = false;
-
-    int Count() const { return int(Cycles.size()) - 1; }
-    double Length(int i) const { return Ext * Cycles[i].Percent / Sum; }
-    // The segment of cycle i after Pos pixels of earlier segments.
-    TRectF Segment(const TRectF &R, double Pos, int i) const
-    {
-        const double a = FromEnd ? End - Pos - Length(i) : Start + Pos;
-        const double b = a + Length(i);
-        TRectF c = R;
-        if (Horizontal) {
-            c.setLeft(a);
-            c.setRight(b);
-        } else {
-            c.setTop(a);
-            c.setBottom(b);
-        }
-        return c;
-    }
-    bool Beyond(double Pixel, double Pos, int i) const
-    {
-        return FromEnd ? Pixel < End - Pos - Length(i) : Pixel > Start + Pos + Length(i);
-    }
-};
-
-} // namespace
-
-TRectF TChartAxis::CycleRectOfValue(const TRectF &R, double Value, double &Lo, double &Hi) const
+TCycleWalk TChartAxis::CycleWalk(const TRectF &R, double Lo, double Hi) const
 {
     TCycleWalk w;
     w.Cycles = BuildLogCycles(Lo, Hi, FLogBase);
     for (int i = 1; i <= w.Count(); ++i)
         w.Sum += w.Cycles[i].Percent;
-    if (w.Count() < 1 || !(w.Sum > 0))
-        return R;
     w.Horizontal = IsHorizontal();
-    w.FromEnd = w.Horizontal ? FOptions.Contains(TAxisOption::axInverted) : !FOptions.Contains(TAxisOption::axInverted);
+    w.FromEnd = w.Horizontal == FOptions.Contains(TAxisOption::axInverted);
     w.Ext = w.Horizontal ? R.width() : R.height();
     AxisExtent(R, w.Start, w.End);
+    return w;
+}
+
+TRectF TChartAxis::CycleRectOfValue(const TRectF &R, double Value, double &Lo, double &Hi) const
+{
+    const TCycleWalk w = CycleWalk(R, Lo, Hi);
+    if (w.Count() < 1 || !(w.Sum > 0))
+        return R;
     double pos = 0;
     for (int i = 1; i <= w.Count(); ++i) {
         if (Value > w.Cycles[i].Cycle) {
@@ -501,16 +482,9 @@ TRectF TChartAxis::CycleRectOfValue(const TRectF &R, double Value, double &Lo, d
 
 TRectF TChartAxis::CycleRectOfPixel(const TRectF &R, double Pixel, double &Lo, double &Hi) const
 {
-    TCycleWalk w;
-    w.Cycles = BuildLogCycles(Lo, Hi, FLogBase);
-    for (int i = 1; i <= w.Count(); ++i)
-        w.Sum += w.Cycles[i].Percent;
+    const TCycleWalk w = CycleWalk(R, Lo, Hi);
     if (w.Count() < 1 || !(w.Sum > 0))
         return R;
-    w.Horizontal = IsHorizontal();
-    w.FromEnd = w.Horizontal ? FOptions.Contains(TAxisOption::axInverted) : !FOptions.Contains(TAxisOption::axInverted);
-    w.Ext = w.Horizontal ? R.width() : R.height();
-    AxisExtent(R, w.Start, w.End);
     double pos = 0;
     for (int i = 1; i <= w.Count(); ++i) {
         if (w.Beyond(Pixel, pos, i) && i < w.Count()) {
@@ -675,7 +649,326 @@ void TChartAxis::Assign(const TPersistent *Source)
     TCXChartGraphicArea::Assign(Source);
 }
 
-void TChartAxis::DrawContent(TCanvas &, const TRectF &) {}
+
+
+// ---- steps, labels, title, axis line and layout ----
+
+double TChartAxis::NiceStep(double A)
+{
+    // Only a finite, positive step can be made nice; anything else has no steps at all.
+    if (!(A > 0) || !std::isfinite(A))
+        return 0;
+    double scale = 1;
+    while (A < 1) {
+        A *= 10;
+        scale *= 0.1;
+    }
+    while (A >= 25) {
+        A *= 0.1;
+        scale *= 10;
+    }
+    double nice;
+    if (A < 2)
+        nice = 2;
+    else if (A < 5)
+        nice = 5;
+    else if (A < 10)
+        nice = 10;
+    else
+        nice = 25;
+    return nice * scale;
+}
+
+double TChartAxis::FitStep(TCanvas &Canvas, double Step, double Pix, double Far, double Near, double MinSep) const
+{
+    if (FLabelIncrement != 0)
+        return FLabelIncrement;
+    // Each doubling is checked against the labels again; a step that is not finite and positive,
+    // or too many doublings, ends the search.
+    for (int doubling = 0; doubling < 64; ++doubling) {
+        if (!(Step > 0) || !std::isfinite(Step))
+            return Step;
+        double rem = Far - Pix;
+        double value = FMaximum - Step;
+        bool refit = false;
+        int guard = 0;
+        do {
+            const QSize size = TCXCanvasHelper::TextExtent(Canvas, FormatValue(value));
+            const double s = IsHorizontal() ? size.width() : size.height();
+            if (s > Pix + MinSep) {
+                Step *= 2;
+                Pix = s;
+                refit = true;
+                break;
+            }
+            value -= Step;
+            rem -= Pix + MinSep;
+        } while (rem > Near && ++guard < MaxAxisSteps);
+        if (!refit)
+            return Step;
+    }
+    return Step;
+}
+
+double TChartAxis::CalcStep(TCanvas &Canvas, const TRectF &R, double AMin, double AMax) const
+{
+    if (AMin == AMax)
+        return 1;
+    const bool horizontal = IsHorizontal();
+    const double nearSide = horizontal ? R.left() : R.top();
+    const double farSide = horizontal ? R.right() : R.bottom();
+    const double minSep = (farSide - nearSide) * FMinSeparationPct / 100.0;
+    const double raw = std::pow(10.0, std::log10(std::abs(AMax - AMin)) - 1);
+    double step = NiceStep(raw);
+    if (!(step > 0))
+        return 0;
+    const double pix = std::abs(AxisToPixel(AMax, R) - AxisToPixel(AMax - step, R));
+    step = FitStep(Canvas, step, pix, farSide, nearSide, minSep);
+    if (std::abs(step) >= 1)
+        step = std::trunc(step);
+    return std::max(step, FMinStepIncrement);
+}
+
+TAxisLabelStyle TChartAxis::EffectiveLabelStyle() const
+{
+    if (FLabelStyle != TAxisLabelStyle::alsAutomatic)
+        return FLabelStyle;
+    TCXCustomChart *active = FCharts->ActiveChart();
+    if (active && !active->AxesHints().Contains(TAxisHint::ahIgnoreCaptions) && active->Values()->Count() > 0 &&
+        active->UsesCaptionAxis(this))
+        return TAxisLabelStyle::alsCaption;
+    return TAxisLabelStyle::alsValue;
+}
+
+TRectF TChartAxis::DrawLabels(TCanvas &Canvas, const TRectF &ARect)
+{
+    TRectF R = ARect;
+    if (FZoomMaximum == FZoomMinimum)
+        return R;
+    Canvas.Font()->Assign(FLabels->Font());
+    TCXCanvasHelper::SetFillBrush(Canvas, FLabels->FontFill());
+    const TAxisLabelStyle style = EffectiveLabelStyle();
+    const double step = CalcStep(Canvas, R, FZoomMinimum, FZoomMaximum);
+    FGrid->FMajorGridInterval = step;
+    if (!(step > 0) || !std::isfinite(step)) {
+        TCXCanvasHelper::SetFillBrush(Canvas, FBrush.get());
+        return R;
+    }
+    FGrid->FMajorGridStart = FSnapGrid ? FZoomMaximum / step * step : FZoomMaximum;
+    double v = FGrid->FMajorGridStart;
+    for (int guard = 0; v > FZoomMaximum && guard < MaxAxisSteps; ++guard)
+        v -= step;
+    TCXCustomChart *active = FCharts->ActiveChart();
+    int index = active ? active->Values()->Count() - 1 : -1;
+    double maxW = 0;
+    bool first = true;
+    TRectF previous;
+    const double textA = Canvas.TextHeight(QStringLiteral("A"));
+    const bool horizontal = IsHorizontal();
+    for (int guard = 0; v >= FZoomMinimum && v <= FZoomMaximum && guard < MaxAxisSteps; ++guard, v -= step) {
+        const QString text = style == TAxisLabelStyle::alsCaption && active ? active->GetAxisCaption(this, index, v)
+                                                                             : FormatValue(v);
+        const QSize extent = TCXCanvasHelper::TextExtent(Canvas, text);
+        const double w = extent.width(), h = extent.height();
+        maxW = std::max(maxW, w);
+        if (!FIsDrawing)
+            continue;
+        const double p = AxisToPixel(v, R);
+        if (!std::isfinite(p))
+            continue;
+        double ax = 0, ay = 0;
+        switch (FLocation) {
+        case TChartAxisLocation::caLeft:
+            ax = R.left();
+            ay = p;
+            break;
+        case TChartAxisLocation::caRight:
+            ax = R.right() - FMaxLabelWidth;
+            ay = p;
+            break;
+        case TChartAxisLocation::caBottom:
+            ax = p;
+            ay = R.bottom() - textA;
+            break;
+        case TChartAxisLocation::caTop:
+            ax = p;
+            ay = R.top();
+            break;
+        }
+        auto place = [&](double W, double H) {
+            switch (FLabels->Alignment()) {
+            case TAlignment::taLeftJustify:
+                return MakeRectF(ax - W, ay - H, ax, ay);
+            case TAlignment::taRightJustify:
+                return MakeRectF(ax, ay, ax + W, ay + H);
+            case TAlignment::taCenter:
+                break;
+            }
+            return MakeRectF(ax - W / 2, ay - H / 2, ax + W / 2, ay + H / 2);
+        };
+        const TRectF lr = place(w, h);
+        if (!first && lr.intersects(previous))
+            continue;
+        first = false;
+        previous = lr;
+        const TRectF at = horizontal ? place(w, 0) : place(0, h);
+        TCXCanvasHelper::TextOutAt(Canvas, at.left(), at.top(), text, FOpacity);
+    }
+    FMaxLabelWidth = float(maxW);
+    switch (FLocation) {
+    case TChartAxisLocation::caLeft:
+        R.setLeft(R.left() + maxW);
+        break;
+    case TChartAxisLocation::caRight:
+        R.setRight(R.right() - maxW - 1);
+        break;
+    case TChartAxisLocation::caBottom:
+        R.setBottom(R.bottom() - textA);
+        break;
+    case TChartAxisLocation::caTop:
+        R.setTop(R.top() + textA);
+        break;
+    }
+    TCXCanvasHelper::SetFillBrush(Canvas, FBrush.get());
+    return R;
+}
+
+TRectF TChartAxis::DrawTitle(TCanvas &Canvas, const TRectF &ARect)
+{
+    TRectF R = ARect;
+    Canvas.Font()->Assign(FTitle->Font());
+    QPoint origin;
+    const QSize ext = TCXCanvasHelper::RotatedTextExtent(Canvas, FTitle->Angle(), FTitle->Text(), origin);
+    const double w = ext.width(), h = ext.height();
+    TRectF T = R;
+    switch (FLocation) {
+    case TChartAxisLocation::caLeft:
+        R.setLeft(R.left() + w + FTitleMargin);
+        T.setRight(R.left() - FTitleMargin);
+        break;
+    case TChartAxisLocation::caRight:
+        R.setRight(R.right() - (w + FTitleMargin));
+        T.setLeft(R.right() + FTitleMargin);
+        break;
+    case TChartAxisLocation::caBottom:
+        R.setBottom(R.bottom() - (h + 2 * FTitleMargin));
+        T.setTop(R.bottom() + FTitleMargin);
+        break;
+    case TChartAxisLocation::caTop:
+        R.setTop(R.top() + h + FTitleMargin);
+        T.setBottom(R.top() - FTitleMargin);
+        break;
+    }
+    const TAlignment a = FTitle->Alignment();
+    if (FLocation == TChartAxisLocation::caLeft || FLocation == TChartAxisLocation::caRight) {
+        const bool atBottom = (FLocation == TChartAxisLocation::caLeft) == (a == TAlignment::taLeftJustify);
+        if (a != TAlignment::taCenter) {
+            if (atBottom)
+                T.setTop(T.bottom() - h);
+            else
+                T.setBottom(T.top() + h);
+        }
+    }
+    m_titleRect = T;
+    if (FIsDrawing) {
+        TRectF target = T;
+        if (FTitle->Angle() != 0)
+            target.adjust(-100, 0, 100, 0);
+        FTitle->Draw(Canvas, target);
+    }
+    return R;
+}
+
+TRectF TChartAxis::DrawAxisLine(TCanvas &Canvas, const TRectF &ARect)
+{
+    TRectF R = ARect;
+    TCXCanvasHelper::SetStrokeBrush(Canvas, FPen.get());
+    FGrid->FAxisLine = FGrid->HasMajorTicks() ? FGrid->TickLength() : 0;
+    const int al = FGrid->FAxisLine;
+    QPointF a, b;
+    switch (FLocation) {
+    case TChartAxisLocation::caLeft:
+        R.setLeft(R.left() + al);
+        a = {R.left(), R.top()};
+        b = {R.left(), R.bottom()};
+        break;
+    case TChartAxisLocation::caRight:
+        R.setRight(R.right() - al);
+        a = {R.right(), R.top()};
+        b = {R.right(), R.bottom()};
+        break;
+    case TChartAxisLocation::caBottom:
+        R.setBottom(R.bottom() - al);
+        a = {R.left(), R.bottom()};
+        b = {R.right(), R.bottom()};
+        break;
+    case TChartAxisLocation::caTop:
+        R.setTop(R.top() + al);
+        a = {R.left(), R.top()};
+        b = {R.right(), R.top()};
+        break;
+    }
+    if (FIsDrawing)
+        Canvas.DrawLine(a, b, FOpacity);
+    return R;
+}
+
+TRectF TChartAxis::DrawGrid(TCanvas &Canvas, const TRectF &R)
+{
+    if (FIsDrawing)
+        FGrid->Draw(Canvas, R);
+    return R;
+}
+
+void TChartAxis::LayoutAxis(TCanvas &Canvas, const TRectF &ARect)
+{
+    TRectF R = ARect;
+    if (FNeedAxisUpdate)
+        UpdateRange();
+    FHeight = float(R.height());
+    FWidth = float(R.width());
+    if (FInwardPosition != 0) {
+        switch (FLocation) {
+        case TChartAxisLocation::caLeft:
+            R.setLeft(R.left() + R.width() * FInwardPosition / 100.0);
+            break;
+        case TChartAxisLocation::caRight:
+            R.setRight(R.right() - R.width() * FInwardPosition / 100.0);
+            break;
+        case TChartAxisLocation::caBottom:
+            R.setBottom(R.bottom() - R.height() * FInwardPosition / 100.0);
+            break;
+        case TChartAxisLocation::caTop:
+            R.setTop(R.top() + R.height() * FInwardPosition / 100.0);
+            break;
+        }
+    }
+    if (FOptions.Contains(TAxisOption::axShowTitle))
+        R = DrawTitle(Canvas, R);
+    if (FOptions.Contains(TAxisOption::axShowLabels))
+        R = DrawLabels(Canvas, R);
+    const TRectF L = R;
+    R = DrawAxisLine(Canvas, R);
+    if (FGrid->Visible())
+        DrawGrid(Canvas, L);
+    if (!FIsDrawing) {
+        FHeight -= float(R.height());
+        FWidth -= float(R.width());
+    }
+}
+
+void TChartAxis::CalculateBounds(TCanvas &Canvas, const TRectF &R)
+{
+    FIsDrawing = false;
+    TCXCanvasStateGuard guard(Canvas);
+    LayoutAxis(Canvas, R);
+}
+
+void TChartAxis::DrawContent(TCanvas &Canvas, const TRectF &R)
+{
+    QScopedValueRollback<bool> drawing(FIsDrawing, true);
+    LayoutAxis(Canvas, R);
+}
 
 // ---- TCXLocalChartAxis ----
 

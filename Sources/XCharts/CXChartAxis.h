@@ -19,6 +19,43 @@
 
 class TCXCustomChartPanel;
 
+// The segments of the cycles along an axis: whole cycles get equal lengths, partial end cycles
+// shorter ones. Segments run from the low end of the axis: from its start on a horizontal axis,
+// from its end (the bottom) on a vertical one, the other way round when inverted, so that equal
+// values meet at the boundaries from both sides.
+struct TCycleWalk
+{
+    TLogCycles Cycles;
+    double Sum = 0, Ext = 0, Start = 0, End = 0;
+    bool Horizontal = true, FromEnd = false;
+
+    int Count() const { return int(Cycles.size()) - 1; }
+    double Length(int i) const { return Ext * Cycles[i].Percent / Sum; }
+    // The segment of cycle i after Pos pixels of earlier segments.
+    TRectF Segment(const TRectF &R, double Pos, int i) const
+    {
+        const double a = FromEnd ? End - Pos - Length(i) : Start + Pos;
+        const double b = a + Length(i);
+        TRectF c = R;
+        if (Horizontal) {
+            c.setLeft(a);
+            c.setRight(b);
+        } else {
+            c.setTop(a);
+            c.setBottom(b);
+        }
+        return c;
+    }
+    bool Beyond(double Pixel, double Pos, int i) const
+    {
+        return FromEnd ? Pixel < End - Pos - Length(i) : Pixel > Start + Pos + Length(i);
+    }
+};
+
+
+// The most steps a label or grid walk takes.
+inline constexpr int MaxAxisSteps = 10000;
+
 class TChartAxis : public TCXChartGraphicArea
 {
     Q_OBJECT
@@ -146,13 +183,31 @@ public:
 
     void Assign(const TPersistent *Source) override;
 
+    // ---- layout: a measuring pass (CalculateBounds) fixes Width and Height; Draw paints.
+    virtual void CalculateBounds(TCanvas &Canvas, const TRectF &R);
+    // The major step for AMin..AMax along R: a nice step whose labels fit.
+    double CalcStep(TCanvas &Canvas, const TRectF &R, double AMin, double AMax) const;
+    // 2, 5, 10 times a power of ten below 10, 25, 50, 100 times one from 10 on; 0 for a step
+    // that is not finite and positive.
+    static double NiceStep(double A);
+    TAxisLabelStyle EffectiveLabelStyle() const;
+    // Where the title went in the last layout.
+    TRectF TitleRect() const { return m_titleRect; }
+
 protected:
+    virtual void LayoutAxis(TCanvas &Canvas, const TRectF &ARect);
+    virtual TRectF DrawAxisLine(TCanvas &Canvas, const TRectF &ARect);
+    virtual TRectF DrawGrid(TCanvas &Canvas, const TRectF &R);
+    virtual TRectF DrawTitle(TCanvas &Canvas, const TRectF &ARect);
+    virtual TRectF DrawLabels(TCanvas &Canvas, const TRectF &ARect);
+    double FitStep(TCanvas &Canvas, double Step, double Pix, double Far, double Near, double MinSep) const;
     void DoChange() override;
     void DrawContent(TCanvas &Canvas, const TRectF &R) override;
     virtual void LabelChanged(QObject *Sender);
     virtual void ChartListNotify(TCXChartList *Sender, TCXCustomChart *Chart, TChartListNotification Action);
     // Whether the range is one the logarithmic mapping can use.
     bool UsesLogMapping(double Lo, double Hi) const;
+    TCycleWalk CycleWalk(const TRectF &R, double Lo, double Hi) const;
     float LogAxisToPixel(double Value, const TRectF &R, double Lo, double Hi) const;
     double LogPixelToAxis(float Pixel, const TRectF &R, double Lo, double Hi) const;
 
@@ -182,6 +237,7 @@ protected:
     bool FNeedAxisUpdate = false;
     bool FIsDrawing = false;
     float FMaxLabelWidth = 0;
+    TRectF m_titleRect;
 };
 
 // The axis of one free-standing chart.

@@ -1,5 +1,6 @@
 #include "CXChartValues.h"
 #include "CXChart.h"
+#include "CXChartPanel.h"
 #include "NumberFormat.h"
 #include "Strings.h"
 #include <QScopedValueRollback>
@@ -762,11 +763,13 @@ void TCXChartList::Notify(TCXCustomChart *Chart, TChartListNotification Action)
 void TCXChartList::OwnerNotify(TCXCustomChart *Chart, TChartListNotification Action)
 {
     if (Action == TChartListNotification::lnAdded) {
+        Chart->SetPanel(m_owner);
         if (Chart->Visible()) {
             ++m_numVisible;
             m_activeChart = FindVisible();
         }
     } else if (Action == TChartListNotification::lnDeleted) {
+        Chart->SetPanel(nullptr);
         if (Chart->Visible()) {
             --m_numVisible;
             m_activeChart = FindVisible();

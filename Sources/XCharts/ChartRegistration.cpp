@@ -1,6 +1,7 @@
 #include "ChartRegistration.h"
 #include "CXCanvasHelper.h"
 #include "CXChart.h"
+#include "CXChartPanel.h"
 #include "CXGraphics.h"
 #include "CXPathData.h"
 #include "ClassRegistry.h"
@@ -9,12 +10,23 @@
 void RegisterChartClasses()
 {
     RegisterChartSetTypes();
-    RegisterClasses<TCXRectangle, TCXPathData, TCXChart>();
+    RegisterClasses<TCXRectangle, TCXPathData, TCXChartPanel>();
+    RegisterChartClass<TCXChart>();
     RegisterPropertyDefault(&TCXPathData::staticMetaObject, "FormatStr", TCXPathData::DefaultFormatStr);
     RegisterPropertyDefault(&TCXDeltaFont::staticMetaObject, "Deltas", QStringLiteral("[]"));
     RegisterStoredCondition(&TCXChartValue::staticMetaObject, "Color", [](const QObject *o) {
         const auto *values = static_cast<const TCXChartValue *>(o)->ChartValues();
         return !values || !values->Owner() || values->Owner()->Options().Contains(TChartOption::coColorEachPoint);
+    });
+    RegisterStoredCondition(&TCXChartPanel::staticMetaObject, "Margins", [](const QObject *o) {
+        return !IsDefaultChartMargins(static_cast<const TCXChartPanel *>(o)->ChartMargins());
+    });
+    RegisterStoredCondition(&TCXChartLegend::staticMetaObject, "Margins", [](const QObject *o) {
+        return !IsDefaultChartMargins(static_cast<const TCXChartLegend *>(o)->Margins());
+    });
+    RegisterStoredCondition(&TCXChartLegend::staticMetaObject, "Lines", [](const QObject *o) {
+        const auto *legend = static_cast<const TCXChartLegend *>(o);
+        return legend->Fixed() && legend->CurrentLines()->Count() > 0;
     });
     for (const char *axis : {"HorizontalAxis", "VerticalAxis"})
         RegisterStoredCondition(&TCXChart::staticMetaObject, axis,

@@ -7,6 +7,7 @@
 #include "RecordingCanvas.h"
 #include <QDir>
 #include <QImage>
+#include "ImageCompare.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -43,18 +44,6 @@ QString ReferencePath(const char *Name)
     return QStringLiteral(XS_TEST_DATA_DIR "/%1").arg(QString::fromLatin1(Name));
 }
 
-// The largest difference of one channel between the two pictures.
-int MaxChannelDifference(const QImage &A, const QImage &B)
-{
-    int worst = 0;
-    for (int y = 0; y < A.height(); ++y)
-        for (int x = 0; x < A.width(); ++x) {
-            const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-        }
-    return worst;
-}
 
 } // namespace
 

@@ -91,6 +91,7 @@ void FillDefaults(TStyleBook *Book)
         Background(r, 0xFFFFFFFF, 0xFF8C8C8C);
         return static_cast<TControl *>(r);
     };
+    Book->AddStyle(QStringLiteral("panelstyle"), plainBox);
     Book->AddStyle(QStringLiteral("scrollboxstyle"), plainBox);
     Book->AddStyle(QStringLiteral("vertscrollboxstyle"), plainBox);
     Book->AddStyle(QStringLiteral("horzscrollboxstyle"), plainBox);

@@ -18,6 +18,7 @@
 #include "PropertyTypeName.h"
 #include "ScrollBox.h"
 #include "Shapes.h"
+#include "Panel.h"
 #include "StyleBook.h"
 #include "TabControl.h"
 #include "Text.h"
@@ -143,6 +144,7 @@ void RegisterUiClasses()
     RegisterClasses<TFmxObject, TControl, TLayout, TRectangle, TRoundRect, TEllipse, TCircle, TPie, TArc, TLine,
                     TCalloutRectangle, TPath, TText, TLabel, TImage, TScrollBar>();
     RegisterClasses<TAction, TActionList>();
+    RegisterClasses<TPanel>();
     RegisterClasses<TScrollBox, TVertScrollBox, TFramedScrollBox, TListBox, TListBoxItem, TTimer, TImageList,
                     TStyleBook, TMemo, TShadowEffect, TReflectionEffect, TGlowEffect, TInnerGlowEffect, TBlurEffect,
                     TBevelEffect>();
