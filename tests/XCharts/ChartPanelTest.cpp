@@ -80,6 +80,7 @@ TEST(ChartPanel, Defaults)
 
 TEST(ChartPanel, DefaultPictureMatchesTheReference)
 {
+    ResetDefaultColorIndex(); // the colours come from the shared index
     TCXChartPanel p;
     TTestSeries s;
     s.Values()->Add({0, 0});
@@ -495,4 +496,15 @@ TEST(ChartPanel, RoundTripsThroughText)
 
     p->ChartMargins()->SetLeft(8);
     EXPECT_TRUE(ComponentToText(p).contains("Margins.Left = 8"));
+
+    // Assigned legend lines are fixed and travel with the panel.
+    TStringList lines;
+    lines.Add(QStringLiteral("pump"));
+    p->Legend()->SetLines(&lines);
+    std::unique_ptr<TComponent> fixed(ComponentFromText(ComponentToText(p)));
+    auto *f = qobject_cast<TCXChartPanel *>(fixed.get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Legend()->Fixed());
+    ASSERT_EQ(f->Legend()->Lines()->Count(), 1);
+    EXPECT_EQ(f->Legend()->Lines()->Strings(0), "pump");
 }
