@@ -209,7 +209,8 @@ struct TJsonWizardResult
 
 // The connection editor of a database: its definition lines in an editor with templates, a test
 // connection and the database's tables. OK gives the edited lines and, when a table was chosen,
-// its name (the database then adds a query on it).
+// its name as SQL writes it, quoted when it is no plain identifier (the database then adds a
+// query on it). The database stores the lines with their password protected.
 struct TConnectionEditorRequest
 {
     TFmxObject *Database = nullptr;

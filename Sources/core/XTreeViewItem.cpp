@@ -14,7 +14,11 @@ const char *const TickPath =
     "44.56,46.22  C44.86,46.22 45.19,46.62 45.56,47.44 L45.74,47.85 C46.40,46.74 47.25,45.66 48.29,44.61    "
     "C49.32,43.55 50.33,42.75 51.32,42.19 Z";
 
-std::unique_ptr<TPathData> MakeTick()
+} // namespace
+
+TXMarkedTreeRow::~TXMarkedTreeRow() = default;
+
+std::unique_ptr<TPathData> MakeTreeRowTick()
 {
     auto path = std::make_unique<TPathData>();
     path->SetData(QString::fromLatin1(TickPath));
@@ -22,7 +26,18 @@ std::unique_ptr<TPathData> MakeTick()
     return path;
 }
 
-} // namespace
+void PaintTreeRowTick(QPainter *Painter, const QRectF &Row, const TPathData &Tick, TAlphaColor FillColor,
+                      TAlphaColor StrokeColor)
+{
+    Painter->save();
+    Painter->setRenderHint(QPainter::Antialiasing);
+    Painter->translate(Row.topLeft());
+    const QPainterPath tick = Tick.ToQPainterPath();
+    Painter->fillPath(tick, ToQColor(FillColor));
+    Painter->setOpacity(0.8);
+    Painter->strokePath(tick, QPen(ToQColor(StrokeColor), 1));
+    Painter->restore();
+}
 
 TXTreeViewItem::TXTreeViewItem() : QTreeWidgetItem(ItemType) {}
 
@@ -33,7 +48,7 @@ TXTreeViewItem::TXTreeViewItem(QTreeWidgetItem *ParentItem) : QTreeWidgetItem(Pa
 const TPathData &TXTreeViewItem::TempPathData() const
 {
     if (!FTempPathData)
-        FTempPathData = MakeTick();
+        FTempPathData = MakeTreeRowTick();
     return *FTempPathData;
 }
 
@@ -77,21 +92,10 @@ void TXTreeViewItem::Repaint()
 
 void TXTreeViewItem::PaintMarks(QPainter *Painter, const QRectF &Row, TAlphaColor StrokeColor) const
 {
-    if (!FFlagVisible && !FColorBoxVisible)
-        return;
-    Painter->save();
-    Painter->setRenderHint(QPainter::Antialiasing);
-    Painter->translate(Row.topLeft());
-    if (FFlagVisible) {
-        const QPainterPath tick = TempPathData().ToQPainterPath();
-        Painter->fillPath(tick, ToQColor(FFlagColor));
-        Painter->setOpacity(0.8);
-        Painter->strokePath(tick, QPen(ToQColor(StrokeColor), 1));
-        Painter->setOpacity(1);
-    }
+    if (FFlagVisible)
+        PaintTreeRowTick(Painter, Row, TempPathData(), FFlagColor, StrokeColor);
     if (FColorBoxVisible)
-        Painter->fillRect(QRectF(QPointF(1, 1), QPointF(6, 6)), ToQColor(FColorBoxColor));
-    Painter->restore();
+        Painter->fillRect(QRectF(QPointF(1, 1), QPointF(6, 6)).translated(Row.topLeft()), ToQColor(FColorBoxColor));
 }
 
 void SetItemExText(QTreeWidgetItem *Item, const QString &Text)
@@ -160,6 +164,6 @@ void TXTreeViewItemDelegate::paint(QPainter *Painter, const QStyleOptionViewItem
         for (int row : path)
             item = item ? item->child(row) : nullptr;
     }
-    if (item && item->type() == TXTreeViewItem::ItemType)
-        static_cast<const TXTreeViewItem *>(item)->PaintMarks(Painter, Option.rect);
+    if (const auto *marked = dynamic_cast<const TXMarkedTreeRow *>(item))
+        marked->PaintMarks(Painter, Option.rect, 0xFF000000);
 }

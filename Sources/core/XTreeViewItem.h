@@ -19,7 +19,23 @@ class QObject;
 class QPainter;
 class TPathData;
 
-class TXTreeViewItem : public QTreeWidgetItem
+// A row that draws marks of its own over itself once the row is painted (TXTreeViewItem here, the
+// JSON rows of the designer's wizard). TXTreeViewItemDelegate paints every such row of its tree.
+class TXMarkedTreeRow
+{
+public:
+    virtual ~TXMarkedTreeRow();
+    // Row: the row's rectangle in the view; StrokeColor outlines the tick.
+    virtual void PaintMarks(QPainter *Painter, const QRectF &Row, TAlphaColor StrokeColor) const = 0;
+};
+
+// The tick mark of the rows, fitted into (20,0)-(30,10) of a row.
+std::unique_ptr<TPathData> MakeTreeRowTick();
+// Fills Tick in FillColor, then outlines it in StrokeColor at opacity 0.8, at the row's top left.
+void PaintTreeRowTick(QPainter *Painter, const QRectF &Row, const TPathData &Tick, TAlphaColor FillColor,
+                      TAlphaColor StrokeColor);
+
+class TXTreeViewItem : public QTreeWidgetItem, public TXMarkedTreeRow
 {
 public:
     // A distinct item type, so that a delegate can tell our rows from plain ones.
@@ -52,7 +68,7 @@ public:
 
     // Paints the marks over a row whose rectangle is Row (the tick in (20,0)-(30,10) and the box in
     // (1,1)-(6,6), both relative to the row's top left); StrokeColor outlines the tick.
-    void PaintMarks(QPainter *Painter, const QRectF &Row, TAlphaColor StrokeColor = 0xFF000000) const;
+    void PaintMarks(QPainter *Painter, const QRectF &Row, TAlphaColor StrokeColor = 0xFF000000) const override;
 
     // What the row stands for; written by the code that builds the tree.
     QPointer<QObject> TagObject;
@@ -85,7 +101,7 @@ void SetItemExText(QTreeWidgetItem *Item, const QString &Text);
 QString ItemExText(const QTreeWidgetItem *Item);
 
 // Paints a tree's rows as usual, then the grey text after each row's name and the marks of every
-// TXTreeViewItem among them. With a RowHeight every row is that high.
+// TXMarkedTreeRow among them. With a RowHeight every row is that high.
 class TXTreeViewItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

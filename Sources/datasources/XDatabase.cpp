@@ -1,4 +1,5 @@
 #include "XDatabase.h"
+#include "ConnectionLines.h"
 #include "DbConnection.h"
 #include "DbDriverMap.h"
 #include "DbError.h"
@@ -88,12 +89,7 @@ void TXDatabase::SetTransactionParams(TStrings *Value)
 
 void TXDatabase::SetConnectParmeters()
 {
-    QStringList Lines = FConnectionParams->ToStringList();
-    for (QString &Line : Lines) {
-        const qsizetype Eq = Line.indexOf(u'=');
-        if (Eq > 0 && Line.left(Eq).trimmed().compare(u"Database", Qt::CaseInsensitive) == 0)
-            Line = Line.left(Eq + 1) + ExpandProjectPath(Line.mid(Eq + 1));
-    }
+    const QStringList Lines = ConnectionLinesToOpen(FConnectionParams->ToStringList());
     FConnection->SetParams(Lines);
     if (!FVendorLib.trimmed().isEmpty())
         DoInfo(QStringLiteral(" Vendor Lib=") + FVendorLib);
@@ -274,7 +270,7 @@ void TXDatabase::RunWizard()
     const std::optional<TConnectionEditorResult> Result = Services->ConnectionEditor(Request);
     if (!Result)
         return;
-    FConnectionParams->SetText(Result->Params.join(u'\n'));
+    FConnectionParams->SetText(ProtectConnectionLines(Result->Params).join(u'\n'));
     if (!Result->Table.isEmpty()) {
         TComponent *QueryOwner = Owner() ? Owner() : this;
         auto *Query = new TXQuery(QueryOwner);

@@ -1,4 +1,8 @@
 #include "DesignerWindows.h"
+#include "DatabaseConnectForm.h"
+#include "JsonTestForm.h"
+#include "QueryBuilderForm.h"
+#include "XDatabase.h"
 #include "FmxObject.h"
 #include "ObjectListForm.h"
 #include "ObjectMethodListForm.h"
@@ -217,4 +221,37 @@ std::optional<QString> TDesignerWindows::EditText(const TTextEditRequest &Reques
     if (Editor.exec() != QDialog::Accepted)
         return std::nullopt;
     return Editor.GetText();
+}
+
+std::optional<TJsonWizardResult> TDesignerWindows::JsonWizard(const TJsonWizardRequest &Request)
+{
+    TJsonTestForm Form(DialogParent());
+    Form.setWindowTitle(Request.Caption);
+    Form.SetEditorText(Request.Text);
+    for (const TJsonWizardTag &Tag : Request.Tags)
+        Form.AddExistingTag(Tag.Name, Tag.Path);
+    if (Form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return TJsonWizardResult{Form.StoredText(), Form.PickedPaths()};
+}
+
+std::optional<TConnectionEditorResult> TDesignerWindows::ConnectionEditor(const TConnectionEditorRequest &Request)
+{
+    TXDatabaseConnectForm Form(DialogParent());
+    Form.SourceXDatabase = Request.Database;
+    Form.SourceParams = Request.Params;
+    Form.SourceVendorLib = Request.VendorLib;
+    if (Form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return TConnectionEditorResult{Form.ResultParams(), Form.ResultTable()};
+}
+
+std::optional<QString> TDesignerWindows::QueryBuilder(const TQueryBuilderRequest &Request)
+{
+    TXQueryBuilderForm Form(DialogParent());
+    Form.SourceXQuery = qobject_cast<TXQuery *>(Request.Query);
+    Form.ResultSQLText = Request.Sql;
+    if (Form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Form.ResultSQLText;
 }

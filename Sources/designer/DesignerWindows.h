@@ -18,6 +18,11 @@ public:
     void TagGroupList(const TTagGroupListRequest &Request) override;
     // The general string editor (StringEditForm.h).
     std::optional<QString> EditText(const TTextEditRequest &Request) override;
+    // The JSON wizard (JsonTestForm.h), the connection editor (DatabaseConnectForm.h) and the
+    // query builder (QueryBuilderForm.h).
+    std::optional<TJsonWizardResult> JsonWizard(const TJsonWizardRequest &Request) override;
+    std::optional<TConnectionEditorResult> ConnectionEditor(const TConnectionEditorRequest &Request) override;
+    std::optional<QString> QueryBuilder(const TQueryBuilderRequest &Request) override;
 };
 
 // A filter in the "Description|*.a;*.b|Description|*.*" notation as a file dialog's filter

@@ -31,6 +31,8 @@ QFrame *BuildMessageInWidget(QWidget *Host, TAlphaColor FormColor, const QString
     Layout->addLayout(Head);
     auto *Text = new QLabel(MessageStr, Panel);
     Text->setObjectName(QStringLiteral("MessageText"));
+    // Messages carry outside texts (a database's error): never read as markup.
+    Text->setTextFormat(Qt::PlainText);
     Text->setWordWrap(true);
     Text->setStyleSheet(QStringLiteral("color: black;"));
     Layout->addWidget(Text, 1);
@@ -41,4 +43,18 @@ QFrame *BuildMessageInWidget(QWidget *Host, TAlphaColor FormColor, const QString
     if (FormTimeOut > 0)
         QTimer::singleShot(FormTimeOut, Panel, &QWidget::close);
     return Panel;
+}
+
+QFrame *TMessageDialog::BuildMessageIn(TAlphaColor FormColor, const QString &Caption, const QString &MessageStr,
+                                       int FormWidth, int FormHeight, int FormTimeOut)
+{
+    delete FMessage;
+    FMessage = BuildMessageInWidget(this, FormColor, Caption, MessageStr, FormWidth, FormHeight, FormTimeOut);
+    return FMessage;
+}
+
+QString TMessageDialog::MessageText() const
+{
+    const QLabel *Text = FMessage ? FMessage->findChild<QLabel *>(QStringLiteral("MessageText")) : nullptr;
+    return Text ? Text->text() : QString();
 }

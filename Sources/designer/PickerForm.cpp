@@ -23,7 +23,7 @@
 #include <typeinfo>
 
 TPickerForm::TPickerForm(QWidget *Parent, const QString &TreeName, int ClientWidth, int ClientHeight)
-    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : TMessageDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       FTree(new TDesignerTreeView(this, 16)), FFindEdit(new QLineEdit(this)),
       FOkButton(new QPushButton(QStringLiteral("Ok"), this)),
       FCancelButton(new QPushButton(QStringLiteral("   Cancel"), this)), FFilterBar(new QHBoxLayout),
@@ -128,14 +128,6 @@ bool TPickerForm::eventFilter(QObject *Watched, QEvent *Event)
         TreeClick();
     }
     return QDialog::eventFilter(Watched, Event);
-}
-
-QFrame *TPickerForm::BuildMessageIn(TAlphaColor FormColor, const QString &Caption, const QString &MessageStr,
-                                    int FormWidth, int FormHeight, int FormTimeOut)
-{
-    delete FMessage;
-    FMessage = BuildMessageInWidget(this, FormColor, Caption, MessageStr, FormWidth, FormHeight, FormTimeOut);
-    return FMessage;
 }
 
 int ClassImageIndex(const QObject *Obj)

@@ -7,6 +7,7 @@
 //
 // A picker is created per use, filled by its caller, shown modally (exec) and read when the
 // result is Accepted; it can also be filled and read without being shown. UI thread only.
+#include "DialogMessage.h"
 #include "UiTypes.h"
 #include <QDialog>
 #include <QPointer>
@@ -24,7 +25,7 @@ class QTreeWidgetItem;
 class TDesignerTreeView;
 class TFmxObject;
 
-class TPickerForm : public QDialog
+class TPickerForm : public TMessageDialog
 {
     Q_OBJECT
 public:
@@ -45,13 +46,6 @@ public:
     // Centres the dialog on the screen and runs it modally.
     int exec() override;
 
-    // The in-window message: a panel of the given size and colour centred over the dialog, with a
-    // caption, a close button and the word-wrapped text, closing itself after TimeOut ms.
-    QFrame *BuildMessageIn(TAlphaColor FormColor, const QString &Caption, const QString &MessageStr, int FormWidth,
-                           int FormHeight, int FormTimeOut);
-    // The message panel shown now, or null.
-    QFrame *MessagePanel() const { return FMessage; }
-
 protected:
     // The filter bar of the member pickers: MethodObjectComboBox (items "Object" and SecondItem),
     // FilterButton and the expand and collapse buttons; the combo box and "Filter" run Filter.
@@ -70,7 +64,6 @@ private:
     QPushButton *FCancelButton;
     QHBoxLayout *FFilterBar;
     QHBoxLayout *FBottomBar;
-    QPointer<QFrame> FMessage;
 };
 
 // The row's icon: the class picture of Obj, or its parent class's when the class has none.
