@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -171,6 +172,7 @@ private:
 struct TTimes
 {
     double Load = 0, Prepare = 0;
+    double LoadCpu = 0; // processor time of the loading thread: steadier than the clock on a busy machine
     double Total() const { return Load + Prepare; }
 };
 
@@ -179,13 +181,22 @@ double Since(std::chrono::steady_clock::time_point Start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 TTimes LoadAndPrepare(int Count)
 {
     const QString Text = TProjectText(Count).Text();
     TTestMainForm Window;
     TTimes Times;
     auto Start = std::chrono::steady_clock::now();
+    const double CpuStart = ThreadCpuSeconds();
     Window.TestMainProject()->SchemeLoadFromText(Text);
+    Times.LoadCpu = ThreadCpuSeconds() - CpuStart;
     Times.Load = Since(Start);
     TXScheme *Scheme = Window.TestMainProject()->MainScene()->ActiveScheme();
     // Every object but the scheme is one of its components.
@@ -309,7 +320,8 @@ double FailedLoad(const QString &Text, const char *What)
 
 void Print(int Count, const TTimes &T)
 {
-    std::printf("objects=%d load=%.0f objects/s prepare=%.0f objects/s\n", Count, Count / T.Load, Count / T.Prepare);
+    std::printf("objects=%d load=%.0f objects/s (processor time %.0f objects/s) prepare=%.0f objects/s\n", Count,
+                Count / T.Load, Count / T.LoadCpu, Count / T.Prepare);
     std::fflush(stdout);
 }
 

@@ -133,31 +133,39 @@ private:
     // sub-objects.
     void ApplyLine(QObject *target, const TLineContext &at)
     {
-        const QString &path = at.Line.Name;
+        // A copy: reading a collection below applies lines of its own, which may grow the cache.
+        const QStringList parts = PathParts(at.Line.Name);
         QObject *owner = target;
         TRttiProperty prop;
-        qsizetype start = 0;
-        for (;;) {
-            const qsizetype dot = path.indexOf(u'.', start);
-            const QString part = dot < 0 ? path.sliced(start) : path.sliced(start, dot - start);
+        for (qsizetype i = 0;; ++i) {
+            const QString &part = parts[i];
+            const bool last = i + 1 == parts.size();
             prop = FindProperty(owner->metaObject(), part);
             if (!prop) {
-                if (dot < 0 && IsEventName(part))
+                if (last && IsEventName(part))
                     return;
-                if (dot < 0 && ApplyDefined(owner, part, at))
+                if (last && ApplyDefined(owner, part, at))
                     return;
-                Fail(at, QStringLiteral("Property %1 does not exist").arg(path));
+                Fail(at, QStringLiteral("Property %1 does not exist").arg(at.Line.Name));
             }
-            if (dot < 0)
+            if (last)
                 break;
             if (prop.Kind() != TPropertyKind::pkPersistent || !prop.IsReadable())
                 Fail(at, QStringLiteral("Invalid property path"));
             owner = prop.GetObject(owner);
             if (!owner)
                 Fail(at, QStringLiteral("Invalid property path"));
-            start = dot + 1;
         }
         Apply(owner, prop, at);
+    }
+
+    // A path split at its dots, once per spelling of a text.
+    const QStringList &PathParts(const QString &path)
+    {
+        auto it = m_pathParts.constFind(path);
+        if (it == m_pathParts.constEnd())
+            it = m_pathParts.insert(path, path.split(u'.'));
+        return *it;
     }
 
     // A line the object defines itself: its value goes to the property's reader in binary form.
@@ -417,16 +425,32 @@ private:
     // one ("Panel1.Label1").
     TComponent *FindReadObject(const QString &name)
     {
+        const qsizetype dot = name.indexOf(u'.');
+        if (dot < 0)
+            return FindReadName(name);
+        const QStringList parts = name.split(u'.');
+        TComponent *found = FindReadName(parts.front());
+        for (qsizetype i = 1; found && i < parts.size(); ++i)
+            found = found->FindComponent(parts[i]);
+        return found;
+    }
+
+    TComponent *FindReadName(const QString &name)
+    {
+        if (name.isEmpty())
+            return nullptr;
+        if (m_tree) {
+            // Every read object but the root is the root's component: its name index has them.
+            if (TComponent *c = m_root->FindComponent(name))
+                return c;
+            return m_root->objectName().toLower() == name.toLower() ? m_root : nullptr;
+        }
         if (m_byName.isEmpty()) {
             for (const QPointer<TComponent> &c : std::as_const(m_created))
                 if (c && !c->objectName().isEmpty())
                     m_byName.insert(c->objectName().toLower(), c);
         }
-        const QStringList parts = name.split(u'.');
-        TComponent *found = m_byName.value(parts.front().toLower());
-        for (qsizetype i = 1; found && i < parts.size(); ++i)
-            found = found->FindComponent(parts[i]);
-        return found;
+        return m_byName.value(name.toLower());
     }
 
     void ResolveReferences()
@@ -464,6 +488,7 @@ private:
     QList<QPointer<TComponent>> m_created;
     std::vector<TPendingReference> m_references;
     QHash<QString, TComponent *> m_byName;
+    QHash<QString, QStringList> m_pathParts;
 };
 
 } // namespace

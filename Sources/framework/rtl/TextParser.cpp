@@ -1,6 +1,7 @@
 #include "TextParser.h"
 #include "NumberFormat.h"
 #include "StreamError.h"
+#include <QHash>
 #include <cmath>
 #include <limits>
 
@@ -125,9 +126,9 @@ private:
         if (Peek() == u':') {
             ++pos;
             obj.Name = first.toString();
-            obj.ClassName = RequireIdent(QStringLiteral("Class name")).toString();
+            obj.ClassName = Intern(RequireIdent(QStringLiteral("Class name")));
         } else {
-            obj.ClassName = first.toString();
+            obj.ClassName = Intern(first);
         }
 
         const QString outerObject = objectName;
@@ -153,7 +154,7 @@ private:
                 continue;
             }
             TTextProperty &prop = obj.Properties.emplace_back();
-            prop.Name = word.toString();
+            prop.Name = Intern(word);
             prop.Line = wordLine;
             propertyName = prop.Name;
             if (!assignment)
@@ -196,7 +197,7 @@ private:
             ParseNumber(v);
         } else if (IsIdentStart(c)) {
             v.Kind = TTextValueKind::Ident;
-            v.Text = ReadIdent().toString();
+            v.Text = Intern(ReadIdent());
         } else {
             Fail(QStringLiteral("Invalid property value"));
         }
@@ -213,7 +214,7 @@ private:
         else if (IsDigit(c) || c == u'-' || c == u'+' || c == u'$')
             ParseNumber(v);
         else if (IsIdentStart(c))
-            v.Text = ReadIdent().toString(), v.Kind = TTextValueKind::Ident;
+            v.Text = Intern(ReadIdent()), v.Kind = TTextValueKind::Ident;
         else
             Fail(what);
     }
@@ -359,7 +360,7 @@ private:
         if (IsIdentChar(Peek()))
             Fail(QStringLiteral("Invalid number"));
         const QStringView text = s.sliced(start, pos - start);
-        v.Text = text.toString();
+        v.Text = Intern(text);
         bool ok = false;
         if (!isFloat) {
             v.Integer = text.toLongLong(&ok);
@@ -389,7 +390,7 @@ private:
             member.Line = line;
             if (IsIdentStart(Peek())) {
                 member.Kind = TTextValueKind::Ident;
-                member.Text = ReadIdent().toString();
+                member.Text = Intern(ReadIdent());
             } else if (IsDigit(Peek()) || Peek() == u'-' || Peek() == u'$') {
                 ParseNumber(member);
                 if (member.Kind != TTextValueKind::Integer)
@@ -460,7 +461,7 @@ private:
                 if (!assignment && SameWord(name, QLatin1StringView("end")))
                     break;
                 TTextProperty &prop = item.Properties.emplace_back();
-                prop.Name = name.toString();
+                prop.Name = Intern(name);
                 prop.Line = wordLine;
                 propertyName = prop.Name;
                 if (!assignment)
@@ -492,7 +493,17 @@ private:
         }
     }
 
+    // Property paths, class names, enumeration members and many numbers repeat through a text:
+    // each spelling is allocated once and shared by every line that has it.
+    QString Intern(QStringView text)
+    {
+        if (auto it = interned.constFind(text); it != interned.constEnd())
+            return *it;
+        return *interned.insert(text, text.toString());
+    }
+
     QStringView s;
+    QHash<QStringView, QString> interned; // keys point into s
     qsizetype pos = 0;
     int line = 1;
     QString objectName;

@@ -22,21 +22,10 @@ TControl::TControl(TComponent *AOwner)
     : TFmxObject(AOwner),
       m_item(new TControlItem(this)),
       m_position(new TPosition(this)),
-      m_size(new TControlSize(this)),
-      m_margins(new TBounds(this)),
-      m_padding(new TBounds(this)),
-      m_rotationCenter(new TPosition(this, {0.5, 0.5})),
-      m_scale(new TPosition(this, {1, 1}))
+      m_size(new TControlSize(this))
 {
     m_position->SetOnChanged([this] { UpdateTransform(); });
-    m_rotationCenter->SetOnChanged([this] { UpdateTransform(); });
-    m_scale->SetOnChanged([this] {
-        UpdateTransform();
-        AlignedChildChanged();
-    });
     m_size->SetOnChanged([this] { SizeChanged(); });
-    m_margins->SetOnChanged([this] { AlignedChildChanged(); });
-    m_padding->SetOnChanged([this] { Realign(); });
 }
 
 TControl::~TControl()
@@ -53,6 +42,47 @@ TControl::~TControl()
 }
 
 // --- geometry ---------------------------------------------------------------------------------
+
+// The four are made with the values and handlers they would have had from the start.
+TBounds *TControl::Margins() const
+{
+    if (!m_margins) {
+        m_margins = new TBounds(const_cast<TControl *>(this));
+        m_margins->SetOnChanged([this] { const_cast<TControl *>(this)->AlignedChildChanged(); });
+    }
+    return m_margins;
+}
+
+TBounds *TControl::Padding() const
+{
+    if (!m_padding) {
+        m_padding = new TBounds(const_cast<TControl *>(this));
+        m_padding->SetOnChanged([this] { const_cast<TControl *>(this)->Realign(); });
+    }
+    return m_padding;
+}
+
+TPosition *TControl::RotationCenter() const
+{
+    if (!m_rotationCenter) {
+        m_rotationCenter = new TPosition(const_cast<TControl *>(this), DefaultRotationCenter);
+        m_rotationCenter->SetOnChanged([this] { const_cast<TControl *>(this)->UpdateTransform(); });
+    }
+    return m_rotationCenter;
+}
+
+TPosition *TControl::Scale() const
+{
+    if (!m_scale) {
+        m_scale = new TPosition(const_cast<TControl *>(this), DefaultScale);
+        m_scale->SetOnChanged([this] {
+            auto *self = const_cast<TControl *>(this);
+            self->UpdateTransform();
+            self->AlignedChildChanged();
+        });
+    }
+    return m_scale;
+}
 
 void TTouchManager::Assign(const TPersistent *Source)
 {
@@ -153,8 +183,10 @@ void TControl::SetBoundsRect(const TRectF &Value)
 
 TMatrix TControl::LocalMatrix() const
 {
-    const double sx = m_scale->X(), sy = m_scale->Y();
-    const QPointF c(m_rotationCenter->X() * Width() * sx, m_rotationCenter->Y() * Height() * sy);
+    const TPointF scale = m_scale ? m_scale->Point() : DefaultScale;
+    const TPointF center = m_rotationCenter ? m_rotationCenter->Point() : DefaultRotationCenter;
+    const double sx = scale.x(), sy = scale.y();
+    const QPointF c(center.x() * Width() * sx, center.y() * Height() * sy);
     if (m_rotation != 0) {
         // Scale, then turn about the centre, then move: the product written out, with the same
         // products and sums the matrix steps make (the turn's sine and cosine from the matrix's own

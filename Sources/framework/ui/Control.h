@@ -95,16 +95,18 @@ public:
     void SetWidth(double Value) { m_size->SetWidth(Value); }
     void SetHeight(double Value) { m_size->SetHeight(Value); }
     void SetSize(double AWidth, double AHeight) { m_size->SetSize({AWidth, AHeight}); }
-    TBounds *Margins() const { return m_margins; }
-    void SetMargins(TBounds *Value) { m_margins->Assign(Value); }
-    TBounds *Padding() const { return m_padding; }
-    void SetPadding(TBounds *Value) { m_padding->Assign(Value); }
+    // Margins, Padding, RotationCenter and Scale are made on first use: most controls keep them
+    // at their defaults, and a control's own geometry reads the defaults while they are not made.
+    TBounds *Margins() const;
+    void SetMargins(TBounds *Value) { Margins()->Assign(Value); }
+    TBounds *Padding() const;
+    void SetPadding(TBounds *Value) { Padding()->Assign(Value); }
     double RotationAngle() const { return m_rotation; }
     void SetRotationAngle(double Value);
-    TPosition *RotationCenter() const { return m_rotationCenter; }
-    void SetRotationCenter(TPosition *Value) { m_rotationCenter->Assign(Value); }
-    TPosition *Scale() const { return m_scale; }
-    void SetScale(TPosition *Value) { m_scale->Assign(Value); }
+    TPosition *RotationCenter() const;
+    void SetRotationCenter(TPosition *Value) { RotationCenter()->Assign(Value); }
+    TPosition *Scale() const;
+    void SetScale(TPosition *Value) { Scale()->Assign(Value); }
 
     // Position and size in the parent's coordinates (before rotation and scale).
     TRectF BoundsRect() const { return {m_position->Point(), m_size->Size()}; }
@@ -338,10 +340,13 @@ private:
     TCanvas *m_canvas = nullptr;
     TPosition *m_position;
     TControlSize *m_size;
-    TBounds *m_margins;
-    TBounds *m_padding;
-    TPosition *m_rotationCenter;
-    TPosition *m_scale;
+    static constexpr TPointF DefaultRotationCenter{0.5, 0.5};
+    static constexpr TPointF DefaultScale{1, 1};
+    // QObject children of the control, made by their getters.
+    mutable TBounds *m_margins = nullptr;
+    mutable TBounds *m_padding = nullptr;
+    mutable TPosition *m_rotationCenter = nullptr;
+    mutable TPosition *m_scale = nullptr;
     TAlignLayout m_align = TAlignLayout::None;
     double m_rotation = 0;
     double m_opacity = 1;

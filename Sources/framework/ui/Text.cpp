@@ -81,8 +81,10 @@ TSizeF TText::TextSize() const
 
 void TText::SettingsChanged()
 {
-    if (m_autoSize && !IsLoading())
-        SetSize(m_settings->WordWrap() ? Width() : TextSize().width(), TextSize().height());
+    if (m_autoSize && !IsLoading()) {
+        const TSizeF size = TextSize();
+        SetSize(m_settings->WordWrap() ? Width() : size.width(), size.height());
+    }
     Repaint();
 }
 

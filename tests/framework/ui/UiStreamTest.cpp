@@ -7,6 +7,7 @@
 #include "StreamError.h"
 #include "Text.h"
 #include "TestSupport.h"
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -153,5 +154,68 @@ TEST_F(UiStream, BadSetAndEnumerationTextsNameTheLine)
         } catch (const EReadError &e) {
             EXPECT_TRUE(e.Message().startsWith(QString::fromLatin1(c.message))) << e.Message().toStdString();
         }
+    }
+}
+
+// Margins, Padding, RotationCenter and Scale are made on first use. A control read from a text
+// that does not name them has none of them, is placed as if it had their defaults, and is saved
+// as a control that had them all along; one whose text names one has that one only.
+TEST_F(UiStream, SubObjectsMadeOnFirstUseWriteTheSameText)
+{
+    auto made = [](const TControl *c) {
+        QStringList names;
+        for (const QObject *o : c->children())
+            if (qobject_cast<const TBounds *>(o) || qobject_cast<const TPosition *>(o))
+                names += o == c->Position() ? QStringLiteral("Position") : QString::fromLatin1(o->metaObject()->className());
+        return names.join(u',');
+    };
+    TLayout root;
+    root.SetName("Scheme1");
+    auto *panel = new TRectangle(&root);
+    panel->SetName("Panel1");
+    panel->SetParent(&root);
+    panel->SetBounds(10, 20, 200, 100);
+    panel->SetRotationAngle(30);
+    ASSERT_TRUE(panel->Margins() && panel->Padding() && panel->RotationCenter() && panel->Scale());
+    const TMatrix eager = panel->LocalMatrix();
+    const QString saved = ComponentToText(&root);
+    // Points are always written; a text may leave them out all the same.
+    QString untouched = saved;
+    untouched.remove(QRegularExpression(QStringLiteral("\\n *(RotationCenter|Scale)\\.[XY] = [0-9.]+")));
+    ASSERT_FALSE(untouched.contains("  RotationCenter") || untouched.contains("  Scale"));
+
+    const auto copy = Read(untouched);
+    ASSERT_TRUE(copy);
+    auto *p = qobject_cast<TRectangle *>(copy->FindComponent("Panel1"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(made(p), "Position");
+    EXPECT_EQ(p->LocalMatrix(), eager);
+    EXPECT_EQ(ComponentToText(copy.get()), saved);
+
+    const struct
+    {
+        const char *Line;
+        const char *Made;
+        QPointF Center, Scale;
+    } cases[] = {
+        {"RotationCenter.X = 0.25", "TPosition", {0.25, 0.5}, {1, 1}},
+        {"Scale.Y = 2.0", "TPosition", {0.5, 0.5}, {1, 2}},
+        {"Margins.Left = 4.0", "TBounds", {0.5, 0.5}, {1, 1}},
+        {"Padding.Bottom = 3.0", "TBounds", {0.5, 0.5}, {1, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Line);
+        const QString text = QString(untouched).replace("RotationAngle = 30.0\n", QStringLiteral("RotationAngle = 30.0\n    %1\n").arg(c.Line));
+        ASSERT_NE(text, untouched);
+        const auto touched = Read(text);
+        ASSERT_TRUE(touched);
+        auto *t = qobject_cast<TRectangle *>(touched->FindComponent("Panel1"));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(made(t), QStringLiteral("Position,%1").arg(c.Made));
+        EXPECT_EQ(t->RotationCenter()->Point(), c.Center);
+        EXPECT_EQ(t->Scale()->Point(), c.Scale);
+        const QString written = ComponentToText(touched.get());
+        EXPECT_TRUE(written.contains(c.Line)) << written.toStdString();
+        EXPECT_EQ(ComponentToText(std::unique_ptr<TComponent>(ComponentFromText(written)).get()), written);
     }
 }
