@@ -1,4 +1,5 @@
 #include "GeneralPDFGraphicsLib.h"
+#include "PDFGraphicsLibHTMLEngine.h"
 #include "PDFLibInterface.h"
 #include "pdfBitmapContainer.h"
 #include "pdfTypes.h"
@@ -465,15 +466,21 @@ TRectF TpdfGeneralPDFGraphicsLib::DrawImageFromContainer(const QString &AName, c
 
 // --- markup text and rich text ---
 
-TRectF TpdfGeneralPDFGraphicsLib::DrawHTMLText(const QString &, const TPointF &, float, bool)
+TRectF TpdfGeneralPDFGraphicsLib::DrawHTMLText(const QString &AText, const TPointF &APoint, float AScale,
+                                               bool AMeasureOnly)
 {
-    m_textRect = TRectF();
+    const IpdfCustomPDFLibPtr lib = PDFLib();
+    m_textRect = TpdfPDFGraphicsLibHTMLEngine::DrawHTMLText(lib.get(), AText, APoint, BitmapContainer(), AScale,
+                                                            AMeasureOnly);
     return m_textRect;
 }
 
-TRectF TpdfGeneralPDFGraphicsLib::DrawHTMLText(const QString &, const TRectF &, bool, float, bool)
+TRectF TpdfGeneralPDFGraphicsLib::DrawHTMLText(const QString &AText, const TRectF &ARect, bool APaging, float AScale,
+                                               bool AMeasureOnly)
 {
-    m_textRect = TRectF();
+    const IpdfCustomPDFLibPtr lib = PDFLib();
+    m_textRect = TpdfPDFGraphicsLibHTMLEngine::DrawHTMLText(lib.get(), AText, ARect, BitmapContainer(), APaging, AScale,
+                                                            AMeasureOnly);
     return m_textRect;
 }
 

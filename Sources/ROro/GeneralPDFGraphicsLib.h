@@ -119,7 +119,8 @@ public:
                      bool AAspectRatio, ImageType AImageType, float AQuality, bool ACenter) override;
     TRectF DrawImageFromFile(const QString &AFileName, TAlphaColor ABackgroundColor, const TRectF &ARect, bool AStretch,
                              bool AAspectRatio, ImageType AImageType, float AQuality, bool ACenter) override;
-    // Markup text is not laid out yet: both forms answer an empty rectangle.
+    // Markup text through the markup engine, on the document this object is bound to (an empty
+    // rectangle without one).
     TRectF DrawHTMLText(const QString &AText, const TPointF &APoint, float AScale, bool AMeasureOnly) override;
     TRectF DrawHTMLText(const QString &AText, const TRectF &ARect, bool APaging, float AScale, bool AMeasureOnly) override;
     int DrawText(const QString &AText, const TRectF &ARect, int AColumns, float AInset, bool AMeasureOnly) override;

@@ -80,6 +80,18 @@ void TpdfGeneralPDFLib::UpdateFont(bool AUnicode)
     m_writer->FontName = name;
     TpdfGeneralPDFLibFont *font = FindFont(name, AUnicode);
     if (!font) {
+        // A font set aside unused (a fallback tried for a text, or a text only measured) is taken
+        // up again, one of the kind asked for first, else one in the state of a new font: making
+        // one per switch would grow the document with every text measured.
+        for (bool exact : {true, false})
+            for (TpdfGeneralPDFLibFont *f : m_fonts)
+                if (!font && f->Inactive && f->Name == name && f->UsedCharArray()->isEmpty() &&
+                    (exact ? f->Unicode == AUnicode : !f->Unicode))
+                    font = f;
+        if (font)
+            font->Inactive = false;
+    }
+    if (!font) {
         auto created = std::make_unique<TpdfGeneralPDFLibFont>(this);
         created->Base = family;
         created->Name = name;

@@ -1,6 +1,7 @@
 #include "pdfUtils.h"
 #include "Bitmap.h"
 #include "Environment.h"
+#include "Font.h"
 #include "Form.h"
 #include "Rounding.h"
 #include "Strings.h"
@@ -26,6 +27,275 @@ int TpdfUtils::MulDivInt(int nNumber, int nNumerator, int nDenominator)
 float TpdfUtils::MulDivSingle(float nNumber, float nNumerator, float nDenominator)
 {
     return float(MulDivInt(int(RoundHalfEven(nNumber)), int(RoundHalfEven(nNumerator)), int(RoundHalfEven(nDenominator))));
+}
+
+// --- text search ---
+
+ushort pdfAsciiUpper(ushort c) { return c >= 'a' && c <= 'z' ? ushort(c - 32) : c; }
+
+QString pdfAsciiUpper(QStringView s)
+{
+    QString out(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        out[i] = QChar(pdfAsciiUpper(s[i].unicode()));
+    return out;
+}
+
+bool pdfAsciiCaselessAt(QStringView AText, qsizetype APos, QStringView ASub)
+{
+    if (APos < 0 || APos + ASub.size() > AText.size())
+        return false;
+    for (qsizetype k = 0; k < ASub.size(); ++k)
+        if (pdfAsciiUpper(AText[APos + k].unicode()) != pdfAsciiUpper(ASub[k].unicode()))
+            return false;
+    return true;
+}
+
+namespace {
+// 0-based index of the first ASCII-caseless occurrence of ASub at or after AFrom, -1 when none.
+qsizetype AsciiCaselessIndexOf(const QString &AText, const QString &ASub, qsizetype AFrom = 0)
+{
+    if (ASub.isEmpty())
+        return AFrom <= AText.size() ? AFrom : -1;
+    const ushort first = pdfAsciiUpper(ASub[0].unicode());
+    for (qsizetype i = AFrom; i + ASub.size() <= AText.size(); ++i)
+        if (pdfAsciiUpper(AText[i].unicode()) == first && pdfAsciiCaselessAt(AText, i, ASub))
+            return i;
+    return -1;
+}
+
+// Caseless (or exact) occurrences of X that start at or before ALast, replaced from left to right.
+QString ReplaceUpTo(const QString &AText, const QString &X, const QString &Y, qsizetype ALast, bool AExactOnly)
+{
+    QString out;
+    out.reserve(AText.size());
+    qsizetype i = 0;
+    while (i < AText.size()) {
+        const qsizetype at = AExactOnly ? AText.indexOf(X, i) : AsciiCaselessIndexOf(AText, X, i);
+        if (at < 0 || at > ALast)
+            break;
+        out += QStringView(AText).mid(i, at - i);
+        out += Y;
+        i = at + X.size();
+    }
+    out += QStringView(AText).mid(i);
+    return out;
+}
+
+// "Every X becomes Y": while X occurs with exactly its case, the first ASCII-caseless occurrence
+// is replaced. For an X that cannot overlap itself and that no Y forms anew, that replaces the
+// caseless occurrences from left to right up to the last exact one, which one pass does.
+QString ReplaceEvery(const QString &AText, const QString &X, const QString &Y, bool AExactOnly = false)
+{
+    const qsizetype last = AText.lastIndexOf(X);
+    return last < 0 ? AText : ReplaceUpTo(AText, X, Y, last, AExactOnly);
+}
+
+// Every ASCII-caseless occurrence of X replaced.
+QString ReplaceCaseless(const QString &AText, const QString &X, const QString &Y)
+{
+    return ReplaceUpTo(AText, X, Y, AText.size(), false);
+}
+
+// "Every &amp; becomes &" in the same sense, where a replacement can form "&amp;" anew with the
+// text after it ("&amp;amp;" becomes "&"): the new ampersand is tested again in place.
+QString CollapseAmp(const QString &AText)
+{
+    static const QString kRest = QStringLiteral("amp;");
+    const qsizetype last = AText.lastIndexOf(QLatin1String("&amp;"));
+    if (last < 0)
+        return AText;
+    QString out;
+    out.reserve(AText.size());
+    qsizetype i = 0;
+    while (i < AText.size()) {
+        if (AText[i] != QLatin1Char('&')) {
+            out += AText[i++];
+            continue;
+        }
+        // An exact "&amp;" is still ahead while the one at hand is exact or the last exact one
+        // starts in the untouched text after it.
+        qsizetype j = i + 1;
+        while (pdfAsciiCaselessAt(AText, j, kRest) && (QStringView(AText).mid(j, 4) == kRest || last >= j))
+            j += 4;
+        out += QLatin1Char('&');
+        i = j;
+    }
+    return out;
+}
+
+struct TEntity
+{
+    char16_t Char;
+    const char *Markup;
+    // Letters whose markup differs only in case ("&Eacute;", "&eacute;") are matched exactly.
+    bool Exact;
+};
+
+// Rows 1 to 86.
+constexpr TEntity kEntities[] = {
+    {u'&', "amp;", false},        {u'<', "lt;", false},          {u'>', "gt;", false},
+    {u'"', "quot;", false},       {u' ', "&nbsp;", false},       {u'\u00E9', "&eacute;", true},
+    {u'\u00E8', "&egrave;", true}, {u'\u00EB', "&euml;", true},   {u'\u00EA', "&ecirc;", true},
+    {u'\u00F3', "&oacute;", true}, {u'\u00F2', "&ograve;", true}, {u'\u00F6', "&ouml;", true},
+    {u'\u00F4', "&ocirc;", true}, {u'\u00ED', "&iacute;", true}, {u'\u00EC', "&igrave;", true},
+    {u'\u00EF', "&iuml;", true},  {u'\u00EE', "&icirc;", true},  {u'\u00FA', "&uacute;", true},
+    {u'\u00F9', "&ugrave;", true}, {u'\u00FC', "&uuml;", true},   {u'\u00FB', "&ucirc;", true},
+    {u'\u00E1', "&aacute;", true}, {u'\u00E0', "&agrave;", true}, {u'\u00E4', "&auml;", true},
+    {u'\u00E2', "&acirc;", true}, {u'\u00C9', "&Eacute;", true}, {u'\u00C8', "&Egrave;", true},
+    {u'\u00CB', "&Euml;", true},  {u'\u00CA', "&Ecirc;", true},  {u'\u00D3', "&Oacute;", true},
+    {u'\u00D2', "&Ograve;", true}, {u'\u00D6', "&Ouml;", true},   {u'\u00D4', "&Ocirc;", true},
+    {u'\u00CD', "&Iacute;", true}, {u'\u00CC', "&Igrave;", true}, {u'\u00CF', "&Iuml;", true},
+    {u'\u00CE', "&Icirc;", true}, {u'\u00DA', "&Uacute;", true}, {u'\u00D9', "&Ugrave;", true},
+    {u'\u00DC', "&Uuml;", true},  {u'\u00DB', "&Ucirc;", true},  {u'\u00C1', "&Aacute;", true},
+    {u'\u00C0', "&Agrave;", true}, {u'\u00C4', "&Auml;", true},   {u'\u00C2', "&Acirc;", true},
+    {u'\u00E7', "&ccedil;", true}, {u'\u00C7', "&Ccedil;", true}, {u'\u00F8', "&oslash;", true},
+    {u'\u00D8', "&Oslash;", true}, {u'\u00E5', "&aring;", true},  {u'\u00C5', "&Aring;", true},
+    {u'\u00A9', "&copy;", false}, {u'\u00AE', "&reg;", false},   {u'\u20AC', "&euro;", false},
+    {u'\u00AB', "&laquo;", false}, {u'\u00BB', "&raquo;", false}, {u'\u00E3', "&atilde;", true},
+    {u'\u00C3', "&Atilde;", true}, {u'\u00F5', "&otilde;", true}, {u'\u00D5', "&Otilde", true},
+    {u'\u2122', "&trade;", false}, {u'\u00A7', "&sect;", false},  {u'\u00B6', "&para;", false},
+    {u'\u00DF', "&szlig;", false}, {u'\u00A3', "&pound;", false}, {u'$', "&#36;", false},
+    {u'\u00A7', "&sect;", false}, {u'\u2030', "&permil;", false}, {u'\u00B6', "&para;", false},
+    {u'\'', "&#39;", false},      {u'\u00A5', "&yen;", false},   {u'\u00A4', "&curren;", false},
+    {u'\u00A2', "&cent;", false}, {u'\u00B1', "&plusmn;", false}, {u'\u00A1', "&iexcl;", false},
+    {u'\u00B0', "&deg;", false},  {u'\u00FD', "&#x00FD;", false}, {u'\u00DD', "&#221;", false},
+    {u'\u00BC', "&frac14;", false}, {u'\u00BD', "&frac12;", false}, {u'\u00BE', "&frac34;", false},
+    {u'\u00C6', "&AElig;", true}, {u'\u00E6', "&aelig;", true},  {u'\u00D1', "&Ntilde;", true},
+    {u'\u00F1', "&ntilde;", true}, {u'\u00D0', "&ETH;", false},
+};
+static_assert(std::size(kEntities) == 86);
+} // namespace
+
+int TpdfUtils::IPos(const QString &su, const QString &s) { return int(AsciiCaselessIndexOf(s, su) + 1); }
+
+bool TpdfUtils::TagReplaceString(const QString &Srch, const QString &Repl, QString &Dest)
+{
+    const qsizetype at = AsciiCaselessIndexOf(Dest, Srch);
+    if (at < 0)
+        return false;
+    Dest.replace(at, Srch.size(), Repl);
+    return true;
+}
+
+int TpdfUtils::VarPos(const QString &ASubValue, const QString &AValue, int &AResult)
+{
+    AResult = int(AValue.indexOf(ASubValue) + 1);
+    return AResult;
+}
+
+int TpdfUtils::VarPosNoCase(const QString &ASubValue, const QString &AValue, int &AResult)
+{
+    AResult = IPos(ASubValue, AValue);
+    return AResult;
+}
+
+QChar TpdfUtils::CharInStr(const QString &s, int Index)
+{
+    return Index >= 1 && Index <= s.size() ? s[Index - 1] : QChar(0);
+}
+
+int TpdfUtils::IndexOfTextInArray(const QString &AText, const QStringList &AValues)
+{
+    static const char *const kAccents[] = {"cute", "grave", "uml", "circ", "tilde"};
+    bool accented = false;
+    for (const char *a : kAccents)
+        accented = accented || AText.contains(QLatin1String(a));
+    for (int i = 0; i < AValues.size(); ++i) {
+        const QString &v = AValues[i];
+        if (v.size() == AText.size() && pdfAsciiCaselessAt(v, 0, AText) && (!accented || v == AText))
+            return i;
+    }
+    return -1;
+}
+
+// --- markup ---
+
+QString TpdfUtils::FixMarkup(const QString &su, bool SpecialChars)
+{
+    QString s = su;
+    s.replace(QLatin1Char('&'), QLatin1String("*amp;"));
+    s = ReplaceEvery(s, QStringLiteral("*amp;"), QStringLiteral("&amp;"));
+    s.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    s.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    if (!SpecialChars)
+        return s;
+    // The characters of the rows are no letters a to z, so each is replaced wherever it stands;
+    // no markup holds the character of a later row.
+    for (std::size_t row = 3; row < std::size(kEntities); ++row)
+        s.replace(QChar(kEntities[row].Char), QLatin1String(kEntities[row].Markup));
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        if (c.unicode() > 256)
+            out += QStringLiteral("&#%1;").arg(c.unicode());
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString TpdfUtils::UnFixMarkup(const QString &su, bool SpecialChars)
+{
+    QString s = ReplaceEvery(su, QStringLiteral("&lt;"), QStringLiteral("<"));
+    s = ReplaceEvery(s, QStringLiteral("&gt;"), QStringLiteral(">"));
+    s = CollapseAmp(s);
+    s = ReplaceEvery(s, QStringLiteral("&quot;"), QStringLiteral("\""));
+    if (!SpecialChars)
+        return s;
+    for (std::size_t row = 3; row < std::size(kEntities); ++row)
+        s = ReplaceEvery(s, QLatin1String(kEntities[row].Markup), QString(QChar(kEntities[row].Char)),
+                         kEntities[row].Exact);
+    return s;
+}
+
+QString TpdfUtils::HTMLStrip(const QString &AHTML)
+{
+    const QString lineEnd = QStringLiteral("\r\n");
+    QString s = ReplaceCaseless(AHTML, QStringLiteral("<BR>"), lineEnd);
+    s = ReplaceCaseless(s, QStringLiteral("<HR>"), lineEnd);
+    QString out;
+    out.reserve(s.size());
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const qsizetype open = s.indexOf(QLatin1Char('<'), i);
+        if (open < 0)
+            break;
+        const qsizetype close = s.indexOf(QLatin1Char('>'), open);
+        if (close < 0)
+            break;
+        out += QStringView(s).mid(i, open - i);
+        i = close + 1;
+    }
+    out += QStringView(s).mid(i);
+    return out;
+}
+
+const QStringList &TpdfUtils::MarkupTable()
+{
+    static const QStringList table = [] {
+        QStringList t;
+        for (const TEntity &e : kEntities)
+            t << QLatin1String(e.Markup);
+        return t;
+    }();
+    return table;
+}
+
+int TpdfUtils::GetMarkupIndex(const QString &Markup) { return IndexOfTextInArray(Markup, MarkupTable()); }
+
+QString TpdfUtils::GetSpecialChar(int Value)
+{
+    if (Value < 1 || Value > int(std::size(kEntities)))
+        return {};
+    return QString(QChar(kEntities[Value - 1].Char));
+}
+
+void TpdfUtils::SetFontSize(TFont *AFont, float ASize)
+{
+    if (AFont)
+        AFont->SetSize(ASize);
 }
 
 bool TpdfUtils::IsHTML(const QString &AValue)

@@ -5,7 +5,7 @@
 #include "GeneralPDFLib.h"
 #include "GeneralPDFLibResources.h"
 #include "PDFLib.h"
-#include "ToolRun.h"
+#include "PdfFileCheck.h"
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -17,25 +17,11 @@ namespace {
 class PdfDocument : public ::testing::Test
 {
 protected:
-    // Saves the bytes and checks them with qpdf (clean, no warnings); answers the path.
     QString Save(const QByteArray &Bytes, const QString &Name = QStringLiteral("doc.pdf"))
     {
-        const QString path = m_dir.filePath(Name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Bytes);
-        file.close();
-        const ToolRun check = Execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-        EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
-        EXPECT_FALSE(check.Output.contains(QStringLiteral("WARNING"))) << check.Output.toStdString();
-        return path;
+        return SaveCheckedPdf(m_dir, Bytes, Name);
     }
-    static QString Tool(const QString &Program, QStringList Arguments)
-    {
-        const ToolRun run = Execute(Program, Arguments);
-        EXPECT_EQ(run.ExitCode, 0) << Program.toStdString() << ": " << run.Output.toStdString();
-        return run.Output;
-    }
+    static QString Tool(const QString &Program, const QStringList &Arguments) { return ToolOutput(Program, Arguments); }
     static QString Text(const QString &Path, int Page = 0)
     {
         QStringList args;

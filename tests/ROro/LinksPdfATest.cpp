@@ -2,7 +2,7 @@
 // is packaged here, so the archive form is checked point by point.
 #include "GeneralPDFLib.h"
 #include "PDFLib.h"
-#include "ToolRun.h"
+#include "PdfFileCheck.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
@@ -15,24 +15,8 @@ const QString kProfile = QStringLiteral("/usr/share/color/icc/sRGB.icc");
 class PdfLinksAndArchive : public ::testing::Test
 {
 protected:
-    QString Save(const QByteArray &Bytes, const QString &Name)
-    {
-        const QString path = m_dir.filePath(Name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Bytes);
-        file.close();
-        const ToolRun check = Execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-        EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
-        EXPECT_FALSE(check.Output.contains(QStringLiteral("WARNING"))) << check.Output.toStdString();
-        return path;
-    }
-    static QString Tool(const QString &Program, const QStringList &Arguments)
-    {
-        const ToolRun run = Execute(Program, Arguments);
-        EXPECT_EQ(run.ExitCode, 0) << Program.toStdString() << ": " << run.Output.toStdString();
-        return run.Output;
-    }
+    QString Save(const QByteArray &Bytes, const QString &Name) { return SaveCheckedPdf(m_dir, Bytes, Name); }
+    static QString Tool(const QString &Program, const QStringList &Arguments) { return ToolOutput(Program, Arguments); }
     // A one-page document: a bold and an accented text and a link.
     static QByteArray ArchiveDocument(const QString &Title)
     {
