@@ -1,11 +1,14 @@
-// Feeds arbitrary text to the markup engine of PDF pages: the parser (with a bitmap container
-// that knows one picture), and the layout in measure-only mode on the page of a one-page
-// document. Every input must end without a crash, a hang or a leak; measuring must request no
-// page and leave the drawing font as it was.
+// Feeds arbitrary text to the markup engines: the parser of PDF pages (with a bitmap container
+// that knows one picture) and its layout in measure-only mode on the page of a one-page document,
+// and the canvas engine measuring on a small bitmap canvas. Every input must end without a crash,
+// a hang or a leak; measuring must request no page and leave the drawing fonts as they were.
 #include "PDFGraphicsLibHTMLEngine.h"
 #include "PDFLib.h"
 #include "PDFLibPlatformServices.h"
 #include "pdfBitmapContainer.h"
+#include "pdfGraphics.h"
+#include "pdfGraphicsHTMLEngine.h"
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +17,13 @@ struct TDocument
 {
     TDocument()
     {
+        // Text on a canvas is measured with the platform's fonts.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "HtmlMarkupFuzzer";
+        static char *argv[] = {name, nullptr};
+        App = std::make_unique<QGuiApplication>(argc, argv);
+        Canvas = TpdfGraphics::CreateBitmapCanvas(64, 64);
         RegisterPdfLibServices();
         Pdf = std::make_unique<TpdfPDFLib>();
         Pdf->SetHeader(QString());
@@ -25,6 +35,8 @@ struct TDocument
         TpdfBitmap picture(4, 2);
         item->SetBitmap(&picture);
     }
+    std::unique_ptr<QGuiApplication> App;
+    std::unique_ptr<TpdfGraphics> Canvas;
     TpdfBitmapContainer Container;
     std::unique_ptr<TpdfPDFLib> Pdf;
 };
@@ -48,6 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                &document.Container, true, 1, true);
     if (g.GetFont()->Size() != fontSize || document.Pdf->GetPageCount() != pages) {
         std::fprintf(stderr, "measuring changed the document\n");
+        std::abort();
+    }
+
+    TpdfGraphics &canvas = *document.Canvas;
+    const TFontStyles styles = canvas.Font()->Style();
+    TpdfGraphicsHTMLInput in;
+    in.Text = text;
+    in.Area = pdfRect(0, 0, 60, 60);
+    in.WordWrap = size % 2 == 0;
+    in.BitmapContainer = &document.Container;
+    TpdfGraphicsHTMLOutput out;
+    TpdfGraphicsHTMLEngine::DrawCanvasHTML(canvas, in, out);
+    if (canvas.Font()->Style() != styles || !(out.Height > 0)) {
+        std::fprintf(stderr, "canvas measuring changed the font or measured nothing\n");
         std::abort();
     }
     return 0;

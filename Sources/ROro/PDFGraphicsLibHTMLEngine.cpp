@@ -5,8 +5,8 @@
 #include "Rounding.h"
 #include "pdfBitmapContainer.h"
 #include "pdfGraphics.h"
+#include "pdfMarkupValues.h"
 #include "pdfUtils.h"
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -114,50 +114,8 @@ QString ReplaceReferences(const QString &s)
     return out;
 }
 
-// Leading digits after optional blanks and sign, decimal or hexadecimal ("$" or "0x"); 0 without
-// digits. Values beyond the integer range stop at its ends.
-int WholeNumber(const QString &v)
-{
-    qsizetype i = 0;
-    while (i < v.size() && v[i] == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < v.size() && (v[i] == QLatin1Char('-') || v[i] == QLatin1Char('+')))
-        negative = v[i++] == QLatin1Char('-');
-    int base = 10;
-    if (i < v.size() && v[i] == QLatin1Char('$')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < v.size() && v[i] == QLatin1Char('0') && Up(v[i + 1]) == 'X') {
-        base = 16;
-        i += 2;
-    }
-    constexpr qint64 kLimit = qint64(std::numeric_limits<int>::max()) + 1;
-    qint64 value = 0;
-    for (; i < v.size(); ++i) {
-        const int d = QChar(v[i]).digitValue();
-        const ushort u = Up(v[i]);
-        const int digit = (d >= 0 && d < 10 && v[i].unicode() < 128) ? d : (base == 16 && u >= 'A' && u <= 'F') ? u - 'A' + 10 : -1;
-        if (digit < 0)
-            break;
-        value = std::min(kLimit, value * base + digit);
-    }
-    if (negative)
-        return int(std::max(-value, qint64(std::numeric_limits<int>::min())));
-    return int(std::min(value, qint64(std::numeric_limits<int>::max())));
-}
-
-// "#" and three or six hexadecimal digits, or a colour name; anything unreadable is black.
-TAlphaColor ColorValue(const QString &v)
-{
-    if (!v.startsWith(QLatin1Char('#')))
-        return TpdfGraphics::TextToColor(v);
-    try {
-        return TpdfGraphics::HTMLToColor(v);
-    } catch (const Exception &) {
-        return 0xFF000000;
-    }
-}
+int WholeNumber(const QString &v) { return pdfMarkupWholeNumber(v); }
+TAlphaColor ColorValue(const QString &v) { return pdfMarkupColor(v); }
 
 // The attribute text of one tag: from a fixed character of the tag to the first ">" (or the end).
 class TAttributes
@@ -442,15 +400,7 @@ private:
         const bool file = pdfAsciiUpper(source).contains(QLatin1String("FILE://"));
         if (file) {
             source.remove(0, 7);
-            // Only a readable regular file, and only a picture, makes an entry.
-            if (QFileInfo(source).isFile()) {
-                try {
-                    loaded = std::make_unique<TpdfBitmap>();
-                    loaded->LoadFromFile(source);
-                } catch (const std::exception &) {
-                    loaded.reset();
-                }
-            }
+            loaded = pdfMarkupLoadPicture(source);
             picture = loaded.get();
         }
         // A name without a scheme is the container's; a file's path is never looked up there (paths
@@ -459,21 +409,8 @@ private:
             picture = m_container->FindBitmap(source);
         if (!picture || IsBitmapEmpty(picture))
             return;
-        const double pw = picture->Width(), ph = picture->Height();
-        double dw = 0, dh = 0;
-        if (w > 0 && h > 0) {
-            dw = w;
-            dh = h;
-        } else if (w > 0 && h == 0) {
-            dw = w;
-            dh = std::round(w / pw * ph);
-        } else if (w == 0 && h > 0) {
-            dw = std::round(h / ph * pw);
-            dh = h;
-        } else if (w == 0 && h == 0) {
-            dw = pw;
-            dh = ph;
-        }
+        const TSizeF size = pdfMarkupPictureSize(w, h, picture);
+        const double dw = size.width(), dh = size.height();
         auto image = std::make_unique<TpdfPDFGraphicsLibHTMLImage>();
         image->SetBitmap(picture);
         image->TextAlign = placement;

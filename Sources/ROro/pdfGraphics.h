@@ -7,18 +7,25 @@
 // A colour of 0 switches painting off: the fill is visible only with a colour other than 0 and a
 // kind other than gfkNone, the stroke likewise. Every shape paints its fill, then its stroke.
 //
+// Text: plain text goes to the graphics context, markup (a text holding "</", "/>" or "<BR>") to
+// the canvas markup engine, which lays it out and draws it through this object; only whole lines
+// are drawn, and a point can be tested for links and embedded controls.
+//
 // Threads: an object that draws on a bitmap of its own may live on any thread; one over a
 // window's canvas belongs to the UI thread. Nothing is locked. The colour functions keep no state
-// and may be called from any thread.
+// and may be called from any thread; the style colours are shared by all objects.
 #include "pdfGraphicsContext.h"
 #include "pdfGraphicsPath.h"
 #include "pdfGraphicsTypes.h"
 #include "pdfTypes.h"
 #include <QRect>
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class TpdfBitmapContainer;
+struct TpdfGraphicsHTMLInput;
 
 class TpdfGraphics
 {
@@ -259,6 +266,123 @@ public:
         DrawScaledBitmap(pdfRectToRectF(ARect), ABitmaps, AScale, AAspectRatio, AStretch, ACenter, ACropping);
     }
 
+    // --- text ---
+    // Draws AText in ARect: plain text aligned, trimmed and wrapped by the context, or markup
+    // (with ASupportHTML) in a box of its measured size placed by the alignments (the whole
+    // rectangle when it wraps over several lines). Minimum sizes above -1 enlarge the rectangle;
+    // AAngle turns it about its centre. Answers the link target under (AX, AY), "ctrl" for an
+    // embedded control (whose identity, value and type go to the three strings), or "". With
+    // ATestAnchor plain text is not drawn.
+    QString DrawText(const TRectF &ARect, const QString &AText, QString &AControlID, QString &AControlValue,
+                     QString &AControlType, bool AWordWrapping = false,
+                     TpdfGraphicsTextAlign AHorizontalAlign = TpdfGraphicsTextAlign::gtaLeading,
+                     TpdfGraphicsTextAlign AVerticalAlign = TpdfGraphicsTextAlign::gtaLeading,
+                     TpdfGraphicsTextTrimming ATrimming = TpdfGraphicsTextTrimming::gttNone, float AAngle = 0,
+                     float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true, bool ATestAnchor = false,
+                     float AX = -1, float AY = -1);
+    QString DrawText(const TRectF &ARect, const QString &AText, bool AWordWrapping = false,
+                     TpdfGraphicsTextAlign AHorizontalAlign = TpdfGraphicsTextAlign::gtaLeading,
+                     TpdfGraphicsTextAlign AVerticalAlign = TpdfGraphicsTextAlign::gtaLeading,
+                     TpdfGraphicsTextTrimming ATrimming = TpdfGraphicsTextTrimming::gttNone, float AAngle = 0,
+                     float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true, bool ATestAnchor = false,
+                     float AX = -1, float AY = -1);
+    template <typename... Rest>
+    QString DrawText(double ALeft, double ATop, double ARight, double ABottom, const QString &AText, Rest &&...ARest)
+    {
+        return DrawText(pdfRect(ALeft, ATop, ARight, ABottom), AText, std::forward<Rest>(ARest)...);
+    }
+    template <typename... Rest>
+    QString DrawText(const QRect &ARect, const QString &AText, Rest &&...ARest)
+    {
+        return DrawText(pdfRectToRectF(ARect), AText, std::forward<Rest>(ARest)...);
+    }
+    // From the point to the right and down, unwrapped, aligned leading.
+    QString DrawText(const TPointF &APoint, const QString &AText, float AAngle = 0, bool ASupportHTML = true,
+                     bool ATestAnchor = false, float AX = -1, float AY = -1);
+
+    // The rectangle the text takes in ARect (plain text one unit higher than the context's
+    // measure); an empty text (Left, Top, Left, Top); a rectangle less than half a unit wide
+    // (Left, Top, Right, Top).
+    TRectF CalculateText(const QString &AText, const TRectF &ARect, bool AWordWrapping = false, bool ASupportHTML = true);
+    TSizeF CalculateTextSize(const QString &AText, const TRectF &ARect, bool AWordWrapping = false, bool ASupportHTML = true);
+    float CalculateTextWidth(const QString &AText, const TRectF &ARect, bool AWordWrapping = false, bool ASupportHTML = true);
+    float CalculateTextHeight(const QString &AText, const TRectF &ARect, bool AWordWrapping = false, bool ASupportHTML = true);
+    // The same rounded (halves to even).
+    QRect CalculateText(const QString &AText, const QRect &ARect, bool AWordWrapping = false, bool ASupportHTML = true);
+    QSize CalculateTextSize(const QString &AText, const QRect &ARect, bool AWordWrapping = false, bool ASupportHTML = true);
+    int CalculateTextWidth(const QString &AText, const QRect &ARect, bool AWordWrapping = false, bool ASupportHTML = true);
+    int CalculateTextHeight(const QString &AText, const QRect &ARect, bool AWordWrapping = false, bool ASupportHTML = true);
+    // In (0, 0, 10000, 10000), unwrapped, markup allowed.
+    TRectF CalculateText(const QString &AText);
+    TSizeF CalculateTextSize(const QString &AText);
+    float CalculateTextWidth(const QString &AText);
+    float CalculateTextHeight(const QString &AText);
+    QRect CalculateTextInt(const QString &AText);
+    QSize CalculateTextSizeInt(const QString &AText);
+    int CalculateTextWidthInt(const QString &AText);
+    int CalculateTextHeightInt(const QString &AText);
+    // Every occurrence of AHilight in the visible text of the markup wrapped in <ATag>...</ATag>.
+    static QString ApplyHilight(const QString &AText, const QString &AHilight, const QString &ATag, bool ADoCase);
+
+    // --- control painting (with the object's own fill, stroke and font, left as set) ---
+    // Shared by all objects; 0 (nothing painted) until SetDefaultGraphicColors.
+    static std::atomic<TAlphaColor> StyleGlyphColor;
+    static std::atomic<TAlphaColor> StyleNormalStrokeColor, StyleNormalFillColor;
+    static std::atomic<TAlphaColor> StyleFocusedStrokeColor, StyleFocusedFillColor;
+    static std::atomic<TAlphaColor> StyleDisabledStrokeColor, StyleDisabledFillColor;
+    static void SetDefaultGraphicColors();
+    virtual void DrawButton(const TRectF &ARect, bool ADown, bool AFocused, bool AEnabled, bool AAdaptToStyle);
+    virtual void DrawCheckBox(const TRectF &ARect, bool AChecked, bool AFocused, bool AEnabled);
+    virtual void DrawRadioButton(const TRectF &ARect, bool AChecked, bool AFocused, bool AEnabled);
+    // AFormat takes one floating-point value, the percentage; with AMax 0 or less only the frame.
+    virtual void DrawProgressBar(const TRectF &ARect, float AValue, const QString &AFormat, float AMax, TAlphaColor AColor,
+                                 TAlphaColor ATextColor, bool AShowText, bool AEnabled);
+    virtual void DrawCloseButton(const TRectF &ARect, bool ADown, bool AFocused, bool AEnabled, bool AAdaptToStyle);
+    virtual void DrawExpanderButton(const TRectF &ARect, TpdfGraphicsExpanderState AState, bool ADown, bool AFocused,
+                                    bool AEnabled, bool AAdaptToStyle);
+    virtual void DrawCompactButton(const TRectF &ARect, TpdfGraphicsCompactState AState, bool ADown, bool AFocused,
+                                   bool AEnabled, bool AAdaptToStyle);
+    virtual void DrawDropDownButton(const TRectF &ARect, bool ADown, bool AFocused, bool AEnabled, bool ACenter,
+                                    bool AAdaptToStyle);
+    void DrawButton(const QRect &R, bool ADown, bool AFocused, bool AEnabled, bool AAdaptToStyle)
+    {
+        DrawButton(pdfRectToRectF(R), ADown, AFocused, AEnabled, AAdaptToStyle);
+    }
+    void DrawCheckBox(const QRect &R, bool AChecked, bool AFocused, bool AEnabled)
+    {
+        DrawCheckBox(pdfRectToRectF(R), AChecked, AFocused, AEnabled);
+    }
+    void DrawRadioButton(const QRect &R, bool AChecked, bool AFocused, bool AEnabled)
+    {
+        DrawRadioButton(pdfRectToRectF(R), AChecked, AFocused, AEnabled);
+    }
+    void DrawProgressBar(const QRect &R, float AValue, const QString &AFormat, float AMax, TAlphaColor AColor,
+                         TAlphaColor ATextColor, bool AShowText, bool AEnabled)
+    {
+        DrawProgressBar(pdfRectToRectF(R), AValue, AFormat, AMax, AColor, ATextColor, AShowText, AEnabled);
+    }
+    void DrawCloseButton(const QRect &R, bool ADown, bool AFocused, bool AEnabled, bool AAdaptToStyle)
+    {
+        DrawCloseButton(pdfRectToRectF(R), ADown, AFocused, AEnabled, AAdaptToStyle);
+    }
+    void DrawExpanderButton(const QRect &R, TpdfGraphicsExpanderState AState, bool ADown, bool AFocused, bool AEnabled,
+                            bool AAdaptToStyle)
+    {
+        DrawExpanderButton(pdfRectToRectF(R), AState, ADown, AFocused, AEnabled, AAdaptToStyle);
+    }
+    void DrawCompactButton(const QRect &R, TpdfGraphicsCompactState AState, bool ADown, bool AFocused, bool AEnabled,
+                           bool AAdaptToStyle)
+    {
+        DrawCompactButton(pdfRectToRectF(R), AState, ADown, AFocused, AEnabled, AAdaptToStyle);
+    }
+    void DrawDropDownButton(const QRect &R, bool ADown, bool AFocused, bool AEnabled, bool ACenter, bool AAdaptToStyle)
+    {
+        DrawDropDownButton(pdfRectToRectF(R), ADown, AFocused, AEnabled, ACenter, AAdaptToStyle);
+    }
+    // A dark-orange-to-steel-blue rectangle outlined in dark blue with "Sample" in white in its
+    // middle, on the caller's canvas (whose scene the caller opens).
+    static void DrawSample(TCanvas *ACanvas, const TRectF &ARect);
+
     // --- point tests ---
     static bool PointInRect(const TPointF &APoint, const TRectF &ARect) { return pdfPointInRect(ARect, APoint); }
     static bool PointInRect(const QPoint &APoint, const QRect &ARect)
@@ -294,8 +418,23 @@ public:
     bool FillVisible() const;
     bool StrokeVisible() const;
 
+protected:
+    // One block of text drawn or measured (DrawText and CalculateText split markup into lines
+    // first in line mode).
+    virtual QString DoDrawText(const TRectF &ARect, const QString &AText, QString &AControlID, QString &AControlValue,
+                               QString &AControlType, bool AWordWrapping, TpdfGraphicsTextAlign AHorizontalAlign,
+                               TpdfGraphicsTextAlign AVerticalAlign, TpdfGraphicsTextTrimming ATrimming, float AAngle,
+                               float AMinWidth, float AMinHeight, bool ASupportHTML, bool ATestAnchor, float AX, float AY);
+    virtual TRectF DoCalculateText(const QString &AText, const TRectF &ARect, bool AWordWrapping, bool ASupportHTML);
+
 private:
     struct TBitmapTag {};
+    // The markup engine's inputs for this object, measuring.
+    TpdfGraphicsHTMLInput HTMLInput(const QString &AText, const TRectF &ARect, bool AWordWrapping) const;
+    TRectF DrawMarkBox(const TRectF &ARect, bool AFocused, bool AEnabled, bool AEllipse);
+    using TGlyphSource = std::function<std::unique_ptr<TpdfBitmap>(bool AAdaptToStyle)>;
+    void DrawGlyphButton(const TRectF &ARect, const TRectF &ATarget, const TGlyphSource &AGlyph, bool ADown, bool AFocused,
+                         bool AEnabled, bool AAdaptToStyle);
     TpdfGraphics(TBitmapTag, int AWidth, int AHeight, bool ANative, bool AHighDPI);
     void Initialize(float AWidth, float AHeight, bool AHighlightDefaults);
     // Texture rule A: the texture over Bounds for a texture fill, else the context fill when visible.

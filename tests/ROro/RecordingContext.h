@@ -1,6 +1,7 @@
 #pragma once
 // A graphics context that draws like the general one and records the calls the tests count.
 #include "pdfGraphics.h"
+#include "Exception.h"
 #include <QStringList>
 
 class RecordingContext : public TpdfGraphicsContextGeneral
@@ -59,7 +60,33 @@ public:
         Calls << "PathLineTo";
         TpdfGraphicsContextGeneral::PathLineTo(P, A);
     }
+    // A text drawn: where, and the drawing object's font style and colour at the time.
+    struct TText
+    {
+        QString Text;
+        TRectF Rect;
+        TFontStyles Styles;
+        TAlphaColor Color;
+    };
+    void DrawText(const QString &T, const TRectF &R, bool W, TpdfGraphicsTextAlign H, TpdfGraphicsTextAlign V,
+                  TpdfGraphicsTextTrimming Tr, float A) override
+    {
+        Calls << "DrawText";
+        if (ThrowOnText)
+            throw Exception(QStringLiteral("text refused"));
+        Texts.append({T, R, Graphics()->Font()->Style(), Graphics()->Font()->Color()});
+        TpdfGraphicsContextGeneral::DrawText(T, R, W, H, V, Tr, A);
+    }
     QList<TRectF> Bitmaps;
+    QList<TText> Texts;
+    bool ThrowOnText = false;
+    const TText *Find(const QString &T) const
+    {
+        for (const TText &t : Texts)
+            if (t.Text == T)
+                return &t;
+        return nullptr;
+    }
 };
 
 // Makes the native context of drawing objects a recording one while it lives.
