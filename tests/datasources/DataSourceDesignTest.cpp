@@ -8,10 +8,27 @@
 #include "FakeDesignerServices.h"
 #include "Strings.h"
 #include "TestSupport.h"
+#include "LogChannel.h"
+#include "ObjectLookup.h"
+#include "XCsvTable.h"
 #include "XDatabase.h"
+#include "XRTag.h"
+#include "XRecipes.h"
 #include "XScheme.h"
+#include "XValue.h"
 
 #include <gtest/gtest.h>
+
+// The scene a window keeps, through which the pickers find the scheme.
+class TPickerScene : public TControl, public IXScene
+{
+    Q_OBJECT
+    Q_INTERFACES(IXScene)
+public:
+    using TControl::TControl;
+    TControl *ActiveSchemeControl() const override { return ActiveScheme; }
+    TControl *ActiveScheme = nullptr;
+};
 
 namespace {
 
@@ -28,6 +45,112 @@ TEST(DataSourceDesign, PaletteEntriesAndNestings)
     EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXDbTag"), QStringLiteral("TXLinkToValue")));
     EXPECT_GE(SpecialPropertyList()->IndexOf(QStringLiteral("TXQuery.SQL")), 0);
     EXPECT_GE(SpecialPropertyList()->IndexOf(QStringLiteral("TXDatabase.VendorLib")), 0);
+
+    EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXCsvTable")), "Csv Table");
+    EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXRecipes")), "Recipes");
+    EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXRTag")), "") << "made only by its parents' buttons";
+    for (const char *child : {"TXDbTag", "TXDbParam", "TXEventCommad"})
+        EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXCsvTable"), QString::fromLatin1(child))) << child;
+    EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXRecipes"), QStringLiteral("TXRTag")));
+    EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXJTServer"), QStringLiteral("TXRTag")));
+    EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXScheme"), QStringLiteral("TXRTag")));
+    EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXRTag"), QStringLiteral("TXLinkToValue")));
+}
+
+TEST(DataSourceDesign, FileObjectsWindowsAndButtons)
+{
+    TControl window;
+    TPickerScene scene;
+    TXScheme scheme;
+    scheme.SetParent(&window);
+    window.SetTagObject(&scene);
+    scene.ActiveScheme = &scheme;
+    scheme.SetState(TComponentStateFlag::csDesigning);
+    auto make = [&](auto *obj, const QString &name) {
+        obj->SetName(name);
+        obj->SetParent(&scheme);
+        obj->SetState(TComponentStateFlag::csDesigning);
+        return obj;
+    };
+    TXCsvTable *table = make(new TXCsvTable(&scheme), QStringLiteral("CsvTable1"));
+    TXRecipes *recipes = make(new TXRecipes(&scheme), QStringLiteral("Recipes1"));
+    TXValue *value1 = make(new TXValue(&scheme), QStringLiteral("Value1"));
+    TXValue *value2 = make(new TXValue(&scheme), QStringLiteral("Value2"));
+    QStringList posted;
+    TLogSubscription log([&](QObject *, const QString &text) { posted << text; });
+    auto tagsOf = [](TFmxObject *parent) {
+        QList<TXRTag *> tags;
+        for (TFmxObject *child : parent->ChildList())
+            if (auto *tag = qobject_cast<TXRTag *>(child))
+                tags << tag;
+        return tags;
+    };
+
+    // without services (the runner) nothing opens and nothing changes
+    EXPECT_TRUE(table->IDClickPropertyButton(QStringLiteral("FileName")));
+    EXPECT_EQ(table->FileName(), "CSV.csv");
+    recipes->RunWizard();
+    EXPECT_TRUE(tagsOf(recipes).isEmpty());
+
+    TFakeDesignerServices services;
+    services.OpenFiles.Answer = [](const TFileDialogRequest &r) {
+        return r.Filter.contains(u"*.rec"_qs) ? u"/plant/recipes/batch.rec"_qs : u"/plant/data/level.csv"_qs;
+    };
+    EXPECT_TRUE(table->IDClickPropertyButton(QStringLiteral("FilePath")));
+    EXPECT_EQ(services.OpenFiles.Requests.last().Filter, " Files (*.csv)|*.csv|All files (*.*)|*.*");
+    EXPECT_EQ(table->FilePath(), "/plant/data/");
+    EXPECT_EQ(table->FileName(), "level.csv");
+    EXPECT_FALSE(table->IDClickPropertyButton(QStringLiteral("Filter")));
+    EXPECT_TRUE(recipes->IDClickPropertyButton(QStringLiteral("FileName")));
+    EXPECT_EQ(services.OpenFiles.Requests.last().Filter, " Files (*.rec)|*.rec|All files (*.*)|*.*");
+    EXPECT_EQ(recipes->FilePath(), "/plant/recipes/");
+    EXPECT_EQ(recipes->FileName(), "batch.rec");
+
+    table->AddNewTag();
+    table->AddNewParam();
+    QStringList names;
+    for (TFmxObject *child : table->ChildList())
+        if (qobject_cast<TXDbTag *>(child) || qobject_cast<TXDbParam *>(child))
+            names << child->Name();
+    EXPECT_EQ(names, QStringList({"DbTag1", "DbParam1"}));
+    table->IDDoAfterNew();
+    EXPECT_EQ(table->Stroke()->Color(), 0x60000000u);
+
+    // the wizard: one reference tag on "Value" per chosen object, then the layout
+    services.ObjectLists.Answer = [&](const TObjectListRequest &) { return TObjectListResult{{value1, value2}}; };
+    posted.clear();
+    recipes->RunWizard();
+    const TObjectListRequest &asked = services.ObjectLists.Requests.last();
+    EXPECT_TRUE(asked.MultiSelect);
+    EXPECT_EQ(asked.IOFilter, ".IO.I.O.");
+    EXPECT_EQ(asked.Caption, " Select: Objects With \"Ctrl\" Key");
+    EXPECT_EQ(asked.BaseFMXObject, &scheme);
+    const QList<TXRTag *> tags = tagsOf(recipes);
+    ASSERT_EQ(tags.size(), 2);
+    EXPECT_EQ(tags[0]->Name(), "RTag1");
+    EXPECT_EQ(tags[0]->RefObject(), value1);
+    EXPECT_EQ(tags[1]->RefObject(), value2);
+    EXPECT_EQ(tags[1]->PropertyName(), "Value");
+    EXPECT_TRUE(posted.contains(QStringLiteral("ROI")));
+    recipes->AddNewTag();
+    EXPECT_EQ(tagsOf(recipes).size(), 3);
+    EXPECT_NE(scheme.FindComponent(QStringLiteral("RTag3")), nullptr);
+
+    // the reference tag's property picker
+    services.ObjectPropertyLists.Answer = [&](const TObjectPropertyListRequest &) {
+        return TPropertyPick{value2, QStringLiteral("Position.X")};
+    };
+    EXPECT_TRUE(tags[0]->IDClickPropertyButton(QStringLiteral("PropertyName")));
+    const TObjectPropertyListRequest &picker = services.ObjectPropertyLists.Requests.last();
+    EXPECT_TRUE(picker.ShowAllPropertiesBox);
+    EXPECT_EQ(picker.MethodDeepLevel, 3);
+    EXPECT_EQ(picker.ExcludeComponentNames, "RTag1");
+    EXPECT_EQ(picker.DefaultObjectName, "Value1");
+    EXPECT_EQ(picker.DefaultPropertyName, "Value");
+    EXPECT_EQ(tags[0]->IDGetShortInfo(), "RTag1.Value <~> Value2.Position.X");
+    EXPECT_FALSE(tags[0]->IDClickPropertyButton(QStringLiteral("Description")));
+    scene.ActiveScheme = nullptr;
+    scheme.SetParent(nullptr);
 }
 
 TEST(DataSourceDesign, ButtonsAndEditors)
@@ -109,6 +232,22 @@ TEST(DataSourceDesign, RunnerLoadsEveryClass)
         "      DefaultValue = '5'\n"
         "    end\n"
         "  end\n"
+        "  object CsvTable1: TXCsvTable\n"
+        "    FileName = 'plant.csv'\n"
+        "    Delimiter = ','\n"
+        "    WithFieldName = True\n"
+        "    Filter = 'NAME = '':P'''\n"
+        "    object DbTag2: TXDbTag\n"
+        "      FieldName = 'NAME'\n"
+        "    end\n"
+        "  end\n"
+        "  object Recipes1: TXRecipes\n"
+        "    FileName = 'batch.rec'\n"
+        "    object RTag1: TXRTag\n"
+        "      RefObject = DbTag2\n"
+        "      PropertyName = 'Description'\n"
+        "    end\n"
+        "  end\n"
         "end\n");
     std::unique_ptr<TComponent> root(ComponentFromText(text));
     auto *database = qobject_cast<TXDatabase *>(root.get());
@@ -124,6 +263,18 @@ TEST(DataSourceDesign, RunnerLoadsEveryClass)
     auto *param = qobject_cast<TXDbParam *>(database->FindComponent(QStringLiteral("DbParam1")));
     ASSERT_NE(param, nullptr);
     EXPECT_EQ(param->ParamName(), "id");
+    auto *table = qobject_cast<TXCsvTable *>(database->FindComponent(QStringLiteral("CsvTable1")));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Filter(), "NAME = ':P'");
+    EXPECT_TRUE(table->WithFieldName());
+    EXPECT_EQ(table->Delimiter(), ",");
+    auto *rtag = qobject_cast<TXRTag *>(database->FindComponent(QStringLiteral("RTag1")));
+    ASSERT_NE(rtag, nullptr);
+    EXPECT_EQ(rtag->RefObject(), database->FindComponent(QStringLiteral("DbTag2")));
+    EXPECT_EQ(rtag->Parent(), database->FindComponent(QStringLiteral("Recipes1")));
 }
 
+
 } // namespace
+
+#include "DataSourceDesignTest.moc"
