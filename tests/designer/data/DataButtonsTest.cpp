@@ -1,7 +1,7 @@
 // The other buttons of the data and JSON objects, through the designer's own windows: the text
 // editors of a database's client library, a query's statement and a parser's JSON, the JSON-path
 // tag's data-source picker, and the reference rows the objects add to the main window's
-// "On Referanges" tree.
+// "On Referanges" tree (the CSV table's and the recipe set's included).
 #include "ClassRegistry.h"
 #include "DataWindowsSupport.h"
 #include "DesignDataModule.h"
@@ -160,8 +160,10 @@ TEST(DataReferenceRows, TheDataObjectsListTheirReferencesInTheMainWindowsTree)
     auto *database = qobject_cast<TXDatabase *>(make("TXDatabase", scheme, QStringLiteral("Database1")));
     auto *query = qobject_cast<TXQuery *>(make("TXQuery", database, QStringLiteral("Query1")));
     auto *parser = qobject_cast<TXJsonParser *>(make("TXJsonParser", scheme, QStringLiteral("JsonParser1")));
-    ASSERT_TRUE(errors && infos && led && database && query && parser);
-    for (TXBaseTagContiner *c : std::initializer_list<TXBaseTagContiner *>{database, query, parser}) {
+    auto *table = qobject_cast<TXBaseTagContiner *>(make("TXCsvTable", scheme, QStringLiteral("CsvTable1")));
+    auto *recipes = qobject_cast<TXBaseTagContiner *>(make("TXRecipes", scheme, QStringLiteral("Recipes1")));
+    ASSERT_TRUE(errors && infos && led && database && query && parser && table && recipes);
+    for (TXBaseTagContiner *c : std::initializer_list<TXBaseTagContiner *>{database, query, parser, table, recipes}) {
         c->SetAlarmError(errors);
         c->SetAlarmInfo(infos);
         c->SetActiveLed(led);
@@ -178,10 +180,13 @@ TEST(DataReferenceRows, TheDataObjectsListTheirReferencesInTheMainWindowsTree)
         QStringLiteral("Database1.ActiveLed <~ Led1"),    QStringLiteral("Query1.AlarmError <~ Errors"),
         QStringLiteral("Query1.AlarmInfo <~ Infos"),      QStringLiteral("Query1.ActiveLed <~ Led1"),
         QStringLiteral("Query1.Database <~ Database1"),   QStringLiteral("JsonParser1.AlarmError <~ Errors"),
-        QStringLiteral("JsonParser1.AlarmInfo <~ Infos")};
+        QStringLiteral("JsonParser1.AlarmInfo <~ Infos"),  QStringLiteral("CsvTable1.AlarmError <~ Errors"),
+        QStringLiteral("CsvTable1.AlarmInfo <~ Infos"),    QStringLiteral("Recipes1.AlarmError <~ Errors"),
+        QStringLiteral("Recipes1.AlarmInfo <~ Infos"),     QStringLiteral("Recipes1.ActiveLed <~ Led1")};
     for (const QString &row : expected)
         EXPECT_TRUE(rows.contains(row)) << row.toStdString() << " in\n" << rows.join(u'\n').toStdString();
     EXPECT_FALSE(rows.contains(QStringLiteral("JsonParser1.ActiveLed <~ Led1")));
+    EXPECT_FALSE(rows.contains(QStringLiteral("CsvTable1.ActiveLed <~ Led1")));
     SetShowMessageHandler(nullptr);
     SetBeepHandler(nullptr);
 }
