@@ -47,39 +47,60 @@ const TColorList SchemeLists[] = {
      0xFFB22222},
 };
 
-// The CSS colour names; where two name one colour the first here wins (Aqua, not Cyan).
+// The named colours: the 147 CSS colour keywords (gray and grey forms both) and Null for 0. Where
+// two name one colour the first here wins (Aqua, not Cyan; DarkGray, not DarkGrey).
 const char *const CssColorNames[] = {
     "AliceBlue", "AntiqueWhite", "Aqua", "Aquamarine", "Azure", "Beige", "Bisque", "Black", "BlanchedAlmond",
     "Blue", "BlueViolet", "Brown", "BurlyWood", "CadetBlue", "Chartreuse", "Chocolate", "Coral", "CornflowerBlue",
-    "Cornsilk", "Crimson", "Cyan", "DarkBlue", "DarkCyan", "DarkGoldenrod", "DarkGray", "DarkGreen", "DarkKhaki",
-    "DarkMagenta", "DarkOliveGreen", "DarkOrange", "DarkOrchid", "DarkRed", "DarkSalmon", "DarkSeaGreen",
-    "DarkSlateBlue", "DarkSlateGray", "DarkTurquoise", "DarkViolet", "DeepPink", "DeepSkyBlue", "DimGray",
-    "DodgerBlue", "FireBrick", "FloralWhite", "ForestGreen", "Fuchsia", "Gainsboro", "GhostWhite", "Gold",
-    "Goldenrod", "Gray", "Green", "GreenYellow", "Honeydew", "HotPink", "IndianRed", "Indigo", "Ivory", "Khaki",
-    "Lavender", "LavenderBlush", "LawnGreen", "LemonChiffon", "LightBlue", "LightCoral", "LightCyan",
-    "LightGoldenrodYellow", "LightGray", "LightGreen", "LightPink", "LightSalmon", "LightSeaGreen", "LightSkyBlue",
-    "LightSlateGray", "LightSteelBlue", "LightYellow", "Lime", "LimeGreen", "Linen", "Magenta", "Maroon",
-    "MediumAquamarine", "MediumBlue", "MediumOrchid", "MediumPurple", "MediumSeaGreen", "MediumSlateBlue",
-    "MediumSpringGreen", "MediumTurquoise", "MediumVioletRed", "MidnightBlue", "MintCream", "MistyRose", "Moccasin",
-    "NavajoWhite", "Navy", "OldLace", "Olive", "OliveDrab", "Orange", "OrangeRed", "Orchid", "PaleGoldenrod",
-    "PaleGreen", "PaleTurquoise", "PaleVioletRed", "PapayaWhip", "PeachPuff", "Peru", "Pink", "Plum", "PowderBlue",
-    "Purple", "Red", "RosyBrown", "RoyalBlue", "SaddleBrown", "Salmon", "SandyBrown", "SeaGreen", "Seashell",
-    "Sienna", "Silver", "SkyBlue", "SlateBlue", "SlateGray", "Snow", "SpringGreen", "SteelBlue", "Tan", "Teal",
+    "Cornsilk", "Crimson", "Cyan", "DarkBlue", "DarkCyan", "DarkGoldenrod", "DarkGray", "DarkGreen", "DarkGrey",
+    "DarkKhaki", "DarkMagenta", "DarkOliveGreen", "DarkOrange", "DarkOrchid", "DarkRed", "DarkSalmon",
+    "DarkSeaGreen", "DarkSlateBlue", "DarkSlateGray", "DarkSlateGrey", "DarkTurquoise", "DarkViolet", "DeepPink",
+    "DeepSkyBlue", "DimGray", "DimGrey", "DodgerBlue", "FireBrick", "FloralWhite", "ForestGreen", "Fuchsia",
+    "Gainsboro", "GhostWhite", "Gold", "Goldenrod", "Gray", "Green", "GreenYellow", "Grey", "Honeydew", "HotPink",
+    "IndianRed", "Indigo", "Ivory", "Khaki", "Lavender", "LavenderBlush", "LawnGreen", "LemonChiffon", "LightBlue",
+    "LightCoral", "LightCyan", "LightGoldenrodYellow", "LightGray", "LightGreen", "LightGrey", "LightPink",
+    "LightSalmon", "LightSeaGreen", "LightSkyBlue", "LightSlateGray", "LightSlateGrey", "LightSteelBlue",
+    "LightYellow", "Lime", "LimeGreen", "Linen", "Magenta", "Maroon", "MediumAquamarine", "MediumBlue",
+    "MediumOrchid", "MediumPurple", "MediumSeaGreen", "MediumSlateBlue", "MediumSpringGreen", "MediumTurquoise",
+    "MediumVioletRed", "MidnightBlue", "MintCream", "MistyRose", "Moccasin", "NavajoWhite", "Navy", "Null",
+    "OldLace", "Olive", "OliveDrab", "Orange", "OrangeRed", "Orchid", "PaleGoldenrod", "PaleGreen",
+    "PaleTurquoise", "PaleVioletRed", "PapayaWhip", "PeachPuff", "Peru", "Pink", "Plum", "PowderBlue", "Purple",
+    "Red", "RosyBrown", "RoyalBlue", "SaddleBrown", "Salmon", "SandyBrown", "SeaGreen", "Seashell", "Sienna",
+    "Silver", "SkyBlue", "SlateBlue", "SlateGray", "SlateGrey", "Snow", "SpringGreen", "SteelBlue", "Tan", "Teal",
     "Thistle", "Tomato", "Turquoise", "Violet", "Wheat", "White", "WhiteSmoke", "Yellow", "YellowGreen",
 };
+static_assert(std::size(CssColorNames) == 148, "147 colour keywords and Null");
+
+struct TNamedColorTables
+{
+    QHash<TAlphaColor, QString> Names;  // opaque colour -> first name
+    QHash<QString, TAlphaColor> Colors; // lower-case name -> colour
+};
+
+const TNamedColorTables &NamedColorTables()
+{
+    static const TNamedColorTables tables = [] {
+        TNamedColorTables t;
+        for (const char *name : CssColorNames) {
+            const QString lower = QString::fromLatin1(name).toLower();
+            if (lower == QLatin1String("null")) {
+                t.Colors.insert(lower, 0);
+                continue;
+            }
+            const QColor c = QColor::fromString(lower);
+            Q_ASSERT(c.isValid());
+            t.Colors.insert(lower, c.rgba());
+            if (!t.Names.contains(c.rgba()))
+                t.Names.insert(c.rgba(), QString::fromLatin1(name));
+        }
+        return t;
+    }();
+    return tables;
+}
 
 const QHash<TAlphaColor, QString> &NamedColors()
 {
-    static const QHash<TAlphaColor, QString> names = [] {
-        QHash<TAlphaColor, QString> h;
-        for (const char *name : CssColorNames) {
-            const QColor c = QColor::fromString(QString::fromLatin1(name).toLower());
-            if (c.isValid() && !h.contains(c.rgba()))
-                h.insert(c.rgba(), QString::fromLatin1(name));
-        }
-        return h;
-    }();
-    return names;
+    return NamedColorTables().Names;
 }
 
 } // namespace
@@ -106,6 +127,16 @@ float MinSingleValue(std::span<const float> Values, int High)
     if (last < 0)
         return 0;
     return *std::min_element(Values.begin(), Values.begin() + last + 1);
+}
+
+bool TryNamedColor(QStringView Name, TAlphaColor &Color)
+{
+    const auto &colors = NamedColorTables().Colors;
+    const auto it = colors.constFind(Name.toString().toLower());
+    if (it == colors.constEnd())
+        return false;
+    Color = *it;
+    return true;
 }
 
 QString AlphaColorToText(TAlphaColor Color)

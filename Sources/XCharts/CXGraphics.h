@@ -105,6 +105,9 @@ float MaxSingleValue(std::span<const float> Values, int High);
 float MinSingleValue(std::span<const float> Values, int High);
 // The CSS name of an opaque named colour (0xFFFF0000 gives "Red"), otherwise "#AARRGGBB".
 QString AlphaColorToText(TAlphaColor Color);
+// The colour of one of the same table's names, compared without regard to case: the 147 CSS
+// colour keywords (gray and grey forms) and "null" for 0.
+bool TryNamedColor(QStringView Name, TAlphaColor &Color);
 TPointF PointToPointF(const QPoint &P);
 inline TPointF PointFCopy(const TPointF &P) { return P; }
 // Equal within the default single tolerance, coordinate by coordinate / side by side.

@@ -6,6 +6,7 @@
 #include "CXPathData.h"
 #include "ClassRegistry.h"
 #include "PropertyDefaults.h"
+#include "SvgRegistration.h"
 
 void RegisterChartClasses()
 {
@@ -31,4 +32,5 @@ void RegisterChartClasses()
     for (const char *axis : {"HorizontalAxis", "VerticalAxis"})
         RegisterStoredCondition(&TCXChart::staticMetaObject, axis,
                                 [](const QObject *o) { return static_cast<const TCXChart *>(o)->Panel() == nullptr; });
+    RegisterSvgClasses();
 }
