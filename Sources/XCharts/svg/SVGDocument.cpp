@@ -1,0 +1,484 @@
+#include "SVGDocument.h"
+
+#include "CXPathData.h"
+#include "FormatSettings.h"
+#include "NumberFormat.h"
+#include "SVGKeptElements.h"
+#include "SVGXml.h"
+#include "XmlDocument.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+// ---------------------------------------------------------------------------------------------
+// Options and the element class table
+
+TSVGOptions SVGOptionsOf(quint32 Bits)
+{
+    TSVGOptions options;
+    for (int i = 0; i < 32; ++i)
+        if (Bits & (1u << i))
+            options.Include(TSVGOption(i));
+    return options;
+}
+
+quint32 SVGOptionsBits(const TSVGOptions &Options)
+{
+    quint32 bits = 0;
+    for (int o : Options.Ordinals())
+        bits |= 1u << o;
+    return bits;
+}
+
+namespace {
+
+template <class T>
+TSVGElement *Make(TSVGDocument *aOwner)
+{
+    return new T(aOwner);
+}
+
+std::array<TSVGElementFactory, SVGElementTypeNames.Count> &ClassTable()
+{
+    static std::array<TSVGElementFactory, SVGElementTypeNames.Count> table = [] {
+        using enum TSVGElementType;
+        std::array<TSVGElementFactory, SVGElementTypeNames.Count> t{};
+        t[size_t(etDoc)] = &Make<TSVGDocument>;
+        t[size_t(etGroup)] = &Make<TSVGGroup>;
+        t[size_t(etDefs)] = &Make<TSVGDefs>;
+        t[size_t(etUse)] = &Make<TSVGUse>;
+        t[size_t(etMetadata)] = &Make<TSVGMetadata>;
+        t[size_t(etScript)] = &Make<TSVGScript>;
+        t[size_t(etSymbol)] = &Make<TSVGSymbol>;
+        t[size_t(etALink)] = &Make<TSVGALinkElement>;
+        // Kept as text until the engine draws them.
+        for (TSVGElementType e : {etImage, etSwitch, etClipPath, etLinearGradient, etRadialGradient, etGradientStop,
+                                  etMarker, etPattern, etText, etTSpan, etTextPath, etTRef})
+            t[size_t(e)] = &Make<TSVGPlaceholder>;
+        for (size_t i = size_t(etView); i < t.size(); ++i)
+            t[i] = &Make<TSVGPlaceholder>;
+        return t;
+    }();
+    return table;
+}
+
+const QString svgNamespace = QStringLiteral("http://www.w3.org/2000/svg");
+const QString xlinkNamespace = QStringLiteral("http://www.w3.org/1999/xlink");
+
+TXMLReadOptions SvgReadOptions()
+{
+    TXMLReadOptions options;
+    options.MaxTextSize = qint64(64) << 20;
+    options.MaxDepth = 256;
+    options.MaxElements = 100000;
+    options.MaxEntityExpansion = 1 << 20;
+    options.ExtraNamespaces.push_back({QStringLiteral("xlink"), xlinkNamespace});
+    return options;
+}
+
+// Reads XML under the SVG limits, their errors in the document's own words.
+template <class TRead>
+void ReadXML(TXMLDocument &XML, TRead Read)
+{
+    try {
+        Read(XML, SvgReadOptions());
+    } catch (const EXMLLimitError &e) {
+        switch (e.Limit()) {
+        case EXMLLimitError::TLimit::TextSize:
+            throw ESVGException(QStringLiteral("SVG text is larger than 64 MiB"));
+        case EXMLLimitError::TLimit::Depth:
+            throw ESVGException(QStringLiteral("SVG elements are nested deeper than 256 levels"));
+        case EXMLLimitError::TLimit::Elements:
+            throw ESVGException(QStringLiteral("SVG document has more than 100000 elements"));
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+void RegisterSVGElementClass(TSVGElementType Type, TSVGElementFactory Factory) { ClassTable()[size_t(Type)] = Factory; }
+
+TSVGElementFactory SVGClasses(TSVGElementType Type)
+{
+    const size_t i = size_t(Type);
+    return i < ClassTable().size() ? ClassTable()[i] : nullptr;
+}
+
+TSVGElement *NewSVGElement(TSVGElementType Type, TSVGDocument *aOwner)
+{
+    const TSVGElementFactory factory = SVGClasses(Type);
+    return factory ? factory(aOwner) : nullptr;
+}
+
+TSVGElementFactory FindElementClass(const QString &Name)
+{
+    for (TSVGElementFactory factory : ClassTable()) {
+        if (!factory)
+            continue;
+        std::unique_ptr<TSVGElement> probe(factory(nullptr));
+        if (probe->ClassName() == Name)
+            return factory;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSVGDocument
+
+TSVGDocument::TSVGDocument(TSVGDocument *aOwner)
+    : TSVGCustomViewBox(aOwner), FPreferredLanguages(std::make_unique<TStringList>())
+{
+    FStyles.OnValueNotify = [this](auto *, TSVGStyle *const &aStyle, TCXNotification Action) { StylesNotify(aStyle, Action); };
+    SetDPI(96);
+    FWidth = 100;
+    FHeight = 100;
+    FViewBox = TRectF(0, 0, 100, 100);
+    FViewBoxSpecified = true;
+    FPreferredLanguages->SetCommaText(QLocale::system().uiLanguages().join(u','));
+    FPreferredLanguages->OnChange = [this](TStringList *) { ValueChanged(); };
+}
+
+TSVGDocument::~TSVGDocument()
+{
+    BeginDestruction();
+    // The children go while the document is still whole: their notifications end here.
+    Items().Clear();
+    FAllItems.Clear();
+    FStyles.BeginUpdate();
+    for (TSVGStyle *style : FStyles.Values())
+        delete style;
+    FStyles.Clear();
+    FStyles.EndUpdate();
+}
+
+TSVGOptions TSVGDocument::GetOptions() const { return Owner() ? Owner()->GetOptions() : SVGOptionsOf(FOptions); }
+
+void TSVGDocument::SetOptions(const TSVGOptions &Value)
+{
+    if (Value == GetOptions())
+        return;
+    FOptions = SVGOptionsBits(Value);
+    Reset();
+    Changed(this);
+}
+
+void TSVGDocument::SetDPI(int Value)
+{
+    Value = std::max(Value, 10);
+    FDPI = Value;
+    const float dpi = float(Value);
+    FUnitFactors = {1, 1, dpi / 72, dpi / 72 * 12, dpi / 25.4f, dpi / 2.54f, dpi, 1, 1, 1};
+}
+
+void TSVGDocument::SetFormatStr(const QString &Value)
+{
+    if (Value == FFormatStr)
+        return;
+    FormatFloat(Value, 1.25, USFormatSettings()); // a pattern the formatter refuses raises here
+    FFormatStr = Value;
+}
+
+// ---- loading ----
+
+void TSVGDocument::LoadFromText(const QString &Text)
+{
+    if (Text.trimmed().isEmpty())
+        throw ESVGException(QStringLiteral("Empty XML document"));
+    TXMLDocument xml;
+    ReadXML(xml, [&](TXMLDocument &x, const TXMLReadOptions &o) { x.LoadFromText(Text, o); });
+    LoadFromXML(&xml);
+}
+
+void TSVGDocument::LoadFromBytes(const QByteArray &Bytes)
+{
+    if (Bytes.trimmed().isEmpty())
+        throw ESVGException(QStringLiteral("Empty XML document"));
+    TXMLDocument xml;
+    ReadXML(xml, [&](TXMLDocument &x, const TXMLReadOptions &o) { x.LoadFromBytes(Bytes, o); });
+    LoadFromXML(&xml);
+}
+
+void TSVGDocument::LoadFromStream(QIODevice *Stream)
+{
+    const qint64 limit = SvgReadOptions().MaxTextSize;
+    const QByteArray bytes = Stream->read(limit + 1);
+    if (bytes.size() > limit)
+        throw ESVGException(QStringLiteral("SVG text is larger than 64 MiB"));
+    LoadFromBytes(bytes);
+}
+
+void TSVGDocument::LoadFromFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    if (file.size() > SvgReadOptions().MaxTextSize)
+        throw ESVGException(QStringLiteral("SVG text is larger than 64 MiB"));
+    LoadFromStream(&file);
+    FBaseFolder = QFileInfo(FileName).absolutePath();
+}
+
+void TSVGDocument::LoadFromXML(TXMLDocument *XML)
+{
+    TXMLNode *root = XML->DocumentElement();
+    if (!root)
+        throw ESVGException(QStringLiteral("Empty XML document"));
+    if (root->LocalName() != u"svg")
+        throw ESVGException(QStringLiteral("Not a valid SVG"));
+    LoadFromXML(root);
+}
+
+void TSVGDocument::LoadFromXML(TXMLNode *Node)
+{
+    if (Node->LocalName() != u"svg")
+        return;
+    const TSVGUpdateBracket bracket(this);
+    Clear();
+    DoLoading();
+    struct TLoaded
+    {
+        TSVGDocument *d;
+        ~TLoaded() { d->DoLoaded(); }
+    } loaded{this};
+    TSVGCustomViewBox::LoadFromXML(Node);
+    ApplyStyles();
+}
+
+void TSVGDocument::DoLoading()
+{
+    if (OnLoading)
+        OnLoading(this);
+}
+
+void TSVGDocument::DoLoaded()
+{
+    if (OnLoaded)
+        OnLoaded(this);
+}
+
+// ---- validation ----
+
+bool TSVGDocument::IsValidSVG(TXMLDocument *XML, bool StrictVerification)
+{
+    try {
+        if (!StrictVerification) {
+            const TXMLNode *root = XML->DocumentElement();
+            return root && root->LocalName() == u"svg";
+        }
+        TSVGDocument doc;
+        doc.LoadFromXML(XML);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TSVGDocument::IsValidSVG(bool StrictVerification, const QString &Text)
+{
+    try {
+        TXMLDocument xml;
+        ReadXML(xml, [&](TXMLDocument &x, const TXMLReadOptions &o) { x.LoadFromText(Text, o); });
+        return IsValidSVG(&xml, StrictVerification);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TSVGDocument::IsValidSVG(const QString &FileName, bool StrictVerification)
+{
+    try {
+        TXMLDocument xml;
+        ReadXML(xml, [&](TXMLDocument &x, const TXMLReadOptions &o) { x.LoadFromFile(FileName, o); });
+        return IsValidSVG(&xml, StrictVerification);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// ---- conditions ----
+
+bool TSVGDocument::SupportsFeature(const QString &Feature) const { return SVGFeatureSupport(SVGFeatureOfName(Feature)); }
+
+bool TSVGDocument::SupportsLanguage(const QString &Language) const
+{
+    const QStringList entries = SplitAtCommasAndBlanks(Language);
+    if (entries.isEmpty())
+        return false;
+    QStringList candidates;
+    if (GetOptions().Contains(TSVGOption::opContainLanguage)) {
+        candidates = QLocale::system().uiLanguages();
+    } else {
+        for (int i = 0; i < FPreferredLanguages->Count(); ++i)
+            candidates.append(FPreferredLanguages->Strings(i));
+    }
+    for (const QString &candidate : candidates)
+        for (const QString &entry : entries)
+            if (candidate.startsWith(entry, Qt::CaseInsensitive))
+                return true;
+    return false;
+}
+
+bool TSVGDocument::ShouldDraw(TSVGElement *Element, bool DoDraw) const
+{
+    if (OnShouldDraw)
+        OnShouldDraw(Element, DoDraw);
+    return DoDraw;
+}
+
+// ---- the style sheet ----
+
+TSVGStyle *TSVGDocument::AddStyleRule(const QString &Selector, const QString &Declarations)
+{
+    TSVGStyle *rule = nullptr;
+    if (FStyles.TryGetValue(Selector, rule)) {
+        rule->AddStyle(Declarations);
+        return rule;
+    }
+    auto created = std::make_unique<TSVGStyle>(Selector, Declarations);
+    FStyles.Add(Selector, created.get());
+    return created.release();
+}
+
+void TSVGDocument::ParseStyleSheet(const QString &Text)
+{
+    const QString text = RemoveCSSComments(Text);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(u'{', from);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(u'}', open);
+        if (close < 0)
+            break;
+        const QString declarations = text.mid(open + 1, close - open - 1);
+        for (const QString &selector : text.mid(from, open - from).trimmed().split(u',')) {
+            const QString s = selector.trimmed();
+            if (!s.isEmpty())
+                AddStyleRule(s, declarations);
+        }
+        from = close + 1;
+    }
+}
+
+void TSVGDocument::LoadStyleElement(TXMLNode *Node)
+{
+    for (int i = 0; i < Node->ChildCount(); ++i)
+        if (Node->Child(i)->NodeType() == TNodeType::ntCData)
+            ParseStyleSheet(Node->Child(i)->Text());
+    if (Node->ChildCount() == 1 && Node->Child(0)->NodeType() == TNodeType::ntText)
+        ParseStyleSheet(Node->Child(0)->Text());
+}
+
+void TSVGDocument::StylesNotify(TSVGStyle *aStyle, TCXNotification Action)
+{
+    if (Action == TCXNotification::cnAdded) {
+        if (OnAddStyle)
+            OnAddStyle(this, aStyle);
+    } else {
+        if (OnRemoveStyle)
+            OnRemoveStyle(this, aStyle);
+        if (Action == TCXNotification::cnRemoved)
+            delete aStyle;
+    }
+    Changed(this);
+}
+
+// ---- copying and clearing ----
+
+void TSVGDocument::Clear()
+{
+    const TSVGUpdateBracket bracket(this);
+    TSVGCustomViewBox::Clear();
+    FAllItems.Clear();
+    // The rules go without telling OnRemoveStyle: the table's own bracket keeps it quiet.
+    const QList<TSVGStyle *> rules = FStyles.Values();
+    FStyles.Clear();
+    qDeleteAll(rules);
+}
+
+void TSVGDocument::AssignProperties(const TSVGElement *Source)
+{
+    if (const auto *doc = qobject_cast<const TSVGDocument *>(Source)) {
+        FDPI = doc->FDPI;
+        FUnitFactors = doc->FUnitFactors;
+        FOptions = SVGOptionsBits(doc->GetOptions());
+        FFormatStr = doc->FFormatStr;
+        FDefaultColorInterpolation = doc->FDefaultColorInterpolation;
+        FDefaultColorRendering = doc->FDefaultColorRendering;
+        FDefaultShapeRendering = doc->FDefaultShapeRendering;
+        FDefaultTextRendering = doc->FDefaultTextRendering;
+        FPreferredLanguages->Assign(doc->FPreferredLanguages.get());
+        FBaseFolder = doc->FBaseFolder;
+        FStyles.BeginUpdate();
+        const QList<TSVGStyle *> old = FStyles.Values();
+        FStyles.Clear();
+        qDeleteAll(old);
+        for (TSVGStyle *rule : doc->FStyles.Values()) {
+            auto copy = std::make_unique<TSVGStyle>();
+            copy->Assign(rule);
+            FStyles.Add(copy->Name(), copy.get());
+            copy.release();
+        }
+        FStyles.EndUpdate();
+    }
+    TSVGCustomViewBox::AssignProperties(Source);
+}
+
+// ---- notifications ----
+
+void TSVGDocument::Changed(TSVGElement *Sender)
+{
+    TSVGCustomViewBox::Changed(Sender);
+    if (UpdateCount() <= 0 && !HasState(TSVGElementStateItem::esDestroying) && OnChange)
+        OnChange(Sender);
+}
+
+void TSVGDocument::FireElementEvent(TSVGElement *Parent, TSVGElement *Item, TCXNotification Action, bool BeforeBase)
+{
+    if (UpdateCount() != 0 || HasState(TSVGElementStateItem::esDestroying))
+        return;
+    if (BeforeBase && Action == TCXNotification::cnRemoved && OnRemoveElement)
+        OnRemoveElement(Parent, Item);
+    if (!BeforeBase && Action == TCXNotification::cnAdded && OnAddElement)
+        OnAddElement(Parent, Item);
+}
+
+void TSVGDocument::ItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action)
+{
+    FireElementEvent(this, Item, Action, true);
+    TSVGCustomViewBox::ItemsNotify(Sender, Item, Action);
+    FireElementEvent(this, Item, Action, false);
+    Changed(this);
+}
+
+void TSVGDocument::DocumentItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action)
+{
+    FireElementEvent(Sender, Item, Action, true);
+    FireElementEvent(Sender, Item, Action, false);
+    Changed(Sender);
+}
+
+void TSVGDocument::BeginReading(TSVGElement *Sender, TXMLNode *Node)
+{
+    if (Sender == this)
+        SetState(TSVGElementStateItem::esReading, true);
+    if (OnParsingNode)
+        OnParsingNode(Sender, Node);
+}
+
+void TSVGDocument::EndReading(TSVGElement *Sender)
+{
+    if (Sender == this)
+        SetState(TSVGElementStateItem::esReading, false);
+    if (OnParsedNode)
+        OnParsedNode(this, Sender);
+}
+
+TSVGGraphicElement *TSVGDocument::ElementFound(TSVGGraphicElement *Element)
+{
+    if (OnElementFound)
+        OnElementFound(this, Element);
+    return Element;
+}

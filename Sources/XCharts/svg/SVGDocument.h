@@ -1,0 +1,155 @@
+#pragma once
+// TSVGDocument: an SVG document, the root "svg" element of its tree (a nested "svg" is a document
+// of its own, owned by the outer one: its descendants are in its own id table, its options are
+// the outer one's). It owns its elements, its style rules and its id table, fires the events
+// below, and reads SVG text, files and XML trees.
+//
+// Loading is outside input. The text is read by TXMLDocument: no DTD or entity is fetched, an
+// entity expands to at most 1 MiB, and the XML errors read "XML error in line %d, column %d: %s".
+// Limits, checked while the XML is read and before the document is touched: "SVG text is larger
+// than 64 MiB" (before or after entity expansion), "SVG elements are nested deeper than 256
+// levels", "SVG document has more than 100000 elements". An undeclared "xlink" prefix is read as
+// declared. Then: "Empty XML document" (no document element) and "Not a valid SVG" (a root that
+// is not "svg") also leave the document as it was. Once the tree is read, a load clears the
+// document, fires OnLoading, reads the tree, applies the style sheet, fires OnLoaded (also when
+// reading failed) and, when its update bracket closes, one OnChange with no sender.
+// Under opExceptInvalidXML (in the default options 731 and the scene's 603) unsupported
+// elements are kept as placeholders and children their parent refuses are dropped; without it
+// they fail the load with "Unknown SVG element <%s> in document: %s" or the child-type error,
+// and the document keeps what was read until then.
+//
+// Threads: one thread at a time per document; documents share nothing.
+#include "SVGViewBoxElement.h"
+
+#include <QStringList>
+#include <functional>
+
+class TXMLDocument;
+class QIODevice;
+
+// The options as their set value: 731 for a document, 603 for the scene's document object.
+inline constexpr quint32 SVGDefaultOptions = 731;
+inline constexpr quint32 SVGSceneOptions = 603;
+TSVGOptions SVGOptionsOf(quint32 Bits);
+quint32 SVGOptionsBits(const TSVGOptions &Options);
+
+// The element classes by element type: the class a node of that tag becomes; nullptr for the
+// types that make no element (desc, title, style, comment). Shapes and text enter theirs at start.
+using TSVGElementFactory = TSVGElement *(*)(TSVGDocument *aOwner);
+void RegisterSVGElementClass(TSVGElementType Type, TSVGElementFactory Factory);
+TSVGElementFactory SVGClasses(TSVGElementType Type);
+// A new element of Type's class owned by aOwner; nullptr when the type has no class.
+TSVGElement *NewSVGElement(TSVGElementType Type, TSVGDocument *aOwner);
+// The class of that name (class names compared exactly); nullptr when none.
+TSVGElementFactory FindElementClass(const QString &Name);
+
+class TSVGDocument : public TSVGCustomViewBox
+{
+    Q_OBJECT
+    XS_SVG_ELEMENT(TSVGDocument, etDoc)
+    Q_PROPERTY(int DPI READ DPI WRITE SetDPI)
+    Q_PROPERTY(QString FormatStr READ FormatStr WRITE SetFormatStr)
+    Q_PROPERTY(QString PreferredLanguage READ PreferredLanguage WRITE SetPreferredLanguage)
+
+public:
+    explicit TSVGDocument(TSVGDocument *aOwner = nullptr);
+    ~TSVGDocument() override;
+
+    TSVGElementTypes ChildSVGTypes() const override { return SVGContainerChildTypes(); }
+
+    // Options: the owner's for a nested document.
+    TSVGOptions GetOptions() const override;
+    void SetOptions(const TSVGOptions &Value);
+    int DPI() const { return FDPI; }
+    // Below 10 is taken as 10.
+    void SetDPI(int Value);
+    // Pixels in one unit of each TSVGUnit at the document's DPI.
+    const std::array<float, 10> &UnitFactors() const { return FUnitFactors; }
+    const QString &FormatStr() const { return FFormatStr; }
+    // Raises when the number formatter refuses the pattern, keeping the old one.
+    void SetFormatStr(const QString &Value);
+    QString PreferredLanguage() const { return FPreferredLanguages->CommaText(); }
+    void SetPreferredLanguage(const QString &Value) { FPreferredLanguages->SetCommaText(Value); }
+    TSVGColorInterpolation DefaultColorInterpolation() const { return FDefaultColorInterpolation; }
+    TSVGColorRendering DefaultColorRendering() const { return FDefaultColorRendering; }
+    TSVGShapeRendering DefaultShapeRendering() const { return FDefaultShapeRendering; }
+    TSVGTextRendering DefaultTextRendering() const { return FDefaultTextRendering; }
+    // The folder the document was read from (images are found there); set by LoadFromFile.
+    const QString &BaseFolder() const { return FBaseFolder; }
+    void SetBaseFolder(const QString &Value) { FBaseFolder = Value; }
+
+    // The id table and the style sheet (selector -> rule, owned).
+    TSVGElementTable &AllItems() { return FAllItems; }
+    const TSVGElementTable &AllItems() const { return FAllItems; }
+    TCXStringObjectHashTable<TSVGStyle> &Styles() { return FStyles; }
+    const TCXStringObjectHashTable<TSVGStyle> &Styles() const { return FStyles; }
+
+    // Loading.
+    void LoadFromText(const QString &Text);
+    void LoadFromBytes(const QByteArray &Bytes);
+    void LoadFromStream(QIODevice *Stream);
+    void LoadFromFile(const QString &FileName);
+    void LoadFromXML(TXMLDocument *XML);
+    void LoadFromXML(TXMLNode *Node) override;
+
+    // Validation, never raising: strict loads a document, otherwise the root must be "svg".
+    static bool IsValidSVG(const QString &FileName, bool StrictVerification);
+    static bool IsValidSVG(bool StrictVerification, const QString &Text);
+    static bool IsValidSVG(TXMLDocument *XML, bool StrictVerification);
+
+    bool SupportsFeature(const QString &Feature) const;
+    bool SupportsLanguage(const QString &Language) const;
+    bool ShouldDraw(TSVGElement *Element, bool DoDraw) const;
+
+    // The style sheet: a "style" element's rules (filled by the style-sheet road).
+    virtual TSVGStyle *AddStyleRule(const QString &Selector, const QString &Declarations);
+    virtual void ParseStyleSheet(const QString &Text);
+    virtual void LoadStyleElement(TXMLNode *Node);
+
+    void Clear() override;
+    void AssignProperties(const TSVGElement *Source) override;
+
+    // Events, see the contract above; handlers run on the document's thread.
+    std::function<void(TSVGElement *Sender)> OnChange;
+    std::function<void(TSVGDocument *Sender)> OnLoading;
+    std::function<void(TSVGDocument *Sender)> OnLoaded;
+    std::function<void(TSVGElement *Sender, TXMLNode *Node)> OnParsingNode;
+    std::function<void(TSVGDocument *Sender, TSVGElement *Element)> OnParsedNode;
+    std::function<void(TSVGElement *Sender, TSVGElement *Element)> OnAddElement;
+    std::function<void(TSVGElement *Sender, TSVGElement *Element)> OnRemoveElement;
+    std::function<void(TSVGElement *Sender, bool &DoDraw)> OnShouldDraw;
+    std::function<void(TSVGDocument *Sender, TSVGGraphicElement *&Element)> OnElementFound;
+    std::function<void(TSVGDocument *Sender, TSVGElement *Element, TXMLNode *Node, bool &DoSave)> OnSavingElement;
+    std::function<void(TSVGDocument *Sender, TSVGElement *Element, TXMLNode *Node)> OnSavedElement;
+    std::function<void(TSVGDocument *Sender, TSVGStyle *aStyle)> OnAddStyle;
+    std::function<void(TSVGDocument *Sender, TSVGStyle *aStyle)> OnRemoveStyle;
+
+    // Where the elements' notifications end.
+    void Changed(TSVGElement *Sender) override;
+    void DocumentItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action);
+    void BeginReading(TSVGElement *Sender, TXMLNode *Node) override;
+    void EndReading(TSVGElement *Sender) override;
+    TSVGGraphicElement *ElementFound(TSVGGraphicElement *Element);
+
+protected:
+    void ItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action) override;
+    virtual void DoLoading();
+    virtual void DoLoaded();
+
+private:
+    void StylesNotify(TSVGStyle *aStyle, TCXNotification Action);
+    void FireElementEvent(TSVGElement *Parent, TSVGElement *Item, TCXNotification Action, bool BeforeBase);
+
+    TSVGElementTable FAllItems;
+    TCXStringObjectHashTable<TSVGStyle> FStyles;
+    std::unique_ptr<TStringList> FPreferredLanguages;
+    quint32 FOptions = SVGDefaultOptions;
+    int FDPI = 96;
+    std::array<float, 10> FUnitFactors{};
+    QString FFormatStr = QStringLiteral("0.###");
+    QString FBaseFolder;
+    TSVGColorInterpolation FDefaultColorInterpolation = TSVGColorInterpolation::sciSRGB;
+    TSVGColorRendering FDefaultColorRendering = TSVGColorRendering::clrnAuto;
+    TSVGShapeRendering FDefaultShapeRendering = TSVGShapeRendering::srnGeometricPrecision;
+    TSVGTextRendering FDefaultTextRendering = TSVGTextRendering::txrnAuto;
+};

@@ -1,0 +1,453 @@
+#include "SVGElement.h"
+
+#include "CXPathData.h"
+#include "SVGDocument.h"
+#include "SVGKeptElements.h"
+#include "SVGViewBoxElement.h"
+#include "SVGXml.h"
+#include "XmlDocument.h"
+
+#include <QScopedValueRollback>
+
+TSVGElement::TSVGElement(TSVGDocument *aOwner) : FOwner(aOwner)
+{
+    FItems.OnNotify = [this](TItems *, TSVGElement *const &Item, TCXNotification Action) { OnItemsNotify(Item, Action); };
+    FDescription = NewList();
+    FClasses = NewList();
+    FSystemLanguages = NewList();
+    FRequiredExtensions = NewList();
+    FRequiredFeatures = NewList();
+    if (FOwner)
+        SetID(QStringLiteral("ID#%1").arg(FOwner->AllItems().Count()));
+}
+
+std::unique_ptr<TStringList> TSVGElement::NewList()
+{
+    auto list = std::make_unique<TStringList>();
+    list->OnChange = [this](TStringList *) { ValueChanged(); };
+    return list;
+}
+
+TSVGElement::~TSVGElement()
+{
+    SetState(TSVGElementStateItem::esDestroying, true);
+    FItems.Clear();
+    if (FParent) {
+        FParent->FItems.Extract(this);
+        FParent = nullptr;
+    }
+    NotifyListeners();
+    if (FOwner && !FID.isEmpty()) {
+        TSVGElement *held = nullptr;
+        if (FOwner->AllItems().TryGetValue(FID, held) && held == this)
+            FOwner->AllItems().Remove(FID);
+    }
+}
+
+TPersistent *TSVGElement::GetOwner() const { return FOwner; }
+
+TSVGDocument *TSVGElement::Document() const
+{
+    if (auto *self = qobject_cast<TSVGDocument *>(const_cast<TSVGElement *>(this)))
+        return self;
+    return FOwner;
+}
+
+QString TSVGElement::SVGTypeName() const
+{
+    const TSVGElementType t = GetSVGType();
+    if (t == TSVGElementType::etNone)
+        return ClassName();
+    return QString(SVGElementTypeNames[t]);
+}
+
+TSVGElementTypes TSVGElement::ChildSVGTypes() const
+{
+    TSVGElementTypes all;
+    for (int i = 0; i < int(SVGElementTypeNames.Count); ++i)
+        all.Include(TSVGElementType(i));
+    return all;
+}
+
+void TSVGElement::SetParent(TSVGElement *Value)
+{
+    if (Value == this)
+        throw EInvalidOperation(QStringLiteral("An svg element cannot have itself as its parent"));
+    FParent = Value;
+}
+
+void TSVGElement::OnItemsNotify(TSVGElement *Item, TCXNotification Action)
+{
+    ItemsNotify(this, Item, Action);
+    if (Action == TCXNotification::cnRemoved)
+        delete Item;
+}
+
+void TSVGElement::ItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action)
+{
+    Q_UNUSED(Sender);
+    if (Action == TCXNotification::cnAdded) {
+        if (!ChildSVGTypes().Contains(Item->GetSVGType()) && !qobject_cast<TSVGPlaceholder *>(Item)) {
+            FItems.Extract(Item);
+            throw ESVGException(QStringLiteral("SVG element <%1> does not allow children of <%2> element type")
+                                    .arg(SVGTypeName(), Item->SVGTypeName()));
+        }
+        Item->SetParent(this);
+    } else if (Action == TCXNotification::cnExtracted) {
+        if (Item->FParent == this)
+            Item->SetParent(nullptr);
+    }
+    if (FOwner && FOwner != this && !HasState(TSVGElementStateItem::esDestroying))
+        FOwner->DocumentItemsNotify(this, Item, Action);
+}
+
+void TSVGElement::AddOwnedChild(TSVGElement *Child)
+{
+    try {
+        FItems.Add(Child);
+    } catch (...) {
+        if (FItems.IndexOf(Child) < 0)
+            delete Child;
+        throw;
+    }
+}
+
+bool TSVGElement::HasChild(const TSVGElement *aElement) const { return aElement && aElement->FParent == this; }
+
+bool TSVGElement::HasDescendant(const TSVGElement *aElement) const
+{
+    if (HasChild(aElement))
+        return true;
+    for (TSVGElement *child : FItems)
+        if (child->HasDescendant(aElement))
+            return true;
+    return false;
+}
+
+bool TSVGElement::HasAncestor(const TSVGElement *aElement) const { return aElement && aElement->HasDescendant(this); }
+
+bool TSVGElement::HasSibling(const TSVGElement *aElement) const { return FParent && FParent->HasChild(aElement); }
+
+bool TSVGElement::HasPreceding(const TSVGElement *aElement) const
+{
+    if (aElement && aElement->HasAncestor(this))
+        return true;
+    if (HasSibling(aElement))
+        return FParent->FItems.IndexOf(const_cast<TSVGElement *>(aElement)) < FParent->FItems.IndexOf(const_cast<TSVGElement *>(this));
+    return false;
+}
+
+bool TSVGElement::HasFollowing(const TSVGElement *aElement) const
+{
+    if (HasSibling(aElement))
+        return FParent->FItems.IndexOf(const_cast<TSVGElement *>(aElement)) > FParent->FItems.IndexOf(const_cast<TSVGElement *>(this));
+    return false;
+}
+
+void TSVGElement::SetID(const QString &Value)
+{
+    if (Value == FID)
+        return;
+    if (!FOwner) {
+        FID = Value;
+        return;
+    }
+    TSVGElementTable &table = FOwner->AllItems();
+    QString key = Value;
+    if (GetOptions().Contains(TSVGOption::opUseUniqueID)) {
+        table.Add(key, this); // raises on a taken id before anything changed
+    } else {
+        TSVGElement *held = nullptr;
+        if (table.TryGetValue(Value, held) && held != this)
+            key = table.GetUniqueName(Value, QStringLiteral("Copy"));
+        if (held != this)
+            table.Add(key, this);
+    }
+    TSVGElement *old = nullptr;
+    if (!FID.isEmpty() && table.TryGetValue(FID, old) && old == this)
+        table.Remove(FID);
+    FID = key;
+}
+
+void TSVGElement::SetEnabled(bool Value)
+{
+    if (Value == FEnabled)
+        return;
+    FEnabled = Value;
+    EnabledChanged();
+}
+
+void TSVGElement::SetTitle(const QString &Value)
+{
+    if (Value == FTitle)
+        return;
+    FTitle = Value;
+    Changed(this);
+}
+
+void TSVGElement::SetLanguage(const QString &Value)
+{
+    if (Value == FLanguage)
+        return;
+    FLanguage = Value;
+    Changed(this);
+}
+
+void TSVGElement::SetState(TSVGElementStateItem Item, bool On)
+{
+    const quint8 bit = quint8(1u << unsigned(Item));
+    FElementState = On ? quint8(FElementState | bit) : quint8(FElementState & ~bit);
+}
+
+TSVGOptions TSVGElement::GetOptions() const { return FOwner ? FOwner->GetOptions() : SVGOptionsOf(SVGDefaultOptions); }
+
+bool TSVGElement::UseCompactXML() const { return GetOptions().Contains(TSVGOption::opCompactXML); }
+
+void TSVGElement::EndUpdate()
+{
+    if (--FUpdateCount == 0)
+        Changed(nullptr);
+}
+
+void TSVGElement::Changed(TSVGElement *Sender)
+{
+    if (FOwner && FOwner != this)
+        FOwner->Changed(Sender);
+}
+
+void TSVGElement::PropertyChanged(TSVGElement *Sender)
+{
+    Changed(this);
+    for (TSVGElement *child : FItems)
+        child->PropertyChanged(Sender);
+}
+
+void TSVGElement::ChangeNotification(TSVGElement *aListener)
+{
+    if (aListener && FListeners.IndexOf(aListener) < 0)
+        FListeners.Add(aListener);
+}
+
+void TSVGElement::RemoveChangeNotification(TSVGElement *aListener) { FListeners.Remove(aListener); }
+
+void TSVGElement::NotifyListeners()
+{
+    // A listener may drop itself while it is told.
+    const QList<TSVGElement *> listeners(FListeners.begin(), FListeners.end());
+    for (TSVGElement *l : listeners)
+        l->NotifyOwner(this);
+}
+
+void TSVGElement::NotifyOwner(TSVGElement *Sender)
+{
+    Q_UNUSED(Sender);
+    Changed(this);
+}
+
+bool TSVGElement::IsEnabled() const
+{
+    if (!FEnabled)
+        return false;
+    return FParent ? FParent->IsEnabled() : true;
+}
+
+bool TSVGElement::HasFeatures() const
+{
+    if (!FOwner)
+        return true;
+    for (int i = 0; i < FRequiredFeatures->Count(); ++i)
+        if (!FOwner->SupportsFeature(FRequiredFeatures->Strings(i)))
+            return false;
+    return true;
+}
+
+bool TSVGElement::HasExtensions() const { return FRequiredExtensions->Count() == 0; }
+
+bool TSVGElement::HasLanguages() const
+{
+    if (!FOwner)
+        return true;
+    if (!FLanguage.isEmpty() && FOwner->SupportsLanguage(FLanguage))
+        return true;
+    bool result = FLanguage.isEmpty();
+    for (int i = 0; i < FSystemLanguages->Count(); ++i) {
+        result = FOwner->SupportsLanguage(FSystemLanguages->Strings(i));
+        if (result)
+            break;
+    }
+    return result;
+}
+
+bool TSVGElement::IsRenderable() const { return HasFeatures() && HasExtensions() && HasLanguages(); }
+
+bool TSVGElement::IsRendered() const
+{
+    const bool renderable = IsRenderable();
+    return FOwner ? FOwner->ShouldDraw(const_cast<TSVGElement *>(this), renderable) : renderable;
+}
+
+bool TSVGElement::HasLanguage(const QString &aLanguage) const
+{
+    for (const QString &entry : SplitAtCommasAndBlanks(FLanguage))
+        if (entry.startsWith(aLanguage, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void TSVGElement::BeginReading(TSVGElement *Sender, TXMLNode *Node)
+{
+    if (FOwner && FOwner != this)
+        FOwner->BeginReading(Sender, Node);
+    SetState(TSVGElementStateItem::esReading, true);
+}
+
+void TSVGElement::EndReading(TSVGElement *Sender)
+{
+    if (FOwner && FOwner != this)
+        FOwner->EndReading(Sender);
+    SetState(TSVGElementStateItem::esReading, false);
+}
+
+void TSVGElement::LoadFromXML(TXMLNode *Node)
+{
+    const TSVGUpdateBracket bracket(this);
+    BeginReading(this, Node);
+    LoadAttributesFromXML(Node);
+    LoadChildrenFromXML(Node);
+    EndReading(this);
+}
+
+void TSVGElement::LoadAttributesFromXML(TXMLNode *Node)
+{
+    if (Node->HasAttribute(QStringLiteral("id")))
+        SetID(GetXMLAttribute(Node, QStringLiteral("id")));
+    FLanguage = GetXMLAttribute(Node, QStringLiteral("lang"));
+    FTitle = GetXMLChildText(Node, QStringLiteral("title"), QString());
+    if (FTitle.isEmpty())
+        FTitle = GetXMLAttribute(Node, QStringLiteral("title"));
+    FDescription->SetText(GetXMLChildText(Node, QStringLiteral("desc"), QString()));
+    const QStringList classes = SplitAtCommasAndBlanks(GetXMLAttribute(Node, QStringLiteral("class")));
+    if (classes.isEmpty())
+        FClasses->Clear();
+    for (const QString &c : classes)
+        FClasses->Add(c);
+    GetXMLStringsAttribute(Node, QStringLiteral("requiredFeatures"), FRequiredFeatures.get(), QStringLiteral(", "));
+    GetXMLStringsAttribute(Node, QStringLiteral("requiredExtensions"), FRequiredExtensions.get(), QStringLiteral(", "));
+    GetXMLStringsAttribute(Node, QStringLiteral("systemLanguage"), FSystemLanguages.get(), QStringLiteral(", "));
+}
+
+void TSVGElement::AssignProperties(const TSVGElement *Source)
+{
+    if (!Source)
+        return;
+    SetID(Source->FID);
+    FTitle = Source->FTitle;
+    FLanguage = Source->FLanguage;
+    FAttributes = Source->FAttributes;
+    FDescription->Assign(Source->FDescription.get());
+    FClasses->Assign(Source->FClasses.get());
+    FSystemLanguages->Assign(Source->FSystemLanguages.get());
+    FRequiredFeatures->Assign(Source->FRequiredFeatures.get());
+    FRequiredExtensions->Assign(Source->FRequiredExtensions.get());
+}
+
+void TSVGElement::Assign(const TPersistent *Source)
+{
+    const auto *source = qobject_cast<const TSVGElement *>(Source);
+    if (!source) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    const TSVGUpdateBracket bracket(this);
+    Clear();
+    AssignProperties(source);
+    for (TSVGElement *child : source->FItems)
+        AddOwnedChild(child->Clone(Document()));
+}
+
+TSVGElement *TSVGElement::Clone(TSVGDocument *aOwner) const
+{
+    std::unique_ptr<TSVGElement> copy(NewInstance(aOwner));
+    {
+        const TSVGUpdateBracket bracket(copy.get());
+        copy->AssignProperties(this);
+        for (TSVGElement *child : FItems)
+            copy->AddOwnedChild(child->Clone(aOwner));
+    }
+    return copy.release();
+}
+
+void TSVGElement::Clear()
+{
+    const TSVGUpdateBracket bracket(this);
+    FTitle.clear();
+    FLanguage.clear();
+    FEnabled = true;
+    FDescription->Clear();
+    FClasses->Clear();
+    FRequiredExtensions->Clear();
+    FRequiredFeatures->Clear();
+    FSystemLanguages->Clear();
+    FItems.Clear();
+    FListeners.Clear();
+}
+
+void TSVGElement::Reset()
+{
+    for (TSVGElement *child : FItems)
+        child->Reset();
+}
+
+void TSVGElement::ApplyStyles()
+{
+    for (TSVGElement *child : FItems)
+        child->ApplyStyles();
+}
+
+TRectF TSVGElement::GetBoundsRect(const TMatrix &aMatrix) const
+{
+    const TRectF r = GetBoundsRect();
+    if (SameMatrix(aMatrix, TMatrix(), 1e-5))
+        return r;
+    return aMatrix.mapRect(r);
+}
+
+TMatrix TSVGElement::FitToRect(const TRectF &aRect, const TRectF &TargetRect) const
+{
+    if (TargetRect.width() == 0 || TargetRect.height() == 0)
+        return TMatrix();
+    return TMatrix::fromTranslate(-TargetRect.left(), -TargetRect.top())
+           * TMatrix::fromScale(aRect.width() / TargetRect.width(), aRect.height() / TargetRect.height())
+           * TMatrix::fromTranslate(aRect.left(), aRect.top());
+}
+
+TMatrix TSVGElement::GetViewMatrix(const TMatrix &OldTransformation, const TRectF &aRect) const
+{
+    Q_UNUSED(OldTransformation);
+    return FitToRect(aRect);
+}
+
+TSVGCustomViewBox *TSVGElement::GetNearestViewBox() const
+{
+    for (const TSVGElement *e = this; e; e = e->FParent)
+        if (auto *box = qobject_cast<TSVGCustomViewBox *>(const_cast<TSVGElement *>(e)); box && box->ViewBoxSpecified())
+            return box;
+    return nullptr;
+}
+
+TRectF TSVGElement::GetNearestViewport(const TRectF &aRect) const
+{
+    const TSVGCustomViewBox *box = GetNearestViewBox();
+    return box ? box->ViewBoxRect() : aRect;
+}
+
+TPointF TSVGElement::ScreenToLocal(const TPointF &Pt, const TRectF &aRect) const
+{
+    const TSVGCustomViewBox *box = GetNearestViewBox();
+    if (!box || aRect.width() == 0 || aRect.height() == 0)
+        return Pt;
+    const TRectF v = box->ViewBoxRect();
+    return {v.left() + v.width() * Pt.x() / aRect.width(), v.top() + v.height() * Pt.y() / aRect.height()};
+}
+
+QString TSVGElement::GetFormatStr() const { return FOwner ? FOwner->FormatStr() : QStringLiteral("0.###"); }

@@ -1,0 +1,225 @@
+#pragma once
+// TSVGElement: the base of every node of an SVG document tree (the document itself, graphic
+// elements, and the elements kept as text). It holds the tree (owning document, parent, owned
+// children and the rule which child types a class accepts), the element's id in the document's
+// id table, the core attributes (id, lang, title, desc, class and the three conditions), change
+// notification (an update bracket, changes bubbling to the document, listeners told when an
+// element they refer to changes or goes), reading from an XML node, copying, and view matrices.
+//
+// Errors (exact texts):
+// - "An svg element cannot have itself as its parent" (EInvalidOperation) from SetParent;
+// - "SVG element <%s> does not allow children of <%s> element type" (ESVGException) when a child
+//   of a refused type is added: the child is taken out of the list again, not freed, and the
+//   list is as it was;
+// - "Duplicates not allowed" (EListError) for a taken id under opUseUniqueID; nothing changes.
+//
+// Ids: an element made in a document gets "ID#" and the number of ids the document holds; an id
+// that another element holds already gets " Copy" (then " Copy (1)"...) unless opUseUniqueID.
+//
+// Threads: a tree is used by one thread at a time; trees share nothing.
+#include "CXGenericsCollections.h"
+#include "Persistent.h"
+#include "SVGTypes.h"
+#include "Strings.h"
+#include "UiTypes.h"
+
+class TSVGDocument;
+class TSVGCustomViewBox;
+class TXMLNode;
+
+// A misuse of an object: an element made its own parent.
+class EInvalidOperation : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+enum class TSVGElementStateItem : quint8 { esReading, esWriting, esDestroying };
+
+class TSVGElement : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(QString ID READ ID WRITE SetID)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(TStrings *Description READ Description WRITE SetDescription)
+    Q_PROPERTY(TStrings *Classes READ Classes WRITE SetClasses)
+    Q_PROPERTY(TStrings *RequiredExtensions READ RequiredExtensions WRITE SetRequiredExtensions)
+    Q_PROPERTY(TStrings *RequiredFeatures READ RequiredFeatures WRITE SetRequiredFeatures)
+    Q_PROPERTY(TStrings *SystemLanguages READ SystemLanguages WRITE SetSystemLanguages)
+    Q_PROPERTY(QString Language READ Language WRITE SetLanguage)
+    Q_PROPERTY(qint64 Tag READ Tag WRITE SetTag)
+
+public:
+    using TItems = TCXAssignList<TSVGElement *>;
+
+    explicit TSVGElement(TSVGDocument *aOwner);
+    ~TSVGElement() override;
+
+    // The element's type and the types of children it accepts.
+    virtual TSVGElementType GetSVGType() const { return SVGType(); }
+    static TSVGElementType SVGType() { return TSVGElementType::etNone; }
+    // The tag of the element's type; the class name for etNone.
+    QString SVGTypeName() const;
+    virtual TSVGElementTypes ChildSVGTypes() const;
+
+    // Tree.
+    TSVGDocument *Owner() const { return FOwner; }
+    // The document whose tables this element's children use: itself for a document.
+    TSVGDocument *Document() const;
+    TPersistent *GetOwner() const override;
+    TSVGElement *Parent() const { return FParent; }
+    virtual void SetParent(TSVGElement *Value);
+    TItems &Items() { return FItems; }
+    const TItems &Items() const { return FItems; }
+    int Count() const { return FItems.Count(); }
+    // Appends Child, which this element then owns; a child of a refused type is freed and the
+    // error raised.
+    void AddOwnedChild(TSVGElement *Child);
+    TSVGElement *Item(int Index) const { return FItems.Items(Index); }
+    virtual bool HasChild(const TSVGElement *aElement) const;
+    virtual bool HasDescendant(const TSVGElement *aElement) const;
+    bool HasAncestor(const TSVGElement *aElement) const;
+    bool HasSibling(const TSVGElement *aElement) const;
+    bool HasPreceding(const TSVGElement *aElement) const;
+    bool HasFollowing(const TSVGElement *aElement) const;
+
+    // Identity and core attributes.
+    const QString &ID() const { return FID; }
+    void SetID(const QString &Value);
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+    const QString &Title() const { return FTitle; }
+    void SetTitle(const QString &Value);
+    TStrings *Description() const { return FDescription.get(); }
+    void SetDescription(TStrings *Value) { FDescription->Assign(Value); }
+    TStrings *Classes() const { return FClasses.get(); }
+    void SetClasses(TStrings *Value) { FClasses->Assign(Value); }
+    TStrings *RequiredExtensions() const { return FRequiredExtensions.get(); }
+    void SetRequiredExtensions(TStrings *Value) { FRequiredExtensions->Assign(Value); }
+    TStrings *RequiredFeatures() const { return FRequiredFeatures.get(); }
+    void SetRequiredFeatures(TStrings *Value) { FRequiredFeatures->Assign(Value); }
+    TStrings *SystemLanguages() const { return FSystemLanguages.get(); }
+    void SetSystemLanguages(TStrings *Value) { FSystemLanguages->Assign(Value); }
+    const QString &Language() const { return FLanguage; }
+    void SetLanguage(const QString &Value);
+    qint64 Tag() const { return FTag; }
+    void SetTag(qint64 Value) { FTag = Value; }
+    const TSVGStyleProperties &Attributes() const { return FAttributes; }
+
+    bool HasState(TSVGElementStateItem Item) const { return FElementState & (1u << unsigned(Item)); }
+    virtual TSVGOptions GetOptions() const;
+    virtual bool UseCompactXML() const;
+
+    // Change notification.
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    int UpdateCount() const { return FUpdateCount; }
+    virtual void Changed(TSVGElement *Sender);
+    virtual void PropertyChanged(TSVGElement *Sender);
+    void ChangeNotification(TSVGElement *aListener);
+    void RemoveChangeNotification(TSVGElement *aListener);
+    // The listener callback: an element this one listens to changed or is going.
+    virtual void NotifyOwner(TSVGElement *Sender);
+
+    // Conditions.
+    bool IsEnabled() const;
+    virtual bool IsRenderable() const;
+    bool IsRendered() const;
+    bool HasFeatures() const;
+    bool HasExtensions() const;
+    bool HasLanguages() const;
+    bool HasLanguage(const QString &aLanguage) const;
+
+    // Reading.
+    virtual void LoadFromXML(TXMLNode *Node);
+    virtual void LoadAttributesFromXML(TXMLNode *Node);
+    // The children of the node; elements kept as text read none.
+    virtual void LoadChildrenFromXML(TXMLNode *Node) { Q_UNUSED(Node); }
+
+    // Copying: the element's own properties; a deep copy into aOwner.
+    virtual void AssignProperties(const TSVGElement *Source);
+    void Assign(const TPersistent *Source) override;
+    TSVGElement *Clone(TSVGDocument *aOwner) const;
+    // Resets the element's values and frees the children; the id stays.
+    virtual void Clear();
+    // Drops every cached value, here and below.
+    virtual void Reset();
+    virtual void ApplyStyles();
+
+    // Geometry.
+    virtual TRectF GetBoundsRect() const { return {}; }
+    virtual void SetBoundsRect(const TRectF &Value) { Q_UNUSED(Value); }
+    TRectF GetBoundsRect(const TMatrix &aMatrix) const;
+    TMatrix FitToRect(const TRectF &aRect, const TRectF &TargetRect) const;
+    TMatrix FitToRect(const TRectF &aRect) const { return FitToRect(aRect, GetBoundsRect(TMatrix())); }
+    virtual TMatrix GetViewMatrix(const TMatrix &OldTransformation, const TRectF &aRect) const;
+    TMatrix GetViewMatrix(const TRectF &aRect) const { return GetViewMatrix(TMatrix(), aRect); }
+    TSVGCustomViewBox *GetNearestViewBox() const;
+    TRectF GetNearestViewport(const TRectF &aRect) const;
+    TPointF ScreenToLocal(const TPointF &Pt, const TRectF &aRect) const;
+
+    // The number pattern of written numbers: the document's, "0.###" without one.
+    QString GetFormatStr() const;
+
+    // A new element of this element's class in aOwner (the class's constructor).
+    virtual TSVGElement *NewInstance(TSVGDocument *aOwner) const = 0;
+
+protected:
+    virtual void ItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action);
+    virtual void EnabledChanged() { Changed(this); }
+    virtual void ValueChanged() { Changed(this); }
+    virtual void BeginReading(TSVGElement *Sender, TXMLNode *Node);
+    virtual void EndReading(TSVGElement *Sender);
+    void SetState(TSVGElementStateItem Item, bool On);
+    void NotifyListeners();
+    // Children's notifications reach the element through here.
+    void OnItemsNotify(TSVGElement *Item, TCXNotification Action);
+    // Marks the element as going before the derived parts are freed (the first step of every
+    // most-derived destructor).
+    void BeginDestruction() { SetState(TSVGElementStateItem::esDestroying, true); }
+
+    TSVGStyleProperties FAttributes;
+
+private:
+    std::unique_ptr<TStringList> NewList();
+
+    QString FID;
+    TSVGDocument *FOwner;
+    TItems FItems;
+    QString FTitle;
+    std::unique_ptr<TStringList> FDescription;
+    TSVGElement *FParent = nullptr;
+    std::unique_ptr<TStringList> FClasses;
+    int FUpdateCount = 0;
+    QString FLanguage;
+    std::unique_ptr<TStringList> FSystemLanguages;
+    std::unique_ptr<TStringList> FRequiredFeatures;
+    std::unique_ptr<TStringList> FRequiredExtensions;
+    bool FEnabled = true;
+    TItems FListeners;
+    qint64 FTag = 0;
+    quint8 FElementState = 0;
+};
+
+// BeginUpdate now, EndUpdate on every way out.
+class TSVGUpdateBracket
+{
+public:
+    explicit TSVGUpdateBracket(TSVGElement *Element) : m_element(Element) { m_element->BeginUpdate(); }
+    ~TSVGUpdateBracket() { m_element->EndUpdate(); }
+    TSVGUpdateBracket(const TSVGUpdateBracket &) = delete;
+    TSVGUpdateBracket &operator=(const TSVGUpdateBracket &) = delete;
+
+private:
+    TSVGElement *m_element;
+};
+
+// Declares the constructor-forwarding factory and the type of an element class.
+#define XS_SVG_ELEMENT(Class, Type)                                                                            \
+public:                                                                                                        \
+    TSVGElement *NewInstance(TSVGDocument *aOwner) const override { return new Class(aOwner); }             \
+    static TSVGElementType SVGType() { return TSVGElementType::Type; }                                        \
+    TSVGElementType GetSVGType() const override { return SVGType(); }                                         \
+                                                                                                               \
+private:

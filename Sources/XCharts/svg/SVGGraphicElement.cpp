@@ -1,0 +1,390 @@
+#include "SVGGraphicElement.h"
+
+#include "SVGDocument.h"
+#include "SVGXml.h"
+#include "XmlDocument.h"
+
+#include <algorithm>
+
+const TSVGStyleProperties &SVGDefaultInherits()
+{
+    static const TSVGStyleProperties set = SVGStylePropertiesFromBits(0x0077FF33FFF1C7F1ull);
+    return set;
+}
+
+TSVGGraphicElement::TSVGGraphicElement(TSVGDocument *aOwner)
+    : TSVGElement(aOwner), FStyle(std::make_unique<TSVGStyle>()), FInherits(SVGDefaultInherits())
+{
+    FStyle->OnChange = [this](TSVGStyle *) { PropertyChanged(this); };
+    FAttributes = SVGStylePropertiesFromBits(0x007FFFFFFFFFFFFEull);
+}
+
+TSVGGraphicElement::~TSVGGraphicElement() = default;
+
+TSVGGraphicElement *TSVGGraphicElement::GetGraphicParent() const { return qobject_cast<TSVGGraphicElement *>(Parent()); }
+
+void TSVGGraphicElement::SetInherits(const TSVGStyleProperties &Value)
+{
+    if (Value == FInherits)
+        return;
+    FInherits = Value;
+    FBrushChanged = FPenChanged = FFontChanged = true;
+    PropertyChanged(this);
+}
+
+const TSVGStyleProperties &TSVGGraphicElement::PreferredStyles() const
+{
+    if (FParentPreferredStyles)
+        if (const TSVGGraphicElement *p = GetGraphicParent())
+            return p->PreferredStyles();
+    return FPreferredStyles;
+}
+
+bool TSVGGraphicElement::Visible() const
+{
+    if (FInherits.Contains(TSVGStyleProperty::ipDisplay) && FInherits.Contains(TSVGStyleProperty::ipVisibility))
+        if (const TSVGGraphicElement *p = GetGraphicParent())
+            return p->Visible();
+    return FVisible;
+}
+
+void TSVGGraphicElement::SetVisible(bool Value)
+{
+    const bool inherited = FInherits.Contains(TSVGStyleProperty::ipDisplay) && FInherits.Contains(TSVGStyleProperty::ipVisibility);
+    if (Value == FVisible && !(inherited && Value != Visible()))
+        return;
+    FVisible = Value;
+    FInherits.Exclude(TSVGStyleProperty::ipDisplay);
+    FInherits.Exclude(TSVGStyleProperty::ipVisibility);
+    Changed(this);
+}
+
+float TSVGGraphicElement::Opacity() const { return Resolve(TSVGStyleProperty::ipOpacity, FOpacity, &TSVGGraphicElement::Opacity); }
+
+void TSVGGraphicElement::SetOpacity(float Value)
+{
+    Store(TSVGStyleProperty::ipOpacity, FOpacity, std::clamp(Value, 0.0f, 1.0f), &TSVGGraphicElement::Opacity);
+}
+
+float TSVGGraphicElement::GetAbsoluteOpacity() const
+{
+    // An opacity taken from the parent is the parent's own, which the parent's factor counts.
+    float result = FInherits.Contains(TSVGStyleProperty::ipOpacity) && GetGraphicParent() ? 1.0f : FOpacity;
+    if (const TSVGGraphicElement *p = GetGraphicParent())
+        result *= p->GetAbsoluteOpacity();
+    return result;
+}
+
+quint32 TSVGGraphicElement::Color() const { return Resolve(TSVGStyleProperty::ipColor, FColor, &TSVGGraphicElement::Color); }
+void TSVGGraphicElement::SetColor(quint32 Value) { Store(TSVGStyleProperty::ipColor, FColor, Value, &TSVGGraphicElement::Color); }
+
+TSVGFillRule TSVGGraphicElement::FillRule() const
+{
+    return Resolve(TSVGStyleProperty::ipFillRule, FFillRule, &TSVGGraphicElement::FillRule);
+}
+void TSVGGraphicElement::SetFillRule(TSVGFillRule Value)
+{
+    Store(TSVGStyleProperty::ipFillRule, FFillRule, Value, &TSVGGraphicElement::FillRule);
+}
+
+TSVGFillRule TSVGGraphicElement::ClipRule() const
+{
+    return Resolve(TSVGStyleProperty::ipClipRule, FClipRule, &TSVGGraphicElement::ClipRule);
+}
+void TSVGGraphicElement::SetClipRule(TSVGFillRule Value)
+{
+    FClippingChanged = true;
+    Store(TSVGStyleProperty::ipClipRule, FClipRule, Value, &TSVGGraphicElement::ClipRule);
+}
+
+bool TSVGGraphicElement::Overflow() const { return Resolve(TSVGStyleProperty::ipOverflow, FOverflow, &TSVGGraphicElement::Overflow); }
+void TSVGGraphicElement::SetOverflow(bool Value)
+{
+    FClippingChanged = true;
+    Store(TSVGStyleProperty::ipOverflow, FOverflow, Value, &TSVGGraphicElement::Overflow);
+}
+
+TSVGPointerEvents TSVGGraphicElement::PointerEvents() const
+{
+    return Resolve(TSVGStyleProperty::ipPointerEvents, FPointerEvents, &TSVGGraphicElement::PointerEvents);
+}
+void TSVGGraphicElement::SetPointerEvents(TSVGPointerEvents Value)
+{
+    if (Value == PointerEvents())
+        return;
+    FPointerEvents = Value;
+    FInherits.Exclude(TSVGStyleProperty::ipPointerEvents);
+    Changed(this);
+}
+
+TSVGVectorEffect TSVGGraphicElement::VectorEffect() const
+{
+    return Resolve(TSVGStyleProperty::ipVectorEffect, FVectorEffect, &TSVGGraphicElement::VectorEffect);
+}
+void TSVGGraphicElement::SetVectorEffect(TSVGVectorEffect Value)
+{
+    Store(TSVGStyleProperty::ipVectorEffect, FVectorEffect, Value, &TSVGGraphicElement::VectorEffect);
+}
+
+int TSVGGraphicElement::Cursor() const { return Resolve(TSVGStyleProperty::ipCursor, FCursor, &TSVGGraphicElement::Cursor); }
+void TSVGGraphicElement::SetCursor(int Value)
+{
+    if (Value == Cursor())
+        return;
+    FCursor = Value;
+    FInherits.Exclude(TSVGStyleProperty::ipCursor);
+    Changed(this);
+}
+
+void TSVGGraphicElement::SetClipURI(const QString &Value)
+{
+    if (Value == FClipURI)
+        return;
+    FClipURI = Value;
+    FClippingChanged = true;
+    Changed(this);
+}
+
+void TSVGGraphicElement::SetMatrix(const TMatrix &Value)
+{
+    FMatrix = Value;
+    Changed(this);
+}
+
+QString TSVGGraphicElement::TransformMatrix() const
+{
+    if (FMatrix.isIdentity())
+        return {};
+    return QStringLiteral("matrix(%1 %2 %3 %4 %5 %6)")
+        .arg(FMatrix.m11())
+        .arg(FMatrix.m12())
+        .arg(FMatrix.m21())
+        .arg(FMatrix.m22())
+        .arg(FMatrix.dx())
+        .arg(FMatrix.dy());
+}
+
+void TSVGGraphicElement::SetTransformMatrix(const QString &Value)
+{
+    Q_UNUSED(Value);
+}
+
+void TSVGGraphicElement::SetX(float Value)
+{
+    if (Value == FX)
+        return;
+    FX = Value;
+    Changed(this);
+}
+
+void TSVGGraphicElement::SetY(float Value)
+{
+    if (Value == FY)
+        return;
+    FY = Value;
+    Changed(this);
+}
+
+void TSVGGraphicElement::SetWidth(float Value)
+{
+    Value = std::max(Value, 0.0f);
+    if (Value == FWidth)
+        return;
+    FWidth = Value;
+    Changed(this);
+}
+
+void TSVGGraphicElement::SetHeight(float Value)
+{
+    Value = std::max(Value, 0.0f);
+    if (Value == FHeight)
+        return;
+    FHeight = Value;
+    Changed(this);
+}
+
+TRectF TSVGGraphicElement::GetBoundsRect() const
+{
+    return MakeRectF(GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight());
+}
+
+void TSVGGraphicElement::SetBoundsRect(const TRectF &Value)
+{
+    const TSVGUpdateBracket bracket(this);
+    SetX(float(Value.left()));
+    SetY(float(Value.top()));
+    SetWidth(float(Value.width()));
+    SetHeight(float(Value.height()));
+}
+
+void TSVGGraphicElement::SetParent(TSVGElement *Value)
+{
+    if (Value == Parent())
+        return;
+    TSVGElement::SetParent(Value);
+    Reset();
+}
+
+void TSVGGraphicElement::MarkAllChanged()
+{
+    FBrushChanged = FPenChanged = FFontChanged = FClippingChanged = FShapeCacheChanged = true;
+}
+
+void TSVGGraphicElement::Reset()
+{
+    TSVGElement::Reset();
+    MarkAllChanged();
+}
+
+void TSVGGraphicElement::Changed(TSVGElement *Sender)
+{
+    FShapeCacheChanged = true;
+    TSVGElement::Changed(Sender);
+}
+
+void TSVGGraphicElement::EnabledChanged()
+{
+    FPenChanged = FFontChanged = FBrushChanged = true;
+    TSVGElement::EnabledChanged();
+}
+
+void TSVGGraphicElement::Clear()
+{
+    const TSVGUpdateBracket bracket(this);
+    TSVGElement::Clear();
+    FStyle->SetStyle(QString());
+    FX = FY = FWidth = FHeight = 0;
+    FAttributes = SVGStylePropertiesFromBits(0x007FFFFFFFFFFFFEull);
+    FMatrix = TMatrix();
+    FOpacity = 1;
+    FVisible = true;
+    FColor = 0;
+    FVectorEffect = TSVGVectorEffect::veNone;
+    FInherits = SVGDefaultInherits();
+    MarkAllChanged();
+    FCursor = 0;
+    FPointerEvents = TSVGPointerEvents::peVisiblePainted;
+    FFillRule = FClipRule = TSVGFillRule::frNonZero;
+    FClipURI.clear();
+    FOverflow = true;
+    FDirection = TSVGDirection::dirLeftToRight;
+    FAlignmentBaseline = TSVGAlignmentBaseline::abAuto;
+    FDominantBaseline = TSVGDominantBaseline::dbAuto;
+    FGlyphOrientationHorizontal = TSVGGlyphOrientationHorizontal::oh0Deg;
+    FGlyphOrientationVertical = TSVGGlyphOrientationVertical::ovAuto;
+    FWritingMode = TSVGWritingMode::wmLeftRight_TopBottom;
+    FColorInterpolation = TSVGColorInterpolation::sciSRGB;
+    FColorRendering = TSVGColorRendering::clrnAuto;
+    FShapeRendering = TSVGShapeRendering::srnAuto;
+    FTextRendering = TSVGTextRendering::txrnAuto;
+    FTextAlign = TSVGTextAlign::staLeading;
+    FEnableBackground = false;
+    FFilterURI.clear();
+    FMarkerStartURI.clear();
+    FMarkerMidURI.clear();
+    FMarkerEndURI.clear();
+}
+
+void TSVGGraphicElement::AssignProperties(const TSVGElement *Source)
+{
+    if (const auto *g = qobject_cast<const TSVGGraphicElement *>(Source)) {
+        FVisible = g->Visible();
+        FColor = g->Color();
+        FCursor = g->Cursor();
+        FClipRule = g->ClipRule();
+        FFillRule = g->FillRule();
+        FOpacity = g->Opacity();
+        FOverflow = g->Overflow();
+        FPointerEvents = g->PointerEvents();
+        FVectorEffect = g->VectorEffect();
+        FDirection = g->Direction();
+        FAlignmentBaseline = g->AlignmentBaseline();
+        FDominantBaseline = g->DominantBaseline();
+        FGlyphOrientationHorizontal = g->GlyphOrientationHorizontal();
+        FGlyphOrientationVertical = g->GlyphOrientationVertical();
+        FWritingMode = g->WritingMode();
+        FColorInterpolation = g->ColorInterpolation();
+        FColorRendering = g->ColorRendering();
+        FShapeRendering = g->ShapeRendering();
+        FTextRendering = g->TextRendering();
+        FTextAlign = g->TextAlign();
+        FEnableBackground = g->EnableBackground();
+        FFilterURI = g->FilterURI();
+        FMarkerStartURI = g->MarkerStartURI();
+        FMarkerMidURI = g->MarkerMidURI();
+        FMarkerEndURI = g->MarkerEndURI();
+        FOpacityPreferredUnit = g->FOpacityPreferredUnit;
+        FInherits = g->FInherits;
+        FStyle->Assign(g->FStyle.get());
+        FMatrix = g->FMatrix;
+        FClipURI = g->FClipURI;
+        FX = g->FX;
+        FY = g->FY;
+        FWidth = g->FWidth;
+        FHeight = g->FHeight;
+        FParentPreferredStyles = g->FParentPreferredStyles;
+        FPreferredStyles = g->PreferredStyles();
+        MarkAllChanged();
+    }
+    TSVGElement::AssignProperties(Source);
+}
+
+void TSVGGraphicElement::LoadAttributesFromXML(TXMLNode *Node)
+{
+    TSVGElement::LoadAttributesFromXML(Node);
+    FStyle->LoadFromXML(Node);
+    const TSVGStyleProperties inStyle = FStyle->AddStyle(Node->Attribute(QStringLiteral("style")));
+    // The properties of the "style" attribute decide what is written back there.
+    TSVGGraphicElement *holder = this;
+    while (holder->FParentPreferredStyles && holder->GetGraphicParent())
+        holder = holder->GetGraphicParent();
+    holder->FPreferredStyles = inStyle;
+}
+
+void TSVGGraphicElement::LoadChildrenFromXML(TXMLNode *Node)
+{
+    for (int i = 0; i < Node->ChildCount(); ++i) {
+        TXMLNode *child = Node->Child(i);
+        const int index = CreateChildFromNode(child);
+        if (index >= 0 && index < Count())
+            Item(index)->LoadFromXML(child);
+    }
+}
+
+int TSVGGraphicElement::CreateChildFromNode(TXMLNode *Node)
+{
+    // Text, comments and instructions give no element.
+    const QString name = Node->LocalName();
+    if (Node->NodeType() != TNodeType::ntElement || name.isEmpty())
+        return -1;
+    if (name == u"desc") {
+        Description()->SetText(Node->Text());
+        return -1;
+    }
+    if (name == u"title") {
+        SetTitle(Node->Text());
+        return -1;
+    }
+    if (name == u"namedview" || name == u"perspective")
+        return -1;
+    if (GetOptions().Contains(TSVGOption::opExceptInvalidXML))
+        return -1;
+    throw ESVGException(QStringLiteral("Unknown SVG element <%1> in document: %2").arg(NodeTypeName(Node->NodeType()), name));
+}
+
+int TSVGGraphicElement::AddChildOfType(TSVGElementType Type)
+{
+    // A nested "svg" owns what it holds.
+    TSVGElement *child = NewSVGElement(Type, Document());
+    if (!child)
+        return -1;
+    try {
+        AddOwnedChild(child);
+    } catch (const ESVGException &) {
+        // A child its parent refuses: dropped when invalid XML is tolerated.
+        if (GetOptions().Contains(TSVGOption::opExceptInvalidXML))
+            return -1;
+        throw;
+    }
+    return Count() - 1;
+}

@@ -1,0 +1,222 @@
+#pragma once
+// TSVGGraphicElement: the base of every element that paints or carries presentation properties
+// (groups, the document, shapes, gradients, text...). It adds to TSVGElement the SVG 1.1
+// presentation properties with their defaults and their inheritance, the element's own
+// declarations (its presentation attributes and "style"), the transform and the geometry.
+//
+// Resolution: while a property's member is in Inherits and the element has a graphic parent, the
+// parent's resolved value counts; otherwise the element's own. Visible follows the parent only
+// while both display and visibility are inherited. Setters store the value, take the property
+// out of Inherits and notify, and do nothing when the value is unchanged.
+//
+// Reading a node keeps the presentation attributes and "style" as the element's own
+// declarations, applied later by the cascade; only the geometry and the transform are taken at
+// once. A transform that does not parse raises "Invalid transformation: ..." unless the options
+// hold opExceptInvalidXML, which keeps the identity.
+#include "SVGElement.h"
+#include "SVGStyle.h"
+
+// A presentation value resolved through the inherit rule, with its setter.
+#define XS_SVG_INHERITED_VALUE(Type, Name, Property)                                                            \
+    Type Name() const { return Resolve(TSVGStyleProperty::Property, F##Name, &TSVGGraphicElement::Name); }      \
+    void Set##Name(Type Value) { Store(TSVGStyleProperty::Property, F##Name, Value, &TSVGGraphicElement::Name); }
+
+class TSVGGraphicElement : public TSVGElement
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ParentPreferredStyles READ ParentPreferredStyles WRITE SetParentPreferredStyles)
+    Q_PROPERTY(SVGTypes::TSVGDirection Direction READ Direction WRITE SetDirection)
+    Q_PROPERTY(SVGTypes::TSVGAlignmentBaseline AlignmentBaseline READ AlignmentBaseline WRITE SetAlignmentBaseline)
+    Q_PROPERTY(SVGTypes::TSVGDominantBaseline DominantBaseline READ DominantBaseline WRITE SetDominantBaseline)
+    Q_PROPERTY(SVGTypes::TSVGGlyphOrientationHorizontal GlyphOrientationHorizontal READ GlyphOrientationHorizontal WRITE SetGlyphOrientationHorizontal)
+    Q_PROPERTY(SVGTypes::TSVGGlyphOrientationVertical GlyphOrientationVertical READ GlyphOrientationVertical WRITE SetGlyphOrientationVertical)
+    Q_PROPERTY(SVGTypes::TSVGWritingMode WritingMode READ WritingMode WRITE SetWritingMode)
+    Q_PROPERTY(QString ClipURI READ ClipURI WRITE SetClipURI)
+    Q_PROPERTY(SVGTypes::TSVGFillRule ClipRule READ ClipRule WRITE SetClipRule)
+    Q_PROPERTY(SVGTypes::TSVGFillRule FillRule READ FillRule WRITE SetFillRule)
+    Q_PROPERTY(quint32 Color READ Color WRITE SetColor)
+    Q_PROPERTY(SVGTypes::TSVGColorInterpolation ColorInterpolation READ ColorInterpolation WRITE SetColorInterpolation)
+    Q_PROPERTY(SVGTypes::TSVGColorRendering ColorRendering READ ColorRendering WRITE SetColorRendering)
+    Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)
+    Q_PROPERTY(SVGTypes::TSVGPointerEvents PointerEvents READ PointerEvents WRITE SetPointerEvents)
+    Q_PROPERTY(SVGTypes::TSVGTextAlign TextAlign READ TextAlign WRITE SetTextAlign)
+    Q_PROPERTY(float Opacity READ Opacity WRITE SetOpacity)
+    Q_PROPERTY(SVGTypes::TSVGUnit OpacityPreferredUnit READ OpacityPreferredUnit WRITE SetOpacityPreferredUnit)
+    Q_PROPERTY(bool Overflow READ Overflow WRITE SetOverflow)
+    Q_PROPERTY(bool EnableBackground READ EnableBackground WRITE SetEnableBackground)
+    Q_PROPERTY(SVGTypes::TSVGVectorEffect VectorEffect READ VectorEffect WRITE SetVectorEffect)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(QString FilterURI READ FilterURI WRITE SetFilterURI)
+    Q_PROPERTY(QString MarkerStartURI READ MarkerStartURI WRITE SetMarkerStartURI)
+    Q_PROPERTY(QString MarkerMidURI READ MarkerMidURI WRITE SetMarkerMidURI)
+    Q_PROPERTY(QString MarkerEndURI READ MarkerEndURI WRITE SetMarkerEndURI)
+    Q_PROPERTY(SVGTypes::TSVGShapeRendering ShapeRendering READ ShapeRendering WRITE SetShapeRendering)
+    Q_PROPERTY(SVGTypes::TSVGTextRendering TextRendering READ TextRendering WRITE SetTextRendering)
+    Q_PROPERTY(QString TransformMatrix READ TransformMatrix WRITE SetTransformMatrix)
+
+public:
+    explicit TSVGGraphicElement(TSVGDocument *aOwner);
+    ~TSVGGraphicElement() override;
+
+    // The parent when it is a graphic element.
+    TSVGGraphicElement *GetGraphicParent() const;
+
+    // The properties taken from the parent; 0x0077FF33FFF1C7F1 after construction.
+    const TSVGStyleProperties &Inherits() const { return FInherits; }
+    void SetInherits(const TSVGStyleProperties &Value);
+    bool IsInherited(TSVGStyleProperty Property) const { return FInherits.Contains(Property); }
+    TSVGStyle *Style() const { return FStyle.get(); }
+    const TSVGStyleProperties &PreferredStyles() const;
+
+    bool Visible() const;
+    void SetVisible(bool Value);
+    float Opacity() const;
+    void SetOpacity(float Value);
+    // The opacity times the graphic ancestors' own, each counted once.
+    float GetAbsoluteOpacity() const;
+    quint32 Color() const;
+    void SetColor(quint32 Value);
+    TSVGFillRule FillRule() const;
+    void SetFillRule(TSVGFillRule Value);
+    TSVGFillRule ClipRule() const;
+    void SetClipRule(TSVGFillRule Value);
+    bool Overflow() const;
+    void SetOverflow(bool Value);
+    TSVGPointerEvents PointerEvents() const;
+    void SetPointerEvents(TSVGPointerEvents Value);
+    TSVGVectorEffect VectorEffect() const;
+    void SetVectorEffect(TSVGVectorEffect Value);
+    int Cursor() const;
+    void SetCursor(int Value);
+    const QString &ClipURI() const { return FClipURI; }
+    void SetClipURI(const QString &Value);
+    bool ParentPreferredStyles() const { return FParentPreferredStyles; }
+    void SetParentPreferredStyles(bool Value) { FParentPreferredStyles = Value; }
+    TSVGUnit OpacityPreferredUnit() const { return FOpacityPreferredUnit; }
+    void SetOpacityPreferredUnit(TSVGUnit Value) { FOpacityPreferredUnit = Value; }
+    XS_SVG_INHERITED_VALUE(TSVGDirection, Direction, ipDirection)
+    XS_SVG_INHERITED_VALUE(TSVGAlignmentBaseline, AlignmentBaseline, ipAlignmentBaseline)
+    XS_SVG_INHERITED_VALUE(TSVGDominantBaseline, DominantBaseline, ipDominantBaseline)
+    XS_SVG_INHERITED_VALUE(TSVGGlyphOrientationHorizontal, GlyphOrientationHorizontal, ipGlyphOrientationHorizontal)
+    XS_SVG_INHERITED_VALUE(TSVGGlyphOrientationVertical, GlyphOrientationVertical, ipGlyphOrientationVertical)
+    XS_SVG_INHERITED_VALUE(TSVGColorInterpolation, ColorInterpolation, ipColorInterpolation)
+    XS_SVG_INHERITED_VALUE(TSVGColorRendering, ColorRendering, ipColorRendering)
+    XS_SVG_INHERITED_VALUE(TSVGTextAlign, TextAlign, ipTextAnchor)
+    XS_SVG_INHERITED_VALUE(bool, EnableBackground, ipEnableBackground)
+    XS_SVG_INHERITED_VALUE(TSVGShapeRendering, ShapeRendering, ipShapeRendering)
+    XS_SVG_INHERITED_VALUE(TSVGTextRendering, TextRendering, ipTextRendering)
+    XS_SVG_INHERITED_VALUE(QString, FilterURI, ipFilter)
+    XS_SVG_INHERITED_VALUE(QString, MarkerStartURI, ipMarkerStart)
+    XS_SVG_INHERITED_VALUE(QString, MarkerMidURI, ipMarkerMid)
+    XS_SVG_INHERITED_VALUE(QString, MarkerEndURI, ipMarkerEnd)
+    // Read through a virtual getter: text content changes the rule.
+    virtual TSVGWritingMode WritingMode() const
+    {
+        return Resolve(TSVGStyleProperty::ipWritingMode, FWritingMode, &TSVGGraphicElement::WritingMode);
+    }
+    void SetWritingMode(TSVGWritingMode Value)
+    {
+        Store(TSVGStyleProperty::ipWritingMode, FWritingMode, Value, &TSVGGraphicElement::WritingMode);
+    }
+
+    const TMatrix &Matrix() const { return FMatrix; }
+    void SetMatrix(const TMatrix &Value);
+    QString TransformMatrix() const;
+    void SetTransformMatrix(const QString &Value);
+
+    // Geometry in pixels; negative sizes are taken as 0.
+    virtual float GetX() const { return FX; }
+    virtual float GetY() const { return FY; }
+    virtual float GetWidth() const { return FWidth; }
+    virtual float GetHeight() const { return FHeight; }
+    virtual void SetX(float Value);
+    virtual void SetY(float Value);
+    virtual void SetWidth(float Value);
+    virtual void SetHeight(float Value);
+    TRectF GetBoundsRect() const override;
+    void SetBoundsRect(const TRectF &Value) override;
+    using TSVGElement::GetBoundsRect;
+
+    void SetParent(TSVGElement *Value) override;
+    void Clear() override;
+    void Reset() override;
+    void AssignProperties(const TSVGElement *Source) override;
+    void LoadAttributesFromXML(TXMLNode *Node) override;
+
+    // The change flags: the resolved paints and the cached shape are rebuilt when set.
+    bool ShapeCacheChanged() const { return FShapeCacheChanged; }
+
+protected:
+    void Changed(TSVGElement *Sender) override;
+    void EnabledChanged() override;
+    void LoadChildrenFromXML(TXMLNode *Node) override;
+    // Makes the child element a node stands for; its index among the children, -1 for none.
+    virtual int CreateChildFromNode(TXMLNode *Node);
+    // Appends a new element of Type's class; -1 when the class table has none.
+    int AddChildOfType(TSVGElementType Type);
+    void MarkAllChanged();
+    // A value property: when inherited from a graphic parent, the parent's; else the own field.
+    template <class T>
+    T Resolve(TSVGStyleProperty Property, T Own, T (TSVGGraphicElement::*Getter)() const) const
+    {
+        if (const TSVGGraphicElement *p = FInherits.Contains(Property) ? GetGraphicParent() : nullptr)
+            return (p->*Getter)();
+        return Own;
+    }
+    // The common setter step: stores and notifies when the value differs from the own field or,
+    // while inherited, from the resolved one.
+    template <class T>
+    void Store(TSVGStyleProperty Property, T &Field, const T &Value, T (TSVGGraphicElement::*Getter)() const)
+    {
+        if (Value == Field && !(FInherits.Contains(Property) && Value != (this->*Getter)()))
+            return;
+        Field = Value;
+        FInherits.Exclude(Property);
+        Changed(this);
+    }
+
+    std::unique_ptr<TSVGStyle> FStyle;
+    TSVGStyleProperties FInherits;
+    TSVGStyleProperties FPreferredStyles;
+    bool FParentPreferredStyles = true;
+    bool FVisible = true;
+    float FOpacity = 1;
+    quint32 FColor = 0;
+    int FCursor = 0;
+    TSVGFillRule FFillRule = TSVGFillRule::frNonZero;
+    TSVGFillRule FClipRule = TSVGFillRule::frNonZero;
+    QString FClipURI;
+    bool FOverflow = true;
+    TSVGPointerEvents FPointerEvents = TSVGPointerEvents::peVisiblePainted;
+    TSVGVectorEffect FVectorEffect = TSVGVectorEffect::veNone;
+    TSVGUnit FOpacityPreferredUnit = TSVGUnit::suNone;
+    TSVGDirection FDirection = TSVGDirection::dirLeftToRight;
+    TSVGAlignmentBaseline FAlignmentBaseline = TSVGAlignmentBaseline::abAuto;
+    TSVGDominantBaseline FDominantBaseline = TSVGDominantBaseline::dbAuto;
+    TSVGGlyphOrientationHorizontal FGlyphOrientationHorizontal = TSVGGlyphOrientationHorizontal::oh0Deg;
+    TSVGGlyphOrientationVertical FGlyphOrientationVertical = TSVGGlyphOrientationVertical::ovAuto;
+    TSVGWritingMode FWritingMode = TSVGWritingMode::wmLeftRight_TopBottom;
+    TSVGColorInterpolation FColorInterpolation = TSVGColorInterpolation::sciSRGB;
+    TSVGColorRendering FColorRendering = TSVGColorRendering::clrnAuto;
+    TSVGShapeRendering FShapeRendering = TSVGShapeRendering::srnAuto;
+    TSVGTextRendering FTextRendering = TSVGTextRendering::txrnAuto;
+    TSVGTextAlign FTextAlign = TSVGTextAlign::staLeading;
+    bool FEnableBackground = false;
+    QString FFilterURI;
+    QString FMarkerStartURI;
+    QString FMarkerMidURI;
+    QString FMarkerEndURI;
+    TMatrix FMatrix;
+    float FX = 0;
+    float FY = 0;
+    float FWidth = 0;
+    float FHeight = 0;
+    bool FBrushChanged = true;
+    bool FPenChanged = true;
+    bool FFontChanged = true;
+    bool FClippingChanged = true;
+    bool FShapeCacheChanged = true;
+};
+
+// The properties taken from the parent by default.
+const TSVGStyleProperties &SVGDefaultInherits();

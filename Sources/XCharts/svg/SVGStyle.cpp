@@ -1,0 +1,156 @@
+#include "SVGStyle.h"
+
+#include "Strings.h"
+#include "XmlDocument.h"
+
+TSVGStyle::TSVGStyle() { FStyleValues.OnChange = [this](auto *) { Change(); }; }
+
+TSVGStyle::TSVGStyle(const QString &aName, const QString &aStyles) : TSVGStyle()
+{
+    FName = aName;
+    SetStyle(aStyles);
+}
+
+void TSVGStyle::Change()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TSVGStyle::SetName(const QString &Value)
+{
+    if (Value == FName)
+        return;
+    FName = Value;
+    Change();
+}
+
+void TSVGStyle::SetEnabled(bool Value)
+{
+    if (Value == FEnabled)
+        return;
+    FEnabled = Value;
+    Change();
+}
+
+QString TSVGStyle::GetStyleProp(TSVGStyleProperty Index) const
+{
+    QString value;
+    FStyleValues.TryGetValue(QString(SVGStylePropertyName(Index)), value);
+    return value;
+}
+
+void TSVGStyle::SetStyleProp(TSVGStyleProperty Index, const QString &Value)
+{
+    FStyleValues.AddOrSetValue(QString(SVGStylePropertyName(Index)), Value);
+}
+
+TSVGStyleProperties TSVGStyle::AddStyle(const QString &aStyles)
+{
+    TSVGStyleProperties result;
+    const QString text = RemoveCSSComments(aStyles.trimmed());
+    if (text.trimmed().isEmpty())
+        return result;
+    FStyleValues.BeginUpdate();
+    for (const QString &item : text.split(u';')) {
+        const qsizetype colon = item.indexOf(u':');
+        if (colon < 0)
+            continue;
+        const QString name = item.left(colon).trimmed();
+        if (name.isEmpty())
+            continue;
+        result.Include(SVGStylePropertyOfName(name));
+        FStyleValues.AddOrSetValue(name, item.mid(colon + 1).trimmed());
+    }
+    FStyleValues.EndUpdate();
+    return result;
+}
+
+TSVGStyleProperties TSVGStyle::AddStyle(const TXMLNode *Node)
+{
+    TSVGStyleProperties result;
+    FStyleValues.BeginUpdate();
+    for (const TXMLAttribute &a : Node->Attributes()) {
+        if (IsIgnoredAttribute(a.LocalName))
+            continue;
+        result.Include(SVGStylePropertyOfName(a.LocalName));
+        FStyleValues.AddOrSetValue(a.LocalName, a.Value);
+    }
+    FStyleValues.EndUpdate();
+    return result;
+}
+
+void TSVGStyle::SetStyle(const QString &aStyles)
+{
+    FStyleValues.BeginUpdate();
+    FStyleValues.Clear();
+    AddStyle(aStyles);
+    FStyleValues.EndUpdate();
+}
+
+void TSVGStyle::LoadFromXML(const TXMLNode *Node)
+{
+    FStyleValues.BeginUpdate();
+    FStyleValues.Clear();
+    AddStyle(Node);
+    FStyleValues.EndUpdate();
+}
+
+QString TSVGStyle::StylesToString() const
+{
+    QString out;
+    for (const auto &pair : FStyleValues.ToArray())
+        out += pair.first + u'=' + pair.second + u"\r\n"_qs;
+    while (!out.isEmpty() && out.back().isSpace())
+        out.chop(1);
+    return out;
+}
+
+QString TSVGStyle::ToString() const { return FName + u" { "_qs + StylesToString() + u" }"_qs; }
+
+void TSVGStyle::Assign(const TPersistent *Source)
+{
+    if (const auto *style = qobject_cast<const TSVGStyle *>(Source)) {
+        FName = style->FName;
+        FStyleValues.BeginUpdate();
+        FStyleValues.Clear();
+        for (const auto &pair : style->FStyleValues.ToArray())
+            FStyleValues.AddOrSetValue(pair.first, pair.second);
+        FStyleValues.EndUpdate();
+        return;
+    }
+    if (const auto *strings = qobject_cast<const TStrings *>(Source)) {
+        FStyleValues.Assign(strings);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TSVGStyle::AssignTo(TPersistent *Dest) const
+{
+    if (auto *strings = qobject_cast<TStrings *>(Dest)) {
+        strings->SetText(StylesToString());
+        return;
+    }
+    Dest->Assign(this);
+}
+
+QString RemoveCSSComments(const QString &Text)
+{
+    QString out;
+    out.reserve(Text.size());
+    qsizetype i = 0;
+    while (i < Text.size()) {
+        const qsizetype start = Text.indexOf(u"/*"_qs, i);
+        if (start < 0) {
+            out += QStringView(Text).mid(i);
+            break;
+        }
+        out += QStringView(Text).mid(i, start - i);
+        const qsizetype end = Text.indexOf(u"*/"_qs, start + 2);
+        if (end < 0)
+            break;
+        i = end + 2;
+    }
+    return out;
+}

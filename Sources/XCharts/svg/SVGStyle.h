@@ -1,0 +1,65 @@
+#pragma once
+// TSVGStyle: a set of CSS declarations (property name -> value text, names compared exactly)
+// with a name. It is both a rule of a document's style sheet (the name is the selector) and an
+// element's own declarations (its presentation attributes, then its "style" attribute).
+//
+// Declaration text is split at ";" (blanks do not split), each item at its first ":"; names and
+// values are trimmed, an item without a name is skipped, later declarations win and unknown
+// names are kept. Nothing here raises for bad text. OnChange hears every change of the table
+// made outside its update bracket and the end of a bracket.
+#include "CXGenericsCollections.h"
+#include "Persistent.h"
+#include "SVGTypes.h"
+
+#include <functional>
+
+class TXMLNode;
+
+class TSVGStyle : public TPersistent
+{
+    Q_OBJECT
+public:
+    TSVGStyle();
+    TSVGStyle(const QString &aName, const QString &aStyles);
+
+    const TCXStringHashTable<QString> &StyleValues() const { return FStyleValues; }
+    const QString &Name() const { return FName; }
+    void SetName(const QString &Value);
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+    std::function<void(TSVGStyle *Sender)> OnChange;
+
+    // The value under the property's CSS name; empty when none.
+    QString GetStyleProp(TSVGStyleProperty Index) const;
+    void SetStyleProp(TSVGStyleProperty Index, const QString &Value);
+
+    // Adds the declarations of a text, or every attribute of a node by local name ("marker"
+    // left out); both answer the properties named (ipNone standing for any other name).
+    TSVGStyleProperties AddStyle(const QString &aStyles);
+    TSVGStyleProperties AddStyle(const TXMLNode *Node);
+    // The same, replacing what the table held.
+    void SetStyle(const QString &aStyles);
+    void LoadFromXML(const TXMLNode *Node);
+
+    // "name=value" lines (CR LF), in the table's order; the rule as "name { lines }".
+    QString StylesToString() const;
+    QString ToString() const;
+
+    // From a TSVGStyle: name and declarations (not Enabled); from a string list: one empty
+    // declaration per line.
+    void Assign(const TPersistent *Source) override;
+    // Into a string list: StylesToString as its text.
+    void AssignTo(TPersistent *Dest) const;
+
+protected:
+    virtual void Change();
+    virtual bool IsIgnoredAttribute(const QString &Name) const { return Name == u"marker"; }
+
+private:
+    TCXStringHashTable<QString> FStyleValues{64};
+    QString FName;
+    bool FEnabled = true;
+};
+
+// The text with CSS comments (/* ... */) removed; an unclosed comment runs to the end.
+QString RemoveCSSComments(const QString &Text);

@@ -1,0 +1,55 @@
+#include "SVGViewBoxElement.h"
+
+#include "SVGXml.h"
+#include "XmlDocument.h"
+
+TSVGCustomViewBox::TSVGCustomViewBox(TSVGDocument *aOwner) : TSVGCustomGroup(aOwner) { FOverflow = false; }
+
+void TSVGCustomViewBox::SetViewBox(const TRectF &Value)
+{
+    if (FViewBoxSpecified && Value == FViewBox)
+        return;
+    FViewBox = Value;
+    FViewBoxSpecified = true;
+    ValueChanged();
+}
+
+void TSVGCustomViewBox::Clear()
+{
+    const TSVGUpdateBracket bracket(this);
+    TSVGCustomGroup::Clear();
+    FViewBox = TRectF();
+    FViewBoxSpecified = false;
+    FOverflow = false;
+}
+
+void TSVGCustomViewBox::AssignProperties(const TSVGElement *Source)
+{
+    if (const auto *box = qobject_cast<const TSVGCustomViewBox *>(Source)) {
+        FViewBox = box->FViewBox;
+        FViewBoxSpecified = true;
+    }
+    TSVGCustomGroup::AssignProperties(Source);
+}
+
+void TSVGCustomViewBox::LoadAttributesFromXML(TXMLNode *Node)
+{
+    TSVGCustomGroup::LoadAttributesFromXML(Node);
+    FViewBox = TRectF(GetX(), GetY(), GetWidth(), GetHeight());
+    const QString text = GetXMLAttribute(Node, QStringLiteral("viewBox"));
+    FViewBoxSpecified = !text.isEmpty();
+    if (FViewBoxSpecified) {
+        const QStringList parts = SplitAtCommasAndBlanks(text);
+        if (parts.size() == 4)
+            FViewBox = TRectF(parts[0].toFloat(), parts[1].toFloat(), parts[2].toFloat(), parts[3].toFloat());
+    }
+}
+
+void TSVGSymbol::LoadAttributesFromXML(TXMLNode *Node)
+{
+    TSVGCustomViewBox::LoadAttributesFromXML(Node);
+    SetX(float(FViewBox.x()));
+    SetY(float(FViewBox.y()));
+    SetWidth(float(FViewBox.width()));
+    SetHeight(float(FViewBox.height()));
+}

@@ -1,0 +1,51 @@
+// Feeds arbitrary text to the SVG document loader under the default options (731) and the
+// scene's (603). Every input must end in a document or an error of the engine or the XML reader,
+// never a crash, a hang or a leak; a document that loads must load again into the same document
+// and copy into a new one.
+#include "SVGDocument.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int CountElements(const TSVGElement *Element)
+{
+    int n = 1;
+    for (const TSVGElement *child : Element->Items())
+        n += CountElements(child);
+    return n;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    for (quint32 options : {SVGDefaultOptions, SVGSceneOptions}) {
+        TSVGDocument doc;
+        doc.SetOptions(SVGOptionsOf(options));
+        try {
+            doc.LoadFromBytes(bytes);
+        } catch (const Exception &) {
+            continue;
+        }
+        const int elements = CountElements(&doc);
+        try {
+            doc.LoadFromBytes(bytes);
+        } catch (const Exception &e) {
+            std::fprintf(stderr, "a text that loaded fails the second time: %s\n", e.what());
+            std::abort();
+        }
+        if (CountElements(&doc) != elements) {
+            std::fprintf(stderr, "a second load gives another tree\n");
+            std::abort();
+        }
+        std::unique_ptr<TSVGElement> copy(doc.Clone(nullptr));
+        if (CountElements(copy.get()) != elements) {
+            std::fprintf(stderr, "the copy has another tree\n");
+            std::abort();
+        }
+    }
+    return 0;
+}
