@@ -15,9 +15,17 @@ QString SuiteFolder()
     const QByteArray env = qgetenv("XS_SVG_SUITE");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    // The project root is three levels above this file; the suite lies beside the project.
-    const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-    return QDir::cleanPath(here.absoluteFilePath(u"../../../../shared/svg-suite"_qs));
+    // Beside the project: ../shared/svg-suite from the source root, or from a folder above it
+    // for a checkout that lies deeper (a work tree).
+    QDir dir(QStringLiteral(XS_SOURCE_ROOT));
+    for (int up = 0; up < 3; ++up) {
+        const QString candidate = QDir::cleanPath(dir.absoluteFilePath(u"../shared/svg-suite"_qs));
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+        if (!dir.cdUp())
+            break;
+    }
+    return QDir::cleanPath(QStringLiteral(XS_SOURCE_ROOT "/../shared/svg-suite"));
 }
 
 int CountElements(const TSVGElement *Element)
