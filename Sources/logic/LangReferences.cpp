@@ -48,9 +48,10 @@ TText *CreateReferenceLabel(TXLangBase *Reference, TAlphaColor Color, double X)
     label->SetStored(false);
     label->SetWidth(10);
     label->SetHitTest(false);
-    label->SetAutoSize(true);
+    // The text and colour first: the label is measured once, when it starts to size itself.
     label->SetColor(Color);
     label->SetText(QStringLiteral("?"));
+    label->SetAutoSize(true);
     label->Position()->SetX(X);
     label->SetAlign(TAlignLayout::Left);
     label->SetParent(Reference);

@@ -95,19 +95,20 @@ void TComponent::SetName(const QString &NewName)
     if (!NewName.isEmpty() && !IsValidIdent(NewName))
         throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(NewName));
     if (m_owner) {
+        QHash<QString, TComponent *> &index = m_owner->m_nameIndex;
         const QString newKey = NewName.toLower();
         if (!newKey.isEmpty()) {
-            TComponent *other = m_owner->m_nameIndex.value(newKey);
-            if (other && other != this)
+            // One look-up: a new entry is taken at once; an entry of another leaves the index as
+            // it was.
+            TComponent *&entry = index[newKey];
+            if (entry && entry != this)
                 throw EComponentError(QStringLiteral("A component named %1 already exists").arg(NewName));
+            entry = this;
         }
-        if (!objectName().isEmpty()) {
-            const QString oldKey = objectName().toLower();
-            if (m_owner->m_nameIndex.value(oldKey) == this)
-                m_owner->m_nameIndex.remove(oldKey);
+        if (const QString oldKey = objectName().toLower(); !oldKey.isEmpty() && oldKey != newKey) {
+            if (auto it = index.constFind(oldKey); it != index.constEnd() && *it == this)
+                index.erase(it);
         }
-        if (!newKey.isEmpty())
-            m_owner->m_nameIndex.insert(newKey, this);
     }
     setObjectName(NewName);
 }

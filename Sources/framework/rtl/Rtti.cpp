@@ -208,7 +208,17 @@ QObject *TRttiProperty::GetObject(const QObject *Instance) const
 {
     if (!IsObject())
         return nullptr;
-    return GetValue(Instance).value<QObject *>();
+    if (!Instance || !IsValid())
+        throw EPropertyError(QStringLiteral("Cannot read property %1 of nothing").arg(Name()));
+    if (!m_prop.isReadable())
+        throw EPropertyError(QStringLiteral("Property %1 is write-only").arg(Name()));
+    // Read straight into the pointer, without a variant: sub-objects are read for every dotted
+    // line of a project. (The QObject base of a Q_OBJECT class comes first, so the pointer the
+    // getter stores is the QObject's.)
+    QObject *value = nullptr;
+    void *argv[] = {&value};
+    QMetaObject::metacall(const_cast<QObject *>(Instance), QMetaObject::ReadProperty, m_prop.propertyIndex(), argv);
+    return value;
 }
 
 QVariant TRttiProperty::Coerce(const QVariant &Value) const

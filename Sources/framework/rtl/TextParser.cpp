@@ -3,6 +3,7 @@
 #include "StreamError.h"
 #include <QHash>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -134,6 +135,10 @@ private:
         const QString outerObject = objectName;
         objectName = obj.Name.isEmpty() ? obj.ClassName : obj.Name;
         propertyName.clear();
+        // The lines gather on a stack that every object of the text shares (a nested block takes
+        // its own off before this one goes on) and move to the object at its end, in one
+        // allocation of their number.
+        const size_t firstLine = lines.size();
         for (;;) {
             SkipBlanks();
             if (AtEnd())
@@ -153,7 +158,7 @@ private:
                 ParseObject(depth + 1, obj.Children.back());
                 continue;
             }
-            TTextProperty &prop = obj.Properties.emplace_back();
+            TTextProperty &prop = lines.emplace_back();
             prop.Name = Intern(word);
             prop.Line = wordLine;
             propertyName = prop.Name;
@@ -163,6 +168,10 @@ private:
             ParseValue(depth, prop.Value);
             propertyName.clear();
         }
+        const auto own = lines.begin() + std::ptrdiff_t(firstLine);
+        obj.Properties.reserve(size_t(lines.end() - own));
+        obj.Properties.insert(obj.Properties.end(), std::make_move_iterator(own), std::make_move_iterator(lines.end()));
+        lines.erase(own, lines.end());
         objectName = outerObject;
     }
 
@@ -504,6 +513,7 @@ private:
 
     QStringView s;
     QHash<QStringView, QString> interned; // keys point into s
+    std::vector<TTextProperty> lines;     // the lines of the objects being read, innermost last
     qsizetype pos = 0;
     int line = 1;
     QString objectName;
