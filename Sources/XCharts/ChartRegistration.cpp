@@ -2,6 +2,8 @@
 #include "CXCanvasHelper.h"
 #include "CXChart.h"
 #include "CXChartPanel.h"
+#include "CXLineChart.h"
+#include "CXPieChart.h"
 #include "CXGraphics.h"
 #include "CXPathData.h"
 #include "ClassRegistry.h"
@@ -12,7 +14,18 @@ void RegisterChartClasses()
 {
     RegisterChartSetTypes();
     RegisterClasses<TCXRectangle, TCXPathData, TCXChartPanel>();
+    // The registry's order decides which class a chart type finds first.
     RegisterChartClass<TCXChart>();
+    RegisterChartClass<TCXPieChart>();
+    RegisterChartClass<TCXLineChart>();
+    RegisterChartClass<TCXAreaChart>();
+    RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "LineStyle", QStringLiteral("lsStraight"));
+    RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "Options",
+                            QStringLiteral("[coColorEachPoint, coShowInLegend, coLabelEachPoint]"));
+    RegisterPropertyDefault(&TCXAreaChart::staticMetaObject, "LineStyle", QStringLiteral("lsStraight"));
+    RegisterPropertyDefaults(&TCXPieChart::staticMetaObject,
+                             {{"Offset", 0}, {"OuterRadius", 1.0}, {"Origin.X", 0.0}, {"Origin.Y", 0.0}});
+    RegisterPropertyDefault(&TCXPieChartValue::staticMetaObject, "Explode", 0.0);
     RegisterPropertyDefault(&TCXPathData::staticMetaObject, "FormatStr", TCXPathData::DefaultFormatStr);
     RegisterPropertyDefault(&TCXDeltaFont::staticMetaObject, "Deltas", QStringLiteral("[]"));
     RegisterStoredCondition(&TCXChartValue::staticMetaObject, "Color", [](const QObject *o) {

@@ -1,0 +1,410 @@
+#include "CXLineChart.h"
+#include "CXCanvasHelper.h"
+#include "CXChartPanel.h"
+#include "CXSplines.h"
+#include <cmath>
+
+namespace {
+
+bool IsFinitePoint(const TPointF &P)
+{
+    return std::isfinite(P.x()) && std::isfinite(P.y());
+}
+
+// Scales Points about their mean when the value is scaled.
+TCanvasPoints ScaledFor(const TCXChartValue *Value, const TCanvasPoints &Points)
+{
+    return Value->Scale() != 1 ? ScalePolygon(Points, Value->Scale(), Value->Scale()) : Points;
+}
+
+} // namespace
+
+// ---- TCX2DChartValue ----
+
+TCX2DChartValue::TCX2DChartValue(TCollection *Collection) : TCXChartValue(Collection)
+{
+    if (!ChartValues())
+        FValues.resize(2);
+}
+
+TCX2DChartValues *TCX2DChartValue::Collection() const
+{
+    return qobject_cast<TCX2DChartValues *>(ChartValues());
+}
+
+double TCX2DChartValue::GetDefaultValue() const
+{
+    return ChartValues() ? TCXChartValue::GetDefaultValue() : GetValue(1);
+}
+
+void TCX2DChartValue::SetDefaultValue(double Value)
+{
+    if (ChartValues())
+        TCXChartValue::SetDefaultValue(Value);
+    else
+        SetValue(1, Value);
+}
+
+// ---- TCX2DChartValues ----
+
+TCX2DChartValues::TCX2DChartValues(TCXCustomChart *AOwner, TValueClass ValueClass)
+    : TCXChartValues(AOwner, ValueClass)
+{
+    SetDimensions(2, 1, 0);
+}
+
+TCX2DChartValue *TCX2DChartValues::Add(double X, double Y, const QString &Caption, TAlphaColor Color)
+{
+    TCXChartValueTypeArray numbers(DimensionCount(), 0.0);
+    numbers[FXDim] = X;
+    numbers[FYDim] = Y;
+    return static_cast<TCX2DChartValue *>(TCXChartValues::Add(numbers, Caption, Color));
+}
+
+TCX2DChartValue *TCX2DChartValues::Add(double Value, const QString &Caption, TAlphaColor Color)
+{
+    const double x = Count() > 0 ? GetMaxValue(FXDim) : 0;
+    return Add(std::isfinite(x) ? x : 0, Value, Caption, Color);
+}
+
+// ---- TCXCustomLineChart ----
+
+TCXCustomLineChart::TCXCustomLineChart(TComponent *AOwner) : TCXChart(AOwner)
+{
+    // The base made its pen before this class existed.
+    FPen = CreatePen();
+    FPen->SetOnChanged([this] { DoChange(FPen.get()); });
+    UseValues(std::make_unique<TCX2DChartValues>(this));
+    FPen->SetThickness(2);
+    EnforceSingleOption = true;
+    FPen->SetJoin(TStrokeJoin::Round);
+    FPen->SetCap(TStrokeCap::Round);
+    TChartOptions o = FOptions;
+    o.Exclude(TChartOption::coAllowSingleValue);
+    FOptions = o;
+    FValues->SetSortByDimension(0);
+    FValues->SetSorted(true);
+}
+
+std::unique_ptr<TStrokeBrush> TCXCustomLineChart::CreatePen() const
+{
+    return std::make_unique<TCXLineChartPen>(TBrushKind::Solid, 0xFFD3D3D3);
+}
+
+void TCXCustomLineChart::Assign(const TPersistent *Source)
+{
+    if (auto *src = qobject_cast<const TCXCustomLineChart *>(Source)) {
+        FLineStyle = src->FLineStyle;
+        FLineChartElements = src->FLineChartElements;
+    }
+    TCXChart::Assign(Source);
+}
+
+void TCXCustomLineChart::SetOptions(const TChartOptions &Value)
+{
+    TChartOptions v = Value;
+    if (EnforceSingleOption)
+        v.Exclude(TChartOption::coAllowSingleValue);
+    TCXChart::SetOptions(v);
+}
+
+void TCXCustomLineChart::SetLineStyle(TLineChartStyle Value)
+{
+    if (Value == FLineStyle)
+        return;
+    FLineStyle = Value;
+    DoChanged();
+}
+
+void TCXCustomLineChart::SetLineChartElements(const TBasicCharts &Value)
+{
+    if (Value == FLineChartElements)
+        return;
+    FLineChartElements = Value;
+    DoChanged();
+}
+
+void TCXCustomLineChart::CreatePreviewValues()
+{
+    if (IsLoading())
+        return;
+    TCX2DChartValues *values = Values();
+    values->BeginUpdate();
+    try {
+        values->Add(5, 13, QStringLiteral("Research"));
+        values->Add(15, 75, QStringLiteral("Purchases"));
+        values->Add(100, 200, QStringLiteral("Manufacturing"));
+        values->Add(300, 100, QStringLiteral("Marketing"));
+        values->Add(400, 500, QStringLiteral("Development"));
+    } catch (...) {
+        values->EndUpdate();
+        throw;
+    }
+    values->EndUpdate();
+}
+
+TPointF TCXCustomLineChart::ValuePoint(const TCXChartValue *Value, const TRectF &R) const
+{
+    return TPointF(HorizontalAxis()->AxisToPixel(Value->GetValue(0), R),
+                   VerticalAxis()->AxisToPixel(Value->GetValue(1) + GetAdjOffsetVertical(), R));
+}
+
+double TCXCustomLineChart::Baseline(const TRectF &R) const
+{
+    const TCXAxisGrid *grid = VerticalAxis()->Grid();
+    return grid && grid->IsOriginVisible() ? VerticalAxis()->AxisToPixel(grid->Origin(), R) : R.bottom();
+}
+
+void TCXCustomLineChart::PrepareCanvas(TCanvas &Canvas, const TRectF &R)
+{
+    if (FValues->Count() < 2 || FFirstIndex < 0 || !HorizontalAxis() || !VerticalAxis())
+        return;
+    TCXCanvasStateGuard guard(Canvas);
+    if (!FOptions.Contains(TChartOption::coHideShadow) && FPanel && FPanel->ChartShadow()->Visible()) {
+        const TCXChartShadow *shadow = FPanel->ChartShadow();
+        ApplyCanvasAttributes(Canvas, shadow->Brush(), shadow->Pen(), nullptr);
+        DrawLines(Canvas, shadow->ShadowRect(R, false, &Canvas), true);
+    }
+    PrepareValueCanvas(Canvas, nullptr);
+    DrawLines(Canvas, R, false);
+}
+
+TCanvasPoints TCXCustomLineChart::GetSegmentPoints(const TPointF &P1, const TPointF &P2, const TRectF &R) const
+{
+    const bool area = FLineChartElements.Contains(TBasicChart::bcArea);
+    const double base = area ? Baseline(R) : 0;
+    TCanvasPoints points;
+    points.reserve(5);
+    if (area)
+        points.append(TPointF(P1.x(), base));
+    points.append(P1);
+    if (FLineStyle == TLineChartStyle::lsStairStep)
+        points.append(TPointF(P2.x(), P1.y()));
+    else if (FLineStyle == TLineChartStyle::lsStairStepInverted)
+        points.append(TPointF(P1.x(), P2.y()));
+    points.append(P2);
+    if (area)
+        points.append(TPointF(P2.x(), base));
+    return points;
+}
+
+void TCXCustomLineChart::DrawValueLabel(TCanvas &Canvas, const TCXChartValue *Value, const TPointF &P)
+{
+    DrawLabel(Canvas, Value, P.x(), P.y() - Canvas.TextHeight(QStringLiteral("W")));
+}
+
+void TCXCustomLineChart::DrawLineSegment(TCanvas &Canvas, const TCXChartValue *Value, const TRectF &R, double &LastX,
+                                         double &LastY, bool IsShadow)
+{
+    if (!IsShadow)
+        Canvas.Stroke()->SetColor(FOptions.Contains(TChartOption::coColorEachPoint) ? Value->Color()
+                                                                                    : FPen->Color());
+    const TPointF p2 = ValuePoint(Value, R);
+    if (!IsFinitePoint(p2))
+        return; // a value with no pixel is left out; the line goes on from the one before
+    if (Value->Visible() && Value->Opacity() > 0) {
+        const TCanvasPoints points = ScaledFor(Value, GetSegmentPoints(TPointF(LastX, LastY), p2, R));
+        DrawPolyLine(Canvas, points, int(points.size()) - 1, Opacity() * Value->Opacity());
+        if (!IsShadow && FOptions.Contains(TChartOption::coLabelEachPoint))
+            DrawValueLabel(Canvas, Value, p2);
+    }
+    LastX = p2.x();
+    LastY = p2.y();
+}
+
+void TCXCustomLineChart::DrawAreaSegment(TCanvas &Canvas, const TCXChartValue *Value, const TRectF &R, double &LastX,
+                                         double &LastY, bool IsShadow)
+{
+    if (!IsShadow) {
+        Canvas.Stroke()->SetColor(FPen->Color());
+        Canvas.Fill()->SetColor(FOptions.Contains(TChartOption::coColorEachPoint) ? Value->Color() : GetColor());
+    }
+    const TPointF p2 = ValuePoint(Value, R);
+    if (!IsFinitePoint(p2))
+        return;
+    if (Value->Visible() && Value->Opacity() > 0) {
+        const TCanvasPoints points = ScaledFor(Value, GetSegmentPoints(TPointF(LastX, LastY), p2, R));
+        TCXCanvasHelper::DrawPolygonPath(Canvas, points, int(points.size()) - 1, Opacity() * Value->Opacity());
+        if (!IsShadow && FOptions.Contains(TChartOption::coLabelEachPoint))
+            DrawValueLabel(Canvas, Value, p2);
+    }
+    LastX = p2.x();
+    LastY = p2.y();
+}
+
+bool TCXCustomLineChart::CanStrokeAsOne(const TCanvas &Canvas, bool) const
+{
+    const TStrokeBrush *s = Canvas.Stroke();
+    return Opacity() == 1 && s->Kind() == TBrushKind::Solid && s->Dash() == TStrokeDash::Solid &&
+           s->Cap() == TStrokeCap::Round && s->Join() == TStrokeJoin::Round;
+}
+
+void TCXCustomLineChart::DrawLines(TCanvas &Canvas, const TRectF &R, bool IsShadow)
+{
+    const int last = std::min(FLastIndex, FValues->Count() - 1);
+    if (FFirstIndex < 0 || FFirstIndex > last)
+        return;
+    const TCXChartValue *first = FValues->Items(FFirstIndex);
+    const TPointF p = ValuePoint(first, R);
+    if (FLineStyle == TLineChartStyle::lsCurveInterpolation || FLineStyle == TLineChartStyle::lsCurveApproximation) {
+        DrawCurve(Canvas, R, IsShadow);
+        return;
+    }
+    double lastX = p.x(), lastY = p.y();
+    if (IsFinitePoint(p))
+        DrawLineSegment(Canvas, first, R, lastX, lastY, IsShadow);
+    const bool line = FLineChartElements.Contains(TBasicChart::bcLine);
+    const bool area = FLineChartElements.Contains(TBasicChart::bcArea);
+
+    // Runs of opaque segments of one colour go out as one polyline; a label ends a run, so that
+    // it still lies over the segments before it and under those after it.
+    const bool batch = line && !area && CanStrokeAsOne(Canvas, IsShadow);
+    const bool labels = !IsShadow && FOptions.Contains(TChartOption::coLabelEachPoint) && ValueLabelShow();
+    const bool eachColor = FOptions.Contains(TChartOption::coColorEachPoint);
+    TPolygon run;
+    TAlphaColor runColor = 0;
+    auto flush = [&] {
+        if (run.size() >= 2) {
+            if (!IsShadow)
+                Canvas.Stroke()->SetColor(runColor);
+            Canvas.DrawPolyline(run, 1);
+        }
+        run.clear();
+    };
+
+    for (int k = FFirstIndex + 1; k <= last; ++k) {
+        const TCXChartValue *v = FValues->Items(k);
+        if (batch) {
+            const TPointF p2 = ValuePoint(v, R);
+            if (!IsFinitePoint(p2))
+                continue;
+            const TAlphaColor color = IsShadow ? Canvas.Stroke()->Color() : eachColor ? v->Color() : FPen->Color();
+            if (v->Visible() && v->Opacity() == 1 && v->Scale() == 1 && (color >> 24) == 0xFF) {
+                if (run.isEmpty() || color != runColor) {
+                    flush();
+                    run.append(TPointF(lastX, lastY));
+                    runColor = color;
+                }
+                const TCanvasPoints seg = GetSegmentPoints(TPointF(lastX, lastY), p2, R);
+                run.append(seg.mid(1));
+                lastX = p2.x();
+                lastY = p2.y();
+                if (labels && !FormatValue(v, ValueLabelStyle()).isEmpty()) {
+                    flush();
+                    run.append(p2);
+                    DrawValueLabel(Canvas, v, p2);
+                }
+                continue;
+            }
+            flush();
+        }
+        if (area)
+            DrawAreaSegment(Canvas, v, R, lastX, lastY, IsShadow);
+        else if (line)
+            DrawLineSegment(Canvas, v, R, lastX, lastY, IsShadow);
+    }
+    flush();
+    if (FCloseLine && line)
+        DrawLineSegment(Canvas, first, R, lastX, lastY, IsShadow);
+}
+
+void TCXCustomLineChart::GetChartPoints(TCanvasPoints &Points, const TRectF &R, int &FirstIdx, int &LastIdx) const
+{
+    FirstIdx = FFirstIndex;
+    LastIdx = std::min(FLastIndex, FValues->Count() - 1);
+    if (LastIdx - FirstIdx < 2) {
+        FirstIdx = std::max(0, FirstIdx - 1);
+        LastIdx = std::min(FValues->Count() - 1, LastIdx + 1);
+    }
+    Points.clear();
+    for (int i = FirstIdx; i <= LastIdx; ++i)
+        Points.append(ValuePoint(FValues->Items(i), R));
+    if (FCloseLine && !Points.isEmpty())
+        Points.append(Points.first());
+}
+
+void TCXCustomLineChart::DrawCurve(TCanvas &Canvas, const TRectF &R, bool IsShadow)
+{
+    if (FLineChartElements.IsEmpty())
+        return;
+    if (!IsShadow)
+        Canvas.Stroke()->SetColor(FPen->Color());
+    TCanvasPoints points;
+    int first = 0, last = -1;
+    GetChartPoints(points, R, first, last);
+    for (const TPointF &p : points)
+        if (!IsFinitePoint(p))
+            return; // a curve cannot pass through a point that has no pixel
+    const bool labels = !IsShadow && FOptions.Contains(TChartOption::coLabelEachPoint);
+    if (FLineStyle == TLineChartStyle::lsCurveApproximation) {
+        DrawSpline(Canvas, points, true, false, false, 1, float(Opacity()));
+        if (labels)
+            for (int k = FFirstIndex; k <= std::min(FLastIndex, FValues->Count() - 1); ++k) {
+                const TCXChartValue *v = FValues->Items(k);
+                if (v->Visible())
+                    DrawValueLabel(Canvas, v, ValuePoint(v, R));
+            }
+        return;
+    }
+    TCanvasPoints curve = CalcSplinePoints(points, false, false, 1);
+    if (curve.isEmpty())
+        return;
+    const bool area = FLineChartElements.Contains(TBasicChart::bcArea);
+    const double base = area ? Baseline(R) : 0;
+    int i = 0;
+    for (int k = first; k <= last; ++k, ++i) {
+        int j = 0;
+        while (j < curve.size() - 1 && !SamePointF(curve[j], points[i]))
+            ++j;
+        TCanvasPoints piece = curve.mid(0, j + 1);
+        if (area) {
+            piece.prepend(TPointF(curve[0].x(), base));
+            piece.append(TPointF(curve[j].x(), base));
+        }
+        curve = curve.mid(j);
+        DrawCurveSegment(Canvas, FValues->Items(k), points[i], piece, IsShadow);
+        if (k == last && FCloseLine)
+            DrawCurveSegment(Canvas, FValues->Items(first), points[0], curve, IsShadow);
+    }
+}
+
+void TCXCustomLineChart::DrawCurveSegment(TCanvas &Canvas, const TCXChartValue *Value, const TPointF &LabelPoint,
+                                          const TCanvasPoints &Points, bool IsShadow)
+{
+    const bool area = FLineChartElements.Contains(TBasicChart::bcArea);
+    const bool eachColor = FOptions.Contains(TChartOption::coColorEachPoint);
+    if (!IsShadow) {
+        if (area)
+            Canvas.Fill()->SetColor(eachColor ? Value->Color() : GetColor());
+        else if (eachColor)
+            Canvas.Stroke()->SetColor(Value->Color());
+    }
+    if (!Value->Visible() || Value->Opacity() <= 0)
+        return;
+    const TCanvasPoints points = ScaledFor(Value, Points);
+    const double opacity = Opacity() * Value->Opacity();
+    if (area)
+        TCXCanvasHelper::DrawPolygonPath(Canvas, points, int(points.size()) - 1, opacity);
+    else
+        DrawPolyLine(Canvas, points, int(points.size()) - 1, opacity);
+    if (!IsShadow && FOptions.Contains(TChartOption::coLabelEachPoint))
+        DrawValueLabel(Canvas, Value, LabelPoint);
+}
+
+// ---- faces ----
+
+TCXLineChart::TCXLineChart(TComponent *AOwner) : TCXCustomLineChart(AOwner)
+{
+    FLineChartElements = TBasicCharts{TBasicChart::bcLine};
+}
+
+void TCXLineChart::SetColor(TAlphaColor Value)
+{
+    if (Value != FPen->Color())
+        FPen->SetColor(Value);
+}
+
+TCXAreaChart::TCXAreaChart(TComponent *AOwner) : TCXCustomLineChart(AOwner)
+{
+    FLineChartElements = TBasicCharts{TBasicChart::bcArea};
+}

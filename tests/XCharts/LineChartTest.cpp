@@ -1,0 +1,295 @@
+// Line and area series: x/y values, the segments, stair steps, hidden values, areas and their
+// baseline, labels, the one-polyline stroke of plain runs against segment-by-segment drawing,
+// registration and streaming.
+#include "CXChartPanel.h"
+#include "CXLineChart.h"
+#include "ComponentReader.h"
+#include "ComponentWriter.h"
+#include "ImageCompare.h"
+#include "RecordingCanvas.h"
+#include "Render.h"
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+// A line that always draws segment by segment.
+class TSegmentLineChart : public TCXLineChart
+{
+public:
+    using TCXLineChart::TCXLineChart;
+
+protected:
+    bool CanStrokeAsOne(const TCanvas &, bool) const override { return false; }
+};
+
+const TRectF Plot(0, 0, 200, 100);
+
+// Fixed axes of 0..100 both ways on Plot, ranges and visible window up to date.
+void Frame(TCXCustomChart &C)
+{
+    for (TChartAxis *a : {C.HorizontalAxis(), C.VerticalAxis()}) {
+        a->SetOptions(a->Options() - TAxisOptions{TAxisOption::axAutomaticMinimum, TAxisOption::axAutomaticMaximum});
+        a->SetMinimum(0);
+        a->SetMaximum(100);
+        a->UpdateRange();
+    }
+    C.CalcVisibleRange(C.HorizontalAxis());
+}
+
+TPointF Px(const TCXCustomLineChart &C, double X, double Y)
+{
+    return TPointF(C.HorizontalAxis()->AxisToPixel(X, Plot), C.VerticalAxis()->AxisToPixel(Y, Plot));
+}
+
+// Every stroked line as one polyline: lines and polylines that go on where the one before ended
+// are joined, points repeated in place are dropped.
+QVector<TPolygon> Strokes(const TRecordingCanvas &C)
+{
+    QVector<TPolygon> out;
+    for (const TCanvasCall &call : C.Calls()) {
+        if (call.Op != "DrawLine" && call.Op != "DrawPolyline")
+            continue;
+        TPolygon pts;
+        for (const QPointF &p : call.Points)
+            if (pts.isEmpty() || pts.last() != p)
+                pts.append(p);
+        if (pts.size() < 2)
+            continue;
+        if (!out.isEmpty() && out.last().last() == pts.first())
+            out.last().append(pts.mid(1));
+        else
+            out.append(pts);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(LineChart, DefaultsAndValues)
+{
+    TCXLineChart c;
+    EXPECT_EQ(c.GetChartType(), TCXChartType::ctLineChart);
+    EXPECT_EQ(c.Pen()->Color(), 0xFFD3D3D3u);
+    EXPECT_EQ(c.Pen()->Thickness(), 2);
+    EXPECT_EQ(c.Pen()->Cap(), TStrokeCap::Round);
+    EXPECT_EQ(c.Pen()->Join(), TStrokeJoin::Round);
+    EXPECT_NE(qobject_cast<TCXLineChartPen *>(c.Pen()), nullptr);
+    EXPECT_EQ(c.Color(), c.Pen()->Color());
+    c.SetColor(0xFF112233);
+    EXPECT_EQ(c.Pen()->Color(), 0xFF112233u);
+    EXPECT_EQ(c.Options(), (TChartOptions{TChartOption::coColorEachPoint, TChartOption::coShowInLegend,
+                                          TChartOption::coLabelEachPoint}));
+    c.SetOptions(c.Options() + TChartOptions{TChartOption::coAllowSingleValue});
+    EXPECT_FALSE(c.Options().Contains(TChartOption::coAllowSingleValue));
+    EXPECT_EQ(c.LineChartElements(), TBasicCharts{TBasicChart::bcLine});
+    EXPECT_TRUE(c.Values()->Sorted());
+    EXPECT_EQ(c.Values()->XDim(), 0);
+    EXPECT_EQ(c.Values()->YDim(), 1);
+
+    TCXAreaChart a;
+    EXPECT_EQ(a.GetChartType(), TCXChartType::ctAreaChart);
+    EXPECT_EQ(a.LineChartElements(), TBasicCharts{TBasicChart::bcArea});
+    a.SetColor(0xFF00FF00);
+    EXPECT_EQ(a.Brush()->Color(), 0xFF00FF00u);
+
+    // Add with a height only puts it at the largest X; a colour of 0 keeps the handed-out one.
+    TCX2DChartValues *v = c.Values();
+    EXPECT_EQ(v->Add()->X(), 0);
+    v->Add(40, 3, QStringLiteral("a"), 0xFF0000FF);
+    TCX2DChartValue *seven = v->Add(7, QString(), 0);
+    EXPECT_EQ(seven->X(), 40);
+    EXPECT_EQ(seven->Y(), 7);
+    EXPECT_EQ(seven->GetDefaultValue(), 7);
+    EXPECT_NE(seven->Color(), 0u);
+    TCX2DChartValue loose;
+    EXPECT_EQ(loose.ValueCount(), 2);
+    loose.SetDefaultValue(4);
+    EXPECT_EQ(loose.Y(), 4);
+
+    EXPECT_EQ(FindChartClass(TCXChartType::ctLineChart).Class, &TCXLineChart::staticMetaObject);
+    EXPECT_EQ(FindChartClass(TCXChartType::ctAreaChart).Class, &TCXAreaChart::staticMetaObject);
+}
+
+TEST(LineChart, FewerThanTwoValuesDrawNothing)
+{
+    TCXLineChart c;
+    Frame(c);
+    TRecordingCanvas canvas(200, 100);
+    c.Draw(canvas, Plot);
+    c.Values()->Add(10, 10, QStringLiteral("only"));
+    Frame(c);
+    c.Draw(canvas, Plot);
+    EXPECT_TRUE(canvas.Calls().empty());
+}
+
+TEST(LineChart, StylesHiddenValuesAndTheOnePolyline)
+{
+    struct Case
+    {
+        TLineChartStyle Style;
+        bool HideMiddle;
+        QVector<QVector<QPointF>> Expected; // in axis units
+    };
+    const QVector<Case> cases = {
+        {TLineChartStyle::lsStraight, false, {{{0, 0}, {10, 50}, {20, 0}}}},
+        {TLineChartStyle::lsStairStep, false, {{{0, 0}, {10, 0}, {10, 50}, {20, 50}, {20, 0}}}},
+        {TLineChartStyle::lsStairStepInverted, false, {{{0, 0}, {0, 50}, {10, 50}, {10, 0}, {20, 0}}}},
+        // The segment that ends at a hidden value goes; the next starts at its point.
+        {TLineChartStyle::lsStraight, true, {{{10, 50}, {20, 0}}}},
+    };
+    for (const Case &k : cases)
+        for (bool fast : {true, false}) {
+            std::unique_ptr<TCXLineChart> c = fast ? std::make_unique<TCXLineChart>()
+                                                   : std::make_unique<TSegmentLineChart>();
+            c->SetOptions(TChartOptions{TChartOption::coShowInLegend});
+            c->SetLineStyle(k.Style);
+            c->Values()->Add(0, 0);
+            c->Values()->Add(10, 50)->SetVisible(!k.HideMiddle);
+            c->Values()->Add(20, 0);
+            Frame(*c);
+            TRecordingCanvas canvas(200, 100);
+            c->Draw(canvas, Plot);
+            QVector<TPolygon> expected;
+            for (const auto &line : k.Expected) {
+                TPolygon px;
+                for (const QPointF &p : line)
+                    px.append(Px(*c, p.x(), p.y()));
+                expected.append(px);
+            }
+            EXPECT_EQ(Strokes(canvas), expected) << int(k.Style) << " fast " << fast;
+            EXPECT_EQ(canvas.CallsOf("DrawPolyline").size(), fast ? 1u : 0u);
+            for (const TCanvasCall &call : canvas.Calls())
+                EXPECT_EQ(call.StrokeColor(), 0xFFD3D3D3u);
+        }
+}
+
+TEST(LineChart, ColoursAndLabelsPerValue)
+{
+    TCXLineChart c;
+    c.Values()->Add(0, 0, QStringLiteral("a"), 0xFFFF0000);
+    c.Values()->Add(10, 50, QStringLiteral("b"), 0xFF00FF00);
+    c.Values()->Add(20, 20, QString(), 0xFF0000FF);
+    Frame(c);
+    TRecordingCanvas canvas(200, 100);
+    canvas.SetFixedTextMetrics(10, 20);
+    c.Draw(canvas, Plot);
+    // Each segment in its end value's colour; labels over their points, raised by a line.
+    std::vector<TAlphaColor> colours;
+    for (const TCanvasCall &call : canvas.Calls())
+        if (call.Op != "FillText")
+            colours.push_back(call.StrokeColor());
+    EXPECT_EQ(colours, (std::vector<TAlphaColor>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
+    const std::vector<TCanvasCall> texts = canvas.CallsOf("FillText");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1].Text, "b");
+    EXPECT_NEAR(texts[1].Rect.center().x(), Px(c, 10, 50).x(), 1e-3);
+    EXPECT_NEAR(texts[1].Rect.center().y(), Px(c, 10, 50).y() - 20, 1e-3);
+    // A value with no pixel is left out; the line goes on from the value before.
+    c.Values()->Add(30, std::nan(""), QString(), 0xFF000000);
+    c.Values()->Add(40, 10, QString(), 0xFF000000);
+    Frame(c);
+    canvas.ClearCalls();
+    c.Draw(canvas, Plot);
+    const QVector<TPolygon> strokes = Strokes(canvas);
+    ASSERT_FALSE(strokes.isEmpty());
+    EXPECT_EQ(strokes.last().last(), Px(c, 40, 10));
+    EXPECT_EQ(strokes.last()[strokes.last().size() - 2], Px(c, 20, 20));
+}
+
+TEST(AreaChart, AreasReachTheBaselineAndAreOutlinedInThePen)
+{
+    for (bool both : {false, true})
+        for (bool origin : {false, true}) {
+            TCXAreaChart c;
+            if (both)
+                c.SetLineChartElements(TBasicCharts{TBasicChart::bcLine, TBasicChart::bcArea});
+            c.Values()->Add(0, 40, QString(), 0xFFFF0000);
+            c.Values()->Add(10, 60, QString(), 0xFF00FF00);
+            Frame(c);
+            c.VerticalAxis()->Grid()->SetOrigin(origin ? 20 : 0);
+            TRecordingCanvas canvas(200, 100);
+            c.Draw(canvas, Plot);
+            const std::vector<TCanvasCall> fills = canvas.CallsOf("FillPath");
+            ASSERT_EQ(fills.size(), 1u);
+            EXPECT_EQ(fills[0].FillColor(), 0xFF00FF00u);
+            const double base = origin ? Px(c, 0, 20).y() : Plot.bottom();
+            const QRectF box = fills[0].Path.boundingRect();
+            EXPECT_NEAR(box.bottom(), base, 1e-3) << both << origin;
+            EXPECT_NEAR(box.top(), Px(c, 10, 60).y(), 1e-3);
+            EXPECT_NEAR(box.left(), Px(c, 0, 0).x(), 1e-3);
+            EXPECT_NEAR(box.right(), Px(c, 10, 0).x(), 1e-3);
+            ASSERT_EQ(canvas.CallsOf("DrawPath").size(), 1u);
+            EXPECT_EQ(canvas.CallsOf("DrawPath")[0].StrokeColor(), 0xFFD3D3D3u);
+            EXPECT_TRUE(canvas.CallsOf("DrawPolyline").empty());
+        }
+}
+
+TEST(LineChart, CurvesPassThroughTheirValues)
+{
+    TCXLineChart c;
+    c.SetOptions(TChartOptions{TChartOption::coShowInLegend});
+    c.SetLineStyle(TLineChartStyle::lsCurveInterpolation);
+    c.Values()->Add(0, 0);
+    c.Values()->Add(10, 50);
+    c.Values()->Add(20, 0);
+    Frame(c);
+    TRecordingCanvas canvas(200, 100);
+    c.Draw(canvas, Plot);
+    const QVector<TPolygon> strokes = Strokes(canvas);
+    ASSERT_EQ(strokes.size(), 1);
+    EXPECT_GT(strokes[0].size(), 20);
+    EXPECT_TRUE(strokes[0].contains(Px(c, 10, 50)));
+    // Sampled by the pixel, the curve ends within a pixel of the last value.
+    EXPECT_LT(QLineF(strokes[0].last(), Px(c, 20, 0)).length(), 1);
+}
+
+TEST(LineChart, OnePolylinePaintsTheSegmentPicture)
+{
+    auto render = [](TCXLineChart &C) {
+        C.SetSize(800, 400);
+        C.SetOptions(TChartOptions{TChartOption::coShowInLegend});
+        C.Values()->BeginUpdate();
+        for (int i = 0; i < 20000; ++i)
+            C.Values()->Add(i, std::sin(i * 0.01) * 100 + std::sin(i * 0.37) * 20);
+        C.Values()->EndUpdate();
+        return RenderControl(&C, 1, 0xFFFFFFFF).convertToFormat(QImage::Format_ARGB32);
+    };
+    TCXLineChart fast;
+    TSegmentLineChart slow;
+    const QImage a = render(fast), b = render(slow);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_LE(MaxChannelDifference(a, b), 32);
+    // The line is there: the middle column holds pen-coloured pixels.
+    bool inked = false;
+    for (int y = 0; y < a.height(); ++y)
+        inked = inked || qRed(a.pixel(400, y)) < 0xE0;
+    EXPECT_TRUE(inked);
+}
+
+TEST(LineChart, PanelWithALineRoundTripsWithoutValues)
+{
+    TCXChartPanel root;
+    TCXChartPanel *p = &root;
+    p->SetName(QStringLiteral("ChartPanel1"));
+    auto *c = new TCXLineChart(&root);
+    c->SetName(QStringLiteral("Line1"));
+    c->SetLineStyle(TLineChartStyle::lsStairStep);
+    c->SetPanel(p);
+    c->CreatePreviewValues();
+    EXPECT_EQ(c->Values()->Count(), 5);
+    const QString text = ComponentToText(&root);
+    const QString block = text.mid(text.indexOf("object Line1"));
+    EXPECT_TRUE(block.contains("LineStyle = lsStairStep")) << text.toStdString();
+    EXPECT_FALSE(block.contains("  Options")) << block.toStdString();
+    EXPECT_FALSE(block.contains("Values")) << block.toStdString();
+    std::unique_ptr<TComponent> back(ComponentFromText(text));
+    ASSERT_NE(back, nullptr);
+    auto *d = back->FindComponent(QStringLiteral("Line1"));
+    auto *line = qobject_cast<TCXLineChart *>(d);
+    ASSERT_NE(line, nullptr) << text.toStdString();
+    EXPECT_EQ(line->LineStyle(), TLineChartStyle::lsStairStep);
+    EXPECT_EQ(line->Values()->Count(), 0);
+    EXPECT_NE(line->Panel(), nullptr);
+    EXPECT_EQ(ComponentToText(back.get()), text);
+}
