@@ -63,7 +63,7 @@ TCX2DChartValue *TCX2DChartValues::Add(double X, double Y, const QString &Captio
 
 TCX2DChartValue *TCX2DChartValues::Add(double Value, const QString &Caption, TAlphaColor Color)
 {
-    const double x = Count() > 0 ? GetMaxValue(FXDim) : 0;
+    const double x = Count() > 0 ? LargestX() : 0;
     return Add(std::isfinite(x) ? x : 0, Value, Caption, Color);
 }
 

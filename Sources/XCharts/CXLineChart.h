@@ -55,6 +55,9 @@ public:
     using TCXChartValues::Add;
 
 protected:
+    // The largest X the values hold, as a new value placed by height alone takes it.
+    virtual double LargestX() const { return GetMaxValue(FXDim); }
+
     int FXDim = 0;
     int FYDim = 1;
 };

@@ -4,6 +4,7 @@
 #include "CXChartPanel.h"
 #include "CXLineChart.h"
 #include "CXPieChart.h"
+#include "CXPointChart.h"
 #include "CXGraphics.h"
 #include "CXPathData.h"
 #include "ClassRegistry.h"
@@ -17,8 +18,10 @@ void RegisterChartClasses()
     // The registry's order decides which class a chart type finds first.
     RegisterChartClass<TCXChart>();
     RegisterChartClass<TCXPieChart>();
+    RegisterChartClass<TCXPointChart>();
     RegisterChartClass<TCXLineChart>();
     RegisterChartClass<TCXAreaChart>();
+    RegisterChartClass<TCXScatterChart>();
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "LineStyle", QStringLiteral("lsStraight"));
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "Options",
                             QStringLiteral("[coColorEachPoint, coShowInLegend, coLabelEachPoint]"));
@@ -26,6 +29,18 @@ void RegisterChartClasses()
     RegisterPropertyDefaults(&TCXPieChart::staticMetaObject,
                              {{"Offset", 0}, {"OuterRadius", 1.0}, {"Origin.X", 0.0}, {"Origin.Y", 0.0}});
     RegisterPropertyDefault(&TCXPieChartValue::staticMetaObject, "Explode", 0.0);
+    RegisterPropertyDefaults(&TCXChartPointInfo::staticMetaObject,
+                             {{"DefaultStyle", QStringLiteral("ssRectangle")},
+                              {"Style", QStringLiteral("ssRectangle")},
+                              {"Height", 10.0},
+                              {"Width", 10.0}});
+    RegisterPropertyDefaults(&TCXPointChart::staticMetaObject, {{"FixedSizePoints", false},
+                                                                {"LineChartElements", QStringLiteral("[]")},
+                                                                {"LineStyle", QStringLiteral("lsStraight")}});
+    RegisterPropertyDefaults(&TCXScatterChart::staticMetaObject,
+                             {{"FixedSizePoints", false},
+                              {"LineChartElements", QStringLiteral("[bcArea]")},
+                              {"LineStyle", QStringLiteral("lsCurveInterpolation")}});
     RegisterPropertyDefault(&TCXPathData::staticMetaObject, "FormatStr", TCXPathData::DefaultFormatStr);
     RegisterPropertyDefault(&TCXDeltaFont::staticMetaObject, "Deltas", QStringLiteral("[]"));
     RegisterStoredCondition(&TCXChartValue::staticMetaObject, "Color", [](const QObject *o) {

@@ -6,6 +6,7 @@
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
 #include "ImageCompare.h"
+#include "ChartFrame.h"
 #include "RecordingCanvas.h"
 #include "Render.h"
 #include <gtest/gtest.h>
@@ -25,16 +26,9 @@ protected:
 
 const TRectF Plot(0, 0, 200, 100);
 
-// Fixed axes of 0..100 both ways on Plot, ranges and visible window up to date.
 void Frame(TCXCustomChart &C)
 {
-    for (TChartAxis *a : {C.HorizontalAxis(), C.VerticalAxis()}) {
-        a->SetOptions(a->Options() - TAxisOptions{TAxisOption::axAutomaticMinimum, TAxisOption::axAutomaticMaximum});
-        a->SetMinimum(0);
-        a->SetMaximum(100);
-        a->UpdateRange();
-    }
-    C.CalcVisibleRange(C.HorizontalAxis());
+    FixedAxes(C);
 }
 
 TPointF Px(const TCXCustomLineChart &C, double X, double Y)
