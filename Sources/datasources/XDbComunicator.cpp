@@ -54,6 +54,25 @@ bool TXDbComunicator::Active() const
     return FDataSet && FDataSet->Active();
 }
 
+QList<QStringList> TXDbComunicator::ReadRows(const QStringList &Fields) const
+{
+    std::lock_guard lock(FDataLock);
+    QList<QStringList> Rows;
+    if (!FDataSet || !FDataSet->Active())
+        return Rows;
+    const std::unique_ptr<TDbRecordSet> Cursor = FDataSet->CloneCursor();
+    QList<int> Columns;
+    for (const QString &Field : Fields)
+        Columns.append(Cursor->FieldIndex(Field));
+    for (Cursor->First(); !Cursor->Eof(); Cursor->Next()) {
+        QStringList Row;
+        for (int Column : Columns)
+            Row.append(VarToStr(Cursor->Value(Column)));
+        Rows.append(Row);
+    }
+    return Rows;
+}
+
 void TXDbComunicator::ToDbTag(TXDbTag *Tag, const QVariant &Value)
 {
     std::lock_guard lock(FDataLock);

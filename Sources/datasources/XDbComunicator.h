@@ -79,6 +79,10 @@ public:
     Q_INVOKABLE virtual QVariant RecordCount();
     // The tags' links in list order, then OnChangeRecord; nothing without a record set.
     void RunOnChange();
+    // The values of Fields in every row, as texts, read through a cursor of its own under the
+    // source's lock, so its current record does not move (readers on other threads, such as the
+    // web server's user checks). None while the source is not open; raises "Field <name> not found".
+    QList<QStringList> ReadRows(const QStringList &Fields) const;
 
 protected:
     // The parameters of the request the source's parent serves, copied into the query's

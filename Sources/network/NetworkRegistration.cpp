@@ -14,6 +14,7 @@
 #include "XTCPServer.h"
 #include "XMqttClient.h"
 #include "XMqttTag.h"
+#include "XUserMenager.h"
 #include "XUtilsLib.h"
 
 void RegisterNetworkClasses()
@@ -60,6 +61,21 @@ void RegisterNetworkClasses()
                              QStringLiteral("TXJTServer"), QStringLiteral("TXQuery"), QStringLiteral("TXReport"),
                              QStringLiteral("TXfReport"), QStringLiteral("TXLabel"), QStringLiteral("TXLangLinkValues")}});
     RegisterHTTPApiMethodScriptModule();
+    RegisterDesignClass<TXUserMenager>(
+        {.Caption = QStringLiteral("User Menager"),
+         .AllowedChildren = {eventCommand, QStringLiteral("TXUserGroup")},
+         .SpecialProperties = {QStringLiteral("TXUserMenager.DBTagUser"), QStringLiteral("TXUserMenager.DBTagPassword"),
+                               QStringLiteral("TXUserMenager.DBTagGroup")}});
+    RegisterDesignClass<TXUserGroup>({.AllowedChildren = {QStringLiteral("TXUserGroup"), QStringLiteral("TXUserAccess"),
+                                                          QStringLiteral("TXUserHtmlAccess"), QStringLiteral("TXHttpApiAccess"),
+                                                          QStringLiteral("TXLabel")}});
+    RegisterDesignClass<TXHttpApiAccess>(
+        {.Caption = QStringLiteral("HTTP Api Access"), .SpecialProperties = {QStringLiteral("TXHttpApiAccess.RefObject")}});
+    // Streamed, with the reference's button, but in no class list.
+    RegisterClass<TXUserAccess>();
+    AddDesignClassEntries(QStringLiteral("TXUserAccess"),
+                          {.Platforms = {}, .SpecialProperties = {QStringLiteral("TXUserAccess.RefObject")}});
+    RegisterClass<TXUserHtmlAccess>();
     CurlGlobalInit();
     RegisterDesignClass<TXHTTPClient>(
         {.Caption = QStringLiteral("HTTP Client"), .AllowedChildren = {QStringLiteral("TXHTTPCParam"), eventCommand}});

@@ -17,6 +17,7 @@
 #include "XHTTPServer.h"
 #include "XJsonParser.h"
 #include "XScheme.h"
+#include "XUserMenager.h"
 #include "XUtilsLib.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,32 @@ TEST(WebServerDesign, RegistrationsPropertiesByAuthorizationAndANewMethod)
     EXPECT_TRUE(WaitUntil([&] { return !opened.isEmpty(); }));
     SetShellOpenHandler(nullptr);
     EXPECT_EQ(opened, QStringList{"http://127.0.0.1:90/API7"});
+}
+
+TEST(UserRightsDesign, RegistrationsAndANewGroup)
+{
+    TDesignerRegistries designer([] { RegisterNetworkClasses(); });
+    EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXUserMenager")), "User Menager");
+    EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXHttpApiAccess")), "HTTP Api Access");
+    EXPECT_EQ(ClassCaptionMap()->Values(QStringLiteral("TXUserGroup")), "");
+    EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXUserMenager"), QStringLiteral("TXUserGroup")));
+    EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXUserMenager"), QStringLiteral("TXUserAccess")));
+    for (const char *Child : {"TXUserGroup", "TXUserAccess", "TXUserHtmlAccess", "TXHttpApiAccess", "TXLabel"})
+        EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXUserGroup"), QString::fromLatin1(Child))) << Child;
+    for (const char *Entry : {"TXUserMenager.DBTagUser", "TXUserMenager.DBTagPassword", "TXUserMenager.DBTagGroup",
+                              "TXUserAccess.RefObject", "TXHttpApiAccess.RefObject"})
+        EXPECT_GE(SpecialPropertyList()->IndexOf(QString::fromLatin1(Entry)), 0) << Entry;
+
+    TXScheme scheme;
+    auto *group = new TXUserGroup(&scheme);
+    group->SetName(QStringLiteral("UserGroup12"));
+    group->SetParent(&scheme);
+    EXPECT_EQ(group->GroupName(), "G1");
+    group->IDDoAfterNew();
+    EXPECT_EQ(group->GroupName(), "G12");
+    auto *item = new TXUserHtmlAccess(&scheme);
+    item->SetName(QStringLiteral("Html1"));
+    EXPECT_EQ(item->IDGetShortInfo(), "Html1 ~>   Access ");
 }
 
 } // namespace
