@@ -54,7 +54,8 @@ bool TXDbComunicator::Active() const
     return FDataSet && FDataSet->Active();
 }
 
-QList<QStringList> TXDbComunicator::ReadRows(const QStringList &Fields) const
+QList<QStringList> TXDbComunicator::ReadRows(const QStringList &Fields,
+                                             const std::function<bool(const QString &First)> &Keep) const
 {
     std::lock_guard lock(FDataLock);
     QList<QStringList> Rows;
@@ -66,9 +67,14 @@ QList<QStringList> TXDbComunicator::ReadRows(const QStringList &Fields) const
         Columns.append(Cursor->FieldIndex(Field));
     for (Cursor->First(); !Cursor->Eof(); Cursor->Next()) {
         QStringList Row;
-        for (int Column : Columns)
-            Row.append(VarToStr(Cursor->Value(Column)));
-        Rows.append(Row);
+        for (int Column : Columns) {
+            const QVariant Value = Cursor->Value(Column);
+            Row.append(Value.typeId() == QMetaType::QString ? Value.toString() : VarToStr(Value));
+            if (Keep && Row.size() == 1 && !Keep(Row.first()))
+                break;
+        }
+        if (Row.size() == Columns.size())
+            Rows.append(Row);
     }
     return Rows;
 }

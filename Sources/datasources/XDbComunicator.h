@@ -20,6 +20,7 @@
 
 #include <QPointer>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -81,8 +82,10 @@ public:
     void RunOnChange();
     // The values of Fields in every row, as texts, read through a cursor of its own under the
     // source's lock, so its current record does not move (readers on other threads, such as the
-    // web server's user checks). None while the source is not open; raises "Field <name> not found".
-    QList<QStringList> ReadRows(const QStringList &Fields) const;
+    // web server's user checks); with Keep, only the rows whose first field it keeps. None while
+    // the source is not open; raises "Field <name> not found".
+    QList<QStringList> ReadRows(const QStringList &Fields,
+                                const std::function<bool(const QString &First)> &Keep = {}) const;
 
 protected:
     // The parameters of the request the source's parent serves, copied into the query's

@@ -2,7 +2,7 @@
 #include "ProjectPassword.h"
 #include <QByteArray>
 #include <QHash>
-#include <QMessageAuthenticationCode>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <atomic>
 #include <chrono>
@@ -59,13 +59,16 @@ public:
     }
     QByteArray KeyOf(const QString &Given, const QString &Stored) const
     {
-        QMessageAuthenticationCode Mac(QCryptographicHash::Sha256, FKey);
+        // The secret key first, then the stored value's length: no two pairs of texts share
+        // their input, and without the key nobody can tell which pair a memory entry is.
+        QCryptographicHash Hash(QCryptographicHash::Sha256);
         const QByteArray S = Stored.toUtf8();
-        Mac.addData(QByteArray::number(S.size()));
-        Mac.addData("\0", 1);
-        Mac.addData(S);
-        Mac.addData(Given.toUtf8());
-        return Mac.result();
+        Hash.addData(FKey);
+        Hash.addData(QByteArray::number(S.size()));
+        Hash.addData(QByteArrayView("\0", 1));
+        Hash.addData(S);
+        Hash.addData(Given.toUtf8());
+        return Hash.result();
     }
     bool Holds(const QByteArray &Key)
     {

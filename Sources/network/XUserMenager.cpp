@@ -14,7 +14,6 @@
 #include "Strings.h"
 #include "TextHelpers.h"
 #include "Variants.h"
-#include <QRegularExpression>
 
 namespace {
 
@@ -59,11 +58,73 @@ std::optional<TObjectListResult> PickAccessObject(TFmxObject *Asker, const QStri
 
 } // namespace
 
+namespace {
+
+// Matches Name[N...] against Mask[M...]; "*" backtracks to the last star only (enough for one
+// run of any length at a time), so a match costs at most the product of the two lengths.
+bool MaskMatchesFrom(QStringView Mask, QStringView Name)
+{
+    qsizetype M = 0, N = 0, StarM = -1, StarN = 0;
+    while (N < Name.size()) {
+        if (M < Mask.size()) {
+            const QChar C = Mask[M];
+            if (C == u'*') {
+                StarM = M++;
+                StarN = N;
+                continue;
+            }
+            if (C == u'[') {
+                // A set: "[abc]", ranges "[a-c]", "[!...]" for none of them; an unclosed "[" is
+                // a plain character.
+                const qsizetype Close = Mask.indexOf(u']', M + 2);
+                if (Close > M) {
+                    qsizetype I = M + 1;
+                    const bool Negated = Mask[I] == u'!';
+                    if (Negated)
+                        ++I;
+                    const QChar Ch = Name[N].toCaseFolded();
+                    bool In = false;
+                    for (; I < Close; ++I) {
+                        const QChar Low = Mask[I].toCaseFolded();
+                        if (I + 2 < Close && Mask[I + 1] == u'-') {
+                            const QChar High = Mask[I + 2].toCaseFolded();
+                            In = In || (Ch >= Low && Ch <= High);
+                            I += 2;
+                        } else {
+                            In = In || Ch == Low;
+                        }
+                    }
+                    if (In != Negated) {
+                        M = Close + 1;
+                        ++N;
+                        continue;
+                    }
+                } else if (Name[N].toCaseFolded() == C) {
+                    ++M;
+                    ++N;
+                    continue;
+                }
+            } else if (C == u'?' || C.toCaseFolded() == Name[N].toCaseFolded()) {
+                ++M;
+                ++N;
+                continue;
+            }
+        }
+        if (StarM < 0)
+            return false;
+        M = StarM + 1;
+        N = ++StarN;
+    }
+    while (M < Mask.size() && Mask[M] == u'*')
+        ++M;
+    return M == Mask.size();
+}
+
+} // namespace
+
 bool FileMaskMatches(const QString &Mask, const QString &FileName)
 {
-    const QRegularExpression Pattern(QRegularExpression::wildcardToRegularExpression(Mask),
-                                     QRegularExpression::CaseInsensitiveOption);
-    return Pattern.isValid() && Pattern.match(FileName).hasMatch();
+    return MaskMatchesFrom(Mask, FileName);
 }
 
 // --- the user manager ------------------------------------------------------------------------------
@@ -174,17 +235,18 @@ bool TXUserMenager::WebUserGroup(const QString &UName, const QString &UPassword,
     TXDbComunicator *Data = Source();
     if (!Data)
         return false;
+    const QString User = UName.trimmed();
+    const QString Password = UPassword.trimmed();
     QList<QStringList> Rows;
     {
         // The rows are copied under the lock; the passwords are checked after it, so parallel
         // requests do not queue behind one derivation.
         std::lock_guard Guard(FLock);
-        Rows = Data->ReadRows({FDBTagUser->FieldName(), FDBTagPassword->FieldName(), FDBTagGroup->FieldName()});
+        Rows = Data->ReadRows({FDBTagUser->FieldName(), FDBTagPassword->FieldName(), FDBTagGroup->FieldName()},
+                              [&User](const QString &Name) { return Name.trimmed() == User; });
     }
-    const QString User = UName.trimmed();
-    const QString Password = UPassword.trimmed();
     for (const QStringList &Row : Rows)
-        if (Row.value(0).trimmed() == User && CheckPassword(Password, Row.value(1).trimmed())) {
+        if (CheckPassword(Password, Row.value(1).trimmed())) {
             Group = Row.value(2).trimmed();
             return true;
         }

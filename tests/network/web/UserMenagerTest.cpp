@@ -317,7 +317,9 @@ TEST(UserRightsMasks, FileMasksIgnoreCaseAndKnowSetsAndRanges)
     for (const Case &C : {Case{"*.html", "Index.HTML", true}, Case{"page?.htm", "page1.htm", true},
                           Case{"page?.htm", "page10.htm", false}, Case{"[a-c]*.htm", "b.htm", true},
                           Case{"[a-c]*.htm", "d.htm", false}, Case{"index*.html", "index.htm", false},
-                          Case{"*", "anything.txt", true}})
+                          Case{"*", "anything.txt", true}, Case{"[!a]*.htm", "a.htm", false},
+                          Case{"[!a]*.htm", "b.htm", true}, Case{"*a*b.html", "xxaxxab.HTML", true},
+                          Case{"*a*b.html", "xxbxxa.html", false}, Case{"a[.htm", "a[.htm", true}})
         EXPECT_EQ(FileMaskMatches(QLatin1String(C.Mask), QLatin1String(C.File)), C.Match) << C.Mask << " " << C.File;
 }
 
