@@ -3,6 +3,7 @@
 #include "PDFLibPlatformServices.h"
 #include "PDFLib.h"
 #include "PDFRichTextLib.h"
+#include "pdfPersistence.h"
 
 namespace {
 // The services this library registered (a service already registered under a GUID is kept and
@@ -30,6 +31,7 @@ void RegisterService(const char *AGUID, IInterfacePtr &AHolder)
 void RegisterPdfLibServices()
 {
     TpdfPDFLibPlatformServices::Restart();
+    RegisterPdfPersistentClasses();
     RegisterService<TpdfGeneralPDFGraphicsLibService>(IpdfPDFGraphicsLibGeneralService::GUID, g_graphicsLibService);
     RegisterService<TpdfGeneralPDFRichTextLibService>(IpdfPDFRichTextLibService::GUID, g_richTextLibService);
     RegisterService<TpdfGeneralPDFLibService>(IpdfPDFLibGeneralService::GUID, g_pdfLibService);

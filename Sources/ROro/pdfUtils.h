@@ -11,11 +11,14 @@
 //
 // Threads: no routine keeps shared mutable state, so any thread may call them. OpenFile and
 // OpenURL hand the request to the desktop opener, which runs on the UI thread.
+#include "DateUtils.h"
 #include "UiTypes.h"
 #include <QBuffer>
 #include <QIODevice>
 #include <QString>
+#include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TBitmap;
@@ -30,6 +33,16 @@ ushort pdfAsciiUpper(ushort c);
 QString pdfAsciiUpper(QStringView s);
 // True when ASub stands at the 0-based APos of AText, ASCII-caseless.
 bool pdfAsciiCaselessAt(QStringView AText, qsizetype APos, QStringView ASub);
+
+class TpdfBitmap;
+// A character set: characters in order, duplicates allowed.
+using TpdfUtilsCharSet = QList<QChar>;
+// Hears the final file name and whether the user confirmed the dialog.
+using TpdfUtilsFileCallBackEvent = std::function<void(const QString &AFileName, bool AConfirmed)>;
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes = 0x1, mbNo = 0x2, mbOK = 0x4, mbCancel = 0x8, mbAbort = 0x10, mbRetry = 0x20, mbIgnore = 0x40,
+                  mbAll = 0x80, mbNoToAll = 0x100, mbYesToAll = 0x200, mbHelp = 0x400, mbClose = 0x800 };
+using TMsgDlgButtons = int;
 
 class TpdfUtils
 {
@@ -126,4 +139,96 @@ public:
 
     // Debugger output on other platforms; nothing here.
     static void Log(const QString &) {}
+    // --- fields, filters and character sets ---
+    // Clears AStrings and fills it with the fields of AInput separated by ADelimiter (strict: blanks
+    // are ordinary characters; a field starting with a double quote runs to its closing quote, two
+    // quotes inside standing for one); with AClearEmptyStrings the empty fields are dropped.
+    static void Split(QChar ADelimiter, const QString &AInput, TStrings *AStrings, bool AClearEmptyStrings);
+    // Every blank outside double quotes removed.
+    static QString StripLogicSpaces(const QString &AValue);
+    // Every thousands separator of the process-wide format settings removed.
+    static QString StripThousandSep(const QString &ps);
+    // 1-based position of the ")" that balances the "(" seen before it; 0 when none does.
+    static int ClosingParenthesis(const QString &s1);
+    // The first character of AValue in ACharset outside double quotes, with its 1-based position
+    // in spos; the zero character and -1 when there is none.
+    static QChar FirstChar(const TpdfUtilsCharSet &ACharset, const QString &AValue, int &spos);
+    static TpdfUtilsCharSet NumericCharSet();
+    static TpdfUtilsCharSet AlphaCharSet();
+    static TpdfUtilsCharSet CreateCharSet(const QString &AValue);
+    static TpdfUtilsCharSet AddCharSet(const TpdfUtilsCharSet &ACharSet1, const TpdfUtilsCharSet &ACharSet2);
+    static TpdfUtilsCharSet SubCharSet(const TpdfUtilsCharSet &ACharSet1, const TpdfUtilsCharSet &ACharSet2);
+    static bool CharInSet(QChar ch, const TpdfUtilsCharSet &ACharSet);
+
+    // The filter matcher: ">x", ">=x", "<x", "<=x" compare numbers, dates or texts; "!" negates;
+    // "*" and "?" are wildcards; "&" and "^" combine the comparisons.
+    static bool Matches(const QString &s0a, const QString &s1a);
+    // Matches, upper-casing the ASCII letters of both first unless ACaseSensitive.
+    static bool MatchStr(const QString &AValue1, const QString &AValue2, bool ACaseSensitive);
+    // A pattern of MatchStr terms joined by "&" (and), "|", ";" or "^" (or) and parentheses,
+    // taken strictly from left to right.
+    static bool MatchStrEx(const QString &AValue1, const QString &AValue2, bool ACaseSensitive);
+
+    // --- JSON strings, encodings and scrambling ---
+    // Quote, backslash, backspace, form feed, line feed, carriage return and tab as "\u00XX",
+    // every character from code 128 as "\u" and four upper-case hexadecimal digits.
+    static QString EscapeString(const QString &AValue);
+    // The inverse: only "\\" and "\uXXXX" are accepted ("Unexpected end of string",
+    // "Invalid code at position N" otherwise).
+    static QString UnescapeString(const QString &AValue);
+    // UTF-8 bytes, "-", ".", digits, letters and "_" kept, every other byte as "%XX".
+    static QString URLEncode(const QString &AURL);
+    // "%XX" with upper-case digits only; the bytes read as UTF-8, control characters and blanks
+    // at both ends trimmed.
+    static QString URLDecode(const QString &AURL);
+    // Base64 (with AURL the URL-safe alphabet, padding added).
+    static QByteArray Decode64ToBytes(const QString &AValue, bool AURL);
+    // Each pair of hexadecimal digits one byte (a last unpaired digit is ignored); EConvertError
+    // for a pair that is no number.
+    static QByteArray HexStrToBytes(const QString &AValue);
+    // The stream's bytes from its start as upper-case hexadecimal.
+    static QString SaveStreamToHexStr(QIODevice *AStream);
+    // The decoded bytes written at the stream's position.
+    static void LoadStreamFromHexStr(const QString &AHexStr, QIODevice *AStream);
+    // The bitmap as PNG in hexadecimal; empty for an empty bitmap.
+    static QString SaveBitmapToHexStr(const TBitmap *ABitmap);
+    // Decodes and loads the bitmap; data holding ";base64," loads nothing.
+    static void LoadBitmapFromHexStr(const QString &AHexStr, TBitmap *ABitmap);
+    static std::unique_ptr<TpdfBitmap> CreateBitmapFromHexStr(const QString &AHexStr);
+    // The library's reversible scramble of the low five bits of each character's low byte
+    // (applying it twice restores any text below code 256). Not encryption.
+    static QString EnDeCrypt(const QString &AValue);
+
+    // --- numbers and dates ---
+    // "512 Bytes", "1.50 KB" ... "TB" (the process-wide decimal separator); empty for -1 or less.
+    static QString FormatBytesAsString(double ASize);
+    // A date (and optional time) in the process-wide short date order and separators.
+    static bool IsDate(const QString &AValue, TDateTime &ADate);
+    // Seconds since 1970-01-01 00:00 UTC as a date-time value (UTC, no local time).
+    static TDateTime EpochToDateTime(const QString &AEpoch);
+
+    // --- dialogs and the rest ---
+    // A save dialog (filter AFilter, overwrite prompt) starting at AFileName's folder (else the
+    // documents folder); a chosen name without extension gets AFileName's. ACallBack, when given,
+    // hears the final name and whether the user confirmed. UI thread only.
+    static bool SaveFile(QString &AFileName, const QString &AFilter, const TpdfUtilsFileCallBackEvent &ACallBack = {});
+    // An open dialog for an existing file, starting at ADefaultFolder (else the documents folder).
+    static bool SelectFile(QString &AFileName, const QString &ADefaultFolder, const QString &AFilter,
+                           const TpdfUtilsFileCallBackEvent &ACallBack = {});
+    // A modal message box, Yes the default button; the modal result. UI thread only.
+    static int Message(const QString &AMessage);
+    static int Message(const QString &AMessage, TMsgDlgType ADialogType, TMsgDlgButtons AButtons, int AHelpContext);
+    // Downloads nothing on this platform: always nullptr.
+    static std::unique_ptr<QBuffer> DownloadImage(const QString &AURL);
+    // A copy of the component without owner, made by the component stream (its name is empty
+    // while it is written). The caller owns it.
+    static TComponent *Clone(TComponent *AComponent);
+    // The names of the clipboard formats of this platform.
+    static QStringList ClipboardFormatNames();
+
+    // Tests answer the dialogs through these (nullptr shows the real ones).
+    using TFileDialogHook = std::function<bool(bool ASave, const QString &AFolder, const QString &AName,
+                                               const QString &AFilter, QString &AChosen)>;
+    using TMessageHook = std::function<int(const QString &AMessage, TMsgDlgType ADialogType, TMsgDlgButtons AButtons)>;
+    static void SetDialogHooks(TFileDialogHook AFileHook, TMessageHook AMessageHook);
 };

@@ -4,6 +4,9 @@
 #include "GeneralPDFLib.h"
 #include "WaitUntil.h"
 #include "pdfGraphics.h"
+#include "NumberFormat.h"
+#include "pdfGraphicsTypes.h"
+#include "pdfPersistence.h"
 #include "pdfUtils.h"
 #include <QApplication>
 #include <QFile>
@@ -59,4 +62,43 @@ TEST(PdfThreads, DrawsOnItsOwnBitmapOnAnyThread)
     worker.join();
     EXPECT_EQ(inside, 0xFF00FF00u);
     EXPECT_EQ(outside, 0u);
+}
+
+TEST(PdfThreads, SettingsSaveAndLoadUsePointsWhileOtherThreadsKeepTheLocale)
+{
+    TFormatSettings Comma;
+    Comma.DecimalSeparator = QLatin1Char(',');
+    Comma.ThousandSeparator = QLatin1Char('.');
+    TFormatSettingsPin pin(Comma);
+    std::atomic<bool> stop = false;
+    std::atomic<int> wrong = 0, seen = 0;
+    std::thread formatter([&] {
+        while (!stop) {
+            if (FloatToStr(1.5) != QLatin1String("1,5"))
+                ++wrong;
+            ++seen;
+        }
+    });
+    QString json;
+    float read = 0;
+    QString failure;
+    for (int i = 0; i < 200 && failure.isEmpty(); ++i) try {
+        TpdfGraphicsFill fill;
+        fill.SetOpacity(0.5f);
+        json = pdfToJSON(&fill);
+        TpdfGraphicsFill copy;
+        copy.SetOpacity(1);
+        pdfFromJSON(&copy, json);
+        read = copy.Opacity();
+    } catch (const Exception &E) {
+        failure = E.Message();
+    }
+    const bool formatted = WaitUntil([&] { return seen > 0; });
+    stop = true;
+    formatter.join();
+    EXPECT_TRUE(formatted);
+    EXPECT_EQ(failure, QString());
+    EXPECT_TRUE(json.contains(QLatin1String("\"Opacity\":0.5"))) << json.toStdString();
+    EXPECT_EQ(read, 0.5f);
+    EXPECT_EQ(wrong, 0);
 }
