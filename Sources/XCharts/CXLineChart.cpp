@@ -55,7 +55,8 @@ TCX2DChartValues::TCX2DChartValues(TCXCustomChart *AOwner, TValueClass ValueClas
 
 TCX2DChartValue *TCX2DChartValues::Add(double X, double Y, const QString &Caption, TAlphaColor Color)
 {
-    TCXChartValueTypeArray numbers(DimensionCount(), 0.0);
+    // Only X and Y: further dimensions keep what the new value starts with (a shape's size).
+    TCXChartValueTypeArray numbers(std::max(FXDim, FYDim) + 1, 0.0);
     numbers[FXDim] = X;
     numbers[FYDim] = Y;
     return static_cast<TCX2DChartValue *>(TCXChartValues::Add(numbers, Caption, Color));

@@ -5,6 +5,7 @@
 #include "CXLineChart.h"
 #include "CXPieChart.h"
 #include "CXPointChart.h"
+#include "CXShapeChart.h"
 #include "CXGraphics.h"
 #include "CXPathData.h"
 #include "ClassRegistry.h"
@@ -21,6 +22,7 @@ void RegisterChartClasses()
     RegisterChartClass<TCXPointChart>();
     RegisterChartClass<TCXLineChart>();
     RegisterChartClass<TCXAreaChart>();
+    RegisterChartClass<TCXShapeChart>();
     RegisterChartClass<TCXScatterChart>();
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "LineStyle", QStringLiteral("lsStraight"));
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "Options",
@@ -34,6 +36,11 @@ void RegisterChartClasses()
                               {"Style", QStringLiteral("ssRectangle")},
                               {"Height", 10.0},
                               {"Width", 10.0}});
+    RegisterPropertyDefaults(&TCXDefaultShape::staticMetaObject, {{"Height", 25.0},
+                                                                  {"Width", 25.0},
+                                                                  {"Alignment", QStringLiteral("taCentered")}});
+    RegisterPropertyDefaults(&TCXShapeChartValue::staticMetaObject,
+                             {{"Style", QStringLiteral("ssRectangle")}, {"Alignment", QStringLiteral("taCentered")}});
     RegisterPropertyDefaults(&TCXPointChart::staticMetaObject, {{"FixedSizePoints", false},
                                                                 {"LineChartElements", QStringLiteral("[]")},
                                                                 {"LineStyle", QStringLiteral("lsStraight")}});
