@@ -93,6 +93,8 @@ struct TLine
     float Height = 0;
     float SubExtra = 0, SupExtra = 0;
     float Raise = 0;
+    // The width of the blanks that end the line's last piece.
+    float TrailingBlank = 0;
     // A link piece under the test x in the measuring pass.
     bool LinkCandidate = false;
     QString LinkTarget;
@@ -128,14 +130,23 @@ public:
                 break;
             if (!m_in.MeasureOnly && top + m_baseHeight > area.bottom() + 1)
                 break;
-            const TLine measured = Pass(pos, area.left(), top, area, true);
+            // Lines run beside a floating picture until they pass its bottom.
+            TRectF lineArea = area;
+            if (m_float.Side != 0 && top < m_float.Bottom) {
+                if (m_float.Side == 1)
+                    lineArea.setLeft(std::min(area.right(), area.left() + m_float.Width));
+                else
+                    lineArea.setRight(std::max(area.left(), area.right() - m_float.Width));
+            }
+            const TLine measured = Pass(pos, lineArea.left(), top, lineArea, true);
             float lineHeight = measured.Height + float(m_in.LineSpacing);
-            TRectF lineRect = pdfRect(area.left(), top, area.right(), top + lineHeight + measured.SubExtra + measured.SupExtra);
+            TRectF lineRect =
+                pdfRect(lineArea.left(), top, lineArea.right(), top + lineHeight + measured.SubExtra + measured.SupExtra);
             const TStyle after = Current();
-            if (after.Align == 1 && area.right() - measured.Width > area.left())
-                lineRect.setLeft(area.right() - measured.Width);
-            else if (after.Align == 2 && area.width() - measured.Width > 0)
-                lineRect.setLeft(area.left() + (area.width() - measured.Width) / 2);
+            if (after.Align == 1 && lineArea.right() - measured.Width > lineArea.left())
+                lineRect.setLeft(lineArea.right() - measured.Width);
+            else if (after.Align == 2 && lineArea.width() - measured.Width > 0)
+                lineRect.setLeft(lineArea.left() + (lineArea.width() - measured.Width) / 2);
             lineRect.translate(after.Indent, 0);
             if (!m_in.MeasureOnly) {
                 Apply(style);
@@ -154,11 +165,13 @@ public:
             const double advance = lineRect.height();
             top += advance;
             height += advance;
-            widest = std::max(widest, measured.Width);
+            widest = std::max(widest, measured.Width - measured.TrailingBlank);
             ++m_out.Lines;
             pos = std::max(measured.End, pos + 1);
             style = Current();
         }
+        if (m_float.Side != 0)
+            height = std::max(height, m_float.Bottom - area.top());
         m_out.Width = widest > 0 ? widest + 2 : 0;
         m_out.Height = height > 0 ? float(height) : m_baseHeight;
         if (m_out.Height == 0)
@@ -247,10 +260,9 @@ private:
     {
         TLine line;
         m_controlHit = false;
-        const TRectF area = m_in.Area;
         double x = ALeft;
         float used = 0;
-        const double available = area.width();
+        const double available = ALine.width();
         int itemsOnLine = 0;
         bool placed = false;
         qsizetype p = APos;
@@ -316,10 +328,23 @@ private:
             }
             x += w;
             used = float(x - ALeft);
+            line.TrailingBlank = AMeasure ? TrailingBlank(piece, w) : 0;
         }
         line.End = p;
         line.Width = used;
         return line;
+    }
+
+    // The width of the blanks that end the piece, in the font it is drawn in.
+    float TrailingBlank(const QString &APiece, float AWidth)
+    {
+        qsizetype n = APiece.size();
+        while (n > 0 && APiece[n - 1] == QLatin1Char(' '))
+            --n;
+        if (n == APiece.size())
+            return 0;
+        const double rest = n > 0 ? m_g.CalculateText(APiece.left(n), pdfRect(0, 0, 10000, 10000), false, false).width() : 0;
+        return std::max(0.0f, AWidth - float(rest));
     }
 
     void DrawPiece(const QString &APiece, const TRectF &R, double ATop)
@@ -708,6 +733,7 @@ private:
         const double w = size.width(), h = size.height();
         const QString floating = t.Value("FLOAT");
         const double areaWidth = m_in.Area.width();
+        const bool floats = floating == QLatin1String("LEFT") || floating == QLatin1String("RIGHT");
         if (floating.isEmpty() && APlaced && used + w > areaWidth && w < areaWidth) {
             AEndLine = true;
             m_rewind = true;
@@ -719,7 +745,10 @@ private:
         else if (floating == QLatin1String("RIGHT"))
             r = pdfRect(m_in.Area.right() - w, ATop, m_in.Area.right(), ATop + h);
         const QString align = t.Value("ALIGN");
-        if (t.Has("WRAP")) {
+        if (floats) {
+            // The text runs beside it: the line keeps its own height.
+            m_float = {floating == QLatin1String("LEFT") ? 1 : 2, ATop + h, w};
+        } else if (t.Has("WRAP")) {
             line.Height = std::max(line.Height, m_baseHeight);
         } else {
             line.Height = std::max(line.Height, float(h));
@@ -729,7 +758,16 @@ private:
                 line.Raise = std::max(0.0f, float(h - m_baseHeight) / 2);
         }
         if (!AMeasure) {
-            m_g.DrawBitmap(r, picture, true, false, true, false);
+            // The picture under the test point shows its ALT picture.
+            const TBitmap *shown = picture;
+            std::unique_ptr<TpdfBitmap> alternative;
+            if (t.Has("ALT") && pdfPointInRect(r, TPointF(m_in.TestX, m_in.TestY))) {
+                const TBitmap *other = nullptr;
+                alternative = LoadPicture(t.Value("ALT", true), other);
+                if (other)
+                    shown = other;
+            }
+            m_g.DrawBitmap(r, shown, true, false, true, false);
             if (m_style.Link && pdfPointInRect(r, TPointF(m_in.TestX, m_in.TestY))) {
                 m_out.Anchor = m_style.Target;
                 m_controlHit = true;
@@ -790,6 +828,12 @@ private:
     TLine m_linePass;
     bool m_controlHit = false;
     bool m_rewind = false;
+    // The last floating picture: its side (1 left, 2 right), bottom and width.
+    struct
+    {
+        int Side = 0;
+        double Bottom = 0, Width = 0;
+    } m_float;
 };
 
 // The fill, stroke and font of the drawing object, put back however the engine ends.

@@ -183,6 +183,36 @@ TEST(PdfCanvasText, LinksControlsListsAndWholeLines)
     EXPECT_EQ(c.g->CalculateTextHeight(QStringLiteral("<B></B>")), line + 1);
 }
 
+TEST(PdfCanvasText, FloatingPicturesAlternativesAndTrailingBlanks)
+{
+    Canvas c;
+    TpdfBitmapContainer container;
+    for (auto [name, color] : {std::pair{"red", 0xFFFF0000u}, std::pair{"blue", 0xFF0000FFu}}) {
+        TpdfBitmapItem *item = container.Items()->Add();
+        item->SetName(QLatin1String(name));
+        TpdfBitmap picture(20, 20);
+        picture.Clear(color);
+        item->SetBitmap(&picture);
+    }
+    c.g->SetBitmapContainer(&container);
+    const TRectF area = pdfRect(0, 0, 300, 200);
+    // Lines run beside a picture floating left until they pass its bottom.
+    const QString floating = QStringLiteral("<IMG SRC=\"red\" FLOAT=\"LEFT\" WIDTH=\"30\" HEIGHT=\"60\">one<BR>two");
+    c.g->DrawText(area, floating);
+    ASSERT_NE(c.context->Find(QStringLiteral("two")), nullptr);
+    EXPECT_GE(c.context->Find(QStringLiteral("two"))->Rect.left(), 30);
+    EXPECT_GE(c.g->CalculateTextHeight(floating, area), 60);
+    // The picture under the test point shows its ALT picture.
+    c.g->DrawText(pdfRect(100, 100, 300, 200), QStringLiteral("<IMG SRC=\"red\" ALT=\"blue\"><BR>"), false, Leading, Leading,
+                  NoTrim, 0, -1, -1, true, true, 110, 110);
+    c.g->DrawText(pdfRect(200, 100, 300, 200), QStringLiteral("<IMG SRC=\"red\" ALT=\"blue\"><BR>"));
+    EXPECT_EQ(c.At(110, 110), 0xFF0000FFu);
+    EXPECT_EQ(c.At(210, 110), 0xFFFF0000u);
+    // A blank that ends a line does not count in its width.
+    Canvas d;
+    EXPECT_NEAR(d.g->CalculateTextWidth(QStringLiteral("<B>ab </B>")), d.g->CalculateTextWidth(QStringLiteral("<B>ab</B>")), 0.5);
+}
+
 TEST(PdfCanvasText, HighlightWrapsTheVisibleText)
 {
     const QString hi = QStringLiteral("HI");
