@@ -44,7 +44,9 @@ struct TDocument
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static TDocument document;
+    // Never freed: the application and its font caches stay reachable until the process ends,
+    // rather than being torn down by static destructors after the leak check has begun.
+    static TDocument &document = *new TDocument;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const auto lines = TpdfPDFGraphicsLibHTMLEngine::ParseHTML(text, &document.Container);
     for (int i = 0; i < lines->Count(); ++i) {
