@@ -231,7 +231,17 @@ TRectF TControl::AbsoluteRect() const
 
 void TControl::UpdateTransform()
 {
-    m_item->setTransform(LocalMatrix());
+    // A control that is only moved (most are) is placed by its item's position: an item with a
+    // transform of its own carries a block of memory for it.
+    const TMatrix m = LocalMatrix();
+    if (m.type() <= QTransform::TxTranslate) {
+        if (!m_item->transform().isIdentity())
+            m_item->setTransform(TMatrix());
+        m_item->setPos(m.dx(), m.dy());
+    } else {
+        m_item->setPos(0, 0);
+        m_item->setTransform(m);
+    }
     MatrixChanged();
 }
 
