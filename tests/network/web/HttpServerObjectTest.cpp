@@ -468,3 +468,19 @@ TEST_F(HttpServerObject, TheUserManagerButtonOffersTheManagersAndForgetsOneThatG
     Server->IDDoNotification(Manager, TXNotificationType::ntBeforeOtherDelete, QString());
     EXPECT_EQ(Server->UserMenager(), nullptr);
 }
+
+TEST_F(HttpServerObject, ClosingTheRunEndsADelayWaitWithoutRunningTheMethod)
+{
+    Start(QStringLiteral("    HTMLFolder = 'Html'\n    Delay = 600000\n"),
+          MethodText(QStringLiteral("Slow"), QStringLiteral("slow"), QStringLiteral("begin Slow.Value := 'ran'; end.")));
+    PeerSocket::LineClient Client(Port);
+    ASSERT_TRUE(Client.Send("GET /slow/x HTTP/1.1\r\nHost: a\r\n\r\n"));
+    // The snapshot is written before the wait begins.
+    ASSERT_TRUE(WaitUntil([&] { return Server->ApiMethod().toString() == u"slow"; }));
+    Server->IRClose();
+    // The close did not wait the ten minutes: the connection is gone and no copy was made.
+    EXPECT_FALSE(Server->Active());
+    EXPECT_TRUE(Client.WaitClosed());
+    EXPECT_EQ(Server->CloneNo(), 0);
+    EXPECT_EQ(Server->LiveClones(), 0);
+}
