@@ -22,6 +22,8 @@
 #include "XAlarm.h"
 #include "XLedP.h"
 
+#include <QScopedValueRollback>
+
 
 namespace {
 
@@ -56,6 +58,7 @@ TXDatabase::TXDatabase(TComponent *AOwner)
     } else {
         SetVisible(false);
     }
+    FConnectionParams->OnChange = [this](TStringList *) { ProtectPassword(); };
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
         Fast->Add(QStringLiteral("AutoConnect"));
@@ -77,9 +80,26 @@ TXDatabase::~TXDatabase()
     delete FDsignImplObject;
 }
 
+TStrings *TXDatabase::ConnectionParams() const
+{
+    return FConnectionParams;
+}
+
 void TXDatabase::SetConnectionParams(TStrings *Value)
 {
     FConnectionParams->Assign(Value);
+}
+
+void TXDatabase::ProtectPassword()
+{
+    if (FProtecting)
+        return;
+    QScopedValueRollback Guard(FProtecting, true);
+    const QStringList Lines = FConnectionParams->ToStringList();
+    const QStringList Protected = ProtectConnectionLines(Lines);
+    for (int i = 0; i < Lines.size(); ++i)
+        if (Protected[i] != Lines[i])
+            FConnectionParams->Put(i, Protected[i]);
 }
 
 void TXDatabase::SetTransactionParams(TStrings *Value)
@@ -270,7 +290,7 @@ void TXDatabase::RunWizard()
     const std::optional<TConnectionEditorResult> Result = Services->ConnectionEditor(Request);
     if (!Result)
         return;
-    FConnectionParams->SetText(ProtectConnectionLines(Result->Params).join(u'\n'));
+    FConnectionParams->SetText(Result->Params.join(u'\n'));
     if (!Result->Table.isEmpty()) {
         TComponent *QueryOwner = Owner() ? Owner() : this;
         auto *Query = new TXQuery(QueryOwner);

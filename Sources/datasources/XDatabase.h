@@ -11,6 +11,10 @@
 // runs the statement again). Open and ExecSQL answer "OK" or the failure's text, which also goes
 // to the error alarm.
 //
+// The "Password=" line of ConnectionParams is kept, shown and written in the protected credential
+// form (Credential.h): a plain password (typed, set by a script, read from an older project file)
+// is protected as soon as it arrives, and only the connection sees it in clear.
+//
 // TransactionParams are kept but not applied (the drivers take none); VendorLib keeps its
 // information line and loads nothing: client libraries are the system's own.
 #include "XDbComunicator.h"
@@ -19,6 +23,7 @@
 #include <memory>
 
 class TDbConnection;
+class TStringList;
 class TStrings;
 class TXQuery;
 Q_MOC_INCLUDE("Strings.h")
@@ -39,7 +44,7 @@ public:
     explicit TXDatabase(TComponent *AOwner = nullptr);
     ~TXDatabase() override;
 
-    TStrings *ConnectionParams() const { return FConnectionParams; }
+    TStrings *ConnectionParams() const;
     void SetConnectionParams(TStrings *Value);
     TStrings *TransactionParams() const { return FTransactionParams; }
     void SetTransactionParams(TStrings *Value);
@@ -88,7 +93,11 @@ public:
     void RunWizard();
 
 private:
-    TStrings *FConnectionParams;
+    // The stored definition keeps its password protected: every change protects a plain one.
+    void ProtectPassword();
+
+    TStringList *FConnectionParams;
+    bool FProtecting = false;
     TStrings *FTransactionParams;
     bool FAutoConnect = false;
     QString FVendorLib;

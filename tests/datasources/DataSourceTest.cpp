@@ -3,6 +3,7 @@
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
 #include "CoreRegistries.h"
+#include "Credential.h"
 #include "DataSourceTestSupport.h"
 #include "DbConnection.h"
 #include "Exception.h"
@@ -278,12 +279,29 @@ TEST_F(DataSources, ScriptsAndStreaming)
     EXPECT_EQ(VarToStr(script->Param2()), "row 2/2");
     EXPECT_EQ(VarToStr(script->Param3()), R"([{"ID":1,"NAME":"row 1"},{"ID":2,"NAME":"row 2"},{"ID":3,"NAME":"row 3"}])");
 
-    // the connection definition is saved as typed, password line included
+    // the connection definition is saved as typed, but for a protected password; an older file's
+    // plain password loads and is protected at once
     database->ConnectionParams()->SetText(QStringLiteral("DriverID=PG\nPassword=secret\nDatabase=@x"));
-    std::unique_ptr<TComponent> copy(ComponentFromText(ComponentToText(database)));
-    auto *read = qobject_cast<TXDatabase *>(copy.get());
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->ConnectionParams()->ToStringList(), QStringList({"DriverID=PG", "Password=secret", "Database=@x"}));
+    const QString databaseText = ComponentToText(database);
+    EXPECT_FALSE(databaseText.contains(QStringLiteral("secret"))) << databaseText.toStdString();
+    const QString olderFile = QStringLiteral("object Database1: TXDatabase\n"
+                                             "  ConnectionParams = (\n"
+                                             "    'DriverID=PG'\n"
+                                             "    'Password=secret'\n"
+                                             "    'Database=@x')\n"
+                                             "end\n");
+    for (const QString &text : {databaseText, olderFile}) {
+        std::unique_ptr<TComponent> copy(ComponentFromText(text));
+        auto *read = qobject_cast<TXDatabase *>(copy.get());
+        ASSERT_NE(read, nullptr);
+        const QStringList lines = read->ConnectionParams()->ToStringList();
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0], "DriverID=PG");
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Password={XC1}"))) << lines[1].toStdString();
+        EXPECT_EQ(UnprotectCredential(lines[1].mid(9)), "secret");
+        EXPECT_EQ(lines[2], "Database=@x");
+    }
+    EXPECT_TRUE(databaseText.contains(QStringLiteral("Password={XC1}")));
     query->SetGeneratorName(QStringLiteral("GEN_T"));
     const QString queryText = ComponentToText(query);
     EXPECT_FALSE(queryText.contains(QStringLiteral("MaxAffectRecords"))) << "the default is not written";

@@ -167,7 +167,8 @@ TEST_F(ConnectionEditor, AWrongPostgresPasswordShowsTheServersTextAndKeepsListAn
     EXPECT_FALSE(message.contains(wrong));
     EXPECT_EQ(after, before);
     EXPECT_EQ(text, wrongLines);
-    EXPECT_EQ(database->ConnectionParams()->ToStringList(), params);
+    // cancelled: the definition is the one stored (its password protected since it was set)
+    EXPECT_EQ(ConnectionLinesToOpen(database->ConnectionParams()->ToStringList()), ConnectionLinesToOpen(params));
     TDbConnection c;
     c.SetParams(params);
     c.Open();
