@@ -8,9 +8,12 @@
 #include "WaitUntil.h"
 #include "XDatabase.h"
 #include "XScheme.h"
+#include "ThreadPool.h"
+#include "XScript.h"
 #include "XValue.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -75,6 +78,97 @@ TEST(SharedQuery, FourThreadsNavigateWhileLinksRun)
         t.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_TRUE(VarToStr(sink->Value()).startsWith(QStringLiteral("row ")));
+    scheme.RunTimeCloseAll();
+    SetProjectFolder(QString());
+}
+
+// Four scripts run as pool tasks, each driving a query of its own over the one connection of the
+// database: a parameter write runs the query again, then the script walks every row and checks
+// that each belongs to the group it asked for and that none is missing.
+TEST(SharedQuery, PoolScriptsQueryOneConnection)
+{
+    QTemporaryDir project;
+    SetProjectFolder(project.path());
+    {
+        TDbConnection c;
+        c.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath("t.sdb")});
+        c.Open();
+        c.Execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, GRP INTEGER, NAME TEXT)"));
+        c.StartTransaction();
+        for (int i = 1; i <= 120; ++i)
+            c.Execute(QStringLiteral("INSERT INTO T VALUES (%1, %2, 'row %1')").arg(i).arg(1 + (i - 1) % 4));
+        c.Commit();
+    }
+    TXScheme scheme;
+    auto *database = new TXDatabase(&scheme);
+    database->SetName(QStringLiteral("Database1"));
+    database->SetParent(&scheme);
+    database->ConnectionParams()->SetText(QStringLiteral("DriverID=SQLite\nDatabase=@t.sdb"));
+    QList<TXScript *> scripts;
+    for (int k = 1; k <= 4; ++k) {
+        auto *query = new TXQuery(&scheme);
+        query->SetName(QStringLiteral("Query%1").arg(k));
+        query->SetParent(database);
+        query->SetSQL(QStringLiteral("SELECT ID, GRP, NAME FROM T WHERE GRP = :G ORDER BY ID"));
+        auto *param = new TXDbParam(&scheme);
+        param->SetName(QStringLiteral("DbParam%1").arg(k));
+        param->SetParamName(QStringLiteral("G"));
+        param->SetParent(query);
+        auto *script = new TXScript(&scheme);
+        script->SetName(QStringLiteral("Script%1").arg(k));
+        script->SetParent(&scheme);
+        for (TFmxObject *target : {static_cast<TFmxObject *>(query), static_cast<TFmxObject *>(param)}) {
+            auto *ref = new TXObjectRef(&scheme);
+            ref->SetRefObject(target);
+            ref->SetParent(script);
+        }
+        script->SetScriptCode(QStringLiteral(
+            "var i, g, n, bad: Integer;\n"
+            "begin\n"
+            "  bad := 0;\n"
+            "  for i := 1 to 12 do\n"
+            "  begin\n"
+            "    g := ((i + @) mod 4) + 1;\n"
+            "    DbParam@.Value := g;\n"
+            "    if Query@.Open <> 'OK' then bad := bad + 1;\n"
+            "    n := 0;\n"
+            "    Query@.First;\n"
+            "    while not Query@.Eof do\n"
+            "    begin\n"
+            "      if Query@.GetFieldName('GRP') <> IntToStr(g) then bad := bad + 1;\n"
+            "      n := n + 1;\n"
+            "      Query@.Next;\n"
+            "    end;\n"
+            "    if n <> 30 then bad := bad + 1;\n"
+            "  end;\n"
+            "  Script@.Param1 := bad;\n"
+            "  Script@.Param2 := 'done';\n"
+            "end.")
+                                  .replace(u"@"_qs, QString::number(k)));
+        scripts << script;
+    }
+    scheme.RunTimePrepareAll();
+    database->IRConnect();
+    database->Connect();
+    for (TXScript *script : scripts)
+        ASSERT_FALSE(script->CompileError()) << script->Name().toStdString();
+
+    QList<TTask> tasks;
+    std::atomic<int> off{0};
+    const Qt::HANDLE testThread = QThread::currentThreadId();
+    for (TXScript *script : scripts)
+        tasks << TThreadPool::Default().Run([script, &off, testThread] {
+            if (QThread::currentThreadId() != testThread)
+                ++off;
+            script->Run();
+        });
+    for (const TTask &task : tasks)
+        task.Wait();
+    EXPECT_EQ(off.load(), 4) << "the scripts ran on pool threads";
+    for (TXScript *script : scripts) {
+        EXPECT_EQ(VarToStr(script->Param2()), "done") << script->Name().toStdString();
+        EXPECT_EQ(VarToInt(script->Param1()), 0) << script->Name().toStdString();
+    }
     scheme.RunTimeCloseAll();
     SetProjectFolder(QString());
 }
