@@ -2,6 +2,8 @@
 #include "PeerSocket.h"
 
 #include <QFile>
+#include <QList>
+#include <atomic>
 #include <QRegularExpression>
 #include <chrono>
 #include <netinet/in.h>
@@ -22,6 +24,32 @@ bool Accepts(uint16_t Port)
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
     ::close(fd);
     return ok;
+}
+
+// MQTT 3.1.1 framing for the publisher below.
+void AppendLength(std::string &Out, size_t Length)
+{
+    do {
+        uint8_t byte = Length % 128;
+        Length /= 128;
+        if (Length > 0)
+            byte |= 0x80;
+        Out += char(byte);
+    } while (Length > 0);
+}
+
+void AppendString(std::string &Out, const QByteArray &Text)
+{
+    Out += char(Text.size() >> 8);
+    Out += char(Text.size() & 0xFF);
+    Out.append(Text.constData(), Text.size());
+}
+
+std::string Packet(uint8_t Type, const std::string &Body)
+{
+    std::string out(1, char(Type));
+    AppendLength(out, Body.size());
+    return out + Body;
 }
 
 } // namespace
@@ -133,4 +161,43 @@ bool MosquittoBroker::Publish(const QString &Topic, const QString &Message, bool
         arguments << QStringLiteral("-r");
     auto process = StartClient(QStringLiteral("mosquitto_pub"), arguments);
     return process->WaitForFinished(30000) && process->ExitCode() == 0;
+}
+
+bool MosquittoBroker::PublishAll(const QString &Topic, const QList<QByteArray> &Messages) const
+{
+    static std::atomic<int> serial{0};
+    try {
+        PeerSocket::LineClient client(m_port);
+        std::string connect;
+        AppendString(connect, "MQTT");
+        connect += char(4); // protocol level 3.1.1
+        uint8_t flags = 0x02; // clean session
+        if (!m_options.User.isEmpty())
+            flags |= 0xC0;
+        connect += char(flags);
+        connect += char(0);
+        connect += char(60); // keep-alive seconds
+        AppendString(connect, QStringLiteral("testpub-%1-%2").arg(::getpid()).arg(serial++).toUtf8());
+        if (!m_options.User.isEmpty()) {
+            AppendString(connect, m_options.User.toUtf8());
+            AppendString(connect, m_options.Password.toUtf8());
+        }
+        if (!client.Send(Packet(0x10, connect)))
+            return false;
+        std::string connack;
+        if (!client.ReadUntil(std::string("\x20\x02\x00\x00", 4), connack, 30000) || !connack.empty())
+            return false;
+        std::string batch;
+        const QByteArray topic = Topic.toUtf8();
+        for (const QByteArray &message : Messages) {
+            std::string body;
+            AppendString(body, topic);
+            body.append(message.constData(), message.size());
+            batch += Packet(0x30, body);
+        }
+        batch += std::string("\xE0\x00", 2); // DISCONNECT
+        return client.Send(batch) && client.WaitClosed(30000);
+    } catch (const std::exception &) {
+        return false;
+    }
 }

@@ -46,6 +46,11 @@ public:
                                              const QString &StdinFile = {}) const;
     // Runs mosquitto_pub to its end; false when it fails.
     bool Publish(const QString &Topic, const QString &Message, bool Retain = false) const;
+    // Publishes the messages in order at QoS 0 over one connection of its own (written here on
+    // plain sockets: mosquitto_pub's line mode can hang at the end of its input), then says
+    // goodbye and waits until the broker has closed the connection. False when the broker
+    // refuses or drops the connection. Safe to call from several threads at once.
+    bool PublishAll(const QString &Topic, const QList<QByteArray> &Messages) const;
 
 private:
     TOptions m_options;

@@ -18,7 +18,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -236,15 +239,20 @@ TEST_F(MqttProject, TenThousandMessagesOverAHundredTopicsAllReachTheirTags)
     ASSERT_TRUE(WaitUntil([&] { return Tag("T0")->Value() == QVariant("ready"); }));
     Reads = 0;
 
-    QByteArray Lines;
+    QList<QByteArray> Lines;
     for (int N = 0; N < 100; ++N)
-        Lines += QByteArray::number(N) + '\n';
-    const QString LinesFile = Broker.WriteFile("lines.txt", Lines);
-    std::vector<std::unique_ptr<PeerProcess>> Publishers;
+        Lines.append(QByteArray::number(N));
+    // A hundred publishers at once, each on a connection and thread of its own.
+    std::atomic<int> Published{0};
+    std::vector<std::thread> Publishers;
     for (int I = 0; I < 100; ++I)
-        Publishers.push_back(Broker.StartClient("mosquitto_pub", {"-t", QStringLiteral("load/%1").arg(I), "-l"}, LinesFile));
+        Publishers.emplace_back([&, I] {
+            if (Broker.PublishAll(QStringLiteral("load/%1").arg(I), Lines))
+                ++Published;
+        });
     for (auto &Pub : Publishers)
-        ASSERT_TRUE(Pub->WaitForFinished(60000));
+        Pub.join();
+    ASSERT_EQ(Published.load(), 100) << Broker.Log().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return Reads.load() >= 10000; }, 60s)) << Reads.load();
     for (int I = 0; I < 100; ++I)
         EXPECT_EQ(Tag(qPrintable(QStringLiteral("T%1").arg(I)))->Value(), QVariant("99"));
