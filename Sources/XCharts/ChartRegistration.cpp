@@ -1,7 +1,9 @@
 #include "ChartRegistration.h"
+#include "CXArrowChart.h"
 #include "CXCanvasHelper.h"
 #include "CXChart.h"
 #include "CXChartPanel.h"
+#include "CXGuideChart.h"
 #include "CXLineChart.h"
 #include "CXPieChart.h"
 #include "CXPointChart.h"
@@ -15,6 +17,7 @@
 void RegisterChartClasses()
 {
     RegisterChartSetTypes();
+    TArrowOptions::Register();
     RegisterClasses<TCXRectangle, TCXPathData, TCXChartPanel>();
     // The registry's order decides which class a chart type finds first.
     RegisterChartClass<TCXChart>();
@@ -23,7 +26,16 @@ void RegisterChartClasses()
     RegisterChartClass<TCXLineChart>();
     RegisterChartClass<TCXAreaChart>();
     RegisterChartClass<TCXShapeChart>();
+    RegisterChartClass<TCXGuideChart>();
+    RegisterChartClass<TCXArrowChart>();
     RegisterChartClass<TCXScatterChart>();
+    RegisterClasses<TCXGuideChartBrush, TCXGuideChartPen>();
+    RegisterPropertyDefault(&TCXArrowChart::staticMetaObject, "Options",
+                            QStringLiteral("[coColorEachPoint, coShowInLegend, coAllowSingleValue, coLabelEachPoint, "
+                                           "coHideShadow]"));
+    RegisterPropertyDefault(&TCXGuideChart::staticMetaObject, "Options",
+                            QStringLiteral("[coColorEachPoint, coShowInLegend, coAllowSingleValue, coLabelEachPoint]"));
+    RegisterPropertyDefault(&TCXGuideChartValue::staticMetaObject, "Orientation", QStringLiteral("[lnHorizontal]"));
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "LineStyle", QStringLiteral("lsStraight"));
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "Options",
                             QStringLiteral("[coColorEachPoint, coShowInLegend, coLabelEachPoint]"));
