@@ -47,6 +47,8 @@ class TSVGDocument : public TSVGCustomViewBox
 {
     Q_OBJECT
     XS_SVG_ELEMENT(TSVGDocument, etDoc)
+    // The root's transform is read like any element's, but a written one is ignored.
+    Q_PROPERTY(QString TransformMatrix READ TransformMatrix WRITE SetRootTransformMatrix)
     Q_PROPERTY(int DPI READ DPI WRITE SetDPI)
     Q_PROPERTY(QString FormatStr READ FormatStr WRITE SetFormatStr)
     Q_PROPERTY(QString PreferredLanguage READ PreferredLanguage WRITE SetPreferredLanguage)
@@ -68,6 +70,7 @@ public:
     const QString &FormatStr() const { return FFormatStr; }
     // Raises when the number formatter refuses the pattern, keeping the old one.
     void SetFormatStr(const QString &Value);
+    void SetRootTransformMatrix(const QString &Value) { Q_UNUSED(Value); }
     QString PreferredLanguage() const { return FPreferredLanguages->CommaText(); }
     void SetPreferredLanguage(const QString &Value) { FPreferredLanguages->SetCommaText(Value); }
     TSVGColorInterpolation DefaultColorInterpolation() const { return FDefaultColorInterpolation; }

@@ -1,6 +1,7 @@
 #include "SVGGraphicElement.h"
 
 #include "SVGDocument.h"
+#include "SVGTransforms.h"
 #include "SVGXml.h"
 #include "XmlDocument.h"
 
@@ -153,20 +154,12 @@ void TSVGGraphicElement::SetMatrix(const TMatrix &Value)
 
 QString TSVGGraphicElement::TransformMatrix() const
 {
-    if (FMatrix.isIdentity())
-        return {};
-    return QStringLiteral("matrix(%1 %2 %3 %4 %5 %6)")
-        .arg(FMatrix.m11())
-        .arg(FMatrix.m12())
-        .arg(FMatrix.m21())
-        .arg(FMatrix.m22())
-        .arg(FMatrix.dx())
-        .arg(FMatrix.dy());
+    return FormatTransform(FMatrix);
 }
 
 void TSVGGraphicElement::SetTransformMatrix(const QString &Value)
 {
-    Q_UNUSED(Value);
+    SetMatrix(ParseTransform(Value));
 }
 
 void TSVGGraphicElement::SetX(float Value)

@@ -1,5 +1,7 @@
 #include "SVGViewBoxElement.h"
 
+#include "SVGNumbers.h"
+#include "SVGViewBox.h"
 #include "SVGXml.h"
 #include "XmlDocument.h"
 
@@ -39,9 +41,9 @@ void TSVGCustomViewBox::LoadAttributesFromXML(TXMLNode *Node)
     const QString text = GetXMLAttribute(Node, QStringLiteral("viewBox"));
     FViewBoxSpecified = !text.isEmpty();
     if (FViewBoxSpecified) {
-        const QStringList parts = SplitAtCommasAndBlanks(text);
-        if (parts.size() == 4)
-            FViewBox = TRectF(parts[0].toFloat(), parts[1].toFloat(), parts[2].toFloat(), parts[3].toFloat());
+        TSVGViewBox box(FViewBox);
+        ParseViewBox(text, &box);
+        FViewBox = box.Rect();
     }
 }
 
