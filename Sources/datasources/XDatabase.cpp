@@ -500,7 +500,8 @@ TPelmarkTypes TXQuery::IDGetDesignType()
 
 void TXQuery::IDSetPopUp(float PosX, float PosY)
 {
-    ShowChildClassesPopUp(this, PosX, PosY);
+    // Tags and parameters come from the query's own buttons; the menu adds what they do not.
+    ShowClassesPopUp(this, PosX, PosY, {QStringLiteral("TXEventCommad"), QStringLiteral("TXLabel")});
 }
 
 void TXQuery::IDResize()

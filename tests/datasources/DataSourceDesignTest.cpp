@@ -6,6 +6,10 @@
 #include "DataSourceRegistration.h"
 #include "DesignerRegistries.h"
 #include "FakeDesignerServices.h"
+#include "Form.h"
+#include "ListBox.h"
+#include "PopUpMenuForm.h"
+#include "XScene.h"
 #include "Strings.h"
 #include "TestSupport.h"
 #include "LogChannel.h"
@@ -55,6 +59,37 @@ TEST(DataSourceDesign, PaletteEntriesAndNestings)
     EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXJTServer"), QStringLiteral("TXRTag")));
     EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXScheme"), QStringLiteral("TXRTag")));
     EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXRTag"), QStringLiteral("TXLinkToValue")));
+}
+
+// The design menus: a query and a table offer only what their buttons do not make.
+TEST(DataSourceDesign, DesignMenusOfferTheirEntries)
+{
+    TDesignerRegistries designer([] { RegisterDataSourceClasses(); });
+    TForm window;
+    window.SetClientWidth(400);
+    window.SetClientHeight(300);
+    new TXScene(&window);
+    auto offered = [&](TFmxObject *Object) {
+        Object->SetParent(&window);
+        dynamic_cast<IDesignInterface *>(Object)->IDSetPopUp(10, 10);
+        QStringList classes;
+        QList<TPopUpMenuForm *> menus;
+        for (TFmxObject *child : window.ChildList())
+            if (auto *menu = qobject_cast<TPopUpMenuForm *>(child)) {
+                menus << menu;
+                for (int i = 0; i < menu->ListBox()->Count(); ++i)
+                    classes << menu->ListBox()->ListItems(i)->Detail();
+            }
+        qDeleteAll(menus);
+        Object->SetParent(nullptr);
+        return classes;
+    };
+    TXQuery query;
+    query.SetName(QStringLiteral("Query1"));
+    EXPECT_EQ(offered(&query), QStringList({"TXEventCommad", "TXLabel"}));
+    TXCsvTable table;
+    table.SetName(QStringLiteral("CsvTable1"));
+    EXPECT_EQ(offered(&table), QStringList({"TXEventCommad"}));
 }
 
 TEST(DataSourceDesign, FileObjectsWindowsAndButtons)

@@ -199,6 +199,10 @@ TEST_F(DataSources, SourceOperations)
     EXPECT_EQ(VarToStr(other->Open()), "OK");
     EXPECT_EQ(VarToStr(other->GetFieldName(QStringLiteral("QTY"))), "9");
     EXPECT_EQ(VarToStr(other->RecordsToJson()), R"([{"NAME":"appended","QTY":9}])");
+    // the database's connect step starts from a closed connection, closing its open queries
+    database->IRConnect();
+    EXPECT_FALSE(VarToBool(other->IsOpen()));
+    EXPECT_FALSE(VarToBool(query->IsOpen()));
 
     // a statement the database refuses: its text as the answer and on the error alarm
     query->SetSQL(QStringLiteral("SELEC * FROM T"));
@@ -238,17 +242,27 @@ TEST_F(DataSources, RequestParameters)
         query->reqJParamsToSQL();
         EXPECT_EQ(rows(), QStringList({"row 7", "row 9"})) << body.constData();
     }
+    TDbConnection c;
+    c.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath("t.sdb")});
+    c.Open();
+    c.Execute(QStringLiteral("INSERT INTO T VALUES (300, 'caf\u00e9', NULL)"));
+    // a non-ASCII value arrives intact, in UTF-8 or in the request's charset; a value that looks
+    // like SQL stays a value
     request->Body = QByteArray("{\"SET\":{\"name\":\"caf\xC3\xA9\",\"ID\":\"x'); DROP TABLE T; --\"}}");
+    query->reqJParamsToSQL();
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("caf\u00e9")}));
+    request->Body = QByteArray("{\"SET\":{\"name\":\"caf\xE9\"}}");
+    request->Charset = QStringLiteral("ISO-8859-1");
+    query->reqJParamsToSQL();
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("caf\u00e9")}));
+    request->Body = QByteArray("{\"SET\":{\"name\":\"nobody\"}}");
     query->reqJParamsToSQL();
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(VarToStr(query->RecordCount()), "0");
     request->Params = {QStringLiteral("id=12"), QStringLiteral("other=1"), QStringLiteral("NAME=")};
     query->reqParamsToSQL();
     EXPECT_EQ(rows(), QStringList({"row 12"}));
-    TDbConnection c;
-    c.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath("t.sdb")});
-    c.Open();
-    EXPECT_EQ(VarToInt(c.Execute(QStringLiteral("SELECT COUNT(*) FROM T")).Rows[0][0]), 250);
+    EXPECT_EQ(VarToInt(c.Execute(QStringLiteral("SELECT COUNT(*) FROM T")).Rows[0][0]), 251);
 }
 
 TEST_F(DataSources, ScriptsAndStreaming)

@@ -1,6 +1,7 @@
 // Users, groups and access rights: a users table in SQLite beside a project that runs a web
 // server with the user manager, asked by curl; the operator's log-in from a pool thread; the
 // file masks; the walks' rules.
+#include "ComponentReader.h"
 #include "CurlClient.h"
 #include "DbConnection.h"
 #include "FakeDesignerServices.h"
@@ -13,15 +14,42 @@
 #include "TcpProjectFixture.h"
 #include "TestSupport.h"
 #include "ThreadPool.h"
+#include "Variants.h"
 #include "XHTTPServer.h"
+#include "XScript.h"
 #include "XUserMenager.h"
 #include "XValue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <mutex>
 
 namespace {
+
+// A governed object that records the threads its Enabled changed on.
+class TEnableProbe : public TXValue
+{
+public:
+    using TXValue::TXValue;
+    QList<QThread *> Threads() const
+    {
+        std::lock_guard Lock(Mutex);
+        return ChangedOn;
+    }
+
+protected:
+    void EnabledChanged() override
+    {
+        std::lock_guard Lock(Mutex);
+        ChangedOn << QThread::currentThread();
+    }
+
+private:
+    mutable std::mutex Mutex;
+    QList<QThread *> ChangedOn;
+};
 
 QString CryptHash(const QString &Password)
 {
@@ -270,6 +298,56 @@ TEST_F(UserRights, TheOperatorLogInEnablesTheObjectsOfTheUsersGroupOnly)
     EXPECT_TRUE(History(Errors).isEmpty()) << History(Errors).toStdString();
 }
 
+TEST_F(UserRights, AScriptOnAPoolThreadLogsInAndTheControlsChangeOnTheUiThread)
+{
+    Start();
+    auto Governed = [&](const char *Name, const char *Group) {
+        auto *Probe = new TEnableProbe(Scheme);
+        Probe->SetName(QLatin1String(Name));
+        Probe->SetParent(Scheme);
+        auto *Item = new TXUserAccess(Scheme);
+        Item->SetName(QLatin1String(Name) + QStringLiteral("Access"));
+        Item->SetRefObject(Probe);
+        Item->SetParent(Find<TXUserGroup>(Group));
+        return Probe;
+    };
+    TEnableProbe *Ours = Governed("OpsProbe", "GroupOps");
+    TEnableProbe *Theirs = Governed("AdminProbe", "GroupAdmin");
+    std::atomic<QThread *> FiredOn{nullptr};
+    Manager->SetOnValidUser(TXLangEvent(nullptr, [&] { FiredOn.store(QThread::currentThread()); }));
+    auto *Script = new TXScript(Scheme);
+    Script->SetName(QStringLiteral("Script1"));
+    Script->SetParent(Scheme);
+    auto *Ref = new TXObjectRef(Scheme);
+    Ref->SetRefObject(Manager);
+    Ref->SetParent(Script);
+    Script->SetScriptCode(QStringLiteral("begin\n"
+                                         "  UserMenager1.UserName := 'anna';\n"
+                                         "  UserMenager1.UserPassword := 'annapw';\n"
+                                         "  Script1.Param1 := UserMenager1.TestAccess;\n"
+                                         "end."));
+    Script->IRAfterRun();
+    ASSERT_FALSE(Script->CompileError()) << History(Errors).toStdString();
+    QThread *ScriptThread = nullptr;
+    TThreadPool::Default().Run([&] {
+        ScriptThread = QThread::currentThread();
+        Script->Run();
+    }).Wait();
+    EXPECT_NE(ScriptThread, QThread::currentThread());
+    EXPECT_TRUE(VarToBool(Script->Param1()));
+    EXPECT_TRUE(Ours->Enabled());
+    EXPECT_FALSE(Theirs->Enabled());
+    EXPECT_TRUE(Enabled("Button1"));
+    EXPECT_TRUE(Shown("Gauge1"));
+    EXPECT_FALSE(Enabled("Admin1"));
+    EXPECT_NE(FiredOn.load(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return LedOn(); }));
+    // reset, then the user's group enabled again: every change on the UI thread
+    EXPECT_EQ(Ours->Threads(), QList<QThread *>({QThread::currentThread(), QThread::currentThread()}));
+    EXPECT_EQ(Theirs->Threads(), QList<QThread *>({QThread::currentThread()}));
+    EXPECT_TRUE(History(Errors).isEmpty()) << History(Errors).toStdString();
+}
+
 TEST_F(UserRights, TheLaterOfTwoGroupsOfOneNameGovernsAndMissingTagsAreReported)
 {
     Start(QStringLiteral("    object First: TXUserGroup\n"
@@ -366,6 +444,13 @@ TEST_F(UserRights, DesignAnswersPickersAndReferencesClearedWhenTheirObjectsGo)
     // The user password is a run-time value: never written, still read from an older file.
     Manager->SetUserPassword(QStringLiteral("typed"));
     EXPECT_FALSE(ObjectToDfmText(Manager).contains(QStringLiteral("typed")));
+    std::unique_ptr<TComponent> Older(ComponentFromText(QStringLiteral("object UserMenager9: TXUserMenager\n"
+                                                                       "  UserName = 'op'\n"
+                                                                       "  UserPassword = 'old'\n"
+                                                                       "end\n")));
+    auto *Read = qobject_cast<TXUserMenager *>(Older.get());
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(Read->UserName(), QStringLiteral("op"));
     // The manager and its groups are hidden for the run.
     EXPECT_FALSE(Manager->Visible());
     EXPECT_FALSE(Ops->Visible());
