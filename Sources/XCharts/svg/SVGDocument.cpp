@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QLocale>
 
 // ---------------------------------------------------------------------------------------------
@@ -336,7 +337,10 @@ TSVGStyle *TSVGDocument::AddStyleRule(const QString &Selector, const QString &De
         rule->AddStyle(Declarations);
         return rule;
     }
+    if (FStyles.Count() >= 10000)
+        throw ESVGException(QStringLiteral("SVG document has more than 10000 style rules"));
     auto created = std::make_unique<TSVGStyle>(Selector, Declarations);
+    created->SetSourceIndex(FNextStyleIndex++);
     FStyles.Add(Selector, created.get());
     return created.release();
 }
@@ -481,4 +485,73 @@ TSVGGraphicElement *TSVGDocument::ElementFound(TSVGGraphicElement *Element)
     if (OnElementFound)
         OnElementFound(this, Element);
     return Element;
+}
+
+// ---- saving ----
+
+bool TSVGDocument::BeginWriting(TSVGElement *Sender, TXMLNode *Node)
+{
+    if (Sender == this && !TSVGCustomViewBox::BeginWriting(Sender, Node))
+        return false;
+    bool save = true;
+    if (OnSavingElement)
+        OnSavingElement(this, Sender, Node, save);
+    if (!save && Sender == this)
+        SetState(TSVGElementStateItem::esWriting, false);
+    return save;
+}
+
+void TSVGDocument::EndWriting(TSVGElement *Sender, TXMLNode *Node)
+{
+    if (OnSavedElement)
+        OnSavedElement(this, Sender, Node);
+    if (Sender == this)
+        TSVGCustomViewBox::EndWriting(Sender, Node);
+}
+
+void TSVGDocument::SaveAttributesToXML(TXMLNode *Node)
+{
+    Node->DeclareNamespace(QString(), SVGNamespaceURI);
+    Node->DeclareNamespace(QStringLiteral("xlink"), XLinkNamespaceURI);
+    TSVGCustomViewBox::SaveAttributesToXML(Node);
+    SaveGeometryToXML(Node);
+    SetXMLAttribute(Node, QStringLiteral("version"), QStringLiteral("1.1"));
+}
+
+void TSVGDocument::SaveToXML(TXMLDocument *XML)
+{
+    TXMLNode *root = XML->SetDocumentElement(TXMLNode::CreateElement(QStringLiteral("svg"), SVGNamespaceURI));
+    SaveToXML(root);
+}
+
+QString TSVGDocument::SaveToText(int SplitPathLines)
+{
+    TXMLDocument xml;
+    xml.SetAutoIndent(true);
+    SaveToXML(&xml);
+    QString text = xml.XML();
+    if (SplitPathLines > 32) {
+        QStringList lines = text.split(u'\n');
+        SVGSplitLines(lines, SplitPathLines);
+        text = lines.join(u'\n');
+    }
+    return text;
+}
+
+void TSVGDocument::SaveToStream(QIODevice *Stream, int SplitPathLines)
+{
+    const QByteArray bytes = SaveToText(SplitPathLines).toUtf8();
+    if (Stream->write(bytes) != bytes.size())
+        throw EFCreateError(QStringLiteral("Stream write error: %1").arg(Stream->errorString()));
+}
+
+void TSVGDocument::SaveToFile(const QString &FileName, int SplitPathLines)
+{
+    const QString text = SaveToText(SplitPathLines);
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }

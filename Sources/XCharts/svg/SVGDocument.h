@@ -95,6 +95,18 @@ public:
     void LoadFromXML(TXMLDocument *XML);
     void LoadFromXML(TXMLNode *Node) override;
 
+    // Saving. The tree as SVG text: an "svg" root declaring the SVG namespace as default and the
+    // "xlink" prefix, the view box, x/y/width/height (a 0 left out under opCompactXML) and
+    // version "1.1", indented two blanks a level. SplitPathLines above 32 wraps the lines of
+    // path data longer than that. SaveToFile replaces the file only once the whole text is
+    // written: a failed save leaves the old file as it was.
+    void SaveToXML(TXMLDocument *XML);
+    using TSVGCustomViewBox::SaveToXML;
+    QString SaveToText(int SplitPathLines = 0);
+    void SaveToStream(QIODevice *Stream, int SplitPathLines = 0);
+    void SaveToFile(const QString &FileName, int SplitPathLines = 0);
+    void SaveAttributesToXML(TXMLNode *Node) override;
+
     // Validation, never raising: strict loads a document, otherwise the root must be "svg".
     static bool IsValidSVG(const QString &FileName, bool StrictVerification);
     static bool IsValidSVG(bool StrictVerification, const QString &Text);
@@ -104,7 +116,11 @@ public:
     bool SupportsLanguage(const QString &Language) const;
     bool ShouldDraw(TSVGElement *Element, bool DoDraw) const;
 
-    // The style sheet: a "style" element's rules (filled by the style-sheet road).
+    // The style sheet. AddStyleRule merges the declarations into the rule of that selector, or
+    // makes one; a document of more than 10000 rules is refused with "SVG document has more
+    // than 10000 style rules" (the cascade costs rules times elements). ParseStyleSheet reads
+    // "selectors { declarations }" blocks; LoadStyleElement a "style" element's CDATA sections,
+    // or its text when that is its only child.
     virtual TSVGStyle *AddStyleRule(const QString &Selector, const QString &Declarations);
     virtual void ParseStyleSheet(const QString &Text);
     virtual void LoadStyleElement(TXMLNode *Node);
@@ -133,6 +149,8 @@ public:
     void BeginReading(TSVGElement *Sender, TXMLNode *Node) override;
     void EndReading(TSVGElement *Sender) override;
     TSVGGraphicElement *ElementFound(TSVGGraphicElement *Element);
+    bool BeginWriting(TSVGElement *Sender, TXMLNode *Node) override;
+    void EndWriting(TSVGElement *Sender, TXMLNode *Node) override;
 
 protected:
     void ItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action) override;
@@ -151,6 +169,7 @@ private:
     std::array<float, 10> FUnitFactors{};
     QString FFormatStr = QStringLiteral("0.###");
     QString FBaseFolder;
+    quint64 FNextStyleIndex = 0;
     TSVGColorInterpolation FDefaultColorInterpolation = TSVGColorInterpolation::sciSRGB;
     TSVGColorRendering FDefaultColorRendering = TSVGColorRendering::clrnAuto;
     TSVGShapeRendering FDefaultShapeRendering = TSVGShapeRendering::srnGeometricPrecision;

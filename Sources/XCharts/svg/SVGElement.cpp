@@ -451,3 +451,57 @@ TPointF TSVGElement::ScreenToLocal(const TPointF &Pt, const TRectF &aRect) const
 }
 
 QString TSVGElement::GetFormatStr() const { return FOwner ? FOwner->FormatStr() : QStringLiteral("0.###"); }
+
+// ---- writing ----
+
+bool TSVGElement::BeginWriting(TSVGElement *Sender, TXMLNode *Node)
+{
+    bool write;
+    if (!FOwner || FOwner == this)
+        write = IsEnabled();
+    else if (GetOptions().Contains(TSVGOption::opDontSave) || IsEnabled())
+        write = FOwner->BeginWriting(Sender, Node);
+    else
+        write = false;
+    if (write)
+        SetState(TSVGElementStateItem::esWriting, true);
+    return write;
+}
+
+void TSVGElement::EndWriting(TSVGElement *Sender, TXMLNode *Node)
+{
+    if (FOwner && FOwner != this)
+        FOwner->EndWriting(Sender, Node);
+    SetState(TSVGElementStateItem::esWriting, false);
+}
+
+void TSVGElement::SaveToXML(TXMLNode *Node)
+{
+    if (!BeginWriting(this, Node))
+        return;
+    SaveAttributesToXML(Node);
+    SaveChildrenToXML(Node);
+    EndWriting(this, Node);
+}
+
+void TSVGElement::SaveAttributesToXML(TXMLNode *Node)
+{
+    SetXMLAttribute(Node, QStringLiteral("id"), FID, FID.isEmpty() || FID.startsWith(u"ID#"), true);
+    SetXMLAttribute(Node, QStringLiteral("lang"), FLanguage, FLanguage.isEmpty(), true);
+    SetXMLChildText(Node, QStringLiteral("title"), FTitle, FTitle.isEmpty(), true);
+    SetXMLChildText(Node, QStringLiteral("desc"), FDescription->Text().trimmed(), FDescription->IsEmpty(), true);
+    SetXMLStringsAttribute(Node, QStringLiteral("class"), FClasses.get(), FClasses->IsEmpty(), true);
+    SetXMLStringsAttribute(Node, QStringLiteral("requiredFeatures"), FRequiredFeatures.get(), FRequiredFeatures->IsEmpty(), true);
+    SetXMLStringsAttribute(Node, QStringLiteral("requiredExtensions"), FRequiredExtensions.get(), FRequiredExtensions->IsEmpty(), true);
+    SetXMLStringsAttribute(Node, QStringLiteral("systemLanguage"), FSystemLanguages.get(), FSystemLanguages->IsEmpty(), true);
+}
+
+QString TSVGElement::ToString() const
+{
+    TXMLDocument xml;
+    xml.SetAutoIndent(true);
+    TXMLNode *root = xml.SetDocumentElement(TXMLNode::CreateElement(SVGTypeName(), SVGNamespaceURI));
+    root->DeclareNamespace(QString(), SVGNamespaceURI);
+    const_cast<TSVGElement *>(this)->SaveToXML(root);
+    return xml.XML();
+}

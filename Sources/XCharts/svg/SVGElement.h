@@ -131,11 +131,28 @@ public:
     bool HasLanguages() const;
     bool HasLanguage(const QString &aLanguage) const;
 
+    // The specificity of a style-sheet selector for this element; -1 when it does not match
+    // (elements without presentation properties match nothing).
+    virtual int Matches(const QString &Selector) const
+    {
+        Q_UNUSED(Selector);
+        return -1;
+    }
+
     // Reading.
     virtual void LoadFromXML(TXMLNode *Node);
     virtual void LoadAttributesFromXML(TXMLNode *Node);
     // The children of the node; elements kept as text read none.
     virtual void LoadChildrenFromXML(TXMLNode *Node) { Q_UNUSED(Node); }
+
+    // Writing into an element node named by the element's type. A disabled element writes nothing
+    // unless the options hold opDontSave; the document's OnSavingElement may refuse any element.
+    virtual void SaveToXML(TXMLNode *Node);
+    // The core attributes: id (not an "ID#" one), lang, title, desc, class and the conditions.
+    virtual void SaveAttributesToXML(TXMLNode *Node);
+    virtual void SaveChildrenToXML(TXMLNode *Node) { Q_UNUSED(Node); }
+    // The element alone as indented SVG text.
+    QString ToString() const;
 
     // Copying: the element's own properties; a deep copy into aOwner.
     virtual void AssignProperties(const TSVGElement *Source);
@@ -171,6 +188,9 @@ protected:
     virtual void ValueChanged() { Changed(this); }
     virtual void BeginReading(TSVGElement *Sender, TXMLNode *Node);
     virtual void EndReading(TSVGElement *Sender);
+    // Whether Sender is written; a True answer marks it writing until EndWriting.
+    virtual bool BeginWriting(TSVGElement *Sender, TXMLNode *Node);
+    virtual void EndWriting(TSVGElement *Sender, TXMLNode *Node);
     void SetState(TSVGElementStateItem Item, bool On);
     void NotifyListeners();
     // Children's notifications reach the element through here.

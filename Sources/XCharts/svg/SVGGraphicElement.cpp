@@ -246,6 +246,7 @@ void TSVGGraphicElement::Clear()
     const TSVGUpdateBracket bracket(this);
     TSVGElement::Clear();
     FStyle->SetStyle(QString());
+    FStyleAttributeNames.clear();
     FX = FY = FWidth = FHeight = 0;
     FAttributes = SVGStylePropertiesFromBits(0x007FFFFFFFFFFFFEull);
     FMatrix = TMatrix();
@@ -309,6 +310,7 @@ void TSVGGraphicElement::AssignProperties(const TSVGElement *Source)
         FOpacityPreferredUnit = g->FOpacityPreferredUnit;
         FInherits = g->FInherits;
         FStyle->Assign(g->FStyle.get());
+        FStyleAttributeNames = g->FStyleAttributeNames;
         FMatrix = g->FMatrix;
         FClipURI = g->FClipURI;
         FX = g->FX;
@@ -326,7 +328,14 @@ void TSVGGraphicElement::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGElement::LoadAttributesFromXML(Node);
     FStyle->LoadFromXML(Node);
-    const TSVGStyleProperties inStyle = FStyle->AddStyle(Node->Attribute(QStringLiteral("style")));
+    const QString styleText = Node->Attribute(QStringLiteral("style"));
+    const TSVGStyleProperties inStyle = FStyle->AddStyle(styleText);
+    // The cascade applies these after the style sheet's rules.
+    TSVGStyle declarations;
+    declarations.AddStyle(styleText);
+    FStyleAttributeNames.clear();
+    for (const auto &pair : declarations.StyleValues().ToArray())
+        FStyleAttributeNames.append(pair.first);
     // The properties of the "style" attribute decide what is written back there.
     TSVGGraphicElement *holder = this;
     while (holder->FParentPreferredStyles && holder->GetGraphicParent())

@@ -143,6 +143,28 @@ public:
     void AssignProperties(const TSVGElement *Source) override;
     void LoadAttributesFromXML(TXMLNode *Node) override;
 
+    // The style sheet. Matches: the selector's specificity for this element, -1 when it does not
+    // match. ApplyStyles lays over the element, in this order, its presentation attributes, the
+    // enabled rules of the document that match by ascending specificity (at equal specificity
+    // the later rule of the sheet wins), then the declarations of its "style" attribute, and
+    // goes on to the children. ApplyStyle copies one declaration set into the fields: each
+    // property on its own ("inherit" sets its inherit flag, an empty text keeps everything, a
+    // text that does not parse keeps the value), no setter runs, one change follows.
+    int Matches(const QString &Selector) const override;
+    void ApplyStyles() override;
+    virtual void ApplyStyle(const TSVGStyle *aStyle);
+    // The element's own (not inherited) presentation values as declarations into Dest, in the
+    // texts attribute-value selectors compare with.
+    void AssignToStyle(TSVGStyle *Dest) const;
+    // The names of the declarations the "style" attribute gave, which the cascade applies last.
+    const QStringList &StyleAttributeNames() const { return FStyleAttributeNames; }
+
+    // Writing: the core attributes, then the presentation values that differ from their
+    // defaults (as attributes, or in "style" for the preferred ones), then the transform; the
+    // children as elements of the SVG namespace.
+    void SaveAttributesToXML(TXMLNode *Node) override;
+    void SaveChildrenToXML(TXMLNode *Node) override;
+
     // The change flags: the resolved paints and the cached shape are rebuilt when set.
     bool ShapeCacheChanged() const { return FShapeCacheChanged; }
 
@@ -155,6 +177,12 @@ protected:
     // Appends a new element of Type's class; -1 when the class table has none.
     int AddChildOfType(TSVGElementType Type);
     void MarkAllChanged();
+    // Whether a presentation value is written: it differs from the property's default text.
+    virtual bool ShouldSaveStyleProperty(TSVGStyleProperty Property, const QString &Value) const;
+    // One property through WriteStyleProperty, with the element's preferred and inherit flags.
+    void WriteProperty(TXMLNode *Node, TSVGStyleProperty Property, const QString &Value);
+    // "x", "y", "width" and "height", each left out at 0 under opCompactXML.
+    void SaveGeometryToXML(TXMLNode *Node);
     // A value property: when inherited from a graphic parent, the parent's; else the own field.
     template <class T>
     T Resolve(TSVGStyleProperty Property, T Own, T (TSVGGraphicElement::*Getter)() const) const
@@ -176,6 +204,7 @@ protected:
     }
 
     std::unique_ptr<TSVGStyle> FStyle;
+    QStringList FStyleAttributeNames;
     TSVGStyleProperties FInherits;
     TSVGStyleProperties FPreferredStyles;
     bool FParentPreferredStyles = true;

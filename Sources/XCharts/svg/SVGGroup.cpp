@@ -199,3 +199,29 @@ void TSVGALinkElement::LoadAttributesFromXML(TXMLNode *Node)
     TSVGCustomGroup::LoadAttributesFromXML(Node);
     FReference = GetXMLAttributeNS(Node, QStringLiteral("href"), QString(), QStringLiteral("xlink"));
 }
+
+// ---- writing ----
+
+void TSVGGroup::SaveAttributesToXML(TXMLNode *Node)
+{
+    TSVGCustomGroup::SaveAttributesToXML(Node);
+    SaveGeometryToXML(Node);
+}
+
+void TSVGUse::SaveAttributesToXML(TXMLNode *Node)
+{
+    TSVGGraphicElement::SaveAttributesToXML(Node);
+    SaveGeometryToXML(Node);
+    if (!FReference.isEmpty())
+        Node->SetAttributeNS(QStringLiteral("xlink:href"), XLinkNamespaceURI, u'#' + FReference);
+}
+
+void TSVGALinkElement::SaveAttributesToXML(TXMLNode *Node)
+{
+    TSVGCustomGroup::SaveAttributesToXML(Node);
+    if (FReference.isEmpty())
+        return;
+    const TSVGDocument *doc = Owner();
+    const bool local = doc && doc->AllItems().ContainsKey(FReference);
+    Node->SetAttributeNS(QStringLiteral("xlink:href"), XLinkNamespaceURI, local ? u'#' + FReference : FReference);
+}

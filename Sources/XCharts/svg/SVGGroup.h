@@ -38,6 +38,7 @@ class TSVGGroup : public TSVGCustomGroup
 public:
     using TSVGCustomGroup::TSVGCustomGroup;
     TSVGElementTypes ChildSVGTypes() const override { return SVGContainerChildTypes(); }
+    void SaveAttributesToXML(TXMLNode *Node) override;
 };
 
 class TSVGDefs : public TSVGCustomGroup
@@ -70,6 +71,8 @@ public:
     void Clear() override;
     void AssignProperties(const TSVGElement *Source) override;
     void LoadAttributesFromXML(TXMLNode *Node) override;
+    // The geometry, then "xlink:href" as "#" and the id.
+    void SaveAttributesToXML(TXMLNode *Node) override;
     bool IsRenderable() const override;
     bool HasChild(const TSVGElement *aElement) const override;
     bool HasDescendant(const TSVGElement *aElement) const override;
@@ -95,6 +98,8 @@ public:
     void Clear() override;
     void AssignProperties(const TSVGElement *Source) override;
     void LoadAttributesFromXML(TXMLNode *Node) override;
+    // "xlink:href": "#" and the id for an element of the document, any other target as read.
+    void SaveAttributesToXML(TXMLNode *Node) override;
 
 private:
     QString FReference;

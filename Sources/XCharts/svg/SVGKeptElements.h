@@ -15,6 +15,7 @@ public:
     const QString &XML() const { return FXML; }
     void SetXML(const QString &Value) { FXML = Value; }
     void LoadAttributesFromXML(TXMLNode *Node) override;
+    void SaveToXML(TXMLNode *Node) override;
     void AssignProperties(const TSVGElement *Source) override;
 
 protected:
@@ -42,6 +43,7 @@ public:
     void SetXML(const QString &Value) { FXML = Value; }
     const QString &PlaceholderTag() const { return FPlaceholderTag; }
     void LoadAttributesFromXML(TXMLNode *Node) override;
+    void SaveToXML(TXMLNode *Node) override;
     void AssignProperties(const TSVGElement *Source) override;
 
 private:

@@ -22,6 +22,7 @@ void TSVGStyle::SetName(const QString &Value)
     if (Value == FName)
         return;
     FName = Value;
+    FSelectorTokens.reset();
     Change();
 }
 
@@ -31,6 +32,13 @@ void TSVGStyle::SetEnabled(bool Value)
         return;
     FEnabled = Value;
     Change();
+}
+
+const TSVGSelectorTokens &TSVGStyle::SelectorTokens() const
+{
+    if (!FSelectorTokens)
+        FSelectorTokens = ParseSelector(FName);
+    return *FSelectorTokens;
 }
 
 QString TSVGStyle::GetStyleProp(TSVGStyleProperty Index) const
@@ -112,6 +120,8 @@ void TSVGStyle::Assign(const TPersistent *Source)
 {
     if (const auto *style = qobject_cast<const TSVGStyle *>(Source)) {
         FName = style->FName;
+        FSelectorTokens.reset();
+        FSourceIndex = style->FSourceIndex;
         FStyleValues.BeginUpdate();
         FStyleValues.Clear();
         for (const auto &pair : style->FStyleValues.ToArray())

@@ -9,9 +9,11 @@
 // made outside its update bracket and the end of a bracket.
 #include "CXGenericsCollections.h"
 #include "Persistent.h"
+#include "SVGSelector.h"
 #include "SVGTypes.h"
 
 #include <functional>
+#include <optional>
 
 class TXMLNode;
 
@@ -28,10 +30,18 @@ public:
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value);
     std::function<void(TSVGStyle *Sender)> OnChange;
+    // Where the document's style sheet first named the rule: of two equally specific rules the
+    // later one wins.
+    quint64 SourceIndex() const { return FSourceIndex; }
+    void SetSourceIndex(quint64 Value) { FSourceIndex = Value; }
+    // The name read as a selector, once per name; raises the tokenizer's error.
+    const TSVGSelectorTokens &SelectorTokens() const;
 
     // The value under the property's CSS name; empty when none.
     QString GetStyleProp(TSVGStyleProperty Index) const;
     void SetStyleProp(TSVGStyleProperty Index, const QString &Value);
+    // Stores a declaration under any name.
+    void SetStyleValue(const QString &Name, const QString &Value) { FStyleValues.AddOrSetValue(Name, Value); }
 
     // Adds the declarations of a text, or every attribute of a node by local name ("marker"
     // left out); both answer the properties named (ipNone standing for any other name).
@@ -59,6 +69,8 @@ private:
     TCXStringHashTable<QString> FStyleValues{64};
     QString FName;
     bool FEnabled = true;
+    quint64 FSourceIndex = 0;
+    mutable std::optional<TSVGSelectorTokens> FSelectorTokens;
 };
 
 // The text with CSS comments (/* ... */) removed; an unclosed comment runs to the end.

@@ -1,5 +1,7 @@
 #include "SVGViewBoxElement.h"
 
+#include "CXPathData.h"
+#include "NumberFormat.h"
 #include "SVGNumbers.h"
 #include "SVGViewBox.h"
 #include "SVGXml.h"
@@ -54,4 +56,29 @@ void TSVGSymbol::LoadAttributesFromXML(TXMLNode *Node)
     SetY(float(FViewBox.y()));
     SetWidth(float(FViewBox.width()));
     SetHeight(float(FViewBox.height()));
+}
+
+bool TSVGCustomViewBox::ShouldSaveStyleProperty(TSVGStyleProperty Property, const QString &Value) const
+{
+    if (Property == TSVGStyleProperty::ipOverflow)
+        return Value != u"hidden";
+    return TSVGCustomGroup::ShouldSaveStyleProperty(Property, Value);
+}
+
+void TSVGCustomViewBox::SaveAttributesToXML(TXMLNode *Node)
+{
+    TSVGCustomGroup::SaveAttributesToXML(Node);
+    if (!FViewBoxSpecified)
+        return;
+    const QString format = GetFormatStr();
+    QStringList numbers;
+    for (const qreal v : {FViewBox.x(), FViewBox.y(), FViewBox.width(), FViewBox.height()})
+        numbers.append(FormatFloat(format, double(v), USFormatSettings()));
+    SetXMLAttribute(Node, QStringLiteral("viewBox"), numbers.join(u' '));
+}
+
+void TSVGSymbol::SaveAttributesToXML(TXMLNode *Node)
+{
+    TSVGCustomViewBox::SaveAttributesToXML(Node);
+    SaveGeometryToXML(Node);
 }

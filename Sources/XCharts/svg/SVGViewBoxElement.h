@@ -19,8 +19,13 @@ public:
     void Clear() override;
     void AssignProperties(const TSVGElement *Source) override;
     void LoadAttributesFromXML(TXMLNode *Node) override;
+    // The graphic element's attributes, then "viewBox" when the box is specified.
+    void SaveAttributesToXML(TXMLNode *Node) override;
 
 protected:
+    // A viewport's overflow is hidden unless said otherwise.
+    bool ShouldSaveStyleProperty(TSVGStyleProperty Property, const QString &Value) const override;
+
     TRectF FViewBox;
     bool FViewBoxSpecified = false;
 };
@@ -33,4 +38,5 @@ public:
     using TSVGCustomViewBox::TSVGCustomViewBox;
     TSVGElementTypes ChildSVGTypes() const override { return SVGContainerChildTypes(); }
     void LoadAttributesFromXML(TXMLNode *Node) override;
+    void SaveAttributesToXML(TXMLNode *Node) override;
 };

@@ -2,6 +2,7 @@
 // Reading SVG attributes and child texts from XML nodes. Attributes are read by their qualified
 // name without namespace, unless a prefix is given; an absent attribute gives the documented
 // fallback and nothing here raises.
+#include "SVGTypes.h"
 #include "XmlDocument.h"
 
 #include <QStringList>
@@ -22,3 +23,33 @@ void GetXMLStringsAttribute(const TXMLNode *Node, const QString &Name, TStrings 
 
 // The text split at commas and white space, empty entries dropped.
 QStringList SplitAtCommasAndBlanks(const QString &Text);
+
+// ---- writing ----
+
+// The namespaces of SVG 1.1 and of its links.
+inline const QString SVGNamespaceURI = QStringLiteral("http://www.w3.org/2000/svg");
+inline const QString XLinkNamespaceURI = QStringLiteral("http://www.w3.org/1999/xlink");
+
+// Sets the attribute (created or replaced) and answers true; with Remove, deletes it when
+// AllowDelete is set and answers false.
+bool SetXMLAttribute(TXMLNode *Node, const QString &Name, const QString &Value, bool Remove = false,
+                     bool AllowDelete = true);
+// The list as delimited text (an item holding a blank, the delimiter or a quote is quoted).
+bool SetXMLStringsAttribute(TXMLNode *Node, const QString &Name, const TStrings *Strings, bool Remove,
+                            bool AllowDelete, QChar Delimiter = u' ');
+// The text of the first child element of that name, which is added in the SVG namespace when
+// missing; with Remove, that child is removed when AllowDelete is set.
+bool SetXMLChildText(TXMLNode *Node, const QString &Name, const QString &Text, bool Remove, bool AllowDelete);
+// Writes one presentation property as an attribute, or, AsStyle, appended to the "style"
+// attribute after "; ". An inherited property that is inherited by default writes nothing (and
+// an attribute of its name goes); other inherited ones write "inherit" in style. A value is
+// written when Compare is off, it differs from Default, or the property is inherited by default
+// (so that it overrides the parent). An empty value with the default "none" is "none". Answers
+// whether something was written.
+bool WriteStyleProperty(TXMLNode *Node, TSVGStyleProperty Property, QString Value, const QString &Default,
+                        bool AsStyle, bool Inherited, bool Compare);
+
+// Wraps the lines of saved SVG text that are longer than Limit by cutting the "d" attribute of
+// path elements at blanks, commas or quotes; other lines stay. Raises ESVGException
+// "SVGSplitLines Failed" when the pieces of a line would not rebuild it.
+void SVGSplitLines(QStringList &Lines, int Limit);

@@ -1,0 +1,381 @@
+#include "SVGSelector.h"
+
+#include "SVGGraphicElement.h"
+#include "SVGStyle.h"
+
+#include <QSet>
+#include <algorithm>
+#include <optional>
+
+using enum TSVGSelectorTokenType;
+
+namespace {
+
+bool IsCombinator(TSVGSelectorTokenType t) { return t == sttHasDescendant || t == sttHasChild || t == sttHasFollower; }
+
+bool IsValueTest(TSVGSelectorTokenType t)
+{
+    return t == sttPrefixMatch || t == sttSuffixMatch || t == sttSubstringMatch || t == sttExactMatch
+        || t == sttDashMatch || t == sttContainsWord;
+}
+
+// The tokenizer's state: the pending token and whether a blank stands before it.
+class TSelectorReader
+{
+public:
+    explicit TSelectorReader(const QString &Selector) : s(Selector.trimmed()) {}
+
+    TSVGSelectorTokens Read()
+    {
+        while (i < s.size()) {
+            const QChar c = s[i];
+            if (c.isSpace()) {
+                Flush();
+                SkipSpaces();
+                // A blank between two parts is a descendant step (a blank next to ">" or "+" is
+                // not: those are steps of their own).
+                blank = !tokens.isEmpty();
+                type = sttNone;
+            } else if (c == u'(') {
+                Flush();
+                const qsizetype close = s.indexOf(u')', i + 1);
+                const qsizetype end = close < 0 ? s.size() : close;
+                Add(sttLanguage, s.mid(i + 1, end - i - 1));
+                i = close < 0 ? s.size() : close + 1;
+                type = sttNone;
+            } else if (c == u'[') {
+                Flush();
+                ReadAttribute();
+                type = sttNone;
+            } else if (c == u'*') {
+                Flush();
+                type = sttUniversalChar;
+                ++i;
+            } else if (c == u'#' || c == u'+' || c == u'>' || c == u':' || c == u'.') {
+                Flush();
+                type = SVGSelectorTokenTypeOfName(QStringView(&c, 1));
+                if (type == sttHasChild || type == sttHasFollower)
+                    blank = false;
+                ++i;
+                SkipSpaces();
+            } else {
+                pending += c;
+                if (type == sttNone)
+                    type = sttString;
+                ++i;
+            }
+        }
+        if (type != sttNone)
+            Flush();
+        return tokens;
+    }
+
+private:
+    void SkipSpaces()
+    {
+        while (i < s.size() && s[i].isSpace())
+            ++i;
+    }
+
+    void Flush()
+    {
+        if (type != sttNone)
+            Add(type, pending);
+        pending.clear();
+        type = sttNone;
+    }
+
+    void Add(TSVGSelectorTokenType t, const QString &text)
+    {
+        if (t == sttNone)
+            return;
+        if (blank && !IsCombinator(t) && t != sttString)
+            AddSelectorToken(tokens, sttHasDescendant, QString());
+        if (blank && t == sttString)
+            t = sttHasDescendant;
+        blank = false;
+        AddSelectorToken(tokens, t, text);
+    }
+
+    void ReadAttribute()
+    {
+        ++i; // "["
+        SkipSpaces();
+        qsizetype end = i;
+        while (end < s.size() && !QStringView(u"^$*|~=]").contains(s[end]))
+            ++end;
+        Add(sttHasAttribute, s.mid(i, end - i));
+        i = end;
+        if (i >= s.size())
+            throw ESVGException(QStringLiteral("Invalid selector: %1").arg(s));
+        const QChar c = s[i];
+        if (c == u']') {
+            ++i;
+            return;
+        }
+        qsizetype valueStart;
+        TSVGSelectorTokenType op;
+        if (c == u'=') {
+            op = sttExactMatch;
+            valueStart = i + 1;
+        } else if (i + 1 < s.size() && s[i + 1] == u'=') {
+            op = SVGSelectorTokenTypeOfName(QStringView(s).mid(i, 2));
+            valueStart = i + 2;
+        } else {
+            throw ESVGException(QStringLiteral("Invalid selector: %1").arg(s));
+        }
+        const qsizetype close = s.indexOf(u']', valueStart);
+        const qsizetype valueEnd = close < 0 ? s.size() : close;
+        Add(op, s.mid(valueStart, valueEnd - valueStart));
+        i = close < 0 ? s.size() : close + 1;
+    }
+
+    const QString s;
+    qsizetype i = 0;
+    TSVGSelectorTokenType type = sttNone;
+    QString pending;
+    bool blank = false;
+    TSVGSelectorTokens tokens;
+};
+
+// One simple test of a compound selector.
+struct TSimpleTest
+{
+    TSVGSelectorTokenType Kind; // sttString (type), sttIDHashChar, sttClassChar, sttHasAttribute, sttLanguage
+    QString Name;
+    TSVGSelectorTokenType ValueKind = sttNone; // the attribute's value test, if any
+    QString Value;
+};
+
+struct TCompound
+{
+    TSVGSelectorTokenType Combinator = sttNone; // how it relates to the compound before it
+    QList<TSimpleTest> Tests;
+};
+
+// The compounds of a token list, with the counts of the specificity; nullopt when the selector
+// can match nothing (an unknown pseudo-class, a step with nothing after it).
+std::optional<QList<TCompound>> Compounds(const TSVGSelectorTokens &Tokens, int Counts[3])
+{
+    QList<TCompound> out;
+    out.append(TCompound());
+    bool stepOpen = false; // a combinator whose compound has no test yet
+    for (qsizetype k = 0; k < Tokens.size(); ++k) {
+        const TSVGSelectorToken &t = Tokens[k];
+        TCompound &current = out.last();
+        switch (t.TokenType) {
+        case sttHasDescendant:
+        case sttHasChild:
+        case sttHasFollower:
+            if (k == 0 || stepOpen)
+                return std::nullopt;
+            out.append(TCompound{t.TokenType, {}});
+            stepOpen = t.Value.isEmpty();
+            if (!stepOpen) {
+                out.last().Tests.append({sttString, t.Value});
+                ++Counts[2];
+            }
+            continue;
+        case sttString:
+            current.Tests.append({sttString, t.Value});
+            ++Counts[2];
+            break;
+        case sttUniversalChar:
+            // "*" alone matches every element; a name glued to it is no selector of ours.
+            if (!t.Value.isEmpty())
+                return std::nullopt;
+            break;
+        case sttIDHashChar:
+            current.Tests.append({sttIDHashChar, t.Value});
+            ++Counts[0];
+            break;
+        case sttClassChar:
+            current.Tests.append({sttClassChar, t.Value});
+            ++Counts[1];
+            break;
+        case sttHasAttribute: {
+            TSimpleTest test{sttHasAttribute, t.Value};
+            if (k + 1 < Tokens.size() && IsValueTest(Tokens[k + 1].TokenType)) {
+                ++k;
+                test.ValueKind = Tokens[k].TokenType;
+                test.Value = Tokens[k].Value;
+            }
+            current.Tests.append(test);
+            ++Counts[1];
+            break;
+        }
+        case sttColonChar:
+            // Only :lang() is known; its argument is the next token.
+            if (t.Value != u"lang" || k + 1 >= Tokens.size() || Tokens[k + 1].TokenType != sttLanguage)
+                return std::nullopt;
+            break;
+        case sttLanguage:
+            current.Tests.append({sttLanguage, t.Value});
+            ++Counts[1];
+            break;
+        default:
+            // A value test without its attribute.
+            return std::nullopt;
+        }
+        stepOpen = false;
+    }
+    if (stepOpen)
+        return std::nullopt;
+    return out;
+}
+
+// The value an attribute test reads: the core attributes, or the element's own declaration of
+// the property as the element writes it into a declaration set.
+bool AttributeValueMatches(const TSVGElement *E, const TSimpleTest &Test)
+{
+    const auto anyOf = [&](const QStringList &values) {
+        return std::any_of(values.begin(), values.end(),
+                           [&](const QString &v) { return MatchAttributeValue(Test.ValueKind, Test.Value, v); });
+    };
+    if (Test.Name == u"id")
+        return MatchAttributeValue(Test.ValueKind, Test.Value, E->ID());
+    if (Test.Name == u"lang")
+        return MatchAttributeValue(Test.ValueKind, Test.Value, E->Language());
+    if (Test.Name == u"systemLanguage")
+        return anyOf(E->SystemLanguages()->ToStringList());
+    if (Test.Name == u"class")
+        return anyOf(E->Classes()->ToStringList()) || MatchAttributeValue(Test.ValueKind, Test.Value, E->Classes()->ToStringList().join(u' '));
+    const auto *g = qobject_cast<const TSVGGraphicElement *>(E);
+    if (!g)
+        return false;
+    TSVGStyle declarations;
+    g->AssignToStyle(&declarations);
+    QString value;
+    return declarations.StyleValues().TryGetValue(Test.Name, value)
+        && MatchAttributeValue(Test.ValueKind, Test.Value, value);
+}
+
+bool TestMatches(const TSVGElement *E, const TSimpleTest &Test)
+{
+    switch (Test.Kind) {
+    case sttString:
+        return Test.Name == E->SVGTypeName();
+    case sttIDHashChar:
+        return !Test.Name.isEmpty() && Test.Name == E->ID();
+    case sttClassChar:
+        return E->Classes()->ToStringList().contains(Test.Name);
+    case sttLanguage:
+        return E->HasLanguage(Test.Name);
+    case sttHasAttribute: {
+        const TSVGStyleProperty p = SVGStylePropertyOfName(Test.Name);
+        const bool present = (p != TSVGStyleProperty::ipNone && E->Attributes().Contains(p)) || Test.Name == u"id"
+            || Test.Name == u"lang" || Test.Name == u"systemLanguage" || Test.Name == u"class";
+        return present && (Test.ValueKind == sttNone || AttributeValueMatches(E, Test));
+    }
+    default:
+        return false;
+    }
+}
+
+// Matches compound Index at E and every compound before it on E's ancestors and siblings.
+// Failures of (compound, element) pairs are remembered: descendant steps would otherwise try
+// every ancestor for every ancestor.
+class TMatcher
+{
+public:
+    explicit TMatcher(const QList<TCompound> &C) : compounds(C) {}
+
+    bool Match(qsizetype Index, const TSVGElement *E)
+    {
+        const QPair<qsizetype, const TSVGElement *> key(Index, E);
+        if (failed.contains(key))
+            return false;
+        if (MatchHere(Index, E))
+            return true;
+        failed.insert(key);
+        return false;
+    }
+
+private:
+    bool MatchHere(qsizetype Index, const TSVGElement *E)
+    {
+        const TCompound &c = compounds[Index];
+        for (const TSimpleTest &t : c.Tests)
+            if (!TestMatches(E, t))
+                return false;
+        if (Index == 0)
+            return true;
+        const TSVGElement *parent = E->Parent();
+        switch (c.Combinator) {
+        case sttHasDescendant:
+            for (const TSVGElement *p = parent; p; p = p->Parent())
+                if (Match(Index - 1, p))
+                    return true;
+            return false;
+        case sttHasChild:
+            return parent && Match(Index - 1, parent);
+        case sttHasFollower: {
+            const qsizetype at = parent ? parent->Items().IndexOf(const_cast<TSVGElement *>(E)) : -1;
+            return at > 0 && Match(Index - 1, parent->Item(int(at - 1)));
+        }
+        default:
+            return false;
+        }
+    }
+
+    const QList<TCompound> &compounds;
+    QSet<QPair<qsizetype, const TSVGElement *>> failed;
+};
+
+} // namespace
+
+void AddSelectorToken(TSVGSelectorTokens &Tokens, TSVGSelectorTokenType TokenType, const QString &Text)
+{
+    QString text = Text.trimmed();
+    if (!text.isEmpty() && (text.front() == u'"' || text.front() == u'\''))
+        text.remove(0, 1);
+    if (!text.isEmpty() && (text.back() == u'"' || text.back() == u'\''))
+        text.chop(1);
+    if (TokenType == sttNone)
+        return;
+    if (TokenType == sttString && !Tokens.isEmpty()
+        && (Tokens.last().TokenType == sttString || IsCombinator(Tokens.last().TokenType)))
+        TokenType = sttHasDescendant;
+    Tokens.append({TokenType, text});
+}
+
+TSVGSelectorTokens ParseSelector(const QString &Selector) { return TSelectorReader(Selector).Read(); }
+
+bool MatchAttributeValue(TSVGSelectorTokenType Kind, const QString &Wanted, const QString &Actual)
+{
+    switch (Kind) {
+    case sttPrefixMatch:
+        return Actual.startsWith(Wanted);
+    case sttSuffixMatch:
+        return Actual.endsWith(Wanted);
+    case sttSubstringMatch:
+        return Actual.contains(Wanted);
+    case sttExactMatch:
+        return Actual == Wanted;
+    case sttDashMatch:
+        return Actual == Wanted || Actual.startsWith(Wanted + u'-');
+    case sttContainsWord:
+        return !Wanted.isEmpty() && Actual.split(u' ', Qt::SkipEmptyParts).contains(Wanted);
+    default:
+        return false;
+    }
+}
+
+int SVGSelectorSpecificity(const TSVGElement *Element, const TSVGSelectorTokens &Tokens)
+{
+    if (!Element || Tokens.isEmpty())
+        return -1;
+    int counts[3] = {0, 0, 0};
+    const std::optional<QList<TCompound>> compounds = Compounds(Tokens, counts);
+    if (!compounds)
+        return -1;
+    TMatcher matcher(*compounds);
+    if (!matcher.Match(compounds->size() - 1, Element))
+        return -1;
+    return 100 * std::min(counts[0], 9) + 10 * std::min(counts[1], 9) + std::min(counts[2], 9);
+}
+
+int SVGSelectorSpecificity(const TSVGElement *Element, const QString &Selector)
+{
+    return SVGSelectorSpecificity(Element, ParseSelector(Selector));
+}
