@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the SVG document loader under the default options (731) and the
 // scene's (603). Every input must end in a document or an error of the engine or the XML reader,
-// never a crash, a hang or a leak; a document that loads must load again into the same document
-// and copy into a new one.
+// never a crash, a hang or a leak; a document that loads must load again into the same document,
+// copy into a new one, and save as text that loads again.
 #include "SVGDocument.h"
 
 #include <cstdio>
@@ -44,6 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::unique_ptr<TSVGElement> copy(doc.Clone(nullptr));
         if (CountElements(copy.get()) != elements) {
             std::fprintf(stderr, "the copy has another tree\n");
+            std::abort();
+        }
+        try {
+            TSVGDocument again;
+            again.SetOptions(SVGOptionsOf(options));
+            again.LoadFromText(doc.SaveToText(40));
+        } catch (const Exception &e) {
+            std::fprintf(stderr, "a saved document does not load again: %s\n", e.what());
             std::abort();
         }
     }

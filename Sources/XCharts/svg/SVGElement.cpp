@@ -479,6 +479,12 @@ void TSVGElement::SaveToXML(TXMLNode *Node)
 {
     if (!BeginWriting(this, Node))
         return;
+    // A failed write leaves no element marked as writing.
+    struct TWriting
+    {
+        TSVGElement *e;
+        ~TWriting() { e->SetState(TSVGElementStateItem::esWriting, false); }
+    } writing{this};
     SaveAttributesToXML(Node);
     SaveChildrenToXML(Node);
     EndWriting(this, Node);

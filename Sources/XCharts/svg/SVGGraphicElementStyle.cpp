@@ -266,14 +266,16 @@ bool TSVGGraphicElement::ShouldSaveStyleProperty(TSVGStyleProperty Property, con
 
 void TSVGGraphicElement::WriteProperty(TXMLNode *Node, TSVGStyleProperty Property, const QString &Value)
 {
-    // A value set on the element that equals the default is still written when the parent could
-    // pass down another one: without it the element would take the parent's on reading.
+    // The element's own test decides what counts as its default (a viewport's overflow is
+    // hidden). A value set on the element that equals the default is still written when the
+    // parent could pass down another one: without it the element would take the parent's on
+    // reading.
     const bool inherited = FInherits.Contains(Property);
     if (!ShouldSaveStyleProperty(Property, Value)
         && !(inherited || (IsInheritableSVGStyleProperty(Property) && GetGraphicParent())))
         return;
     WriteStyleProperty(Node, Property, Value, QString(DefaultSVGStylePropertyValue(Property)),
-                       PreferredStyles().Contains(Property), inherited, true);
+                       PreferredStyles().Contains(Property), inherited, false);
 }
 
 void TSVGGraphicElement::SaveAttributesToXML(TXMLNode *Node)
@@ -281,8 +283,8 @@ void TSVGGraphicElement::SaveAttributesToXML(TXMLNode *Node)
     TSVGElement::SaveAttributesToXML(Node);
     const QString format = GetFormatStr();
     WriteProperty(Node, ipVisibility, QString(SVGVisibility(FVisible)));
-    if (!FVisible)
-        WriteProperty(Node, ipDisplay, QStringLiteral("none"));
+    if (!FVisible || FInherits.Contains(ipDisplay))
+        WriteProperty(Node, ipDisplay, FVisible ? QStringLiteral("inline") : QStringLiteral("none"));
     WriteProperty(Node, ipAlignmentBaseline, QString(SVGAlignmentBaselines[FAlignmentBaseline]));
     WriteProperty(Node, ipDominantBaseline, QString(SVGDominantBaselines[FDominantBaseline]));
     WriteProperty(Node, ipEnableBackground, QString(SVGEnableBackgrounds(FEnableBackground)));

@@ -3,15 +3,30 @@
 #include "SVGXml.h"
 #include "XmlDocument.h"
 
+#include <algorithm>
+
 namespace {
 
 // The kept element's text grafted into Node: declarations, attributes and children.
-void GraftKeptXML(TXMLNode *Node, const QString &XML)
+// The declarations in force around Node, the innermost for each prefix.
+std::vector<TXMLNamespace> NamespacesAround(const TXMLNode *Node)
+{
+    std::vector<TXMLNamespace> out;
+    for (const TXMLNode *n = Node->ParentNode(); n; n = n->ParentNode())
+        for (const TXMLNamespace &ns : n->NamespaceDeclarations())
+            if (std::none_of(out.begin(), out.end(), [&](const TXMLNamespace &o) { return o.Prefix == ns.Prefix; }))
+                out.push_back(ns);
+    return out;
+}
+
+void GraftKeptXML(TXMLNode *Node, const QString &XML, const std::vector<TXMLNamespace> &Namespaces)
 {
     if (XML.isEmpty())
         return;
     TXMLDocument kept;
-    kept.LoadFromText(XML);
+    TXMLReadOptions options;
+    options.ExtraNamespaces = Namespaces;
+    kept.LoadFromText(XML, options);
     TXMLNode *root = kept.DocumentElement();
     if (!root)
         return;
@@ -30,12 +45,15 @@ void TSVGMetadata::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGElement::LoadAttributesFromXML(Node);
     FXML = Node->XML();
+    FNamespaces = NamespacesAround(Node);
 }
 
 void TSVGMetadata::AssignProperties(const TSVGElement *Source)
 {
-    if (const auto *m = qobject_cast<const TSVGMetadata *>(Source))
+    if (const auto *m = qobject_cast<const TSVGMetadata *>(Source)) {
         FXML = m->FXML;
+        FNamespaces = m->FNamespaces;
+    }
     TSVGElement::AssignProperties(Source);
 }
 
@@ -44,12 +62,14 @@ void TSVGPlaceholder::LoadAttributesFromXML(TXMLNode *Node)
     FPlaceholderTag = Node->LocalName();
     TSVGElement::LoadAttributesFromXML(Node);
     FXML = Node->XML();
+    FNamespaces = NamespacesAround(Node);
 }
 
 void TSVGPlaceholder::AssignProperties(const TSVGElement *Source)
 {
     if (const auto *p = qobject_cast<const TSVGPlaceholder *>(Source)) {
         FXML = p->FXML;
+        FNamespaces = p->FNamespaces;
         FPlaceholderTag = p->FPlaceholderTag;
     }
     TSVGElement::AssignProperties(Source);
@@ -59,7 +79,7 @@ void TSVGMetadata::SaveToXML(TXMLNode *Node)
 {
     if (!BeginWriting(this, Node))
         return;
-    GraftKeptXML(Node, FXML);
+    GraftKeptXML(Node, FXML, FNamespaces);
     if (!ID().isEmpty() && !ID().startsWith(u"ID#"))
         SetXMLAttribute(Node, QStringLiteral("id"), ID());
     EndWriting(this, Node);
@@ -69,7 +89,7 @@ void TSVGPlaceholder::SaveToXML(TXMLNode *Node)
 {
     if (!BeginWriting(this, Node))
         return;
-    GraftKeptXML(Node, FXML);
+    GraftKeptXML(Node, FXML, FNamespaces);
     if (!ID().isEmpty() && !ID().startsWith(u"ID#"))
         SetXMLAttribute(Node, QStringLiteral("id"), ID());
     EndWriting(this, Node);

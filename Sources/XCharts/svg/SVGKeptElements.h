@@ -4,6 +4,9 @@
 // it (view, fonts and glyphs, animation, filters, foreignObject). Their child nodes live only in
 // the text. A placeholder is accepted as a child by every element.
 #include "SVGElement.h"
+#include "XmlDocument.h"
+
+#include <vector>
 
 class TSVGMetadata : public TSVGElement
 {
@@ -20,6 +23,7 @@ public:
 
 protected:
     QString FXML;
+    std::vector<TXMLNamespace> FNamespaces;
 };
 
 class TSVGScript : public TSVGMetadata
@@ -49,4 +53,5 @@ public:
 private:
     QString FXML;
     QString FPlaceholderTag;
+    std::vector<TXMLNamespace> FNamespaces;
 };

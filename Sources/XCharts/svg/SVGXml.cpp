@@ -120,8 +120,6 @@ bool WriteStyleProperty(TXMLNode *Node, TSVGStyleProperty Property, QString Valu
             SetXMLAttribute(Node, name, QString(), true, true);
             return false;
         }
-        if (!AsStyle)
-            return false;
         Value = QStringLiteral("inherit");
     } else if (Compare && Value == Default && !inheritable) {
         return false;

@@ -42,7 +42,7 @@ bool SetXMLStringsAttribute(TXMLNode *Node, const QString &Name, const TStrings 
 bool SetXMLChildText(TXMLNode *Node, const QString &Name, const QString &Text, bool Remove, bool AllowDelete);
 // Writes one presentation property as an attribute, or, AsStyle, appended to the "style"
 // attribute after "; ". An inherited property that is inherited by default writes nothing (and
-// an attribute of its name goes); other inherited ones write "inherit" in style. A value is
+// an attribute of its name goes); other inherited ones write "inherit". A value is
 // written when Compare is off, it differs from Default, or the property is inherited by default
 // (so that it overrides the parent). An empty value with the default "none" is "none". Answers
 // whether something was written.
