@@ -4,6 +4,7 @@
 #include "FormatSettings.h"
 #include "NumberFormat.h"
 #include "SVGKeptElements.h"
+#include "SVGUtils.h"
 #include "SVGXml.h"
 #include "XmlDocument.h"
 
@@ -531,9 +532,10 @@ QString TSVGDocument::SaveToText(int SplitPathLines)
     SaveToXML(&xml);
     QString text = xml.XML();
     if (SplitPathLines > 32) {
-        QStringList lines = text.split(u'\n');
-        SVGSplitLines(lines, SplitPathLines);
-        text = lines.join(u'\n');
+        TStringList lines;
+        lines.SetStringList(text.split(u'\n'));
+        SVGSplitLines(&lines, SplitPathLines);
+        text = lines.ToStringList().join(u'\n');
     }
     return text;
 }

@@ -2,8 +2,10 @@
 // set applied to the fields, and the element's values written back as declarations.
 #include "CXPathData.h"
 #include "NumberFormat.h"
+#include "SVGColors.h"
 #include "SVGDocument.h"
 #include "SVGGraphicElement.h"
+#include "SVGNumbers.h"
 #include "SVGSelector.h"
 #include "SVGXml.h"
 #include "XmlDocument.h"
@@ -55,31 +57,20 @@ void ApplySwitch(const TSVGStyle *S, TSVGStyleProperty P, bool &Field, TSVGStyle
     Inherits.Exclude(P);
 }
 
-// The id a reference names: "url(#id)", "uri(#id)" or "#id"; a bare id counts too (markers were
-// once written so). "none" names nothing.
-QString ReferenceOf(const QString &Text)
-{
-    if (Text == u"none")
-        return {};
-    if ((Text.startsWith(u"url(#"_qs, Qt::CaseInsensitive) || Text.startsWith(u"uri(#"_qs, Qt::CaseInsensitive))
-        && Text.endsWith(u')'))
-        return Text.mid(5, Text.size() - 6).trimmed();
-    if (Text.startsWith(u'#'))
-        return Text.mid(1);
-    return Text;
-}
-
+// A reference property: "none" names nothing; otherwise the reference reader's rules.
 void ApplyReference(const QString &Text, TSVGStyleProperty P, QString &Field, TSVGStyleProperties &Inherits)
 {
-    const QString text = Text.trimmed();
-    if (text.isEmpty())
-        return;
-    if (text == u"inherit") {
-        Inherits.Include(P);
+    if (Text.trimmed() == u"none") {
+        Field.clear();
+        Inherits.Exclude(P);
         return;
     }
-    Field = ReferenceOf(text);
-    Inherits.Exclude(P);
+    bool inherited = Inherits.Contains(P);
+    Field = ParseURIInherit(Text, Field, inherited);
+    if (inherited)
+        Inherits.Include(P);
+    else
+        Inherits.Exclude(P);
 }
 
 QString UrlOf(const QString &Id) { return u"url(#"_qs + Id + u')'; }
@@ -168,14 +159,10 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
     ApplyKeyword(aStyle, ipTextRendering, FTextRendering, inh, SVGTextRenderingNames);
     ApplyKeyword(aStyle, ipFillRule, FFillRule, inh, SVGFillRules);
     ApplyKeyword(aStyle, ipVectorEffect, FVectorEffect, inh, SVGVectorEffects);
-    if (const QString t = text(ipOpacity); t == u"inherit")
-        inh.Include(ipOpacity);
-    else if (bool ok = false; !t.isEmpty()) {
-        const float value = t.toFloat(&ok);
-        if (ok) {
-            FOpacity = value;
-            inh.Exclude(ipOpacity);
-        }
+    if (const QString t = text(ipOpacity); !t.isEmpty()) {
+        bool inherited = inh.Contains(ipOpacity);
+        FOpacity = ParseNumber(t, FOpacity, inherited);
+        inherited ? inh.Include(ipOpacity) : inh.Exclude(ipOpacity);
     }
     ApplyKeyword(aStyle, ipTextAnchor, FTextAlign, inh, SVGTextAlignNames);
     ApplyKeyword(aStyle, ipDirection, FDirection, inh, SVGDirections);

@@ -49,7 +49,3 @@ bool SetXMLChildText(TXMLNode *Node, const QString &Name, const QString &Text, b
 bool WriteStyleProperty(TXMLNode *Node, TSVGStyleProperty Property, QString Value, const QString &Default,
                         bool AsStyle, bool Inherited, bool Compare);
 
-// Wraps the lines of saved SVG text that are longer than Limit by cutting the "d" attribute of
-// path elements at blanks, commas or quotes; other lines stay. Raises ESVGException
-// "SVGSplitLines Failed" when the pieces of a line would not rebuild it.
-void SVGSplitLines(QStringList &Lines, int Limit);

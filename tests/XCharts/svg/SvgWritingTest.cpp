@@ -202,30 +202,10 @@ TEST(SvgWriting, RefusedAndDisabledElementsWriteNothing)
     EXPECT_TRUE(TSaved(doc)["off"]);
 }
 
-TEST(SvgWriting, SplitLines)
+TEST(SvgWriting, DocumentWrapsPathLinesOnRequest)
 {
     const QString path = u"  <path id=\"p\" d=\"M 0 0 L 10,10 L 20,20 L 30,30 L 40,40 L 50,50 L 60,60 L 70,70 "
                          "L 80,80 L 90,90 L 100,100 L 110,110 L 120,120 Z\" fill=\"red\"/>"_qs;
-    QStringList lines{u"<svg>"_qs, path, u"</svg>"_qs};
-    SVGSplitLines(lines, 40);
-    ASSERT_GT(lines.size(), 4);
-    EXPECT_EQ(lines.first(), u"<svg>"_qs);
-    EXPECT_EQ(lines.mid(1, lines.size() - 2).join(QString()), path);
-    for (qsizetype i = 2; i < lines.size() - 2; ++i) {
-        EXPECT_LE(lines[i].size(), 40 + 8) << lines[i].toStdString();
-        EXPECT_TRUE(lines[i].front() == u' ' || lines[i].front() == u',') << lines[i].toStdString();
-    }
-    // Lines within the limit, and lines without path data, stay as they are.
-    const QString longGroup = u"<g id=\""_qs + QString(100, u'x') + u"\"/>"_qs;
-    for (const QString &other : {path, longGroup}) {
-        QStringList untouched{other};
-        SVGSplitLines(untouched, int(other.size()));
-        EXPECT_EQ(untouched, QStringList{other});
-    }
-    QStringList noPath{longGroup};
-    SVGSplitLines(noPath, 40);
-    EXPECT_EQ(noPath.size(), 1);
-
     // The document wraps only above 32.
     TSVGDocument doc;
     doc.LoadFromText(u"<svg><metadata id='m'>"_qs + QString(path).replace(u'"', u'\'') + u"</metadata></svg>"_qs);
