@@ -1,5 +1,6 @@
 #include "ChartRegistration.h"
 #include "CXArrowChart.h"
+#include "CXBarChart.h"
 #include "CXCanvasHelper.h"
 #include "CXChart.h"
 #include "CXChartPanel.h"
@@ -8,6 +9,7 @@
 #include "CXPieChart.h"
 #include "CXPointChart.h"
 #include "CXShapeChart.h"
+#include "CXSparseBarChart.h"
 #include "CXGraphics.h"
 #include "CXPathData.h"
 #include "ClassRegistry.h"
@@ -29,6 +31,9 @@ void RegisterChartClasses()
     RegisterChartClass<TCXGuideChart>();
     RegisterChartClass<TCXArrowChart>();
     RegisterChartClass<TCXScatterChart>();
+    // The bar family.
+    RegisterChartClass<TCXBarChart>();
+    RegisterChartClass<TCXSparseBarChart>();
     RegisterClasses<TCXGuideChartBrush, TCXGuideChartPen>();
     RegisterPropertyDefault(&TCXArrowChart::staticMetaObject, "Options",
                             QStringLiteral("[coColorEachPoint, coShowInLegend, coAllowSingleValue, coLabelEachPoint, "
@@ -36,6 +41,13 @@ void RegisterChartClasses()
     RegisterPropertyDefault(&TCXGuideChart::staticMetaObject, "Options",
                             QStringLiteral("[coColorEachPoint, coShowInLegend, coAllowSingleValue, coLabelEachPoint]"));
     RegisterPropertyDefault(&TCXGuideChartValue::staticMetaObject, "Orientation", QStringLiteral("[lnHorizontal]"));
+    RegisterPropertyDefaults(&TCXBarChartValue::staticMetaObject,
+                             {{"ParentStyle", true}, {"Style", QStringLiteral("bsRectangle")}});
+    for (const QMetaObject *bars : {&TCXBarChart::staticMetaObject, &TCXSparseBarChart::staticMetaObject})
+        RegisterPropertyDefaults(bars, {{"BarSizePct", 70},
+                                        {"BarStyle", QStringLiteral("bsRectangle")},
+                                        {"Orientation", QStringLiteral("boVertical")},
+                                        {"UseOrigin", true}});
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "LineStyle", QStringLiteral("lsStraight"));
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "Options",
                             QStringLiteral("[coColorEachPoint, coShowInLegend, coLabelEachPoint]"));

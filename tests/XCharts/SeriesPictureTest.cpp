@@ -1,12 +1,14 @@
 // Every series with the values a new user sees first, each alone in a default panel, compared
 // with stored pictures (XS_UPDATE_REFERENCES=1 rewrites them; look at them before committing).
 #include "CXArrowChart.h"
+#include "CXBarChart.h"
 #include "CXChartPanel.h"
 #include "CXGuideChart.h"
 #include "CXLineChart.h"
 #include "CXPieChart.h"
 #include "CXPointChart.h"
 #include "CXShapeChart.h"
+#include "CXSparseBarChart.h"
 #include "ImageCompare.h"
 #include "Render.h"
 #include <gtest/gtest.h>
@@ -33,7 +35,8 @@ TEST(SeriesPictures, PreviewValuesInADefaultPanelMatchTheReferences)
     const TSeriesCase cases[] = {Series<TCXLineChart>("line"),       Series<TCXAreaChart>("area"),
                                  Series<TCXPieChart>("pie"),         Series<TCXPointChart>("point"),
                                  Series<TCXScatterChart>("scatter"), Series<TCXShapeChart>("shape"),
-                                 Series<TCXArrowChart>("arrow"),     Series<TCXGuideChart>("guide")};
+                                 Series<TCXArrowChart>("arrow"),     Series<TCXGuideChart>("guide"),
+                                 Series<TCXBarChart>("bar"),         Series<TCXSparseBarChart>("sparse_bar")};
     for (const TSeriesCase &c : cases) {
         SCOPED_TRACE(c.Name);
         ResetDefaultColorIndex(); // the colours come from the shared index
