@@ -1,6 +1,7 @@
 #include "XPlcMTag.h"
 #include "NumberFormat.h"
 #include "PopUpMenuForm.h"
+#include "ReadTypeRule.h"
 #include "Strings.h"
 #include "TextHelpers.h"
 #include "ValueConversion.h"
@@ -242,16 +243,10 @@ void TXPlcMTag::SetReadType(TXReadType Value)
     TXPlcMTagBase::SetReadType(Value);
     if (!IsDesigning())
         return;
-    switch (Value) {
-    case TXReadType::rtAfterWriteOrReadDelay:
-    case TXReadType::rtAfterWriteOrDelayRead:
-    case TXReadType::rtReadDelay:
-    case TXReadType::rtDelayRead:
+    if (ReadTypeUsesDelay(Value))
         FDsignImplObject->SetVisiblePeProperty(QStringLiteral("Delay"));
-        break;
-    default:
+    else
         FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Delay"));
-    }
     Repaint();
 }
 

@@ -1,4 +1,5 @@
 #include "XProtocolMComunicator.h"
+#include "ReadTypeRule.h"
 #include "DesignerServices.h"
 #include "Dispatcher.h"
 #include "EnumText.h"
@@ -236,19 +237,10 @@ void TXProtocolMComunicator::PrepareFromDeviceTags(bool View)
     const bool LaterPass = TransactionNo() > 0;
     QList<TXPlcMTag *> Chosen;
     for (TXPlcMTag *Tag : Tags()) {
-        const bool Late = Tag->ReadDelayPassed();
-        bool Take = false;
-        switch (Tag->ReadType()) {
-        case TXReadType::rtAlways: Take = true; break;
-        case TXReadType::rtOnTime: Take = !Tag->FirstRecive(); break;
-        case TXReadType::rtOnTimeOrAfterWrite: Take = !Tag->FirstRecive() || Tag->IsWrite(); break;
-        case TXReadType::rtAfterWrite: Take = Tag->IsWrite(); break;
-        case TXReadType::rtAfterWriteOrReadDelay: Take = Tag->IsWrite() || Late; break;
-        case TXReadType::rtAfterWriteOrDelayRead: Take = Tag->IsWrite() || (LaterPass && Late); break;
-        case TXReadType::rtReadDelay: Take = Late; break;
-        case TXReadType::rtDelayRead: Take = LaterPass && Late; break;
-        case TXReadType::rtNone: break;
-        }
+        const bool Take = ReadTypeTakes(Tag->ReadType(), {.FirstRecive = Tag->FirstRecive(),
+                                                          .IsWrite = Tag->IsWrite(),
+                                                          .LaterPass = LaterPass,
+                                                          .DelayPassed = Tag->ReadDelayPassed()});
         if (Take)
             Chosen.append(Tag);
     }
