@@ -6,6 +6,9 @@
 #include "XHTTPApiMethod.h"
 #include "XHTTPClient.h"
 #include "XHTTPServer.h"
+#include "XJTClient.h"
+#include "XJTServer.h"
+#include "XLZClient.h"
 #include "CurlTransfer.h"
 #include "XSms.h"
 #include "XTCPClient.h"
@@ -41,6 +44,18 @@ void RegisterNetworkClasses()
     RegisterDesignClass<TXTCPPipeServer>({.Caption = QStringLiteral("TCP Pipe Server"), .AllowedChildren = LinkChildren});
     RegisterDesignClass<TXTCPServer>(
         {.Caption = QStringLiteral("TCP Server"), .AllowedChildren = {QStringLiteral("TXTCPServerMethod")}});
+    RegisterDesignClass<TXJTTag>({.Caption = QStringLiteral("JT Tag"),
+                                  .AllowedChildren = LinkChildren,
+                                  .AllowedParents = {QStringLiteral("TXJTClient"), QStringLiteral("TXJTServer")}});
+    RegisterDesignClass<TXJTServer>(
+        {.Caption = QStringLiteral("JT Server"),
+         .AllowedChildren = {QStringLiteral("TXRTag"), QStringLiteral("TXLinkToValue"), QStringLiteral("TXLabel")}});
+    RegisterDesignClass<TXJTClient>({.Caption = QStringLiteral("JT Client"),
+                                     .AllowedChildren = {QStringLiteral("TXJTTag"), QStringLiteral("TXLinkToValue"),
+                                                         QStringLiteral("TXLabel"), eventCommand}});
+    RegisterDesignClass<TXLZTag>(
+        {.Caption = QStringLiteral("LZ Tag"), .AllowedChildren = LinkChildren, .AllowedParents = {QStringLiteral("TXLZClient")}});
+    RegisterDesignClass<TXLZClient>({.Caption = QStringLiteral("LZ Client")});
     RegisterDesignClass<TXTCPServerMethod>(
         {.AllowedChildren = {QStringLiteral("TXStorage"), QStringLiteral("TXScript"), QStringLiteral("TXLangRungBlock"),
                              QStringLiteral("TXEventCommad"), QStringLiteral("TXCsvTable"), QStringLiteral("TXJTServer"),

@@ -1,0 +1,167 @@
+#include "XJTServer.h"
+#include "DesignerServices.h"
+#include "Dispatcher.h"
+#include "GlyphBase.h"
+#include "JtMessage.h"
+#include "Json.h"
+#include "LabelBase.h"
+#include "Strings.h"
+#include "LogChannel.h"
+#include "Variants.h"
+#include "XDbComunicator.h"
+#include "XRTag.h"
+
+TXJTServer::TXJTServer(TComponent *AOwner) : TXProtocolJTComunicator(AOwner)
+{
+    CaptionLabel()->SetVisible(true);
+    SetFormatTagClassName(QStringLiteral("TXRTag"));
+    FormatButton()->SetVisible(true);
+    AddTagButton()->SetVisible(true);
+    AddTagButton()->OnClick = [this](TControl *) { AddNewTag(); };
+    WizardButton()->SetVisible(true);
+    WizardButton()->OnClick = [this](TControl *) { RunWizard(); };
+    FDsignImplObject->SetMinSize(QSizeF(240, 44));
+    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
+        Fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->IRSetIcon(this);
+}
+
+QString TXJTServer::Description() const
+{
+    std::lock_guard Guard(FServerLock);
+    return FDescription;
+}
+
+void TXJTServer::SetDescription(const QString &Value)
+{
+    std::lock_guard Guard(FServerLock);
+    FDescription = Value;
+}
+
+QList<TXRTag *> TXJTServer::ServerTagArray() const
+{
+    QList<TXRTag *> Tags;
+    std::lock_guard Guard(FServerLock);
+    for (const QPointer<TXRTag> &Tag : FServerTagArray)
+        if (Tag)
+            Tags.append(Tag.data());
+    return Tags;
+}
+
+TXRTag *TXJTServer::FindTag(const QList<TXRTag *> &Tags, const QString &Name) const
+{
+    for (TXRTag *Tag : Tags)
+        if (Tag->Name() == Name)
+            return Tag;
+    return nullptr;
+}
+
+void TXJTServer::SetValue(const QVariant &Value)
+{
+    if (IsDesigning() || IsLoading())
+        return;
+    ClearInOut();
+    try {
+        bool Reply = false;
+        const QString Answer = Handle(VarToStr(Value), Reply);
+        if (Reply)
+            Emit(Answer);
+    } catch (const EThreadStopping &) {
+        // the program is ending: nobody waits for the reply
+    } catch (...) {
+        DoError(Name() + QStringLiteral(": ") + ExceptionText(std::current_exception()));
+    }
+}
+
+QString TXJTServer::Handle(const QString &Request, bool &Reply)
+{
+    TJsonValue Message;
+    if (!JtParse(Request, Message)) {
+        DoError(Name() + QStringLiteral(" Parse Error"));
+        return {};
+    }
+    if (Message.Count() == 0)
+        return {};
+    const QString &Command = Message.NameAt(0);
+    const TJsonValue &Argument = Message.At(0);
+    const QList<TXRTag *> Tags = ServerTagArray();
+    if (Command == QLatin1String("LST")) {
+        QStringList Names;
+        for (TXRTag *Tag : Tags)
+            Names.append(Tag->Name());
+        Reply = true;
+        return JtListReply(Names);
+    }
+    if (Command == QLatin1String("GET")) {
+        if (!Argument.IsArray()) {
+            DoError(QStringLiteral("GET No Array"));
+            return {};
+        }
+        TJtPairs Pairs;
+        for (qsizetype I = 0; I < Argument.Count(); ++I) {
+            const QString Name = Argument.At(I).ValueText();
+            if (TXRTag *Tag = FindTag(Tags, Name))
+                Pairs.append({Tag->Name(), VarToStr(Tag->Value())});
+            else
+                DoError(QStringLiteral("Tag: ") + Name + QStringLiteral(" Not Found."));
+        }
+        Reply = true;
+        return JtSetPairs(Pairs);
+    }
+    if (Command == QLatin1String("SET")) {
+        if (!Argument.IsObject()) {
+            DoError(QStringLiteral("SET No Array"));
+            return {};
+        }
+        int Count = 0;
+        for (qsizetype I = 0; I < Argument.Count(); ++I) {
+            const QString &Name = Argument.NameAt(I);
+            if (TXRTag *Tag = FindTag(Tags, Name)) {
+                Tag->SetValue(QVariant(Argument.At(I).ValueText()));
+                ++Count;
+            } else {
+                DoError(QStringLiteral("Tag: ") + Name + QStringLiteral("  Not Found."));
+            }
+        }
+        Reply = true;
+        return JtWriteReply(Count);
+    }
+    DoError(Command + QStringLiteral(" No Support Command"));
+    return {};
+}
+
+TXRTag *TXJTServer::AddNewTag()
+{
+    return NewContainerChild<TXRTag>(this);
+}
+
+void TXJTServer::RunWizard()
+{
+    TDesignerServices *Services = DesignerServices();
+    TFmxObject *Scheme = PickerScheme(this);
+    if (!Services || !Scheme)
+        return;
+    TObjectListRequest Request;
+    Request.Caption = QStringLiteral(" Select: Objects With \"Ctrl\" Key");
+    Request.IOFilter = QStringLiteral(".IO.I.O.");
+    Request.BaseFMXObject = Scheme;
+    Request.MultiSelect = true;
+    if (const std::optional<TObjectListResult> Result = Services->ObjectList(Request))
+        for (TFmxObject *Object : Result->Objects) {
+            auto *Tag = NewContainerChild<TXRTag>(this);
+            Tag->SetRefObject(Object);
+            Tag->SetPropertyName(QStringLiteral("Value"));
+        }
+    PostLogMessage(QStringLiteral("ROI"));
+}
+
+void TXJTServer::IRInitialize()
+{
+    SetVisible(false);
+    QList<QPointer<TXRTag>> Tags;
+    for (TFmxObject *Child : ChildList())
+        if (auto *Tag = qobject_cast<TXRTag *>(Child))
+            Tags.append(Tag);
+    std::lock_guard Guard(FServerLock);
+    FServerTagArray = Tags;
+}
