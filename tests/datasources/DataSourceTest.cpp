@@ -199,6 +199,16 @@ TEST_F(DataSources, SourceOperations)
     EXPECT_EQ(VarToStr(other->Open()), "OK");
     EXPECT_EQ(VarToStr(other->GetFieldName(QStringLiteral("QTY"))), "9");
     EXPECT_EQ(VarToStr(other->RecordsToJson()), R"([{"NAME":"appended","QTY":9}])");
+    // JSON records go straight into the record set: posted, no notice, the array's text answered
+    const int noticed = changes;
+    EXPECT_EQ(VarToStr(query->JsonToRecord(QStringLiteral(R"([{"ID":1001,"NAME":"json","QTY":3}])"))),
+              R"([{"ID":1001,"NAME":"json","QTY":3}])");
+    EXPECT_EQ(changes, noticed);
+    EXPECT_EQ(VarToInt(query->RecordCount()), 102) << "100 read, one appended, one from JSON";
+    EXPECT_THROW(query->JsonToRecord(QStringLiteral(R"({"ID":1002})")), Exception);
+    EXPECT_THROW(query->JsonToRecord(QStringLiteral("[{")), Exception);
+    EXPECT_EQ(VarToInt(query->RecordCount()), 102) << "a refused text writes nothing";
+    EXPECT_EQ(VarToStr(database->JsonToRecord(QStringLiteral("[]"))), "?");
     // the database's connect step starts from a closed connection, closing its open queries
     database->IRConnect();
     EXPECT_FALSE(VarToBool(other->IsOpen()));

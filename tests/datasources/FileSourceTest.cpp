@@ -603,6 +603,15 @@ TEST_F(Recipes, SaveAndLoad)
     recipes->Load();
     EXPECT_TRUE(Reported(errors, QStringLiteral("Recipes1:File Not Found :") + Path(QStringLiteral("other.rec"))));
     EXPECT_EQ(VarToFloat(gauge->Value()), 5);
+
+    // without IOInfo no information line is written; errors still are
+    recipes->SetIOInfo(false);
+    const QStringList infoBefore = info->History();
+    recipes->SetFileName(QStringLiteral("Recipe1.rec"));
+    recipes->Save();
+    recipes->Load();
+    EXPECT_EQ(info->History(), infoBefore);
+    EXPECT_EQ(VarToFloat(gauge->Value()), 5);
 }
 
 TEST_F(Recipes, LinkedFileNamesMustBeBare)

@@ -11,6 +11,7 @@
 #include "Strings.h"
 #include "TestSupport.h"
 #include "Variants.h"
+#include "XCsvTable.h"
 #include "XDatabase.h"
 #include "XHParam.h"
 #include "XHTTPApiMethod.h"
@@ -185,6 +186,29 @@ TEST(WebServerDesign, RegistrationsPropertiesByAuthorizationAndANewMethod)
     EXPECT_EQ(method->ResNo(), 200);
     EXPECT_EQ(method->ResContentType(), "text/html");
     EXPECT_EQ(method->ResCharSet(), "utf-8");
+
+    // A data source inside a method serves one request: a table there never loads by itself, and
+    // the tags of either kind take no value links.
+    auto *table = new TXCsvTable(&scheme);
+    auto *looseTable = new TXCsvTable(&scheme);
+    auto *query = new TXQuery(&scheme);
+    for (TXDbComunicator *source : {static_cast<TXDbComunicator *>(table), static_cast<TXDbComunicator *>(query)}) {
+        source->SetParent(method);
+        auto *tag = new TXDbTag(&scheme);
+        tag->SetParent(source);
+        EXPECT_FALSE(tag->IDGetDesignType().Contains(TPelmarkType::dtValueIn)) << source->metaObject()->className();
+        auto *param = new TXDbParam(&scheme);
+        param->SetParent(source);
+        EXPECT_FALSE(param->IDGetDesignType().Contains(TPelmarkType::dtValueIn)) << source->metaObject()->className();
+    }
+    table->SetAutoLoad(true);
+    EXPECT_FALSE(table->AutoLoad());
+    looseTable->SetParent(&scheme);
+    looseTable->SetAutoLoad(true);
+    EXPECT_TRUE(looseTable->AutoLoad());
+    auto *looseTag = new TXDbTag(&scheme);
+    looseTag->SetParent(looseTable);
+    EXPECT_TRUE(looseTag->IDGetDesignType().Contains(TPelmarkType::dtValueIn));
 
     // Browser opens the address of the server with the method's path.
     QStringList opened;
