@@ -101,12 +101,18 @@ public:
 #define IDesignInterface_iid "{420D3E91-4433-4CBE-9767-0B494DF08354}"
 Q_DECLARE_INTERFACE(IDesignInterface, IDesignInterface_iid)
 
-// Answered by the report objects.
+// The report flags: how the output walks treat an object. An object without rfContainer is drawn
+// (a cell, a barcode); a container's children are walked instead; rfAdvanceY moves the write
+// position down by the object's height once its children are done (a band's content area).
+enum TXReportFlag : quint8 { rfAdvanceY = 2, rfContainer = 4 };
+
+// Answered by the report objects: pages, bands, groups and content areas answer flags, cells and
+// barcodes none.
 class IReportInterface
 {
 public:
     virtual ~IReportInterface() = default;
-    // A small flag set; the report page answers 4, every other report object 0.
+    // A set of TXReportFlag bits.
     virtual quint8 GetReportFlags() = 0;
     virtual void PrepareToPreview() = 0;
 };

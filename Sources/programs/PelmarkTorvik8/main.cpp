@@ -19,6 +19,7 @@
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "DataSourceRegistration.h"
+#include "ReportRegistration.h"
 #include "NetworkRegistration.h"
 #include "PDFLibPlatformServices.h"
 #include "MainForm.h"
@@ -121,6 +122,7 @@ int Run(int argc, char *argv[])
     RegisterGraphicsClasses();
     RegisterLogicClasses();
     RegisterDataSourceClasses();
+    RegisterReportClasses();
     RegisterNetworkClasses();
     RegisterChartClasses();
     RegisterPdfLibServices();

@@ -12,6 +12,7 @@
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
 #include "DataSourceRegistration.h"
+#include "ReportRegistration.h"
 #include "NetworkRegistration.h"
 #include "PDFLibPlatformServices.h"
 #include "ProgramMode.h"
@@ -41,6 +42,7 @@ int Run(int argc, char *argv[])
     RegisterGraphicsClasses();
     RegisterLogicClasses();
     RegisterDataSourceClasses();
+    RegisterReportClasses();
     RegisterNetworkClasses();
     RegisterChartClasses();
     RegisterPdfLibServices();

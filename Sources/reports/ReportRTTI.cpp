@@ -1,0 +1,43 @@
+// The binding module of the report-engine wrapper: its commands as scripts see them, dispatched by
+// upper-cased name. The object lives on the UI thread, so the calls run there.
+#include "ReportRegistration.h"
+#include "ScriptClass.h"
+#include "ScriptEngine.h"
+#include "XfReport.h"
+
+namespace {
+
+class TXfReportRTTI : public TScriptModule
+{
+public:
+    explicit TXfReportRTTI(TScriptEngine *E) : TScriptModule(E)
+    {
+        TScriptClass *C = E->AddClass(&TXfReport::staticMetaObject, QStringLiteral("TXfReport"));
+        for (const char *Declaration : {"procedure Print", "procedure Load", "procedure Preview", "procedure ExportPDF"})
+            C->AddMethod(QString::fromLatin1(Declaration), Handler());
+    }
+
+protected:
+    QVariant CallMethod(QObject *Instance, const QMetaObject *ClassType, const QString &M, QVariantList &) override
+    {
+        auto *Report = qobject_cast<TXfReport *>(Instance);
+        if (ClassType != &TXfReport::staticMetaObject || !Report)
+            return 0;
+        if (M == u"PRINT")
+            Report->Print();
+        else if (M == u"LOAD")
+            Report->Load();
+        else if (M == u"PREVIEW")
+            Report->Preview();
+        else if (M == u"EXPORTPDF")
+            Report->ExportPDF();
+        return 0;
+    }
+};
+
+} // namespace
+
+void RegisterReportScriptModules()
+{
+    RegisterScriptModule<TXfReportRTTI>();
+}
