@@ -31,15 +31,17 @@ QString OutlineOf(TXLinkDirection Direction)
     return QString::fromLatin1(kTwoWayArrow);
 }
 
-QString EqualOutline()
+// The shared "=" outline: copied as it is, not written out as text and read back.
+const TPathData *SharedEqualBars()
 {
     const TSharedDrawing *shared = SharedDrawing();
-    return shared && shared->DoubleBarMark ? shared->DoubleBarMark->Data() : QString::fromLatin1(kEqualBars);
+    return shared ? shared->DoubleBarMark : nullptr;
 }
 
 } // namespace
 
-TXLangGlyphBase::TXLangGlyphBase(TComponent *AOwner, double Size, bool AlignedLeft, const QString &Outline)
+TXLangGlyphBase::TXLangGlyphBase(TComponent *AOwner, double Size, bool AlignedLeft, const QString &Outline,
+                                 const TPathData *SharedOutline)
     : TXLangBase(AOwner)
 {
     SetSize(Size, Size);
@@ -63,7 +65,10 @@ TXLangGlyphBase::TXLangGlyphBase(TComponent *AOwner, double Size, bool AlignedLe
     FDirectionPath->Stroke()->SetThickness(1);
     FDirectionPath->Fill()->SetLinearGradient(0xFFDCDCDC, 0xFFDAA520, 1, 1, 1, 1, 0, 0);
     FDirectionPath->Stroke()->SetColor(0xFF8B4513);
-    FDirectionPath->Data()->SetData(Outline);
+    if (SharedOutline)
+        FDirectionPath->Data()->Assign(SharedOutline);
+    else
+        FDirectionPath->Data()->SetData(Outline);
     FDsignImplObject = new TDesignImplClass(this);
 }
 
@@ -119,7 +124,9 @@ TXLangEqualLinkDir::TXLangEqualLinkDir(TComponent *AOwner)
 {
 }
 
-TXLangEqualDir::TXLangEqualDir(TComponent *AOwner) : TXLangGlyphBase(AOwner, 18, true, EqualOutline()) {}
+TXLangEqualDir::TXLangEqualDir(TComponent *AOwner) : TXLangGlyphBase(AOwner, 18, true, QString::fromLatin1(kEqualBars), SharedEqualBars())
+{
+}
 
 QString TXLangEqualDir::GetPrefixString()
 {

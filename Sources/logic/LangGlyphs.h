@@ -4,6 +4,7 @@
 #include "LangBase.h"
 
 class TPath;
+class TPathData;
 
 class TXLangGlyphBase : public TXLangBase
 {
@@ -16,8 +17,10 @@ public:
     TPath *DirectionPath() const { return FDirectionPath; }
 
 protected:
-    // Size, alignment (aligned left with margins 3, or placed by the owner) and outline.
-    TXLangGlyphBase(TComponent *AOwner, double Size, bool AlignedLeft, const QString &Outline);
+    // Size, alignment (aligned left with margins 3, or placed by the owner) and outline (path
+    // text, or a shared path copied as it is).
+    TXLangGlyphBase(TComponent *AOwner, double Size, bool AlignedLeft, const QString &Outline,
+                    const TPathData *SharedOutline = nullptr);
     ~TXLangGlyphBase() override;
 
     TPath *FDirectionPath = nullptr;

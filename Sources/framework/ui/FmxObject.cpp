@@ -66,7 +66,9 @@ void TFmxObject::RemoveObject(TFmxObject *AObject)
 
 void TFmxObject::Detach(TFmxObject *AObject)
 {
-    m_children.removeOne(AObject);
+    // Searched from the end: a parent frees its children last first.
+    if (const qsizetype index = m_children.lastIndexOf(AObject); index >= 0)
+        m_children.removeAt(index);
     AObject->m_parent = nullptr;
     DoRemoveObject(AObject);
 }
