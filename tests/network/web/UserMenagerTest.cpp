@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         Root = QDir(Dir.path());
         Root.mkpath(QStringLiteral("Html"));
-        for (const char *Page : {"index.html", "index2.html", "secret.html"}) {
+        for (const char *Page : {"index.html", "index2.html", "secret.html", "secret.htm", "style.css"}) {
             QFile F(Root.filePath(QStringLiteral("Html/") + QLatin1String(Page)));
             ASSERT_TRUE(F.open(QIODevice::WriteOnly));
             F.write(Page);
@@ -233,6 +233,10 @@ TEST_F(UserRights, TheWebServerAdmitsPagesAndMethodsGroupByGroup)
     Run = Get(QStringLiteral("/secret.html"), QStringLiteral("anna:annapw"));
     EXPECT_EQ(CurlStatus(Run.Output), 401);
     EXPECT_EQ(CurlBody(Run.Output), "<b> User: anna</b> Need Access To:   \"<del>secret.html</del>\"");
+    // ".htm" pages are tested too; styles, scripts and pictures are open to every user who logs in
+    EXPECT_EQ(Status(QStringLiteral("/secret.htm"), QStringLiteral("anna:annapw")), 401);
+    EXPECT_EQ(Status(QStringLiteral("/style.css"), QStringLiteral("anna:annapw")), 200);
+    EXPECT_EQ(Status(QStringLiteral("/style.css")), 401);
 
     // bob's hash comes from openssl; his own group writes, the nested one reads the status.
     EXPECT_EQ(CurlBody(Get(QStringLiteral("/write/x"), QStringLiteral("bob:bobpw")).Output), "write:bob");
