@@ -15,6 +15,46 @@
 #include "ClassRegistry.h"
 #include "PropertyDefaults.h"
 #include "SvgRegistration.h"
+#include "XChartPanel.h"
+#include "XChartTags.h"
+#include "XSceneCharts.h"
+#include "CoreRegistries.h"
+
+namespace {
+
+// The chart panel, the scene charts and their tags as objects of a scheme.
+TDesignClassInfo DesignInfo(const QString &Caption, const QStringList &AllowedChildren = {},
+                            const QStringList &AllowedParents = {})
+{
+    TDesignClassInfo info;
+    info.Caption = Caption;
+    info.AllowedChildren = AllowedChildren;
+    info.AllowedParents = AllowedParents;
+    return info;
+}
+
+void RegisterSceneChartClasses()
+{
+    const QStringList noChildren{QStringLiteral("<No>")};
+    RegisterDesignClass<TXChartPanel>(DesignInfo(QStringLiteral("Chart Panel"),
+                                                 {QStringLiteral("TXPieChart"), QStringLiteral("TXLineChart"),
+                                                  QStringLiteral("TXAreaChart")}));
+    RegisterDesignClass<TXLineChart>(DesignInfo(QStringLiteral("Line Chart")));
+    RegisterDesignClass<TXAreaChart>(DesignInfo(QStringLiteral("Area Chart")));
+    RegisterDesignClass<TXPieChart>(DesignInfo(QStringLiteral("Pie Chart")));
+    RegisterDesignClass<TXLineChartTag>(DesignInfo(QStringLiteral("Line Chart Tag"), noChildren,
+                                                   {QStringLiteral("TXLineChart"), QStringLiteral("TXAreaChart")}));
+    RegisterDesignClass<TXPieChartTag>(
+        DesignInfo(QStringLiteral("Pie Chart Tag"), noChildren, {QStringLiteral("TXPieChart")}));
+    RegisterPropertyDefaults(&TXChartPanel::staticMetaObject, {{"TabStop", false}});
+    for (const QMetaObject *chart : {&TXLineChart::staticMetaObject, &TXAreaChart::staticMetaObject,
+                                     &TXPieChart::staticMetaObject})
+        RegisterPropertyDefaults(chart, {{"TabStop", false}, {"ClipChildren", true}});
+    for (const QMetaObject *tag : {&TXLineChartTag::staticMetaObject, &TXPieChartTag::staticMetaObject})
+        RegisterPropertyDefaults(tag, {{"TabStop", false}});
+}
+
+} // namespace
 
 void RegisterChartClasses()
 {
@@ -91,5 +131,6 @@ void RegisterChartClasses()
     for (const char *axis : {"HorizontalAxis", "VerticalAxis"})
         RegisterStoredCondition(&TCXChart::staticMetaObject, axis,
                                 [](const QObject *o) { return static_cast<const TCXChart *>(o)->Panel() == nullptr; });
+    RegisterSceneChartClasses();
     RegisterSvgClasses();
 }
