@@ -5,6 +5,8 @@
 //
 // The folder's projects are listed as the runner lists its own folder; the first one opens at
 // once (the countdown is cut short) and runs for the given seconds (default 4) before the picture.
+#include "CXPlatform.h"
+#include "ChartRegistration.h"
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
 #include "FieldDeviceRegistration.h"
@@ -58,7 +60,9 @@ int main(int argc, char *argv[])
     RegisterFieldDeviceClasses();
     RegisterHmiClasses();
     RegisterLogicClasses();
+    RegisterChartClasses();
     QApplication App(argc, argv);
+    FillSystemFonts();
     CreateGlobalDataModule();
 
     int Result = 0;
