@@ -88,6 +88,24 @@ void RegisterChartClasses()
                                         {"BarStyle", QStringLiteral("bsRectangle")},
                                         {"Orientation", QStringLiteral("boVertical")},
                                         {"UseOrigin", true}});
+    // Parts the charts and panels make unlike a fresh framework object: without these a stored
+    // value equal to the framework's default (a pen 1 wide) would be left out and come back as
+    // the chart's own.
+    RegisterPropertyDefaults(&TCXChart::staticMetaObject,
+                             {{"Cursor", int(crHandPoint)},
+                              {"HorizontalAxis.Grid.GridPen.Dash", QStringLiteral("Dash")},
+                              {"VerticalAxis.Grid.GridPen.Dash", QStringLiteral("Dash")}});
+    RegisterPropertyDefaults(&TCXChartPanel::staticMetaObject,
+                             {{"BottomAxis.Grid.GridPen.Dash", QStringLiteral("Dash")},
+                              {"TopAxis.Grid.GridPen.Dash", QStringLiteral("Dash")},
+                              {"LeftAxis.Grid.GridPen.Dash", QStringLiteral("Dash")},
+                              {"RightAxis.Grid.GridPen.Dash", QStringLiteral("Dash")}});
+    RegisterPropertyDefaults(&TCXCustomLineChart::staticMetaObject, {{"Pen.Thickness", 2.0},
+                                                                     {"Pen.Cap", QStringLiteral("Round")},
+                                                                     {"Pen.Join", QStringLiteral("Round")}});
+    RegisterPropertyDefaults(&TCXArrowChart::staticMetaObject,
+                             {{"Pen.Cap", QStringLiteral("Round")}, {"Pen.Join", QStringLiteral("Round")}});
+    RegisterPropertyDefault(&TCXGuideChart::staticMetaObject, "Pen.Dash", QStringLiteral("DashDot"));
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "LineStyle", QStringLiteral("lsStraight"));
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "Options",
                             QStringLiteral("[coColorEachPoint, coShowInLegend, coLabelEachPoint]"));

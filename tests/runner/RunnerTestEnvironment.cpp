@@ -1,4 +1,6 @@
 // Every runner test runs with the registrations the runner program makes at start-up.
+#include "CXPlatform.h"
+#include "ChartRegistration.h"
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
 #include "FieldDeviceRegistration.h"
@@ -28,6 +30,8 @@ public:
         RegisterHmiClasses();
         RegisterGraphicsClasses();
         RegisterLogicClasses();
+        RegisterChartClasses();
+        FillSystemFonts();
         CreateGlobalDataModule();
     }
     void TearDown() override { FreeGlobalDataModule(); }
