@@ -1,17 +1,21 @@
 #include "SVGDocument.h"
 
+#include "BinaryStream.h"
+#include "CXFilerHelper.h"
 #include "CXPathData.h"
 #include "FormatSettings.h"
 #include "NumberFormat.h"
 #include "SVGKeptElements.h"
 #include "SVGUtils.h"
 #include "SVGXml.h"
+#include "StreamError.h"
 #include "XmlDocument.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QLocale>
+#include <mutex>
 
 // ---------------------------------------------------------------------------------------------
 // Options and the element class table
@@ -116,12 +120,23 @@ TSVGElement *NewSVGElement(TSVGElementType Type, TSVGDocument *aOwner)
 
 TSVGElementFactory FindElementClass(const QString &Name)
 {
-    for (TSVGElementFactory factory : ClassTable()) {
-        if (!factory)
+    // The class names of the table, made once per change of the table (binary streams ask once
+    // per element); guarded, since worker threads read documents of their own.
+    static std::mutex lock;
+    static std::array<TSVGElementFactory, SVGElementTypeNames.Count> known{};
+    static std::array<QString, SVGElementTypeNames.Count> names;
+    const std::lock_guard guard(lock);
+    const auto &table = ClassTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (!table[i])
             continue;
-        std::unique_ptr<TSVGElement> probe(factory(nullptr));
-        if (probe->ClassName() == Name)
-            return factory;
+        if (known[i] != table[i]) {
+            std::unique_ptr<TSVGElement> probe(table[i](nullptr));
+            names[i] = probe->ClassName();
+            known[i] = table[i];
+        }
+        if (names[i] == Name)
+            return table[i];
     }
     return nullptr;
 }
@@ -556,4 +571,73 @@ void TSVGDocument::SaveToFile(const QString &FileName, int SplitPathLines)
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+}
+
+// ---- the binary form ----
+
+QByteArray TSVGDocument::SaveToBinary()
+{
+    QByteArray bytes;
+    TWriter writer(bytes);
+    SetState(TSVGElementStateItem::esWriting, true);
+    struct TWriting
+    {
+        TSVGDocument *d;
+        ~TWriting() { d->SetState(TSVGElementStateItem::esWriting, false); }
+    } writing{this};
+    WriteSVGObject(writer, this);
+    return bytes;
+}
+
+void TSVGDocument::LoadFromBinary(const QByteArray &Bytes)
+{
+    const TSVGUpdateBracket bracket(this);
+    Clear();
+    SetState(TSVGElementStateItem::esReading, true);
+    struct TReading
+    {
+        TSVGDocument *d;
+        ~TReading() { d->SetState(TSVGElementStateItem::esReading, false); }
+    } reading{this};
+    try {
+        TReader reader(Bytes);
+        ReadSVGObject(reader, this);
+    } catch (const EReadError &) {
+        Clear();
+        throw;
+    }
+}
+
+void TSVGDocument::SaveToBinaryStream(QIODevice *Stream)
+{
+    const QByteArray bytes = SaveToBinary();
+    if (Stream->write(bytes) != bytes.size())
+        throw EFCreateError(QStringLiteral("Stream write error: %1").arg(Stream->errorString()));
+}
+
+void TSVGDocument::LoadFromBinaryStream(QIODevice *Stream)
+{
+    const qint64 limit = SvgReadOptions().MaxTextSize;
+    const QByteArray bytes = Stream->read(limit + 1);
+    if (bytes.size() > limit)
+        throw ESVGException(QStringLiteral("SVG stream is larger than 64 MiB"));
+    LoadFromBinary(bytes);
+}
+
+void TSVGDocument::SaveToBinaryFile(const QString &FileName)
+{
+    const QByteArray bytes = SaveToBinary();
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+}
+
+void TSVGDocument::LoadFromBinaryFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    LoadFromBinaryStream(&file);
 }

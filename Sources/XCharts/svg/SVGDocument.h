@@ -107,6 +107,20 @@ public:
     void SaveToFile(const QString &FileName, int SplitPathLines = 0);
     void SaveAttributesToXML(TXMLNode *Node) override;
 
+    // The binary form: the component stream of the document object ("TPF0", "TSVGDocument", its
+    // stored properties and its children's, nested). The style sheet is not part of it: the
+    // elements carry the values it gave them. Loading clears the document first and fires no
+    // load events; a stream for another class raises "Stream read error: %s does not match
+    // expected %s class name", a damaged one the stream reader's error, and both leave the
+    // document empty; an unknown element class keeps the children read before it. Streams over
+    // 64 MiB are refused.
+    QByteArray SaveToBinary();
+    void LoadFromBinary(const QByteArray &Bytes);
+    void SaveToBinaryStream(QIODevice *Stream);
+    void LoadFromBinaryStream(QIODevice *Stream);
+    void SaveToBinaryFile(const QString &FileName);
+    void LoadFromBinaryFile(const QString &FileName);
+
     // Validation, never raising: strict loads a document, otherwise the root must be "svg".
     static bool IsValidSVG(const QString &FileName, bool StrictVerification);
     static bool IsValidSVG(bool StrictVerification, const QString &Text);

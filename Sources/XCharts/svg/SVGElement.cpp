@@ -6,6 +6,11 @@
 #include "SVGViewBoxElement.h"
 #include "SVGXml.h"
 #include "XmlDocument.h"
+#include "BinaryStream.h"
+#include "CXFilerHelper.h"
+#include "ClassRegistry.h"
+#include "Filer.h"
+#include "StreamError.h"
 
 #include <QScopedValueRollback>
 
@@ -510,4 +515,65 @@ QString TSVGElement::ToString() const
     root->DeclareNamespace(QString(), SVGNamespaceURI);
     const_cast<TSVGElement *>(this)->SaveToXML(root);
     return xml.XML();
+}
+
+// ---- the binary form ----
+
+void TSVGElement::DefineProperties(TFiler *Filer)
+{
+    TPersistent::DefineProperties(Filer);
+    Filer->DefineProperty(
+        QStringLiteral("ChildItems"), [this](TReader &Reader) { ReadChildItems(Reader); },
+        [this](TWriter &Writer) { WriteChildItems(Writer); }, Count() > 0);
+}
+
+void TSVGElement::WriteChildItems(TWriter &Writer)
+{
+    Writer.WriteValue(TValueType::vaCollection);
+    for (TSVGElement *child : FItems) {
+        Writer.WriteListBegin();
+        Writer.WriteStr(QStringLiteral("ElementClass"));
+        Writer.WriteString(child->ClassName());
+        child->SetState(TSVGElementStateItem::esWriting, true);
+        struct TWriting
+        {
+            TSVGElement *e;
+            ~TWriting() { e->SetState(TSVGElementStateItem::esWriting, false); }
+        } writing{child};
+        WriteStoredProps(Writer, child);
+        Writer.WriteListEnd();
+    }
+    Writer.WriteListEnd();
+}
+
+void TSVGElement::ReadChildItems(TReader &Reader)
+{
+    // Each level of children is read by a nested call: a hostile stream must not nest without end.
+    static thread_local int depth = 0;
+    if (depth >= 256)
+        throw EReadError(QStringLiteral("Invalid property value"), 0);
+    const QScopedValueRollback nesting(depth, depth + 1);
+    FItems.Clear();
+    (void)Reader.ReadValue(); // the collection's tag
+    TSVGDocument *owner = qobject_cast<TSVGDocument *>(this);
+    if (!owner)
+        owner = FOwner;
+    while (!Reader.EndOfList()) {
+        Reader.ReadListBegin();
+        (void)Reader.ReadStr(); // "ElementClass"
+        const QString className = Reader.ReadString();
+        const TSVGElementFactory factory = FindElementClass(className);
+        if (!factory)
+            throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+        TSVGElement *child = factory(owner);
+        child->SetState(TSVGElementStateItem::esReading, true);
+        AddOwnedChild(child);
+        {
+            const TSVGUpdateBracket bracket(child);
+            Reader.ReadProperties(child);
+        }
+        child->SetState(TSVGElementStateItem::esReading, false);
+        Reader.ReadListEnd();
+    }
+    Reader.ReadListEnd();
 }

@@ -26,6 +26,8 @@
 class TSVGDocument;
 class TSVGCustomViewBox;
 class TXMLNode;
+class TReader;
+class TWriter;
 
 // A misuse of an object: an element made its own parent.
 class EInvalidOperation : public Exception
@@ -153,6 +155,15 @@ public:
     virtual void SaveChildrenToXML(TXMLNode *Node) { Q_UNUSED(Node); }
     // The element alone as indented SVG text.
     QString ToString() const;
+
+    // The binary form: "ChildItems", present when the element has children, holds each child as
+    // its class name ("ElementClass") and its stored properties, its own children nested. Reading
+    // replaces the children; a class the table does not know raises EClassNotFound "Class %s not
+    // found" (the children read before it stay); children nest at most 256 deep, deeper streams
+    // raise the stream reader's error.
+    void DefineProperties(TFiler *Filer) override;
+    void WriteChildItems(TWriter &Writer);
+    void ReadChildItems(TReader &Reader);
 
     // Copying: the element's own properties; a deep copy into aOwner.
     virtual void AssignProperties(const TSVGElement *Source);

@@ -51,6 +51,8 @@ bool TSVGGraphicElement::Visible() const
 
 void TSVGGraphicElement::SetVisible(bool Value)
 {
+    if (StoreWhileReading(FVisible, Value))
+        return;
     const bool inherited = FInherits.Contains(TSVGStyleProperty::ipDisplay) && FInherits.Contains(TSVGStyleProperty::ipVisibility);
     if (Value == FVisible && !(inherited && Value != Visible()))
         return;
@@ -111,6 +113,8 @@ TSVGPointerEvents TSVGGraphicElement::PointerEvents() const
 }
 void TSVGGraphicElement::SetPointerEvents(TSVGPointerEvents Value)
 {
+    if (StoreWhileReading(FPointerEvents, Value))
+        return;
     if (Value == PointerEvents())
         return;
     FPointerEvents = Value;
@@ -130,6 +134,8 @@ void TSVGGraphicElement::SetVectorEffect(TSVGVectorEffect Value)
 int TSVGGraphicElement::Cursor() const { return Resolve(TSVGStyleProperty::ipCursor, FCursor, &TSVGGraphicElement::Cursor); }
 void TSVGGraphicElement::SetCursor(int Value)
 {
+    if (StoreWhileReading(FCursor, Value))
+        return;
     if (Value == Cursor())
         return;
     FCursor = Value;
@@ -341,6 +347,17 @@ void TSVGGraphicElement::LoadAttributesFromXML(TXMLNode *Node)
     while (holder->FParentPreferredStyles && holder->GetGraphicParent())
         holder = holder->GetGraphicParent();
     holder->FPreferredStyles = inStyle;
+    // The transform, at once; one that does not parse is the identity where invalid XML is
+    // tolerated.
+    FMatrix = TMatrix();
+    if (const QString transform = GetXMLAttribute(Node, QStringLiteral("transform")); !transform.trimmed().isEmpty()) {
+        try {
+            FMatrix = ParseTransform(transform);
+        } catch (const ESVGException &) {
+            if (!GetOptions().Contains(TSVGOption::opExceptInvalidXML))
+                throw;
+        }
+    }
 }
 
 void TSVGGraphicElement::LoadChildrenFromXML(TXMLNode *Node)

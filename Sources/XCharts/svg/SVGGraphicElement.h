@@ -53,6 +53,11 @@ class TSVGGraphicElement : public TSVGElement
     Q_PROPERTY(SVGTypes::TSVGShapeRendering ShapeRendering READ ShapeRendering WRITE SetShapeRendering)
     Q_PROPERTY(SVGTypes::TSVGTextRendering TextRendering READ TextRendering WRITE SetTextRendering)
     Q_PROPERTY(QString TransformMatrix READ TransformMatrix WRITE SetTransformMatrix)
+    // The geometry in pixels, streamed in the binary form.
+    Q_PROPERTY(float X READ GetX WRITE SetX)
+    Q_PROPERTY(float Y READ GetY WRITE SetY)
+    Q_PROPERTY(float Width READ GetWidth WRITE SetWidth)
+    Q_PROPERTY(float Height READ GetHeight WRITE SetHeight)
 
 public:
     explicit TSVGGraphicElement(TSVGDocument *aOwner);
@@ -165,6 +170,13 @@ public:
     void SaveAttributesToXML(TXMLNode *Node) override;
     void SaveChildrenToXML(TXMLNode *Node) override;
 
+    // The binary form adds "InheritedProperties" (when Inherits is not the default set) and
+    // "PreferredStyleProperties" (when the element's own set is not empty): under
+    // opSaveBinaryProperties a list of the members' ordinals, else the members' names joined by
+    // ", ". Reading takes either; an ordinal outside the vocabulary raises the stream reader's
+    // error.
+    void DefineProperties(TFiler *Filer) override;
+
     // The change flags: the resolved paints and the cached shape are rebuilt when set.
     bool ShapeCacheChanged() const { return FShapeCacheChanged; }
 
@@ -191,11 +203,23 @@ protected:
             return (p->*Getter)();
         return Own;
     }
+    // A stream being read gives the resolved values and then the inherit set: a value is only
+    // stored, the set is left to the stream.
+    template <class T>
+    bool StoreWhileReading(T &Field, const T &Value)
+    {
+        if (!HasState(TSVGElementStateItem::esReading))
+            return false;
+        Field = Value;
+        return true;
+    }
     // The common setter step: stores and notifies when the value differs from the own field or,
     // while inherited, from the resolved one.
     template <class T>
     void Store(TSVGStyleProperty Property, T &Field, const T &Value, T (TSVGGraphicElement::*Getter)() const)
     {
+        if (StoreWhileReading(Field, Value))
+            return;
         if (Value == Field && !(FInherits.Contains(Property) && Value != (this->*Getter)()))
             return;
         Field = Value;

@@ -1,6 +1,8 @@
 // The style sheet's side of a graphic element: selector matching, the cascade, one declaration
 // set applied to the fields, and the element's values written back as declarations.
+#include "BinaryStream.h"
 #include "CXPathData.h"
+#include "Filer.h"
 #include "NumberFormat.h"
 #include "SVGColors.h"
 #include "SVGDocument.h"
@@ -8,8 +10,10 @@
 #include "SVGNumbers.h"
 #include "SVGSelector.h"
 #include "SVGXml.h"
+#include "StreamError.h"
 #include "XmlDocument.h"
 
+#include <QMetaEnum>
 #include <QScopedValueRollback>
 #include <algorithm>
 
@@ -322,4 +326,72 @@ void TSVGGraphicElement::SaveGeometryToXML(TXMLNode *Node)
     length(QStringLiteral("y"), FY);
     length(QStringLiteral("width"), FWidth);
     length(QStringLiteral("height"), FHeight);
+}
+
+// ---- the binary form ----
+
+namespace {
+
+void WritePropertySet(TWriter &Writer, const TSVGStyleProperties &Set, bool Ordinals)
+{
+    const QMetaEnum names = QMetaEnum::fromType<TSVGStyleProperty>();
+    QStringList text;
+    if (Ordinals)
+        Writer.WriteListBegin();
+    for (int i = 0; i < names.keyCount(); ++i) {
+        if (!Set.Contains(TSVGStyleProperty(names.value(i))))
+            continue;
+        if (Ordinals)
+            Writer.WriteInteger(names.value(i));
+        else
+            text.append(QString::fromLatin1(names.key(i)));
+    }
+    if (Ordinals)
+        Writer.WriteListEnd();
+    else
+        Writer.WriteString(text.join(u", "_qs));
+}
+
+TSVGStyleProperties ReadPropertySet(TReader &Reader)
+{
+    const QMetaEnum names = QMetaEnum::fromType<TSVGStyleProperty>();
+    TSVGStyleProperties set;
+    if (Reader.NextValue() == TValueType::vaList) {
+        Reader.ReadListBegin();
+        while (!Reader.EndOfList()) {
+            const qint64 ordinal = Reader.ReadInteger();
+            if (ordinal < 0 || ordinal >= names.keyCount())
+                throw EReadError(QStringLiteral("Invalid property value"), 0);
+            set.Include(TSVGStyleProperty(ordinal));
+        }
+        Reader.ReadListEnd();
+        return set;
+    }
+    for (const QString &piece : Reader.ReadString().split(u',')) {
+        bool known = false;
+        const int value = names.keyToValue(piece.trimmed().toLatin1().constData(), &known);
+        if (known && TSVGStyleProperty(value) != ipNone)
+            set.Include(TSVGStyleProperty(value));
+    }
+    return set;
+}
+
+} // namespace
+
+void TSVGGraphicElement::DefineProperties(TFiler *Filer)
+{
+    const bool ordinals = GetOptions().Contains(TSVGOption::opSaveBinaryProperties);
+    Filer->DefineProperty(
+        QStringLiteral("InheritedProperties"), [this](TReader &Reader) { SetInherits(ReadPropertySet(Reader)); },
+        [this, ordinals](TWriter &Writer) { WritePropertySet(Writer, FInherits, ordinals); },
+        FInherits != SVGDefaultInherits());
+    Filer->DefineProperty(
+        QStringLiteral("PreferredStyleProperties"),
+        [this](TReader &Reader) {
+            FPreferredStyles = ReadPropertySet(Reader);
+            Changed(this);
+        },
+        [this, ordinals](TWriter &Writer) { WritePropertySet(Writer, FPreferredStyles, ordinals); },
+        !FPreferredStyles.IsEmpty());
+    TSVGElement::DefineProperties(Filer);
 }

@@ -3,30 +3,40 @@
 #include "SVGXml.h"
 #include "XmlDocument.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
 
-// The kept element's text grafted into Node: declarations, attributes and children.
-// The declarations in force around Node, the innermost for each prefix.
-std::vector<TXMLNamespace> NamespacesAround(const TXMLNode *Node)
+// The node's text, declaring the namespaces its names use that were declared around it, so that
+// it reads on its own.
+QString KeptXML(const TXMLNode *Node)
 {
-    std::vector<TXMLNamespace> out;
+    std::vector<TXMLNamespace> around;
     for (const TXMLNode *n = Node->ParentNode(); n; n = n->ParentNode())
         for (const TXMLNamespace &ns : n->NamespaceDeclarations())
-            if (std::none_of(out.begin(), out.end(), [&](const TXMLNamespace &o) { return o.Prefix == ns.Prefix; }))
-                out.push_back(ns);
-    return out;
+            if (std::none_of(around.begin(), around.end(), [&](const TXMLNamespace &o) { return o.Prefix == ns.Prefix; }))
+                around.push_back(ns);
+    const QString text = Node->XML();
+    TXMLDocument kept;
+    TXMLReadOptions options;
+    options.ExtraNamespaces = around;
+    try {
+        kept.LoadFromText(text, options);
+    } catch (const EXMLError &) {
+        return text; // an entity of the document's own type declaration: kept as it stands
+    }
+    // Written on its own, the text declares what its names use.
+    return kept.DocumentElement()->XML();
 }
 
-void GraftKeptXML(TXMLNode *Node, const QString &XML, const std::vector<TXMLNamespace> &Namespaces)
+// The kept element's text grafted into Node: declarations, attributes and children.
+void GraftKeptXML(TXMLNode *Node, const QString &XML)
 {
     if (XML.isEmpty())
         return;
     TXMLDocument kept;
-    TXMLReadOptions options;
-    options.ExtraNamespaces = Namespaces;
-    kept.LoadFromText(XML, options);
+    kept.LoadFromText(XML);
     TXMLNode *root = kept.DocumentElement();
     if (!root)
         return;
@@ -44,16 +54,13 @@ void GraftKeptXML(TXMLNode *Node, const QString &XML, const std::vector<TXMLName
 void TSVGMetadata::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGElement::LoadAttributesFromXML(Node);
-    FXML = Node->XML();
-    FNamespaces = NamespacesAround(Node);
+    FXML = KeptXML(Node);
 }
 
 void TSVGMetadata::AssignProperties(const TSVGElement *Source)
 {
-    if (const auto *m = qobject_cast<const TSVGMetadata *>(Source)) {
+    if (const auto *m = qobject_cast<const TSVGMetadata *>(Source))
         FXML = m->FXML;
-        FNamespaces = m->FNamespaces;
-    }
     TSVGElement::AssignProperties(Source);
 }
 
@@ -61,15 +68,13 @@ void TSVGPlaceholder::LoadAttributesFromXML(TXMLNode *Node)
 {
     FPlaceholderTag = Node->LocalName();
     TSVGElement::LoadAttributesFromXML(Node);
-    FXML = Node->XML();
-    FNamespaces = NamespacesAround(Node);
+    FXML = KeptXML(Node);
 }
 
 void TSVGPlaceholder::AssignProperties(const TSVGElement *Source)
 {
     if (const auto *p = qobject_cast<const TSVGPlaceholder *>(Source)) {
         FXML = p->FXML;
-        FNamespaces = p->FNamespaces;
         FPlaceholderTag = p->FPlaceholderTag;
     }
     TSVGElement::AssignProperties(Source);
@@ -79,7 +84,7 @@ void TSVGMetadata::SaveToXML(TXMLNode *Node)
 {
     if (!BeginWriting(this, Node))
         return;
-    GraftKeptXML(Node, FXML, FNamespaces);
+    GraftKeptXML(Node, FXML);
     if (!ID().isEmpty() && !ID().startsWith(u"ID#"))
         SetXMLAttribute(Node, QStringLiteral("id"), ID());
     EndWriting(this, Node);
@@ -89,8 +94,17 @@ void TSVGPlaceholder::SaveToXML(TXMLNode *Node)
 {
     if (!BeginWriting(this, Node))
         return;
-    GraftKeptXML(Node, FXML, FNamespaces);
+    GraftKeptXML(Node, FXML);
     if (!ID().isEmpty() && !ID().startsWith(u"ID#"))
         SetXMLAttribute(Node, QStringLiteral("id"), ID());
     EndWriting(this, Node);
+}
+
+void TSVGPlaceholder::SetXML(const QString &Value)
+{
+    FXML = Value;
+    // The local name of the text's first tag.
+    static const QRegularExpression tag(QStringLiteral("<\\s*(?:[\\w.-]+:)?([\\w.-]+)"));
+    const QRegularExpressionMatch m = tag.match(Value);
+    FPlaceholderTag = m.hasMatch() ? m.captured(1) : QString();
 }

@@ -4,9 +4,6 @@
 // it (view, fonts and glyphs, animation, filters, foreignObject). Their child nodes live only in
 // the text. A placeholder is accepted as a child by every element.
 #include "SVGElement.h"
-#include "XmlDocument.h"
-
-#include <vector>
 
 class TSVGMetadata : public TSVGElement
 {
@@ -23,7 +20,6 @@ public:
 
 protected:
     QString FXML;
-    std::vector<TXMLNamespace> FNamespaces;
 };
 
 class TSVGScript : public TSVGMetadata
@@ -44,7 +40,8 @@ public:
     // The type of the tag read; the class itself stands for no type.
     TSVGElementType GetSVGType() const override { return SVGElementTypeOfName(FPlaceholderTag); }
     const QString &XML() const { return FXML; }
-    void SetXML(const QString &Value) { FXML = Value; }
+    // A text set from outside also names the tag the placeholder stands for.
+    void SetXML(const QString &Value);
     const QString &PlaceholderTag() const { return FPlaceholderTag; }
     void LoadAttributesFromXML(TXMLNode *Node) override;
     void SaveToXML(TXMLNode *Node) override;
@@ -53,5 +50,4 @@ public:
 private:
     QString FXML;
     QString FPlaceholderTag;
-    std::vector<TXMLNamespace> FNamespaces;
 };

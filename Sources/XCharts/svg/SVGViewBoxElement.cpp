@@ -1,6 +1,8 @@
 #include "SVGViewBoxElement.h"
 
+#include "BinaryStream.h"
 #include "CXPathData.h"
+#include "Filer.h"
 #include "NumberFormat.h"
 #include "SVGNumbers.h"
 #include "SVGViewBox.h"
@@ -81,4 +83,36 @@ void TSVGSymbol::SaveAttributesToXML(TXMLNode *Node)
 {
     TSVGCustomViewBox::SaveAttributesToXML(Node);
     SaveGeometryToXML(Node);
+}
+
+void TSVGCustomViewBox::DefineProperties(TFiler *Filer)
+{
+    TSVGCustomGroup::DefineProperties(Filer);
+    Filer->DefineProperty(
+        QStringLiteral("ViewBox"),
+        [this](TReader &Reader) {
+            Reader.ReadListBegin();
+            float v[4];
+            for (float &f : v)
+                f = float(Reader.ReadFloat());
+            Reader.ReadListEnd();
+            FViewBox = TRectF(v[0], v[1], v[2], v[3]);
+            FViewBoxSpecified = true;
+        },
+        [this](TWriter &Writer) {
+            Writer.WriteListBegin();
+            for (const qreal v : {FViewBox.x(), FViewBox.y(), FViewBox.width(), FViewBox.height()})
+                Writer.WriteSingle(float(v));
+            Writer.WriteListEnd();
+        },
+        FViewBoxSpecified);
+    Filer->DefineProperty(
+        QStringLiteral("ViewBoxSpecified"),
+        [this](TReader &Reader) {
+            const bool specified = Reader.ReadBoolean();
+            if (!specified)
+                FViewBox = TRectF(GetX(), GetY(), GetWidth(), GetHeight());
+            FViewBoxSpecified = specified;
+        },
+        [this](TWriter &Writer) { Writer.WriteBoolean(FViewBoxSpecified); }, true);
 }

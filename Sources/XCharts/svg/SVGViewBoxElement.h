@@ -21,6 +21,8 @@ public:
     void LoadAttributesFromXML(TXMLNode *Node) override;
     // The graphic element's attributes, then "viewBox" when the box is specified.
     void SaveAttributesToXML(TXMLNode *Node) override;
+    // The binary form adds "ViewBox" (four numbers, while specified) and "ViewBoxSpecified".
+    void DefineProperties(TFiler *Filer) override;
 
 protected:
     // A viewport's overflow is hidden unless said otherwise.

@@ -476,6 +476,13 @@ TValueType TReader::ReadValue()
     return TValueType(v);
 }
 
+bool TReader::EndOfList() const
+{
+    if (BytesLeft() < 1)
+        Invalid();
+    return quint8(m_data[m_pos]) == quint8(TValueType::vaNull);
+}
+
 TValueType TReader::NextValue() const
 {
     if (BytesLeft() < 1)

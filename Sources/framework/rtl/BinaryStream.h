@@ -84,7 +84,9 @@ public:
     QString ReadStr();
     TValueType ReadValue();
     TValueType NextValue() const; // the next kind without reading it
-    bool EndOfList() const { return NextValue() == TValueType::vaNull; }
+    // Whether the next byte ends a list. In a list of properties it is otherwise the length of
+    // the next name, which may be any byte: it is not taken for a value kind.
+    bool EndOfList() const;
     void ReadListBegin() { CheckValue(TValueType::vaList); }
     void ReadListEnd() { CheckValue(TValueType::vaNull); }
     void CheckValue(TValueType Expected);

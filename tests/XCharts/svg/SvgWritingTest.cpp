@@ -116,6 +116,29 @@ TEST(SvgWriting, PreferredPropertiesGoIntoStyle)
     EXPECT_FALSE(saved["g"]->HasAttribute(u"fill-rule"_qs));
 }
 
+TEST(SvgWriting, TransformsReadAndWritten)
+{
+    TSVGDocument doc;
+    doc.LoadFromText(u"<svg><g id='t' transform='translate(3 4) scale(2)'/><g id='bad' transform='skew(1)'/></svg>"_qs);
+    EXPECT_EQ(qobject_cast<TSVGGraphicElement *>(doc.Item(0))->Matrix(), TMatrix(2, 0, 0, 2, 3, 4));
+    // A transform that does not parse is the identity where invalid XML is tolerated...
+    EXPECT_TRUE(qobject_cast<TSVGGraphicElement *>(doc.Item(1))->Matrix().isIdentity());
+    TSVGDocument again;
+    again.LoadFromText(doc.SaveToText());
+    EXPECT_EQ(qobject_cast<TSVGGraphicElement *>(again.Item(0))->Matrix(), TMatrix(2, 0, 0, 2, 3, 4));
+    // ...and fails the load elsewhere.
+    TSVGDocument strict;
+    TSVGOptions options = strict.GetOptions();
+    options.Exclude(TSVGOption::opExceptInvalidXML);
+    strict.SetOptions(options);
+    try {
+        strict.LoadFromText(u"<svg><g transform='skew(1)'/></svg>"_qs);
+        ADD_FAILURE() << "a bad transform loaded";
+    } catch (const ESVGException &e) {
+        EXPECT_EQ(e.Message().toStdString(), "Invalid transformation: skew");
+    }
+}
+
 TEST(SvgWriting, TransformAndDocumentAttributes)
 {
     TSVGDocument doc;

@@ -51,6 +51,18 @@ private:
     float m_weight = 1;
 };
 
+// Names of any length: a name's length byte may look like any value kind.
+class TXBinLongNames : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(int GlyphOrientationHorizontal MEMBER First)
+    Q_PROPERTY(int ANameOfExactlyTwentyTwo MEMBER Second)
+public:
+    using TPersistent::TPersistent;
+    int First = 0;
+    int Second = 0;
+};
+
 class TXBinItem : public TCollectionItem
 {
     Q_OBJECT
@@ -212,6 +224,23 @@ TEST(BinaryStream, EveryPropertyKindRoundTripsAndEventsAreNotWritten)
     EXPECT_EQ(copy.Font()->Spacing, 3);
     EXPECT_EQ(copy.Blob, source->Blob);
     EXPECT_EQ(copy.Ratio(), 0.1);
+}
+
+TEST(BinaryStream, LongPropertyNamesReadBack)
+{
+    TXBinLongNames source;
+    source.First = 7;
+    source.Second = 8;
+    QByteArray bytes;
+    TWriter w(bytes);
+    w.WriteProperties(&source);
+    w.WriteListEnd();
+    TXBinLongNames copy;
+    TReader r(bytes);
+    r.ReadProperties(&copy);
+    r.ReadListEnd();
+    EXPECT_EQ(copy.First, 7);
+    EXPECT_EQ(copy.Second, 8);
 }
 
 TEST(BinaryStream, WriterTakesTheSmallestKind)
