@@ -1,6 +1,8 @@
 #include "SVGGraphicElement.h"
 
 #include "SVGDocument.h"
+#include "SVGLength.h"
+#include "SVGNumbers.h"
 #include "SVGTransforms.h"
 #include "SVGXml.h"
 #include "XmlDocument.h"
@@ -347,6 +349,7 @@ void TSVGGraphicElement::LoadAttributesFromXML(TXMLNode *Node)
     while (holder->FParentPreferredStyles && holder->GetGraphicParent())
         holder = holder->GetGraphicParent();
     holder->FPreferredStyles = inStyle;
+    ReadGeometryFromXML(Node);
     // The transform, at once; one that does not parse is the identity where invalid XML is
     // tolerated.
     FMatrix = TMatrix();
@@ -406,4 +409,39 @@ int TSVGGraphicElement::AddChildOfType(TSVGElementType Type)
         throw;
     }
     return Count() - 1;
+}
+
+void TSVGGraphicElement::ReadGeometryFromXML(TXMLNode *Node)
+{
+    const TSVGDocument *doc = Document();
+    const auto read = [&](const QString &Name, bool Horizontal, void (TSVGGraphicElement::*Set)(float)) {
+        if (!Node->HasAttribute(Name))
+            return;
+        TSVGLength length;
+        if (doc)
+            length.OnUnitFactors = [doc](QObject *, TSVGUnitFactors &Factors) { Factors = doc->UnitFactors(); };
+        ParseRangedLength(Node->Attribute(Name), &length, 0, 1);
+        if (!length.IsPercent()) {
+            (this->*Set)(length.Pixels());
+            return;
+        }
+        // A percentage of the nearest specified view box; without one, of the nearest viewport
+        // element's own size; at the root it counts as not given.
+        float extent = -1;
+        if (const TSVGCustomViewBox *box = GetNearestViewBox(); box && box != this) {
+            extent = float(Horizontal ? box->ViewBoxRect().width() : box->ViewBoxRect().height());
+        } else {
+            for (const TSVGElement *e = Parent(); e; e = e->Parent())
+                if (const auto *viewport = qobject_cast<const TSVGCustomViewBox *>(e)) {
+                    extent = Horizontal ? viewport->GetWidth() : viewport->GetHeight();
+                    break;
+                }
+        }
+        if (extent >= 0)
+            (this->*Set)(length.Raw() * extent);
+    };
+    read(QStringLiteral("x"), true, &TSVGGraphicElement::SetX);
+    read(QStringLiteral("y"), false, &TSVGGraphicElement::SetY);
+    read(QStringLiteral("width"), true, &TSVGGraphicElement::SetWidth);
+    read(QStringLiteral("height"), false, &TSVGGraphicElement::SetHeight);
 }

@@ -184,6 +184,10 @@ protected:
     void Changed(TSVGElement *Sender) override;
     void EnabledChanged() override;
     void LoadChildrenFromXML(TXMLNode *Node) override;
+    // x, y, width and height as the node gives them, in pixels; a percentage is taken of the
+    // nearest specified view box, else of the nearest viewport's size, and at the root it counts
+    // as not given.
+    void ReadGeometryFromXML(TXMLNode *Node);
     // Makes the child element a node stands for; its index among the children, -1 for none.
     virtual int CreateChildFromNode(TXMLNode *Node);
     // Appends a new element of Type's class; -1 when the class table has none.

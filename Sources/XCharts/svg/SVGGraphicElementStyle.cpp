@@ -161,6 +161,13 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
     ApplyKeyword(aStyle, ipColorRendering, FColorRendering, inh, SVGColorRenderingNames);
     ApplyKeyword(aStyle, ipShapeRendering, FShapeRendering, inh, SVGShapeRenderingNames);
     ApplyKeyword(aStyle, ipTextRendering, FTextRendering, inh, SVGTextRenderingNames);
+    if (const QString t = text(ipColor); !t.isEmpty()) {
+        bool none = false;
+        bool inherited = inh.Contains(ipColor);
+        const TAlphaColor color = ParseColor(t, FColor, none, inherited, Color());
+        FColor = none ? 0 : color;
+        inherited ? inh.Include(ipColor) : inh.Exclude(ipColor);
+    }
     ApplyKeyword(aStyle, ipFillRule, FFillRule, inh, SVGFillRules);
     ApplyKeyword(aStyle, ipVectorEffect, FVectorEffect, inh, SVGVectorEffects);
     if (const QString t = text(ipOpacity); !t.isEmpty()) {
@@ -194,7 +201,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
 
     // The paints, the font and the clip rectangle keep their values in objects of their own; here
     // their inherit flags follow the declarations.
-    for (TSVGStyleProperty p : {ipFill, ipStroke, ipColor, ipFillOpacity, ipStrokeDasharray, ipStrokeDashOffset,
+    for (TSVGStyleProperty p : {ipFill, ipStroke, ipFillOpacity, ipStrokeDasharray, ipStrokeDashOffset,
                                 ipStrokeLinecap, ipStrokeLineJoin, ipStrokeMiterLimit, ipStrokeOpacity, ipStrokeWidth,
                                 ipFontFamily, ipFontSize, ipFontStyle, ipFontVariant, ipFontWeight, ipTextDecoration,
                                 ipClip}) {
@@ -240,6 +247,7 @@ void TSVGGraphicElement::AssignToStyle(TSVGStyle *Dest) const
     setRef(ipFilter, FFilterURI);
     set(ipClipRule, SVGFillRules[ClipRule()]);
     set(ipFillRule, SVGFillRules[FillRule()]);
+    set(ipColor, AlphaColorToText(Color()));
     set(ipDisplay, Visible() ? QStringLiteral("inline") : QStringLiteral("none"));
     set(ipEnableBackground, SVGEnableBackgrounds(EnableBackground()));
     setRef(ipMarkerStart, FMarkerStartURI);
@@ -290,6 +298,9 @@ void TSVGGraphicElement::SaveAttributesToXML(TXMLNode *Node)
     WriteProperty(Node, ipGlyphOrientationVertical, QString(SVGGlyphOrientationVerticals[FGlyphOrientationVertical]));
     WriteProperty(Node, ipDirection, QString(SVGDirections[FDirection]));
     WriteProperty(Node, ipFillRule, QString(SVGFillRules[FFillRule]));
+    // The colour that currentColor paints with.
+    if (!FInherits.Contains(ipColor))
+        WriteProperty(Node, ipColor, FormatColor(FColor));
     WriteProperty(Node, ipVectorEffect, QString(SVGVectorEffects[FVectorEffect]));
     WriteProperty(Node, ipOpacity, FormatFloat(format, double(FOpacity), USFormatSettings()));
     WriteProperty(Node, ipTextAnchor, QString(SVGTextAlignNames[FTextAlign]));

@@ -1,5 +1,6 @@
 #include "SVGXml.h"
 
+#include "SVGNumbers.h"
 #include "Strings.h"
 
 #include <QRegularExpression>
@@ -56,6 +57,37 @@ void GetXMLStringsAttribute(const TXMLNode *Node, const QString &Name, TStrings 
         }
     }
     Strings->EndUpdate();
+}
+
+std::vector<float> GetXMLFloatListAttribute(const TXMLNode *Node, const QString &Name, const std::vector<float> &Defaults)
+{
+    return Node->HasAttribute(Name) ? ParseFloatList(Node->Attribute(Name), Defaults) : std::vector<float>();
+}
+
+TSVGLength *GetXMLLengthAttribute(const TXMLNode *Node, const QString &Name, TSVGLength *Length, float Min, float Max)
+{
+    return Node->HasAttribute(Name) ? ParseRangedLength(Node->Attribute(Name), Length, Min, Max) : Length;
+}
+
+TSVGLength *GetXMLRangedLengthAttribute(const TXMLNode *Node, const QString &Name, TSVGLength *Length, bool &Inherited,
+                                        float Min, float Max)
+{
+    return Node->HasAttribute(Name) ? ParseRangedLengthInherit(Node->Attribute(Name), Length, Inherited, Min, Max)
+                                    : Length;
+}
+
+void GetXMLLengthListAttribute(const TXMLNode *Node, const QString &Name, TSVGLengths &Lengths,
+                               const TSVGLengthCreateEvent &Factory, float Min, float Max)
+{
+    if (Node->HasAttribute(Name))
+        ParseLengthList(Node->Attribute(Name), Lengths, Factory, Min, Max);
+    else
+        Lengths.Clear();
+}
+
+TCanvasPoints GetXMLPointsAttribute(const TXMLNode *Node, const QString &Name)
+{
+    return Node->HasAttribute(Name) ? ParsePointList(Node->Attribute(Name)) : TCanvasPoints();
 }
 
 QStringList SplitAtCommasAndBlanks(const QString &Text)

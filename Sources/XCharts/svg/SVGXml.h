@@ -2,10 +2,12 @@
 // Reading SVG attributes and child texts from XML nodes. Attributes are read by their qualified
 // name without namespace, unless a prefix is given; an absent attribute gives the documented
 // fallback and nothing here raises.
+#include "SVGLength.h"
 #include "SVGTypes.h"
 #include "XmlDocument.h"
 
 #include <QStringList>
+#include <vector>
 
 class TStrings;
 
@@ -20,6 +22,17 @@ QString GetXMLChildText(const TXMLNode *Node, const QString &Name, const QString
 // character of Delimiters, parts trimmed and empty ones dropped; a blank attribute gives one
 // empty entry (a condition nothing satisfies).
 void GetXMLStringsAttribute(const TXMLNode *Node, const QString &Name, TStrings *Strings, const QString &Delimiters);
+
+// Typed readers; each acts only when the node has the attribute (without namespace) and reads it
+// with the value readers. Absent: an empty list, the length (and flag) unchanged, the list of
+// lengths emptied, no points.
+std::vector<float> GetXMLFloatListAttribute(const TXMLNode *Node, const QString &Name, const std::vector<float> &Defaults = {});
+TSVGLength *GetXMLLengthAttribute(const TXMLNode *Node, const QString &Name, TSVGLength *Length, float Min, float Max);
+TSVGLength *GetXMLRangedLengthAttribute(const TXMLNode *Node, const QString &Name, TSVGLength *Length, bool &Inherited,
+                                        float Min, float Max);
+void GetXMLLengthListAttribute(const TXMLNode *Node, const QString &Name, TSVGLengths &Lengths,
+                               const TSVGLengthCreateEvent &Factory, float Min, float Max);
+TCanvasPoints GetXMLPointsAttribute(const TXMLNode *Node, const QString &Name);
 
 // The text split at commas and white space, empty entries dropped.
 QStringList SplitAtCommasAndBlanks(const QString &Text);

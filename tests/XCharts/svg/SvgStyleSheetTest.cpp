@@ -245,6 +245,15 @@ TEST(SvgCascade, EachPropertyOnItsOwn)
     EXPECT_EQ(e->Direction(), TSVGDirection::dirRightToLeft);
     EXPECT_FALSE(e->IsInherited(ipFillRule));
     EXPECT_TRUE(e->IsInherited(ipDisplay));
+
+    // color: "none" is no colour; a colour read is written back.
+    TSVGDocument colors;
+    colors.LoadFromText(u"<svg><rect id='lime' color='#00ff00'/><rect id='none' color='none'/></svg>"_qs);
+    EXPECT_EQ(ById(colors, u"lime"_qs)->Color(), 0xFF00FF00u);
+    EXPECT_EQ(ById(colors, u"none"_qs)->Color(), 0u);
+    TSVGDocument again;
+    again.LoadFromText(colors.SaveToText());
+    EXPECT_EQ(ById(again, u"lime"_qs)->Color(), 0xFF00FF00u);
 }
 
 TEST(SvgCascade, RuleLimit)

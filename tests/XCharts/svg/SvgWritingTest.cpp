@@ -62,6 +62,38 @@ TEST(SvgXmlWriters, AttributesChildTextsAndStyleDeclarations)
     EXPECT_EQ(node->ChildCount(), 0);
 }
 
+TEST(SvgXmlReaders, TypedAttributes)
+{
+    auto node = TXMLNode::CreateElement(u"g"_qs);
+    node->SetAttribute(u"nums"_qs, u"1, 2 3"_qs);
+    node->SetAttribute(u"len"_qs, u"50%"_qs);
+    node->SetAttribute(u"px"_qs, u"2in"_qs);
+    node->SetAttribute(u"list"_qs, u"1 2%"_qs);
+    node->SetAttribute(u"pts"_qs, u"1,2 3,4"_qs);
+    EXPECT_EQ(GetXMLFloatListAttribute(node.get(), u"nums"_qs), (std::vector<float>{1, 2, 3}));
+    EXPECT_TRUE(GetXMLFloatListAttribute(node.get(), u"absent"_qs).empty());
+
+    TSVGLength length;
+    length.SetRaw(7);
+    GetXMLLengthAttribute(node.get(), u"absent"_qs, &length, 0, 1);
+    EXPECT_EQ(length.Raw(), 7);
+    GetXMLLengthAttribute(node.get(), u"len"_qs, &length, 0, 1);
+    EXPECT_TRUE(length.IsPercent());
+    EXPECT_FLOAT_EQ(length.Raw(), 0.5f);
+    bool inherited = true;
+    GetXMLRangedLengthAttribute(node.get(), u"px"_qs, &length, inherited, 0, 1);
+    EXPECT_FALSE(inherited);
+    EXPECT_EQ(length.aUnit(), TSVGUnit::suInches);
+
+    TSVGLengths lengths;
+    GetXMLLengthListAttribute(node.get(), u"list"_qs, lengths, [] { return std::make_unique<TSVGLength>(); }, 0, 100);
+    EXPECT_EQ(lengths.Count(), 2);
+    GetXMLLengthListAttribute(node.get(), u"absent"_qs, lengths, [] { return std::make_unique<TSVGLength>(); }, 0, 100);
+    EXPECT_EQ(lengths.Count(), 0);
+    EXPECT_EQ(GetXMLPointsAttribute(node.get(), u"pts"_qs), (TCanvasPoints{{1, 2}, {3, 4}}));
+    EXPECT_TRUE(GetXMLPointsAttribute(node.get(), u"absent"_qs).isEmpty());
+}
+
 TEST(SvgWriting, PresentationValuesAndTheirDefaults)
 {
     TSVGDocument doc;
@@ -136,6 +168,30 @@ TEST(SvgWriting, TransformsReadAndWritten)
         ADD_FAILURE() << "a bad transform loaded";
     } catch (const ESVGException &e) {
         EXPECT_EQ(e.Message().toStdString(), "Invalid transformation: skew");
+    }
+}
+
+TEST(SvgWriting, GeometryIsReadAtOnce)
+{
+    const struct
+    {
+        const char *svg;
+        float x, y, width, rootWidth;
+    } cases[] = {
+        {"<svg width='200' height='100'><g x='10' y='2mm' width='50%'/></svg>", 10, 2 * 96 / 25.4f, 100, 200},
+        {"<svg width='200' viewBox='0 0 400 300'><g x='25%' width='50%'/></svg>", 100, 0, 200, 200},
+        // A percentage at the root counts as not given.
+        {"<svg width='50%'><g width='50%'/></svg>", 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        TSVGDocument doc;
+        doc.LoadFromText(QString::fromUtf8(c.svg));
+        auto *g = qobject_cast<TSVGGraphicElement *>(doc.Item(0));
+        ASSERT_TRUE(g) << c.svg;
+        EXPECT_FLOAT_EQ(g->GetX(), c.x) << c.svg;
+        EXPECT_NEAR(g->GetY(), c.y, 1e-3) << c.svg;
+        EXPECT_FLOAT_EQ(g->GetWidth(), c.width) << c.svg;
+        EXPECT_FLOAT_EQ(doc.GetWidth(), c.rootWidth) << c.svg;
     }
 }
 
