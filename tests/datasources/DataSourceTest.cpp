@@ -134,6 +134,33 @@ TEST_F(DataSources, ParameterRunsTheQueryAgain)
     EXPECT_FALSE(VarToBool(query->IsOpen()));
 }
 
+TEST_F(DataSources, WithoutAutoConnectAQueryConnectsItsDatabase)
+{
+    database->SetAutoConnect(false);
+    database->SetVendorLib(QStringLiteral("   "));
+    query->SetSQL(QStringLiteral("SELECT NAME FROM T WHERE ID = 3"));
+    Run();
+    EXPECT_TRUE(Reported(info, QStringLiteral("Database1: Driver=SQLite")));
+    EXPECT_FALSE(database->Connection()->IsOpen());
+    EXPECT_FALSE(Reported(info, QStringLiteral("Database1: Active.")));
+    auto vendorLines = [&] {
+        return info->History().filter(QStringLiteral("Vendor Lib=")).size();
+    };
+    EXPECT_EQ(vendorLines(), 0) << "a blank vendor library is not reported";
+
+    EXPECT_EQ(VarToStr(query->Open()), "OK");
+    EXPECT_TRUE(database->Connection()->IsOpen());
+    EXPECT_TRUE(Reported(info, QStringLiteral("Database1: Active.")));
+    EXPECT_EQ(VarToStr(query->GetFieldName(QStringLiteral("NAME"))), "row 3");
+    EXPECT_TRUE(database->GetError().isEmpty());
+
+    database->SetVendorLib(QStringLiteral("libfbclient.so"));
+    database->IRConnect();
+    EXPECT_TRUE(Reported(info, QStringLiteral("Database1: Vendor Lib=libfbclient.so")));
+    EXPECT_FALSE(database->Connection()->IsOpen());
+    EXPECT_FALSE(VarToBool(query->IsOpen()));
+}
+
 TEST_F(DataSources, SourceOperations)
 {
     query->SetSQL(QStringLiteral("SELECT * FROM T ORDER BY ID"));

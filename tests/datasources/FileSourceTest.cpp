@@ -573,6 +573,9 @@ TEST_F(Recipes, SaveAndLoad)
         EXPECT_EQ(VarToFloat(gauge->Value()), 12.5);
         EXPECT_TRUE(Reported(info, QStringLiteral("Recipes1:Load File :") + file));
     }
+    gauge->SetValue(100.0 / 3);
+    recipes->Save();
+    EXPECT_EQ(Read(QStringLiteral("Recipe1.rec")), "RTag1.Value=33.3333333333333\n") << "15 significant digits";
 
     struct Case
     {
