@@ -54,8 +54,7 @@ void TXPollTag::SetValue(const QVariant &Value)
             FToProtocolValue = Value;
     }
     if (Running)
-        if (TXPollComunicator *Owner = Comunicator())
-            Owner->QueueWrite(this);
+        QueueWrite();
 }
 
 void TXPollTag::SetValueFrom(const QVariant &Value)

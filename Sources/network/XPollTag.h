@@ -71,6 +71,8 @@ public:
 
     // The communicator that queues this tag's writes: its parent when it is of the right class.
     virtual TXPollComunicator *Comunicator() const = 0;
+    // Hands this tag's write to the communicator (its ToDevice).
+    virtual void QueueWrite() = 0;
 
     // IDesignInterface
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }

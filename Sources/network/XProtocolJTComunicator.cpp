@@ -31,3 +31,9 @@ TXPollComunicator *TXJTTag::Comunicator() const
 {
     return qobject_cast<TXProtocolJTComunicator *>(Parent());
 }
+
+void TXJTTag::QueueWrite()
+{
+    if (auto *Owner = qobject_cast<TXProtocolJTComunicator *>(Parent()))
+        Owner->ToDevice(this);
+}

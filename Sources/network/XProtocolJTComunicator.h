@@ -53,4 +53,5 @@ public:
     void SetRemoteRTagName(const QString &Value) { SetRemoteName(Value); }
 
     TXPollComunicator *Comunicator() const override;
+    void QueueWrite() override;
 };

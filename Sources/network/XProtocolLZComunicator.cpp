@@ -45,3 +45,9 @@ TXPollComunicator *TXLZTag::Comunicator() const
 {
     return qobject_cast<TXProtocolLZComunicator *>(Parent());
 }
+
+void TXLZTag::QueueWrite()
+{
+    if (auto *Owner = qobject_cast<TXProtocolLZComunicator *>(Parent()))
+        Owner->ToDevice(this);
+}

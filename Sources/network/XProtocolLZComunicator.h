@@ -66,4 +66,5 @@ public:
     void SetRemoteName(const QString &Value) override;
 
     TXPollComunicator *Comunicator() const override;
+    void QueueWrite() override;
 };

@@ -140,8 +140,9 @@ TEST_F(JtClient, ReplyFailuresAreReportedAndTheNextCycleRunsNormally)
 TEST_F(JtClient, WithoutAReplyEveryCycleReportsAndTheTransactionsGoOn)
 {
     Run(); // AutoStart: started
-    ASSERT_TRUE(WaitUntil([&] { return CountLines(Errors, "JTClient1:JTClient1 No Respond.") >= 2; }, 60s));
-    EXPECT_GE(Client->TransactionNo(), 2u);
+    // Each cycle reports, then counts its transaction.
+    ASSERT_TRUE(WaitUntil([&] { return Client->TransactionNo() >= 2; }, 60s));
+    EXPECT_GE(CountLines(Errors, "JTClient1:JTClient1 No Respond."), 2);
     EXPECT_GE(Transport->Count(), 2);
     Client->IRClose();
     EXPECT_FALSE(Client->Running());
