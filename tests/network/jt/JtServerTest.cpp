@@ -34,6 +34,10 @@ protected:
                              "      RefObject = ValB\n"
                              "      PropertyName = 'Value'\n"
                              "    end\n"
+                             "    object Typed: TXRTag\n"
+                             "      RefObject = InfoAlarm\n"
+                             "      PropertyName = 'AlarmType'\n"
+                             "    end\n"
                              "  end\n"
                              "  object JTServer2: TXJTServer\n"
                              "  end\n"));
@@ -68,7 +72,7 @@ TEST_F(JtServer, AnswersEachRequestFormAndReportsEveryFailure)
     };
     const QString Deep = QString(10000, QLatin1Char('[')) + QString(10000, QLatin1Char(']'));
     const Case Cases[] = {
-        {"list", R"({"LST":0})", R"({"LST":["A","B"]})", {}},
+        {"list", R"({"LST":0})", R"({"LST":["A","B","Typed"]})", {}},
         {"read with one unknown name", R"({"GET":["A","X"]})", R"({"SET":{"A":"1"}})", "JTServer1:Tag: X Not Found."},
         {"read in another order", R"({"GET":["B","A"]})", R"({"SET":{"B":"","A":"1"}})", {}},
         {"names compare exactly", R"({"GET":["a"]})", R"({"SET":{}})", "JTServer1:Tag: a Not Found."},
@@ -80,6 +84,8 @@ TEST_F(JtServer, AnswersEachRequestFormAndReportsEveryFailure)
         {"not an object", R"(["LST"])", {}, "JTServer1:JTServer1 Parse Error"},
         {"nesting beyond the reader's bound", R"({"GET":)" + Deep + "}", {}, "JTServer1:JTServer1 Parse Error"},
         {"an empty object", "{}", {}, {}},
+        {"a write the property refuses", R"({"SET":{"Typed":"nonsense"}})", {},
+         "JTServer1:JTServer1: 'nonsense' is not a member of TXAlarmType"},
     };
     for (const Case &C : Cases) {
         QStringList Lines;
