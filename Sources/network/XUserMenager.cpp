@@ -180,9 +180,13 @@ QString TXUserMenager::LastGroup() const
 
 TXDbComunicator *TXUserMenager::Source()
 {
-    TXDbComunicator *Data = FDBTagUser && FDBTagPassword && FDBTagGroup
-                                ? qobject_cast<TXDbComunicator *>(FDBTagUser->Parent())
-                                : nullptr;
+    // The tags are set on the UI thread and read by the web server's connection threads.
+    TXDbComunicator *Data = nullptr;
+    {
+        std::lock_guard Guard(FLock);
+        if (FDBTagUser && FDBTagPassword && FDBTagGroup)
+            Data = qobject_cast<TXDbComunicator *>(FDBTagUser->Parent());
+    }
     if (!Data)
         DoError(Name() + QStringLiteral(" No Referange Query"));
     return Data;
@@ -242,6 +246,9 @@ bool TXUserMenager::WebUserGroup(const QString &UName, const QString &UPassword,
         // The rows are copied under the lock; the passwords are checked after it, so parallel
         // requests do not queue behind one derivation.
         std::lock_guard Guard(FLock);
+        // A tag taken away since the look-up above leaves nothing to read.
+        if (!FDBTagUser || !FDBTagPassword || !FDBTagGroup)
+            return false;
         Rows = Data->ReadRows({FDBTagUser->FieldName(), FDBTagPassword->FieldName(), FDBTagGroup->FieldName()},
                               [&User](const QString &Name) { return Name.trimmed() == User; });
     }
@@ -406,8 +413,10 @@ bool TXUserMenager::IDClickPropertyButton(const QString &Value)
         Request.DefaultObjectName = *Slot ? (*Slot)->Name() : QString();
         if (Request.BaseFMXObject)
             if (const std::optional<TObjectListResult> Result = Services->ObjectList(Request))
-                if (auto *Tag = qobject_cast<TXDbTag *>(Result->Object()))
+                if (auto *Tag = qobject_cast<TXDbTag *>(Result->Object())) {
+                    std::lock_guard Guard(FLock);
                     *Slot = Tag;
+                }
     }
     return true;
 }
@@ -426,9 +435,12 @@ void TXUserMenager::IDDoNotification(QObject *CurrObject, TXNotificationType NTy
 {
     if (NType != TXNotificationType::ntBeforeOtherDelete || !CurrObject)
         return;
-    for (QPointer<TXDbTag> *Slot : {&FDBTagUser, &FDBTagPassword, &FDBTagGroup})
-        if (CurrObject == Slot->data())
-            *Slot = nullptr;
+    {
+        std::lock_guard Guard(FLock);
+        for (QPointer<TXDbTag> *Slot : {&FDBTagUser, &FDBTagPassword, &FDBTagGroup})
+            if (CurrObject == Slot->data())
+                *Slot = nullptr;
+    }
     if (CurrObject == AlarmError())
         SetAlarmError(nullptr);
     if (CurrObject == AlarmInfo())

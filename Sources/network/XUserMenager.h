@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <functional>
 #include <mutex>
+#include <mutex>
 
 class TXUserGroup;
 
@@ -58,12 +59,36 @@ public:
     explicit TXUserMenager(TComponent *AOwner = nullptr);
     ~TXUserMenager() override;
 
-    TXDbTag *DBTagUser() const { return FDBTagUser; }
-    void SetDBTagUser(TXDbTag *Value) { FDBTagUser = Value; }
-    TXDbTag *DBTagPassword() const { return FDBTagPassword; }
-    void SetDBTagPassword(TXDbTag *Value) { FDBTagPassword = Value; }
-    TXDbTag *DBTagGroup() const { return FDBTagGroup; }
-    void SetDBTagGroup(TXDbTag *Value) { FDBTagGroup = Value; }
+    TXDbTag *DBTagUser() const
+    {
+        std::lock_guard Guard(FLock);
+        return FDBTagUser;
+    }
+    void SetDBTagUser(TXDbTag *Value)
+    {
+        std::lock_guard Guard(FLock);
+        FDBTagUser = Value;
+    }
+    TXDbTag *DBTagPassword() const
+    {
+        std::lock_guard Guard(FLock);
+        return FDBTagPassword;
+    }
+    void SetDBTagPassword(TXDbTag *Value)
+    {
+        std::lock_guard Guard(FLock);
+        FDBTagPassword = Value;
+    }
+    TXDbTag *DBTagGroup() const
+    {
+        std::lock_guard Guard(FLock);
+        return FDBTagGroup;
+    }
+    void SetDBTagGroup(TXDbTag *Value)
+    {
+        std::lock_guard Guard(FLock);
+        FDBTagGroup = Value;
+    }
     QString UserName() const;
     void SetUserName(const QString &Value);
     QString UserPassword() const;
@@ -126,7 +151,7 @@ private:
     bool FIOInfo = false;
     TXEventField FOnValidUser;
     TXEventField FOnInvalidUser;
-    mutable std::mutex FLock; // the strings below, and the reading of the rows
+    mutable std::mutex FLock; // the three tags above, the strings below, and the reading of the rows
     QString FUserName;
     QString FUserPassword;
     QString FLastGroup;
