@@ -158,6 +158,8 @@ protected:
         F.close();
         Window = std::make_unique<TTestMainForm>();
         Window->loadFromFile(F.fileName());
+        // The run's connect phase walks the scheme on a pool thread: tests add objects after it.
+        Window->TestMainProject()->MainScene()->WaitConnectTask();
         Scheme = Window->TestMainProject()->MainScene()->ActiveScheme();
         ASSERT_TRUE(Scheme);
         Info = Find<TXAlarm>("InfoAlarm");
