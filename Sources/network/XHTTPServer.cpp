@@ -126,10 +126,13 @@ QString TXHTTPServer::HTMLFolder() const
     return FHTMLFolder;
 }
 
+// The settings' texts are swapped in under the lock and the replaced text is let go after it, by
+// the setter's own copy: a connection thread may still hold a share of it.
 void TXHTTPServer::SetHTMLFolder(const QString &Value)
 {
+    QString Old = Value;
     std::lock_guard Guard(FLock);
-    FHTMLFolder = Value;
+    FHTMLFolder.swap(Old);
 }
 
 QString TXHTTPServer::DownloadFolder() const
@@ -140,8 +143,9 @@ QString TXHTTPServer::DownloadFolder() const
 
 void TXHTTPServer::SetDownloadFolder(const QString &Value)
 {
+    QString Old = Value;
     std::lock_guard Guard(FLock);
-    FDownloadFolder = Value;
+    FDownloadFolder.swap(Old);
 }
 
 void TXHTTPServer::SetAutorizationType(TXAutorizationType Value)
@@ -172,8 +176,9 @@ QString TXHTTPServer::DefaultUserName() const
 
 void TXHTTPServer::SetDefaultUserName(const QString &Value)
 {
+    QString Old = Value;
     std::lock_guard Guard(FLock);
-    FDefaultUserName = Value;
+    FDefaultUserName.swap(Old);
 }
 
 QString TXHTTPServer::DefaultPassword() const
@@ -185,9 +190,9 @@ QString TXHTTPServer::DefaultPassword() const
 void TXHTTPServer::SetDefaultPassword(const QString &Value)
 {
     // Derived outside the lock: a request must not wait for it.
-    const QString Stored = Value.isEmpty() || IsRecognisedPasswordHash(Value) ? Value : HashPassword(Value);
+    QString Stored = Value.isEmpty() || IsRecognisedPasswordHash(Value) ? Value : HashPassword(Value);
     std::lock_guard Guard(FLock);
-    FDefaultPassword = Stored;
+    FDefaultPassword.swap(Stored);
 }
 
 TComponent *TXHTTPServer::UserMenager() const
