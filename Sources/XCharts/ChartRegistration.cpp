@@ -4,8 +4,10 @@
 #include "CXCanvasHelper.h"
 #include "CXChart.h"
 #include "CXChartPanel.h"
+#include "CXEQChart.h"
 #include "CXGuideChart.h"
 #include "CXLineChart.h"
+#include "CXPathChart.h"
 #include "CXPieChart.h"
 #include "CXPointChart.h"
 #include "CXShapeChart.h"
@@ -70,9 +72,11 @@ void RegisterChartClasses()
     RegisterChartClass<TCXShapeChart>();
     RegisterChartClass<TCXGuideChart>();
     RegisterChartClass<TCXArrowChart>();
+    RegisterChartClass<TCXPathChart>();
     RegisterChartClass<TCXScatterChart>();
     // The bar family.
     RegisterChartClass<TCXBarChart>();
+    RegisterChartClass<TCXEQChart>();
     RegisterChartClass<TCXSparseBarChart>();
     RegisterClasses<TCXGuideChartBrush, TCXGuideChartPen>();
     RegisterPropertyDefault(&TCXArrowChart::staticMetaObject, "Options",
@@ -81,6 +85,11 @@ void RegisterChartClasses()
     RegisterPropertyDefault(&TCXGuideChart::staticMetaObject, "Options",
                             QStringLiteral("[coColorEachPoint, coShowInLegend, coAllowSingleValue, coLabelEachPoint]"));
     RegisterPropertyDefault(&TCXGuideChartValue::staticMetaObject, "Orientation", QStringLiteral("[lnHorizontal]"));
+    RegisterPropertyDefaults(&TCXPathChart::staticMetaObject,
+                             {{"Options", QStringLiteral("[coColorEachPoint, coShowInLegend, coAllowSingleValue, "
+                                                         "coLabelEachPoint]")},
+                              {"PathOptions", QStringLiteral("[]")}});
+    RegisterPropertyDefault(&TCXPathChartValue::staticMetaObject, "Alignment", QStringLiteral("taCentered"));
     RegisterPropertyDefaults(&TCXBarChartValue::staticMetaObject,
                              {{"ParentStyle", true}, {"Style", QStringLiteral("bsRectangle")}});
     for (const QMetaObject *bars : {&TCXBarChart::staticMetaObject, &TCXSparseBarChart::staticMetaObject})
@@ -106,6 +115,17 @@ void RegisterChartClasses()
     RegisterPropertyDefaults(&TCXArrowChart::staticMetaObject,
                              {{"Pen.Cap", QStringLiteral("Round")}, {"Pen.Join", QStringLiteral("Round")}});
     RegisterPropertyDefault(&TCXGuideChart::staticMetaObject, "Pen.Dash", QStringLiteral("DashDot"));
+    RegisterPropertyDefaults(&TCXEQChart::staticMetaObject, {{"Style", QStringLiteral("eqNormal")},
+                                                             {"Subdivisions", 20},
+                                                             {"Spacing", 10},
+                                                             {"Min", 0.0},
+                                                             {"Max", 100.0},
+                                                             {"MinColor", 0xFFFF0000u},
+                                                             {"MaxColor", 0xFF00FF00u},
+                                                             {"EQOptions", QStringLiteral("[eqoGradient, eqoDrawHigh]")},
+                                                             {"BarSizePct", 95},
+                                                             {"Orientation", QStringLiteral("boVertical")},
+                                                             {"UseOrigin", true}});
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "LineStyle", QStringLiteral("lsStraight"));
     RegisterPropertyDefault(&TCXLineChart::staticMetaObject, "Options",
                             QStringLiteral("[coColorEachPoint, coShowInLegend, coLabelEachPoint]"));

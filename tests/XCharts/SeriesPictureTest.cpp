@@ -3,8 +3,10 @@
 #include "CXArrowChart.h"
 #include "CXBarChart.h"
 #include "CXChartPanel.h"
+#include "CXEQChart.h"
 #include "CXGuideChart.h"
 #include "CXLineChart.h"
+#include "CXPathChart.h"
 #include "CXPieChart.h"
 #include "CXPointChart.h"
 #include "CXShapeChart.h"
@@ -36,7 +38,13 @@ TEST(SeriesPictures, PreviewValuesInADefaultPanelMatchTheReferences)
                                  Series<TCXPieChart>("pie"),         Series<TCXPointChart>("point"),
                                  Series<TCXScatterChart>("scatter"), Series<TCXShapeChart>("shape"),
                                  Series<TCXArrowChart>("arrow"),     Series<TCXGuideChart>("guide"),
-                                 Series<TCXBarChart>("bar"),         Series<TCXSparseBarChart>("sparse_bar")};
+                                 Series<TCXBarChart>("bar"),         Series<TCXSparseBarChart>("sparse_bar"),
+                                 Series<TCXPathChart>("path"),
+                                 {"eq", [](TComponent *Owner) -> TCXCustomChart * {
+                                      auto *eq = new TCXEQChart(Owner);
+                                      eq->RandomSource = [n = 0](int Bound) mutable { return (n++ * 37 + 11) % Bound; };
+                                      return eq;
+                                  }}};
     for (const TSeriesCase &c : cases) {
         SCOPED_TRACE(c.Name);
         ResetDefaultColorIndex(); // the colours come from the shared index
