@@ -225,3 +225,20 @@ TCXChartValue *TXPieChartTag::AppendSample(TCXChartValues *Values, int N)
         return nullptr;
     return values->Add(FValue, QStringLiteral("p") + NumberText(N + 1), 0);
 }
+
+// ---- TXBarChartTag ----
+
+TXBarChartTag::TXBarChartTag(TComponent *AOwner) : TXCustomChartTag(AOwner, std::make_unique<TCXBarChartValue>())
+{
+    if (!IsDesignerProgram())
+        return;
+    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+}
+
+TCXChartValue *TXBarChartTag::AppendSample(TCXChartValues *Values, int N)
+{
+    auto *values = qobject_cast<TCXBarChartValues *>(Values);
+    if (!values)
+        return nullptr;
+    return values->Add(FValue, QStringLiteral("p") + NumberText(N + 1), 0, -1);
+}

@@ -13,6 +13,7 @@
 // anew.
 //
 // UI thread only (script and logic writes arrive through the dispatcher).
+#include "CXBarChart.h"
 #include "CXLineChart.h"
 #include "CXPieChart.h"
 #include "DesignImplClass.h"
@@ -142,6 +143,22 @@ public:
 
     TCXPieChartValue *ValuePoint() const { return qobject_cast<TCXPieChartValue *>(ChartValue()); }
     void SetValuePoint(TCXPieChartValue *Value) { BindChartValue(Value); }
+
+protected:
+    TCXChartValue *AppendSample(TCXChartValues *Values, int N) override;
+};
+
+class TXBarChartTag : public TXCustomChartTag
+{
+    Q_OBJECT
+    Q_PROPERTY(TCXBarChartValue *ValuePoint READ ValuePoint WRITE SetValuePoint)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+public:
+    Q_INVOKABLE explicit TXBarChartTag(TComponent *AOwner = nullptr);
+
+    TCXBarChartValue *ValuePoint() const { return qobject_cast<TCXBarChartValue *>(ChartValue()); }
+    void SetValuePoint(TCXBarChartValue *Value) { BindChartValue(Value); }
 
 protected:
     TCXChartValue *AppendSample(TCXChartValues *Values, int N) override;

@@ -209,3 +209,21 @@ void TXPieChart::Paint()
     TCXPieChart::Paint();
     PaintDesign();
 }
+
+TXBarChart::TXBarChart(TComponent *AOwner)
+    : TCXBarChart(AOwner),
+      TXSceneChartDesign(this, &TXBarChartTag::staticMetaObject, QStringLiteral("Add Bar Tag"), true)
+{
+}
+
+void TXBarChart::Loaded()
+{
+    TCXBarChart::Loaded();
+    BindTags();
+}
+
+void TXBarChart::Paint()
+{
+    TCXBarChart::Paint();
+    PaintDesign();
+}

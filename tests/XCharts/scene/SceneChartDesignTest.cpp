@@ -60,13 +60,16 @@ TEST(SceneChartDesign, RegistrationsCaptionsAndNesting)
     DesignerMode designer;
     const QList<std::pair<const char *, const char *>> captions = {
         {"TXChartPanel", "Chart Panel"}, {"TXLineChart", "Line Chart"},         {"TXAreaChart", "Area Chart"},
-        {"TXPieChart", "Pie Chart"},     {"TXLineChartTag", "Line Chart Tag"}, {"TXPieChartTag", "Pie Chart Tag"}};
+        {"TXPieChart", "Pie Chart"},     {"TXLineChartTag", "Line Chart Tag"}, {"TXPieChartTag", "Pie Chart Tag"},
+        {"TXBarChart", "Bar Chart"},     {"TXBarChartTag", "Bar Chart Tag"}};
     for (const auto &[cls, caption] : captions)
         EXPECT_EQ(ClassCaptionMap()->Values(QString::fromLatin1(cls)), QString::fromLatin1(caption)) << cls;
     EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXChartPanel"), QStringLiteral("TXLineChart")));
     EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXChartPanel"), QStringLiteral("TXLineChartTag")));
     EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXAreaChart"), QStringLiteral("TXLineChartTag")));
     EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXLineChart"), QStringLiteral("TXPieChartTag")));
+    EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXBarChart"), QStringLiteral("TXPieChartTag")));
+    EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXBarChart"), QStringLiteral("TXBarChartTag")));
     EXPECT_FALSE(IsNestingAllowed(QStringLiteral("TXLineChartTag"), QStringLiteral("TXLineChartTag")));
 }
 
@@ -87,7 +90,7 @@ TEST(SceneChartDesign, ThePanelsPopupOffersItsChartsAndANewPanelGetsTheGoldenrod
     for (auto *menu : ChildrenOf<TPopUpMenuForm>(&window))
         for (int i = 0; i < menu->ListBox()->Count(); ++i)
             texts << menu->ListBox()->ListItems(i)->Text();
-    EXPECT_EQ(texts, (QStringList{"Pie Chart.", "Line Chart.", "Area Chart."}));
+    EXPECT_EQ(texts, (QStringList{"Pie Chart.", "Line Chart.", "Bar Chart.", "Area Chart."}));
 
     float w = 20, h = 10;
     panel->IDCheckSize(w, h);
@@ -183,7 +186,7 @@ TEST(SceneChartDesign, TheButtonAddsNumberedTagsWithSampleValues)
     EXPECT_EQ(posted.count(QStringLiteral("ROI")), 2);
     TXCustomChartTag::SetRandomSource(nullptr);
 
-    // A pie tag dropped from the palette into a pie chart gets the next "p" caption.
+    // Pie and bar tags dropped from the palette into their charts get the next "p" caption.
     auto *pie = new TXPieChart(&scheme);
     pie->SetParent(&scheme);
     pie->Values()->Add(1);
@@ -193,6 +196,14 @@ TEST(SceneChartDesign, TheButtonAddsNumberedTagsWithSampleValues)
     ASSERT_EQ(pie->Values()->Count(), 2);
     EXPECT_EQ(pie->Values()->Items(1)->Caption(), QStringLiteral("p2"));
     EXPECT_EQ(pieTag->ValuePoint(), pie->Values()->Items(1));
+    auto *bars = new TXBarChart(&scheme);
+    bars->SetParent(&scheme);
+    EXPECT_EQ(bars->WizardButton()->Hint(), QStringLiteral("Add Bar Tag"));
+    bars->WizardButtonClick();
+    ASSERT_EQ(bars->Values()->Count(), 1);
+    EXPECT_EQ(bars->Values()->Items(0)->Caption(), QStringLiteral("p1"));
+    EXPECT_EQ(bars->Values()->Items(0)->ImageIndex(), -1);
+    EXPECT_EQ(ChildrenOf<TXBarChartTag>(bars)[0]->Name(), QStringLiteral("BarChartTag1"));
 }
 
 TEST(SceneChartDesign, TagTypeShowsTheScopeSettingsAndDeletingATagRemovesExactlyItsValue)
@@ -270,6 +281,12 @@ TEST(SceneChartRunner, TheRunnerLoadsEveryClassWithoutDesignParts)
       object PieChartTag1: TXPieChartTag
       end
     end
+    object BarChart1: TXBarChart
+      Orientation = boHorizontal
+      object BarChartTag1: TXBarChartTag
+        ValuePoint.Value = 4
+      end
+    end
   end
 end
 )"),
@@ -277,12 +294,17 @@ end
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     auto *scheme = qobject_cast<TXScheme *>(root.get());
     ASSERT_TRUE(scheme);
-    for (const char *name : {"ChartPanel1", "LineChart1", "AreaChart1", "PieChart1", "LineChartTag1", "PieChartTag1"}) {
+    for (const char *name : {"ChartPanel1", "LineChart1", "AreaChart1", "PieChart1", "BarChart1", "LineChartTag1",
+                             "PieChartTag1", "BarChartTag1"}) {
         auto *object = qobject_cast<TControl *>(scheme->FindComponent(QString::fromLatin1(name)));
         ASSERT_TRUE(object) << name;
         EXPECT_TRUE(ChildrenOf<TImage>(object).isEmpty()) << name << ": no icon";
         EXPECT_TRUE(ChildrenOf<TGlyphBase>(object).isEmpty()) << name << ": no button";
     }
+    auto *bars = qobject_cast<TXBarChart *>(scheme->FindComponent(QStringLiteral("BarChart1")));
+    EXPECT_EQ(bars->Orientation(), TBarOrientation::boHorizontal);
+    ASSERT_EQ(bars->Values()->Count(), 1);
+    EXPECT_EQ(bars->Values()->Items(0)->GetDefaultValue(), 4);
     auto *tag = qobject_cast<TXLineChartTag *>(scheme->FindComponent(QStringLiteral("LineChartTag1")));
     EXPECT_TRUE(tag->IDGetFastPropertyes()->Count() == 0 && tag->IDGetInvisiblePePropertyes()->Count() == 0);
     tag->AddRandomSeries();
