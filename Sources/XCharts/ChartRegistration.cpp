@@ -3,6 +3,7 @@
 #include "CXBarChart.h"
 #include "CXCanvasHelper.h"
 #include "CXChart.h"
+#include "CXChartFunction.h"
 #include "CXChartPanel.h"
 #include "CXEQChart.h"
 #include "CXGuideChart.h"
@@ -66,7 +67,7 @@ void RegisterChartClasses()
 {
     RegisterChartSetTypes();
     TArrowOptions::Register();
-    RegisterClasses<TCXRectangle, TCXPathData, TCXChartPanel>();
+    RegisterClasses<TCXRectangle, TCXPathData, TCXChartPanel, TCXFMXCustomChartFunction>();
     // The registry's order decides which class a chart type finds first.
     RegisterChartClass<TCXChart>();
     RegisterChartClass<TCXPieChart>();

@@ -1,0 +1,294 @@
+// Chart functions: the groups each period cuts, their time stamps, the statistics against a
+// long-double reference, and when the target is rebuilt (settings, source changes, loops).
+#include "CXChartFunction.h"
+#include "CXLineChart.h"
+#include "CXPieChart.h"
+
+#include <QRandomGenerator>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using F = TCXChartFunctionType;
+using P = TCXChartFunctionPeriod;
+
+struct Group
+{
+    int Low, High;
+    double Stamp;
+    bool operator==(const Group &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Group &g)
+{
+    return os << g.Low << "-" << g.High << "@" << g.Stamp;
+}
+
+// A custom function that records the groups it is handed.
+struct Recorder
+{
+    explicit Recorder(TCXFMXCustomChartFunction &Function)
+    {
+        Function.SetFunctionType(F::cftCustom);
+        Function.SetOnCustomFunction(
+            [this](TCXCustomChart *, TCXCustomChart *, int Low, int High, TDateTime Stamp, int, int) {
+                Groups.append({Low, High, Stamp.Value});
+            });
+    }
+    QList<Group> Groups;
+};
+
+QList<double> Ys(const TCXLineChart &Chart)
+{
+    QList<double> ys;
+    for (TCXChartValue *v : *Chart.Values())
+        ys << static_cast<TCX2DChartValue *>(v)->Y();
+    return ys;
+}
+
+QList<double> Xs(const TCXLineChart &Chart)
+{
+    QList<double> xs;
+    for (TCXChartValue *v : *Chart.Values())
+        xs << static_cast<TCX2DChartValue *>(v)->X();
+    return xs;
+}
+
+TEST(ChartFunction, CountPeriodsCutTheGroupsAndStampTheirMiddles)
+{
+    struct Case
+    {
+        P Period;
+        double Value;
+        int N;
+        QList<Group> Expected;
+    };
+    const Case cases[] = {
+        {P::cfpIndexRange, 3, 7, {{0, 2, 1}, {3, 5, 4}, {6, 6, 6}}},
+        {P::cfpIndexRange, 0.5, 7, {}},
+        {P::cfpIndexRange, 2.5, 10, {{0, 2, 0.75}, {3, 4, 3.5}, {5, 6, 5.75}, {7, 9, 8}}},
+        {P::cfpPercentageCount, 0.5, 4, {{0, 1, 0.5}, {2, 3, 2.5}}},
+        {P::cfpPercentageCount, 3, 4, {{0, 3, 1.5}}},
+        {P::cfpSource, 0, 3, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}},
+        {P::cfpEntire, 0, 5, {{0, 4, 2}}},
+    };
+    for (const Case &c : cases) {
+        TCXPieChart source; // values without a time dimension
+        TCXLineChart target;
+        for (int i = 0; i < c.N; ++i)
+            source.Values()->Add(i + 1);
+        TCXFMXCustomChartFunction function;
+        Recorder recorder(function);
+        function.SetPeriod(c.Period);
+        function.SetPeriodValue(c.Value);
+        function.SetTargetChart(&target);
+        function.SetSourceChart(&source);
+        recorder.Groups.clear();
+        function.Recalculate();
+        EXPECT_EQ(recorder.Groups, c.Expected) << int(c.Period) << " " << c.Value;
+    }
+}
+
+TEST(ChartFunction, StatisticsOfAGroup)
+{
+    struct Case
+    {
+        F Type;
+        QList<double> Values;
+        double Expected;
+    };
+    const Case cases[] = {
+        {F::cftMedian, {1, 9, 3, 7}, 5},
+        {F::cftMedian, {1, 9, 3}, 3},
+        {F::cftGreatestCommonDivisor, {12, 18, 30}, 6},
+        {F::cftGreatestCommonDivisor, {4, -6}, 2},
+        {F::cftGreatestCommonDivisor, {2.5}, 2},
+        {F::cftGreatestCommonDivisor, {3.5}, 4},
+        {F::cftSum, {1, 2, 3.5}, 6.5},
+        {F::cftAverage, {1, 2, 6}, 3},
+        {F::cftMinimum, {4, -2, 7}, -2},
+        {F::cftMaximum, {4, -2, 7}, 7},
+        {F::cftTotalVariance, {1, 2, 3}, 2},
+        {F::cftVariance, {1, 2, 3}, 1},
+        {F::cftVariance, {7}, 0},
+        {F::cftStdDev, {7}, 0},
+        {F::cftPopnVariance, {1, 2, 3, 4}, 1.25},
+        {F::cftSumOfSquares, {1, 2, 3}, 14},
+        {F::cftNorm, {3, 4}, 5},
+    };
+    for (const Case &c : cases) {
+        TCXPieChart source;
+        TCXLineChart target;
+        for (double v : c.Values)
+            source.Values()->Add(v);
+        TCXFMXCustomChartFunction function;
+        function.SetPeriod(P::cfpEntire);
+        function.SetFunctionType(c.Type);
+        function.SetTargetChart(&target);
+        function.SetSourceChart(&source);
+        ASSERT_EQ(target.Values()->Count(), 1) << int(c.Type);
+        EXPECT_DOUBLE_EQ(Ys(target)[0], c.Expected) << int(c.Type);
+    }
+}
+
+// Sums in long double, in two passes.
+struct Reference
+{
+    explicit Reference(const QList<double> &X)
+    {
+        long double sum = 0;
+        for (double x : X)
+            sum += x;
+        const long double mean = sum / X.size();
+        long double squares = 0;
+        for (double x : X)
+            squares += (x - mean) * (x - mean);
+        Total = double(squares);
+        Sample = X.size() > 1 ? double(squares / (X.size() - 1)) : 0;
+        Population = double(squares / X.size());
+    }
+    double Total, Sample, Population;
+};
+
+void ExpectClose(double Actual, double Expected, const char *What)
+{
+    EXPECT_LE(std::abs(Actual - Expected), 1e-12 * std::abs(Expected)) << What << ": " << Actual << " vs " << Expected;
+}
+
+TEST(ChartFunction, TheVarianceFamilyAgreesWithALongDoubleReference)
+{
+    QRandomGenerator random(4711);
+    QList<QList<double>> groups;
+    for (int g = 0; g < 1000; ++g) {
+        QList<double> group;
+        const int n = 2 + int(random.bounded(40));
+        const double scale = std::pow(10.0, random.bounded(12.0) - 4);
+        for (int i = 0; i < n; ++i)
+            group << (random.generateDouble() - 0.3) * scale;
+        groups << group;
+    }
+    QList<double> skewed{1e8};
+    for (int i = 0; i < 10000; ++i)
+        skewed << 1e-4;
+    groups << skewed;
+
+    for (const QList<double> &group : groups) {
+        TCXPieChart source;
+        TCXLineChart target;
+        source.Values()->BeginUpdate();
+        for (double v : group)
+            source.Values()->Add(v);
+        source.Values()->EndUpdate();
+        TCXFMXCustomChartFunction function;
+        function.SetPeriod(P::cfpEntire);
+        function.SetTargetChart(&target);
+        function.SetSourceChart(&source);
+        const Reference ref(group);
+        TDateTime stamp;
+        const int last = group.size() - 1;
+        ExpectClose(function.TotalVariance(&source, 0, last, stamp, -1), ref.Total, "total");
+        ExpectClose(function.Variance(&source, 0, last, stamp, -1), ref.Sample, "sample");
+        ExpectClose(function.PopnVariance(&source, 0, last, stamp, -1), ref.Population, "population");
+        ExpectClose(function.StdDev(&source, 0, last, stamp, -1), std::sqrt(ref.Sample), "deviation");
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(ChartFunction, CalendarPeriodsStampEachValueInItsOwnPeriod)
+{
+    const double day = EncodeDate(2024, 3, 4).Value; // a Monday
+    TCXLineChart source, target;
+    // Two values on one day, one the next day, one three days later.
+    for (double x : {day + 8.0 / 24, day + 20.0 / 24, day + 1 + 10.25 / 24, day + 4 + 10.25 / 24})
+        source.Values()->Add(x, 1);
+    TCXFMXCustomChartFunction function;
+    function.SetFunctionType(F::cftCopy);
+    function.SetPeriod(P::cfpDay);
+    function.SetTargetChart(&target);
+    function.SetSourceChart(&source);
+    EXPECT_EQ(Xs(target), (QList<double>{day + 0.5, day + 0.5, day + 1.5, day + 4.5}));
+    function.SetCenterTimePeriod(false);
+    EXPECT_EQ(Xs(target), (QList<double>{day, day, day + 1, day + 4}));
+
+    function.SetCenterTimePeriod(true);
+    function.SetFunctionType(F::cftSum);
+    function.SetPeriod(P::cfpWeek);
+    EXPECT_EQ(Xs(target), (QList<double>{day + 3.5}));
+    EXPECT_EQ(Ys(target), (QList<double>{4}));
+
+    source.Values()->Clear();
+    source.Values()->Add(EncodeDateTime(2024, 2, 10, 9, 0, 0, 0).Value, 2);
+    source.Values()->Add(EncodeDateTime(2024, 5, 1, 0, 0, 0, 0).Value, 3);
+    function.SetPeriod(P::cfpMonth);
+    EXPECT_EQ(Xs(target), (QList<double>{EncodeDate(2024, 2, 1).Value + 14.5, EncodeDate(2024, 5, 1).Value + 15.5}));
+    function.SetPeriod(P::cfpHour);
+    EXPECT_EQ(Xs(target)[0], EncodeDateTime(2024, 2, 10, 9, 30, 0, 0).Value);
+}
+
+TEST(ChartFunction, SettingsSourceChangesAndLoops)
+{
+    TCXLineChart source, target;
+    TCXFMXCustomChartFunction function;
+    function.SetPeriod(P::cfpSource);
+    function.SetTargetChart(&target);
+    function.SetSourceChart(&source);
+    EXPECT_THROW(function.SetTargetChart(&source), CXSChartException);
+    EXPECT_EQ(function.TargetChart(), &target);
+    function.SetPeriodValue(-2);
+    EXPECT_EQ(function.PeriodValue(), 0.1);
+    function.SetSourceDim(5);
+    EXPECT_EQ(function.SourceDim(), 1) << "the line values have two dimensions";
+    function.SetSourceDim(-7);
+    EXPECT_EQ(function.SourceDim(), -1);
+
+    // One source value added: the target is rebuilt and its listeners hear of it once.
+    struct Counter : IChartPanelListener
+    {
+        int Calls = 0;
+        void PanelChange() override { ++Calls; }
+        void ChartAdded(TCXCustomChart *) override {}
+        void ChartDeleted(TCXCustomChart *) override {}
+        void ChartChanged(TCXCustomChart *) override { ++Calls; }
+        void ValueChanged(TCXCustomChart *, TCXChartValue *) override { ++Calls; }
+        void SelectionChanged(QObject *) override {}
+        void VisibleChanged(QObject *) override {}
+    } counter;
+    target.Listeners()->Add(&counter);
+    source.Values()->Add(1, 5);
+    EXPECT_EQ(Ys(target), QList<double>{5});
+    EXPECT_EQ(counter.Calls, 1);
+    target.Listeners()->Remove(&counter);
+
+    function.SetEnabled(false);
+    source.Values()->Add(2, 6);
+    function.SetFunctionType(F::cftAverage);
+    EXPECT_EQ(Ys(target), QList<double>{5});
+    function.SetEnabled(true);
+    EXPECT_EQ(Ys(target), (QList<double>{5, 6}));
+
+    // A feeds B and B feeds A: one outside change runs each once.
+    TCXFMXCustomChartFunction back;
+    back.SetPeriod(P::cfpSource);
+    back.SetFunctionType(F::cftCopy);
+    back.SetTargetChart(&source);
+    back.SetSourceChart(&target);
+    int forwardRuns = 0, backRuns = 0;
+    function.OnExecutingFunction = [&](QObject *) { ++forwardRuns; };
+    back.OnExecutingFunction = [&](QObject *) { ++backRuns; };
+    source.Values()->Items(0)->SetValue(1, 9);
+    EXPECT_EQ(forwardRuns, 1);
+    EXPECT_EQ(backRuns, 1);
+    back.SetSourceChart(nullptr);
+
+    // A source that goes is forgotten.
+    {
+        TCXLineChart gone;
+        function.SetSourceChart(&gone);
+    }
+    EXPECT_EQ(function.SourceChart(), nullptr);
+    function.Recalculate();
+}
+
+} // namespace
