@@ -309,13 +309,17 @@ void TCXChartValues::Notify(TCollectionItem *Item, TCollectionNotification Actio
             Delete(0);
         break;
     case TCollectionNotification::cnExtracting:
-        FNeedMetaUpdate = true;
+        // A value being deleted was taken out of the figures while it was whole.
+        if (value != m_takenOut)
+            TakeOut(value);
+        m_takenOut = nullptr;
         // Only a value that was counted leaves the count.
         if (value->Visible())
             --FVisibleCount;
         break;
     case TCollectionNotification::cnDeleting:
-        FNeedMetaUpdate = true;
+        TakeOut(value);
+        m_takenOut = value;
         break;
     }
     if (OnNotify)
@@ -547,6 +551,37 @@ void TCXChartValues::TakeInAppended(const TCXChartValue *Item) const
         if (flags)
             UpdateItemMetaData(flags, Item, d);
         UpdateItemMetaData(4 | 8, Item, d);
+    }
+}
+
+void TCXChartValues::TakeOut(const TCXChartValue *Item) const
+{
+    if (FNeedMetaUpdate)
+        return;
+    if (FSum.size() != FNumDimensions || m_hasRange.size() != FNumDimensions) {
+        FNeedMetaUpdate = true;
+        return;
+    }
+    const int n = Count();
+    // The first of values ascending in the sort dimension: the next one holds the new minimum
+    // (the last may be a value being added, whose numbers are not set yet).
+    const bool firstAscending = FSorted && FSortOrder == TSortOrder::soAscending && n >= 3 && Items(0) == Item;
+    for (int d = 0; d < FNumDimensions; ++d) {
+        const double lo = GetItemMinValue(Item, d), hi = GetItemMaxValue(Item, d);
+        if (!std::isfinite(lo) || !std::isfinite(hi))
+            continue; // never taken in
+        if (hi >= FMaxValue.at(d) || lo <= FMinValue.at(d)) {
+            const double next = firstAscending && d == SortByDimension() ? GetItemMinValue(Items(1), d) : NAN;
+            if (hi >= FMaxValue.at(d) || !std::isfinite(next) ||
+                !std::isfinite(GetItemMaxValue(Items(1), d))) {
+                FNeedMetaUpdate = true; // an extreme goes: the figures are computed again when asked
+                return;
+            }
+            FMinValue[d] = next;
+        }
+        const double x = Item->GetValue(d);
+        FSum[d] -= x;
+        FAbsSum[d] -= std::abs(x);
     }
 }
 

@@ -202,6 +202,10 @@ protected:
     virtual void DoValueVisibleChanged(TCXChartValue *Item);
     // Takes a value just added at the end into figures that are up to date.
     void TakeInAppended(const TCXChartValue *Item) const;
+    // Takes a value that leaves out of figures that are up to date; when it held an extreme they
+    // are computed again when next asked (except the first of values ascending in the sort
+    // dimension, whose successor holds the new minimum).
+    void TakeOut(const TCXChartValue *Item) const;
     void SetDimensions(int Count, int DefaultDimension, int TimeDimension);
     void FitCount(int N);
     int FindInsertPosition(TCXChartValue *Item);
@@ -226,6 +230,8 @@ protected:
     mutable QVector<bool> m_hasRange;
     int FDefaultDimension = 0;
     int FTimeDimension = -1;
+    // The value being deleted, taken out of the figures already.
+    const TCXChartValue *m_takenOut = nullptr;
 };
 
 // The charts of a panel or an axis. Never frees a chart. With an owner panel it keeps the count

@@ -56,6 +56,40 @@ TEST(ChartValues, LimitDropsTheOldestAndReportsItFirst)
     EXPECT_EQ(w->Limit(), 0);
 }
 
+TEST(ChartValues, ASlidingWindowKeepsItsFigures)
+{
+    // A capped trend drops its oldest value for every new one; its figures stay those of the
+    // values it holds, whether asked after every value or after several, with extremes leaving
+    // and numbers that are not finite kept out.
+    TTwoDimValues v;
+    v.SetSorted(true);
+    v.SetLimit(50);
+    for (int i = 0; i < 400; ++i) {
+        const double y = i % 11 == 0 ? NAN : std::round(10 * std::sin(i * 0.3));
+        v.Add(TCXChartValueTypeArray{double(i), y});
+        if (i % 3 == 1)
+            continue;
+        for (int d = 0; d < 2; ++d) {
+            double lo = INFINITY, hi = -INFINITY, sum = 0;
+            for (double x : Numbers(v, d))
+                if (std::isfinite(x)) {
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                    sum += x;
+                }
+            if (!std::isfinite(lo))
+                continue; // nothing to show yet
+            ASSERT_EQ(v.MinValues(d), lo) << i << " " << d;
+            ASSERT_EQ(v.MaxValues(d), hi) << i << " " << d;
+            ASSERT_NEAR(v.Sums(d), sum, 1e-6) << i << " " << d;
+        }
+    }
+    EXPECT_EQ(v.Count(), 50);
+    EXPECT_EQ(v.Items(0)->GetValue(0), 350);
+    EXPECT_EQ(v.Items(0)->Index(), 0);
+    EXPECT_EQ(v.Items(49)->Index(), 49);
+}
+
 TEST(ChartValues, SortedAddsFollowTheSortOrder)
 {
     for (TSortOrder order : {TSortOrder::soAscending, TSortOrder::soDescending}) {

@@ -27,9 +27,11 @@ int TCollectionItem::Index() const
     if (!m_collection)
         return -1;
     const QList<TCollectionItem *> &items = m_collection->m_items;
-    if (m_index < 0 || m_index >= items.size() || items.at(m_index) != this)
-        m_collection->Renumber();
-    return m_index;
+    const int index = m_index - m_collection->m_indexBase;
+    if (index >= 0 && index < items.size() && items.at(index) == this)
+        return index;
+    m_collection->Renumber();
+    return m_index - m_collection->m_indexBase;
 }
 
 void TCollectionItem::SetIndex(int Value)
@@ -83,7 +85,7 @@ void TCollection::FreeAll()
 void TCollection::Renumber() const
 {
     for (qsizetype i = m_indexValidBelow; i < m_items.size(); ++i)
-        m_items.at(i)->m_index = int(i);
+        m_items.at(i)->m_index = int(i) + m_indexBase;
     m_indexValidBelow = int(m_items.size());
 }
 
@@ -143,8 +145,8 @@ void TCollection::ExchangeItems(int A, int B)
     if (A == B)
         return;
     m_items.swapItemsAt(A, B);
-    m_items.at(A)->m_index = A;
-    m_items.at(B)->m_index = B;
+    m_items.at(A)->m_index = A + m_indexBase;
+    m_items.at(B)->m_index = B + m_indexBase;
 }
 
 void TCollection::BeginUpdate()
@@ -196,7 +198,7 @@ void TCollection::InsertItem(TCollectionItem *Item, int Index)
     m_items.insert(Index, Item);
     m_byId.insert(Item->m_id, Item);
     Moved(Index);
-    Item->m_index = Index;
+    Item->m_index = Index + m_indexBase;
     Notify(Item, TCollectionNotification::cnAdded);
     Changed();
 }
@@ -210,7 +212,18 @@ void TCollection::RemoveItem(TCollectionItem *Item)
     const int index = Item->Index();
     m_items.removeAt(index);
     m_byId.remove(Item->m_id);
-    Moved(index);
+    if (index == 0 && m_indexBase < (1 << 30)) {
+        // The oldest value of a capped trend goes at every new one: the others keep their
+        // numbers, and one more step of the base makes them right again.
+        ++m_indexBase;
+        m_indexValidBelow = qMax(0, m_indexValidBelow - 1);
+    } else {
+        Moved(index);
+        if (index == 0) {
+            m_indexBase = 0;
+            m_indexValidBelow = 0;
+        }
+    }
     Item->m_collection = nullptr;
     Item->m_index = -1;
     Item->setParent(nullptr);

@@ -137,6 +137,8 @@ private:
     QHash<int, TCollectionItem *> m_byId;
     // Items at positions below this one know their position.
     mutable int m_indexValidBelow = 0;
+    // Items hold their position plus this base, so that taking the first item away renumbers none.
+    int m_indexBase = 0;
     int m_nextId = 0;
     int m_updateCount = 0;
     bool m_changedWhileUpdating = false;

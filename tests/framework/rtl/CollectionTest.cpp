@@ -145,6 +145,17 @@ TEST(Collection, PositionsAndIdsStayRightThroughInsertsMovesAndRemovals)
              keys.Delete(10);
          }},
         {"delete the first", [&] { keys.Delete(0); }},
+        {"delete the first three in a row",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 keys.Delete(0);
+         }},
+        {"delete the first, insert at the front, delete the first",
+         [&] {
+             keys.Delete(0);
+             keys.Insert(0);
+             keys.Delete(0);
+         }},
         {"free the last on its own", [&] { delete keys.Items(keys.Count() - 1); }},
         {"hand one to another collection", [&] { keys.Items(5)->SetCollection(&other); }},
     };
@@ -152,7 +163,7 @@ TEST(Collection, PositionsAndIdsStayRightThroughInsertsMovesAndRemovals)
         step.Do();
         expectConsistent(step.What);
     }
-    EXPECT_EQ(keys.Count(), 38);
+    EXPECT_EQ(keys.Count(), 34);
     EXPECT_EQ(keys.FindItemID(goneId), nullptr);
     ASSERT_EQ(other.Count(), 1);
     EXPECT_EQ(other.Items(0)->Index(), 0);
@@ -163,10 +174,10 @@ TEST(Collection, PositionsAndIdsStayRightThroughInsertsMovesAndRemovals)
     QList<QPointer<TCollectionItem>> items;
     for (TCollectionItem *item : keys.ItemList())
         items.append(item);
-    TCollectionItem *last = keys.Items(37), *first = keys.Items(0);
+    TCollectionItem *last = keys.Items(33), *first = keys.Items(0);
     keys.noticed.clear();
     keys.Clear();
-    ASSERT_EQ(keys.noticed.size(), 2 * 38);
+    ASSERT_EQ(keys.noticed.size(), 2 * 34);
     EXPECT_EQ(keys.noticed.first(), last);
     EXPECT_EQ(keys.noticed.last(), first);
     EXPECT_TRUE(keys.children().isEmpty());
