@@ -1,21 +1,42 @@
-// What one new point of a live trend costs: a free-standing chart with sorted values and an
-// automatic axis takes points appended at the end, each followed by what a repaint asks for (the
-// axis range from the values' figures and the visible range of the zoomed window). Prints the
-// rate at 1,000, 10,000 and 100,000 points held; the last line is the rate at 100,000 over the
-// rate at 1,000: a point whose cost did not depend on the chart's size would give 1.0 (memory
-// caches lower it somewhat), while a pass over every value per point would give about 0.01.
+// What one new point of a live trend costs.
+//
+// Values alone: a free-standing chart with sorted values and an automatic axis takes points
+// appended at the end, each followed by what a repaint asks for (the axis range from the values'
+// figures and the visible range of the zoomed window); printed as points per second.
+//
+// The whole road: a line chart in a panel that has been painted once (so its axes, legend and
+// listeners are live) takes points one by one through Values.Add, at 1,000, 10,000 and 100,000
+// points held, in two cases: the chart grows, or a Limit drops the oldest point for each new one.
+// Prints points per second for each, and then a live run: points appended from a 1 kHz timer
+// while the panel is painted at screen rate, with the rates it kept. The last line is the cost of
+// a point at 100,000 over its cost at 1,000, the worse of the two cases: 1.0 when a point costs
+// the same at any length (memory caches raise it somewhat), about 100 for a pass over every point.
 #include "CXChart.h"
+#include "CXChartPanel.h"
+#include "CXLineChart.h"
+#include "Canvas.h"
 #include "ChartRegistration.h"
 #include "ClassRegistry.h"
 #include "UiRegistration.h"
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
-// Points appended per second to a chart that holds Held points (the best of three runs).
-double AppendRate(int Held)
+double Seconds(const std::chrono::steady_clock::time_point &Start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// Points appended per second to a free-standing chart that holds Held points (the best of three).
+double ValuesAloneRate(int Held)
 {
     constexpr int Appended = 2000;
     double best = 0;
@@ -37,9 +58,66 @@ double AppendRate(int Held)
             axis->SetZoomMinimum(Held + i - 100);
             sink += chart.CalcVisibleRange(axis);
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = Seconds(start);
         if (sink == 0) {
             std::fprintf(stderr, "nothing measured\n");
+            std::exit(1);
+        }
+        best = std::max(best, Appended / std::max(seconds, 1e-9));
+    }
+    return best;
+}
+
+double Wave(int I)
+{
+    return 300 * std::sin(I * 0.0007) + 40 * std::sin(I * 0.013);
+}
+
+// A line chart in a painted panel.
+struct TLivePanel
+{
+    TCXChartPanel Panel;
+    TCXLineChart *Chart;
+    QImage Picture{800, 600, QImage::Format_ARGB32_Premultiplied};
+
+    explicit TLivePanel(int Held, bool Limited)
+    {
+        Panel.SetSize(800, 600);
+        Chart = new TCXLineChart(&Panel);
+        Chart->SetOptions(TChartOptions{TChartOption::coShowInLegend}); // a trend: no label at every point
+        TCX2DChartValues *values = Chart->Values();
+        values->BeginUpdate();
+        for (int i = 0; i < Held; ++i)
+            values->Add(i, Wave(i));
+        values->EndUpdate();
+        if (Limited)
+            values->SetLimit(Held);
+        Chart->SetPanel(&Panel);
+        Paint();
+    }
+    void Paint()
+    {
+        Picture.fill(Qt::white);
+        QPainter painter(&Picture);
+        TCanvas canvas(&painter);
+        Panel.Draw(canvas, Panel.LocalRect());
+    }
+};
+
+// Points per second appended through Values.Add to a painted panel holding Held points.
+double PanelRate(int Held, bool Limited)
+{
+    constexpr int Appended = 2000;
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        TLivePanel live(Held, Limited);
+        TCX2DChartValues *values = live.Chart->Values();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = Held; i < Held + Appended; ++i)
+            values->Add(i, Wave(i));
+        const double seconds = Seconds(start);
+        if (values->Count() != (Limited ? Held : Held + Appended)) {
+            std::fprintf(stderr, "the chart holds %d points\n", values->Count());
             std::exit(1);
         }
         best = std::max(best, Appended / std::max(seconds, 1e-9));
@@ -56,14 +134,48 @@ int main(int argc, char **argv)
     RegisterRtlClasses();
     RegisterUiClasses();
     RegisterChartClasses();
-    double first = 0, last = 0;
-    for (int held : {1000, 10000, 100000}) {
-        const double rate = AppendRate(held);
-        std::printf("held=%d append=%.0f points/s\n", held, rate);
-        if (first == 0)
-            first = rate;
-        last = rate;
+    for (int held : {1000, 10000, 100000})
+        std::printf("values alone: held=%d append=%.0f points/s\n", held, ValuesAloneRate(held));
+
+    double worst = 0;
+    for (bool limited : {false, true}) {
+        double first = 0, last = 0;
+        for (int held : {1000, 10000, 100000}) {
+            const double rate = PanelRate(held, limited);
+            std::printf("%s: held=%d append=%.0f points/s\n", limited ? "limited" : "growing", held, rate);
+            if (first == 0)
+                first = rate;
+            last = rate;
+        }
+        worst = std::max(worst, first / last);
     }
-    std::printf("ratio=%.2f\n", last / first);
+
+    // Live: 1 kHz appends and 60 Hz paints for two seconds.
+    TLivePanel live(10000, true);
+    int appended = 0, frames = 0, next = 10000;
+    QTimer feed, paint;
+    feed.setTimerType(Qt::PreciseTimer);
+    feed.setInterval(1);
+    QObject::connect(&feed, &QTimer::timeout, [&] {
+        live.Chart->Values()->Add(next, Wave(next));
+        ++next;
+        ++appended;
+    });
+    paint.setInterval(16);
+    QObject::connect(&paint, &QTimer::timeout, [&] {
+        live.Paint();
+        ++frames;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    feed.start();
+    paint.start();
+    loop.exec();
+    const double seconds = clock.elapsed() / 1000.0;
+    std::printf("live: %.0f points/s appended (1000 asked), %.0f frames/s painted\n", appended / seconds,
+                frames / seconds);
+    std::printf("ratio=%.2f\n", worst);
     return 0;
 }
