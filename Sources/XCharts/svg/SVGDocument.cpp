@@ -391,8 +391,36 @@ void TSVGDocument::LoadStyleElement(TXMLNode *Node)
         ParseStyleSheet(Node->Child(0)->Text());
 }
 
+const TSVGDocument::TRuleIndex &TSVGDocument::RuleIndex() const
+{
+    if (FRuleIndex)
+        return *FRuleIndex;
+    auto index = std::make_unique<TRuleIndex>();
+    for (const TSVGStyle *rule : FStyles.Values()) {
+        const TSVGSelector &selector = rule->Selector();
+        if (!selector.IsValid())
+            continue;
+        switch (selector.KeyKind()) {
+        case TSVGSelector::TKeyKind::ID:
+            index->ById[selector.Key()].append(rule);
+            break;
+        case TSVGSelector::TKeyKind::Class:
+            index->ByClass[selector.Key()].append(rule);
+            break;
+        case TSVGSelector::TKeyKind::Type:
+            index->ByType[selector.Key()].append(rule);
+            break;
+        default:
+            index->Others.append(rule);
+        }
+    }
+    FRuleIndex = std::move(index);
+    return *FRuleIndex;
+}
+
 void TSVGDocument::StylesNotify(TSVGStyle *aStyle, TCXNotification Action)
 {
+    FRuleIndex.reset();
     if (Action == TCXNotification::cnAdded) {
         if (OnAddStyle)
             OnAddStyle(this, aStyle);
@@ -415,6 +443,7 @@ void TSVGDocument::Clear()
     // The rules go without telling OnRemoveStyle: the table's own bracket keeps it quiet.
     const QList<TSVGStyle *> rules = FStyles.Values();
     FStyles.Clear();
+    FRuleIndex.reset();
     qDeleteAll(rules);
 }
 
@@ -442,6 +471,7 @@ void TSVGDocument::AssignProperties(const TSVGElement *Source)
             copy.release();
         }
         FStyles.EndUpdate();
+        FRuleIndex.reset();
     }
     TSVGCustomViewBox::AssignProperties(Source);
 }

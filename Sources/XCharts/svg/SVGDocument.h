@@ -21,6 +21,8 @@
 // Threads: one thread at a time per document; documents share nothing.
 #include "SVGViewBoxElement.h"
 
+#include <QHash>
+#include <QList>
 #include <QStringList>
 #include <functional>
 
@@ -136,6 +138,15 @@ public:
     // "selectors { declarations }" blocks; LoadStyleElement a "style" element's CDATA sections,
     // or its text when that is its only child.
     virtual TSVGStyle *AddStyleRule(const QString &Selector, const QString &Declarations);
+    // The rules by the key of their selector's last compound, so that the cascade tries only
+    // those that can match an element; made when first asked after the sheet changed. Rules
+    // whose selector can match nothing are left out; a malformed selector raises here.
+    struct TRuleIndex
+    {
+        QHash<QString, QList<const TSVGStyle *>> ById, ByClass, ByType;
+        QList<const TSVGStyle *> Others;
+    };
+    const TRuleIndex &RuleIndex() const;
     virtual void ParseStyleSheet(const QString &Text);
     virtual void LoadStyleElement(TXMLNode *Node);
 
@@ -184,6 +195,7 @@ private:
     QString FFormatStr = QStringLiteral("0.###");
     QString FBaseFolder;
     quint64 FNextStyleIndex = 0;
+    mutable std::unique_ptr<TRuleIndex> FRuleIndex;
     TSVGColorInterpolation FDefaultColorInterpolation = TSVGColorInterpolation::sciSRGB;
     TSVGColorRendering FDefaultColorRendering = TSVGColorRendering::clrnAuto;
     TSVGShapeRendering FDefaultShapeRendering = TSVGShapeRendering::srnGeometricPrecision;

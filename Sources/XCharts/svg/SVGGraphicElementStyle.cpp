@@ -95,14 +95,19 @@ void TSVGGraphicElement::ApplyStyles()
                 quint64 Order;
                 const TSVGStyle *Rule;
             };
+            // Only the rules keyed by this element's id, classes or type, and the unkeyed ones.
+            const TSVGDocument::TRuleIndex &index = doc->RuleIndex();
+            QList<const TSVGStyle *> candidates = index.Others;
+            candidates += index.ById.value(ID());
+            candidates += index.ByType.value(SVGTypeName());
+            QStringList classes = Classes()->ToStringList();
+            classes.removeDuplicates();
+            for (const QString &c : classes)
+                candidates += index.ByClass.value(c);
             QList<TMatch> matched;
-            for (const TSVGStyle *rule : doc->Styles().Values()) {
-                if (!rule->Enabled())
-                    continue;
-                const int specificity = SVGSelectorSpecificity(this, rule->SelectorTokens());
-                if (specificity >= 0)
-                    matched.append({specificity, rule->SourceIndex(), rule});
-            }
+            for (const TSVGStyle *rule : candidates)
+                if (rule->Enabled() && rule->Selector().Matches(this))
+                    matched.append({rule->Selector().Specificity(), rule->SourceIndex(), rule});
             std::sort(matched.begin(), matched.end(), [](const TMatch &a, const TMatch &b) {
                 return a.Specificity != b.Specificity ? a.Specificity < b.Specificity : a.Order < b.Order;
             });

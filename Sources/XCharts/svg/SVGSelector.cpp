@@ -253,12 +253,19 @@ bool AttributeValueMatches(const TSVGElement *E, const TSimpleTest &Test)
 bool TestMatches(const TSVGElement *E, const TSimpleTest &Test)
 {
     switch (Test.Kind) {
-    case sttString:
-        return Test.Name == E->SVGTypeName();
+    case sttString: {
+        const TSVGElementType type = E->GetSVGType();
+        return type == TSVGElementType::etNone ? Test.Name == E->SVGTypeName() : Test.Name == SVGElementTypeNames[type];
+    }
     case sttIDHashChar:
         return !Test.Name.isEmpty() && Test.Name == E->ID();
-    case sttClassChar:
-        return E->Classes()->ToStringList().contains(Test.Name);
+    case sttClassChar: {
+        const TStrings *classes = E->Classes();
+        for (int i = 0; i < classes->Count(); ++i)
+            if (classes->Get(i) == Test.Name)
+                return true;
+        return false;
+    }
     case sttLanguage:
         return E->HasLanguage(Test.Name);
     case sttHasAttribute: {
@@ -273,14 +280,18 @@ bool TestMatches(const TSVGElement *E, const TSimpleTest &Test)
 }
 
 // Matches compound Index at E and every compound before it on E's ancestors and siblings.
-// Failures of (compound, element) pairs are remembered: descendant steps would otherwise try
-// every ancestor for every ancestor.
+// Failures of (compound, element) pairs met by descendant steps are remembered: those steps
+// would otherwise try every ancestor for every ancestor.
 class TMatcher
 {
 public:
     explicit TMatcher(const QList<TCompound> &C) : compounds(C) {}
 
-    bool Match(qsizetype Index, const TSVGElement *E)
+    bool Match(qsizetype Index, const TSVGElement *E) { return MatchHere(Index, E); }
+
+private:
+    // The ancestors a descendant step tries, with the failures remembered.
+    bool MatchAncestor(qsizetype Index, const TSVGElement *E)
     {
         const QPair<qsizetype, const TSVGElement *> key(Index, E);
         if (failed.contains(key))
@@ -291,7 +302,6 @@ public:
         return false;
     }
 
-private:
     bool MatchHere(qsizetype Index, const TSVGElement *E)
     {
         const TCompound &c = compounds[Index];
@@ -304,14 +314,14 @@ private:
         switch (c.Combinator) {
         case sttHasDescendant:
             for (const TSVGElement *p = parent; p; p = p->Parent())
-                if (Match(Index - 1, p))
+                if (MatchAncestor(Index - 1, p))
                     return true;
             return false;
         case sttHasChild:
-            return parent && Match(Index - 1, parent);
+            return parent && MatchHere(Index - 1, parent);
         case sttHasFollower: {
             const qsizetype at = parent ? parent->Items().IndexOf(const_cast<TSVGElement *>(E)) : -1;
-            return at > 0 && Match(Index - 1, parent->Item(int(at - 1)));
+            return at > 0 && MatchHere(Index - 1, parent->Item(int(at - 1)));
         }
         default:
             return false;
@@ -361,18 +371,54 @@ bool MatchAttributeValue(TSVGSelectorTokenType Kind, const QString &Wanted, cons
     }
 }
 
+struct TSVGSelector::TData
+{
+    QList<TCompound> Compounds;
+    int Specificity = -1;
+    TKeyKind KeyKind = TKeyKind::None;
+    QString Key;
+};
+
+TSVGSelector::TSVGSelector(const TSVGSelectorTokens &Tokens)
+{
+    auto data = std::make_shared<TData>();
+    int counts[3] = {0, 0, 0};
+    if (!Tokens.isEmpty()) {
+        if (std::optional<QList<TCompound>> compounds = Compounds(Tokens, counts)) {
+            data->Compounds = std::move(*compounds);
+            data->Specificity = 100 * std::min(counts[0], 9) + 10 * std::min(counts[1], 9) + std::min(counts[2], 9);
+            for (const TSimpleTest &t : data->Compounds.last().Tests) {
+                const TKeyKind kind = t.Kind == sttIDHashChar ? TKeyKind::ID
+                    : t.Kind == sttClassChar                  ? TKeyKind::Class
+                    : t.Kind == sttString                     ? TKeyKind::Type
+                                                              : TKeyKind::None;
+                if (kind != TKeyKind::None && (data->KeyKind == TKeyKind::None || kind < data->KeyKind)) {
+                    data->KeyKind = kind;
+                    data->Key = t.Name;
+                }
+            }
+        }
+    }
+    d = std::move(data);
+}
+
+bool TSVGSelector::IsValid() const { return d && d->Specificity >= 0; }
+int TSVGSelector::Specificity() const { return d ? d->Specificity : -1; }
+TSVGSelector::TKeyKind TSVGSelector::KeyKind() const { return d ? d->KeyKind : TKeyKind::None; }
+QString TSVGSelector::Key() const { return d ? d->Key : QString(); }
+
+bool TSVGSelector::Matches(const TSVGElement *Element) const
+{
+    if (!Element || !IsValid())
+        return false;
+    TMatcher matcher(d->Compounds);
+    return matcher.Match(d->Compounds.size() - 1, Element);
+}
+
 int SVGSelectorSpecificity(const TSVGElement *Element, const TSVGSelectorTokens &Tokens)
 {
-    if (!Element || Tokens.isEmpty())
-        return -1;
-    int counts[3] = {0, 0, 0};
-    const std::optional<QList<TCompound>> compounds = Compounds(Tokens, counts);
-    if (!compounds)
-        return -1;
-    TMatcher matcher(*compounds);
-    if (!matcher.Match(compounds->size() - 1, Element))
-        return -1;
-    return 100 * std::min(counts[0], 9) + 10 * std::min(counts[1], 9) + std::min(counts[2], 9);
+    const TSVGSelector selector(Tokens);
+    return selector.Matches(Element) ? selector.Specificity() : -1;
 }
 
 int SVGSelectorSpecificity(const TSVGElement *Element, const QString &Selector)

@@ -21,6 +21,7 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 
 class TSVGElement;
 
@@ -40,6 +41,28 @@ void AddSelectorToken(TSVGSelectorTokens &Tokens, TSVGSelectorTokenType TokenTyp
 // An attribute's value test: "^=" prefix, "$=" suffix, "*=" substring, "=" equality, "|=" the
 // value or the value and "-", "~=" one of the blank-separated words; case-sensitive.
 bool MatchAttributeValue(TSVGSelectorTokenType Kind, const QString &Wanted, const QString &Actual);
+
+// A selector read once, to be matched against many elements: its compound selectors, its
+// specificity and the key of its last compound (an id, else a class, else a type name), by which
+// a style sheet finds the rules that can match an element without trying every one.
+class TSVGSelector
+{
+public:
+    enum class TKeyKind { None, ID, Class, Type };
+
+    TSVGSelector() = default;
+    explicit TSVGSelector(const TSVGSelectorTokens &Tokens);
+    // False for a selector that can match nothing (an unknown pseudo-class, a trailing step).
+    bool IsValid() const;
+    int Specificity() const;
+    TKeyKind KeyKind() const;
+    QString Key() const;
+    bool Matches(const TSVGElement *Element) const;
+
+private:
+    struct TData;
+    std::shared_ptr<const TData> d;
+};
 
 // The selector's specificity for Element, or -1 when it does not match. Raises the tokenizer's
 // error for a malformed selector.

@@ -22,7 +22,7 @@ void TSVGStyle::SetName(const QString &Value)
     if (Value == FName)
         return;
     FName = Value;
-    FSelectorTokens.reset();
+    FSelector.reset();
     Change();
 }
 
@@ -34,11 +34,11 @@ void TSVGStyle::SetEnabled(bool Value)
     Change();
 }
 
-const TSVGSelectorTokens &TSVGStyle::SelectorTokens() const
+const TSVGSelector &TSVGStyle::Selector() const
 {
-    if (!FSelectorTokens)
-        FSelectorTokens = ParseSelector(FName);
-    return *FSelectorTokens;
+    if (!FSelector)
+        FSelector = TSVGSelector(ParseSelector(FName));
+    return *FSelector;
 }
 
 QString TSVGStyle::GetStyleProp(TSVGStyleProperty Index) const
@@ -120,7 +120,7 @@ void TSVGStyle::Assign(const TPersistent *Source)
 {
     if (const auto *style = qobject_cast<const TSVGStyle *>(Source)) {
         FName = style->FName;
-        FSelectorTokens.reset();
+        FSelector.reset();
         FSourceIndex = style->FSourceIndex;
         FStyleValues.BeginUpdate();
         FStyleValues.Clear();

@@ -35,7 +35,7 @@ public:
     quint64 SourceIndex() const { return FSourceIndex; }
     void SetSourceIndex(quint64 Value) { FSourceIndex = Value; }
     // The name read as a selector, once per name; raises the tokenizer's error.
-    const TSVGSelectorTokens &SelectorTokens() const;
+    const TSVGSelector &Selector() const;
 
     // The value under the property's CSS name; empty when none.
     QString GetStyleProp(TSVGStyleProperty Index) const;
@@ -70,7 +70,7 @@ private:
     QString FName;
     bool FEnabled = true;
     quint64 FSourceIndex = 0;
-    mutable std::optional<TSVGSelectorTokens> FSelectorTokens;
+    mutable std::optional<TSVGSelector> FSelector;
 };
 
 // The text with CSS comments (/* ... */) removed; an unclosed comment runs to the end.

@@ -189,6 +189,10 @@ TEST(SvgCascade, OrderOfAttributesRulesAndStyle)
     a->SetEnabled(false);
     swapped.ApplyStyles();
     EXPECT_FLOAT_EQ(ById(swapped, u"e"_qs)->Opacity(), 0.6f);
+    // A rule added later takes part in the next cascade.
+    swapped.AddStyleRule(u"svg > #e"_qs, u"opacity: 0.3"_qs);
+    swapped.ApplyStyles();
+    EXPECT_FLOAT_EQ(ById(swapped, u"e"_qs)->Opacity(), 0.3f);
 }
 
 TEST(SvgCascade, CombinatorsPseudoClassesAndShorthands)
