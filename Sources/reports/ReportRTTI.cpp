@@ -1,8 +1,10 @@
-// The binding module of the report-engine wrapper: its commands as scripts see them, dispatched by
-// upper-cased name. The object lives on the UI thread, so the calls run there.
+// The binding modules of the report and of the report-engine wrapper: their commands as scripts
+// see them, dispatched by upper-cased name. The objects live on the UI thread, so the calls run
+// there.
 #include "ReportRegistration.h"
 #include "ScriptClass.h"
 #include "ScriptEngine.h"
+#include "XReport.h"
 #include "XfReport.h"
 
 namespace {
@@ -35,9 +37,37 @@ protected:
     }
 };
 
+class TXReportRTTI : public TScriptModule
+{
+public:
+    explicit TXReportRTTI(TScriptEngine *E) : TScriptModule(E)
+    {
+        TScriptClass *C = E->AddClass(&TXReport::staticMetaObject, QStringLiteral("TXReport"));
+        for (const char *Declaration :
+             {"procedure PreviewPDF", "procedure PreviewVIW", "procedure SavePDF"})
+            C->AddMethod(QString::fromLatin1(Declaration), Handler());
+    }
+
+protected:
+    QVariant CallMethod(QObject *Instance, const QMetaObject *ClassType, const QString &M, QVariantList &) override
+    {
+        auto *Report = qobject_cast<TXReport *>(Instance);
+        if (ClassType != &TXReport::staticMetaObject || !Report)
+            return 0;
+        if (M == u"PREVIEWPDF")
+            Report->PreviewPDF();
+        else if (M == u"PREVIEWVIW")
+            Report->PreviewVIW();
+        else if (M == u"SAVEPDF")
+            Report->SavePDF();
+        return 0;
+    }
+};
+
 } // namespace
 
 void RegisterReportScriptModules()
 {
     RegisterScriptModule<TXfReportRTTI>();
+    RegisterScriptModule<TXReportRTTI>();
 }

@@ -1,4 +1,5 @@
 #include "XReport.h"
+#include "ReportWalkState.h"
 #include "Brush.h"
 #include "ContainerParts.h"
 #include "DesignerServices.h"

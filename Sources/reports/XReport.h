@@ -21,7 +21,11 @@ class TLabelBase;
 class TGlyphBase;
 class TRectangle;
 class TXAlarm;
+class TXReportCell;
+class TXReportDataBand;
+class TXReportPage;
 class TXReportView;
+class TpdfPDFLib;
 Q_MOC_INCLUDE("XAlarm.h")
 Q_MOC_INCLUDE("XReportView.h")
 Q_MOC_INCLUDE("Brush.h")
@@ -118,6 +122,20 @@ public:
     // Name ":" Text to the error alarm; nothing without one, while designing or while loading.
     void LogError(const QString &Text);
 
+    // Output (threads and the walk: XReportOutput.cpp). Each logs its progress with IOInfo and
+    // its failure as Name ":" message; nothing without a content frame.
+    // The PDF file beside GetFullPath with the extension ".pdf".
+    Q_INVOKABLE void SavePDF();
+    // The same, then opened in the desktop's viewer; with WithTask it returns at once.
+    Q_INVOKABLE void PreviewPDF();
+    // The preview pages in View (" No Selected  Report View." without one).
+    Q_INVOKABLE void PreviewVIW();
+
+    // One PDF file of the pages of Content; raises what the document or a data source raises.
+    void WritePDF(TReportContent *Content, bool OpenAfterWrite);
+    // The preview pages of Content's pages as new pages in Target; answers how many.
+    int LayoutPreview(TReportContent *Content, TControl *Target);
+
     // MaxWidth is greater than Width or MaxHeight than Height.
     bool IsCollapsed() const;
     // Expands or collapses; in the designer then "RTS".
@@ -155,6 +173,31 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
+    struct TWalkState;
+    // The walk over the whole PDF document, its file name; the document is not ended yet.
+    std::unique_ptr<TpdfPDFLib> WalkPDF(TReportContent *Content, QString &FileName);
+    void StartWalkPage();
+    void StartPDFPage();
+    void StartPreviewPage();
+    void WalkObject(TFmxObject *Obj);
+    void WritePDFObject(TFmxObject *Obj);
+    void PreviewObject(TFmxObject *Obj);
+    // One pass over Obj; true when Obj was walked as a report container (a band may repeat).
+    bool WalkPass(TFmxObject *Obj);
+    void RepeatDataBand(TXReportDataBand *Band);
+    // A new page when the band's content and the page footer's do not fit below the cursor; the
+    // page footer is written before the break and the page header after it.
+    void CheckWalkPageBreak(TXReportDataBand *Band);
+    void CheckPDFPageBreak(TXReportDataBand *Band);
+    void CheckPreviewPageBreak(TXReportDataBand *Band);
+    // Obj's rectangle on the page: at its position on a page, else relative to the cursor;
+    // rounded half to even in PDF output.
+    TRectF WalkRect(TControl *Obj, double GapX = 0, double GapY = 0) const;
+    void DrawWalkObject(TControl *Obj);
+    void DrawPdfCell(TXReportCell *Cell);
+    void DrawPdfPicture(TControl *Obj);
+    void PreviewCopy(TControl *Source);
+
     void MakeTitleStrip();
     void Expand();
     void Collapse();
@@ -178,4 +221,5 @@ private:
     QPointer<TXReportView> FPreview;
     bool FOpenInScheme = false;
     std::unique_ptr<TDesignImplClass> FDsignImplObject;
+    std::unique_ptr<TWalkState> FWalk;
 };

@@ -252,8 +252,9 @@ TEST_F(Wrapper, ScriptsCallTheCommandsButNotTheDesigner)
     calls.clear();
     script->SetScriptCode(QStringLiteral("begin\n  fReport1.Design;\nend."));
     script->IRAfterRun();
-    if (!script->CompileError())
+    if (!script->CompileError()) {
         EXPECT_THROW(script->Run(), Exception);
+    }
     EXPECT_FALSE(calls.contains(QStringLiteral("design")));
 }
 

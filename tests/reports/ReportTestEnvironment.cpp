@@ -3,6 +3,7 @@
 #include "CoreRegistration.h"
 #include "DataSourceRegistration.h"
 #include "LogicRegistration.h"
+#include "PDFLibPlatformServices.h"
 #include "ProgramMode.h"
 #include "ReportRegistration.h"
 #include "UiRegistration.h"
@@ -23,6 +24,7 @@ public:
         RegisterLogicClasses();
         RegisterDataSourceClasses();
         RegisterReportClasses();
+        RegisterPdfLibServices();
     }
 };
 

@@ -2,6 +2,7 @@
 #include "Control.h"
 #include "ControlItem.h"
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <cmath>
 
 QImage RenderScene(QGraphicsScene *Scene, const TRectF &Source, int Width, int Height, TAlphaColor Background)
@@ -35,5 +36,43 @@ QImage RenderControl(TControl *Control, double Scale, TAlphaColor Background)
     QImage image = RenderScene(scene, source, w, h, Background);
     if (scratch && root)
         root->AttachToScene(nullptr);
+    return image;
+}
+
+namespace {
+
+// Paints Item and the items below it that are shown under Root, with Root's coordinates mapped
+// by Base; items clipping their children clip them here too.
+void PaintItemTree(QPainter &Painter, QGraphicsItem *Item, QGraphicsItem *Root, const QTransform &Base)
+{
+    const QTransform ToImage = Item->itemTransform(Root) * Base;
+    Painter.save();
+    Painter.setTransform(ToImage);
+    QStyleOptionGraphicsItem Option;
+    Option.exposedRect = Item->boundingRect();
+    Item->paint(&Painter, &Option, nullptr);
+    if (Item->flags() & QGraphicsItem::ItemClipsChildrenToShape)
+        Painter.setClipPath(Item->shape(), Qt::IntersectClip);
+    for (QGraphicsItem *Child : Item->childItems())
+        if (Child->isVisibleTo(Item))
+            PaintItemTree(Painter, Child, Root, Base);
+    Painter.restore();
+}
+
+} // namespace
+
+QImage ControlScreenshot(TControl *Control, double Scale, TAlphaColor Background)
+{
+    AssertUiThread("Taking a screenshot of a control");
+    const int w = std::max(1, int(std::ceil(Control->Width() * Scale)));
+    const int h = std::max(1, int(std::ceil(Control->Height() * Scale)));
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(ToQColor(Background));
+    Control->MakeDeferredParts();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QGraphicsItem *Item = Control->GraphicsItem();
+    PaintItemTree(painter, Item, Item, QTransform::fromScale(Scale, Scale));
+    painter.end();
     return image;
 }

@@ -14,3 +14,8 @@ QImage RenderScene(QGraphicsScene *Scene, const TRectF &Source, int Width, int H
 // (its parents and siblings included, as on the screen), at Scale pixels per unit. A tree that is
 // in no scene is shown in a scratch scene for the time of the call.
 QImage RenderControl(TControl *Control, double Scale = 1, TAlphaColor Background = 0);
+
+// A picture of Control and its children alone (neither its parent nor its siblings), Control's
+// local rectangle at Scale pixels per unit over Background, as they paint (hidden children left
+// out). Control is painted also while it or an ancestor is hidden, or when it is in no scene.
+QImage ControlScreenshot(TControl *Control, double Scale = 1, TAlphaColor Background = 0);

@@ -1,0 +1,483 @@
+// Reports written as PDF files from SQLite queries, checked with qpdf and poppler's tools; and
+// the preview pages laid into a report view.
+#include "TestSupport.h"
+#include "CoreRegistries.h"
+#include "DbConnection.h"
+#include "Environment.h"
+#include "Position.h"
+#include "Strings.h"
+#include "Variants.h"
+#include "WaitUntil.h"
+#include "XAlarm.h"
+#include "XDatabase.h"
+#include "XReport.h"
+#include "XReportBands.h"
+#include "XReportBarcode2D.h"
+#include "XReportCell.h"
+#include "XReportPage.h"
+#include "XReportView.h"
+#include "XScheme.h"
+#include "XScript.h"
+#include "XValue.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
+
+namespace {
+
+// The output of a tool that must succeed.
+QString Tool(const QString &Program, const QStringList &Arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(Program, Arguments);
+    EXPECT_TRUE(process.waitForFinished(120000)) << Program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << Program.toStdString() << ": " << process.readAll().toStdString();
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+int PageCount(const QString &Pdf)
+{
+    const auto m = QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(Tool(QStringLiteral("pdfinfo"), {Pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The words of pdftotext -bbox: text, page, left, top (points, from the page's top-left).
+struct TWord
+{
+    QString Text;
+    int Page;
+    double Left, Top;
+};
+QList<TWord> Words(const QString &Pdf)
+{
+    const QString boxes = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")});
+    QList<TWord> words;
+    int page = 0;
+    static const QRegularExpression line(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)<"));
+    for (auto it = line.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page")))
+            ++page;
+        else
+            words.append({m.captured(3), page, m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// Every line the alarm showed, oldest first, without the time the history puts before it.
+QStringList Lines(TXAlarm *Alarm)
+{
+    static const QRegularExpression time(QStringLiteral("^\\s*[0-9.]+ "));
+    QStringList lines;
+    for (QString line : Alarm->History())
+        lines << line.remove(time);
+    return lines;
+}
+
+// A report on the table items(id, name, qty) of 60 rows: an A4 page with a page header showing
+// "Stock", a data band with a cell per field, a page footer and a report footer.
+struct ReportOutput : ::testing::Test
+{
+    QTemporaryDir project;
+    TXScheme scheme;
+    TXAlarm *info = new TXAlarm(&scheme);
+    TXAlarm *errors = new TXAlarm(&scheme);
+    TXDatabase *database = new TXDatabase(&scheme);
+    TXQuery *query = new TXQuery(&scheme);
+    TXReport *report = new TXReport(&scheme);
+    TXReportPage *page = nullptr;
+    TXPageHeader *header = nullptr;
+    TXReportDataBand *band = nullptr;
+    TXPageFooter *footer = nullptr;
+    TXReportFooter *summary = nullptr;
+    QList<TXReportCell *> fields;
+
+    ReportOutput()
+    {
+        SetProjectFolder(project.path());
+        TDbConnection c;
+        c.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath("items.sdb")});
+        c.Open();
+        c.Execute(QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)"));
+        c.StartTransaction();
+        for (int i = 1; i <= 60; ++i) {
+            TDbParams p;
+            p.SetNames({"id"});
+            p.SetValue(u"id", i);
+            c.Execute(QStringLiteral("INSERT INTO items VALUES (:id, 'name' || :id, :id * 10)"), p);
+        }
+        c.Commit();
+        database->SetName(QStringLiteral("Database1"));
+        database->SetParent(&scheme);
+        database->ConnectionParams()->SetText(QStringLiteral("DriverID=SQLite\nDatabase=@items.sdb"));
+        query->SetName(QStringLiteral("Query1"));
+        query->SetParent(database);
+        query->SetDatabase(database);
+        query->SetSQL(QStringLiteral("SELECT id, name, qty FROM items ORDER BY id"));
+        report->SetName(QStringLiteral("Report1"));
+        report->SetParent(&scheme);
+        report->IDDoAfterNew();
+        report->SetFileName(QStringLiteral("items"));
+        report->SetIOInfo(true);
+        report->SetAlarmInfo(info);
+        report->SetAlarmError(errors);
+        page = Add<TXReportPage>(report, QStringLiteral("ReportPage1"));
+        header = Add<TXPageHeader>(page, QStringLiteral("PageHeader1"));
+        Cell(header, QStringLiteral("HeaderCell"), QStringLiteral("Stock"), 0);
+        band = Add<TXReportDataBand>(page, QStringLiteral("DataBand1"));
+        band->SetQuery(query);
+        int x = 0;
+        for (const char *field : {"id", "name", "qty"}) {
+            auto *tag = new TXDbTag(&scheme);
+            tag->SetName(QStringLiteral("DbTag_") + QString::fromLatin1(field));
+            tag->SetFieldName(QString::fromLatin1(field));
+            tag->SetParent(query);
+            TXReportCell *cell = Cell(band, QStringLiteral("Cell_") + QString::fromLatin1(field), QString(), x);
+            cell->SetDbTag(tag);
+            fields << cell;
+            x += 120;
+        }
+        footer = Add<TXPageFooter>(page, QStringLiteral("PageFooter1"));
+        Cell(footer, QStringLiteral("FooterCell"), QStringLiteral("Page end"), 0);
+        summary = Add<TXReportFooter>(page, QStringLiteral("ReportFooter1"));
+        Cell(summary, QStringLiteral("SummaryCell"), QStringLiteral("Total"), 0);
+        database->SetConnectParmeters();
+        database->Connect();
+    }
+    ~ReportOutput() override
+    {
+        SetShellOpenHandler(nullptr);
+        scheme.RunTimeCloseAll();
+        SetProjectFolder(QString());
+    }
+    template <class T>
+    T *Add(TFmxObject *Parent, const QString &Name)
+    {
+        auto *obj = new T(&scheme);
+        obj->SetName(Name);
+        obj->SetParent(Parent);
+        GetDesignInterface(obj)->IDDoAfterNew();
+        return obj;
+    }
+    TXReportCell *Cell(TXReportBand *Band, const QString &Name, const QString &Value, double X)
+    {
+        auto *cell = Add<TXReportCell>(Band->ContentLayout(), Name);
+        cell->SetBounds(X, 0, 110, 20);
+        if (!Value.isEmpty())
+            cell->SetValue(Value);
+        return cell;
+    }
+    QString Pdf() const { return project.filePath(QStringLiteral("items.pdf")); }
+    // The band without its query; its cells keep what they are given.
+    void Unbind(int RowCount)
+    {
+        band->SetQuery(nullptr);
+        band->SetRowCount(RowCount);
+        for (TXReportCell *cell : fields)
+            cell->SetDbTag(nullptr);
+    }
+};
+
+TEST_F(ReportOutput, RowsOfAQueryFlowOverPagesWithTheirHeader)
+{
+    ASSERT_EQ(band->GetContentHeight(), 20);
+    report->SavePDF();
+    ASSERT_TRUE(QFile::exists(Pdf())) << Lines(errors).join(QLatin1Char('\n')).toStdString();
+    Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Pdf()});
+    EXPECT_TRUE(Tool(QStringLiteral("pdfinfo"), {Pdf()}).contains(QStringLiteral("595 x 842 pts")));
+
+    // The rows in order, the header on every page.
+    const QList<TWord> words = Words(Pdf());
+    QStringList names;
+    QSet<int> stockPages, pages;
+    for (const TWord &w : words) {
+        pages.insert(w.Page);
+        if (w.Text.startsWith(QStringLiteral("name")))
+            names << w.Text;
+        if (w.Text == QStringLiteral("Stock"))
+            stockPages.insert(w.Page);
+    }
+    QStringList expected;
+    for (int i = 1; i <= 60; ++i)
+        expected << QStringLiteral("name%1").arg(i);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(stockPages, pages);
+
+    // The break rule: a row goes on while it and the page footer fit above the bottom margin.
+    const double top = page->GetTopY(), bottom = page->GetBottomY(), row = 20;
+    int expectedPages = 1;
+    double cursor = top + row + row; // the page header, then the first row
+    for (int i = 2; i <= 60; ++i) {
+        if (cursor + row + row > bottom) {
+            ++expectedPages;
+            cursor = top + row; // the page header again
+        }
+        cursor += row;
+    }
+    cursor += row; // the page footer in its place
+    if (cursor + row > bottom)
+        ++expectedPages; // the report footer does not fit
+    EXPECT_EQ(PageCount(Pdf()), expectedPages);
+    EXPECT_GT(expectedPages, 1);
+    // No text below the bottom margin.
+    for (const TWord &w : words)
+        EXPECT_LT(w.Top, bottom) << w.Text.toStdString();
+
+    const QStringList lines = Lines(info);
+    const qsizetype prepare = lines.indexOf(QStringLiteral("Report1: Prepare PDF Report "));
+    const qsizetype save = lines.indexOf(QStringLiteral("Report1: Save File :") + Pdf());
+    const qsizetype made = lines.indexOf(QStringLiteral("Report1: Make PDF  Report "));
+    EXPECT_GE(prepare, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(save, prepare);
+    EXPECT_GT(made, save);
+    EXPECT_EQ(page->PageNo(), expectedPages);
+}
+
+TEST_F(ReportOutput, RowCountPassesAndBandsWithoutRows)
+{
+    Unbind(3);
+    fields[1]->SetValue(QStringLiteral("pass"));
+    report->SavePDF();
+    QList<double> tops;
+    for (const TWord &w : Words(Pdf()))
+        if (w.Text == QStringLiteral("pass"))
+            tops << w.Top;
+    ASSERT_EQ(tops.size(), 3);
+    EXPECT_NEAR(tops[1] - tops[0], 20, 0.5);
+    EXPECT_NEAR(tops[2] - tops[1], 20, 0.5);
+    EXPECT_EQ(band->Row(), 4);
+
+    band->SetRowCount(0);
+    report->SavePDF();
+    int passes = 0;
+    for (const TWord &w : Words(Pdf()))
+        passes += w.Text == QStringLiteral("pass");
+    EXPECT_EQ(passes, 1);
+    EXPECT_TRUE(Lines(info).contains(QStringLiteral("Report1:DataBand1 Query is Nul")));
+
+    query->SetSQL(QStringLiteral("SELECT id, name, qty FROM items WHERE id < 0"));
+    band->SetQuery(query);
+    query->Close();
+    fields[1]->SetDbTag(qobject_cast<TXDbTag *>(query->FindComponent(QStringLiteral("DbTag_name"))));
+    report->SavePDF();
+    int empty = 0;
+    for (const TWord &w : Words(Pdf()))
+        empty += w.Text == QStringLiteral("Stock");
+    EXPECT_EQ(empty, 1);
+    EXPECT_EQ(PageCount(Pdf()), 1);
+}
+
+TEST_F(ReportOutput, CellsFillSidesGapsAndPlaces)
+{
+    Unbind(1);
+    TXReportCell *filled = fields[0];
+    filled->SetValue(QStringLiteral("filled"));
+    filled->Fill()->SetKind(TBrushKind::Solid);
+    filled->Fill()->SetColor(0xFF00FF00);
+    TXReportCell *framed = fields[1];
+    framed->SetValue(QStringLiteral("Gapped"));
+    framed->SetValueAlignH(TTextAlign::Leading);
+    framed->Stroke()->SetKind(TBrushKind::None);
+    fields[2]->SetValue(QStringLiteral("Plain"));
+    fields[2]->SetValueAlignH(TTextAlign::Leading);
+    auto *onPage = Add<TXReportCell>(page, QStringLiteral("Placed"));
+    onPage->SetBounds(300, 600, 100, 20);
+    onPage->SetValueAlignH(TTextAlign::Leading);
+    report->SavePDF();
+    QList<TWord> words = Words(Pdf());
+    auto find = [&](const QString &Text) {
+        for (const TWord &w : words)
+            if (w.Text == Text)
+                return w;
+        return TWord{};
+    };
+    const double cursor = page->GetTopY() + 20; // below the page header's content
+    EXPECT_NEAR(find(QStringLiteral("Placed")).Left, 300, 1.5) << "on the page: its own place";
+    EXPECT_NEAR(find(QStringLiteral("Placed")).Top, 600, 3);
+    EXPECT_NEAR(find(QStringLiteral("Plain")).Left, 240 + page->GetTopX(), 1.5) << "in a band: plus margin";
+    EXPECT_NEAR(find(QStringLiteral("Plain")).Top, cursor, 3) << "and cursor";
+    const double plainLeft = find(QStringLiteral("Gapped")).Left;
+
+    framed->SetGapX(5);
+    report->SavePDF();
+    words = Words(Pdf());
+    EXPECT_NEAR(find(QStringLiteral("Gapped")).Left - plainLeft, 5, 0.6);
+
+    // Pixels: the solid fill, no outline where the stroke is none.
+    const QString png = project.filePath(QStringLiteral("page"));
+    Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                      QStringLiteral("-singlefile"), Pdf(), png});
+    const QImage image(png + QStringLiteral(".png"));
+    ASSERT_FALSE(image.isNull());
+    const int x0 = int(page->GetTopX()), y0 = int(cursor);
+    EXPECT_EQ(image.pixel(x0 + 3, y0 + 3), 0xFF00FF00u);
+    for (int y = y0 - 1; y <= y0 + 21; ++y) // the framed cell's edges: stroke none, no line
+        EXPECT_EQ(qGray(image.pixel(x0 + 120 + 60, y)), 255) << y;
+}
+
+TEST_F(ReportOutput, FootersStartNewPagesAndTallBandsStayAboveTheMargin)
+{
+    Unbind(1);
+    summary->SetHeight(20 + 760);
+    ASSERT_EQ(summary->GetContentHeight(), 760); // its content does not fit below the first page's rows
+    report->SavePDF();
+    EXPECT_EQ(PageCount(Pdf()), 2);
+    for (const TWord &w : Words(Pdf())) {
+        if (w.Text == QStringLiteral("Total"))
+            EXPECT_EQ(w.Page, 2);
+        if (w.Text == QStringLiteral("Stock"))
+            EXPECT_EQ(w.Page, 1) << "no page header after a footer's break";
+    }
+
+    // A 100-point band without page header or footer never draws below the bottom margin.
+    delete header;
+    delete footer;
+    delete summary;
+    band->SetRowCount(40);
+    band->SetHeight(120);
+    fields[0]->SetValue(QStringLiteral("tall"));
+    report->SavePDF();
+    int rows = 0;
+    for (const TWord &w : Words(Pdf()))
+        if (w.Text == QStringLiteral("tall")) {
+            ++rows;
+            EXPECT_LT(w.Top + 20, page->GetBottomY());
+        }
+    EXPECT_EQ(rows, 40);
+}
+
+TEST_F(ReportOutput, BarcodesAreOnePicturePerValueAndDecode)
+{
+    band->SetQuery(query);
+    query->SetSQL(QStringLiteral("SELECT id, name, qty FROM items WHERE id <= 3 ORDER BY id"));
+    auto *code = Add<TXReportBarcode2D>(band->ContentLayout(), QStringLiteral("Code1"));
+    code->Position()->SetPoint(TPointF(360, 0));
+    code->SetHeight(60);
+    band->SetHeight(90);
+    TXDbTag *name = fields[1]->DbTag();
+    code->SetOnBeforePrint(TXLangEvent(nullptr, [code, name] { code->SetValue(name->GetValue()); }));
+    report->SetVisible(false); // as at run time: the pictures are taken all the same
+    report->SavePDF();
+    ASSERT_TRUE(QFile::exists(Pdf())) << Lines(errors).join(QLatin1Char('\n')).toStdString();
+    const QString images = Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Pdf()});
+    EXPECT_EQ(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 2, 3) << images.toStdString();
+
+    const QString png = project.filePath(QStringLiteral("codes"));
+    Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-png"),
+                                      QStringLiteral("-singlefile"), Pdf(), png});
+    const QImage image = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    QStringList decoded;
+    for (int row = 0; row < 3; ++row) {
+        const double top = (page->GetTopY() + 20 + row * 70) * 2, left = (page->GetTopX() + 360) * 2;
+        const QImage part = image.copy(int(left) - 10, int(top) - 10, 140, 140);
+        const ZXing::ImageView view(part.constBits(), part.width(), part.height(), ZXing::ImageFormat::Lum,
+                                    int(part.bytesPerLine()));
+        const ZXing::Result result = ZXing::ReadBarcode(view);
+        decoded << (result.isValid() ? QString::fromStdString(result.text()) : QString());
+    }
+    EXPECT_EQ(decoded, QStringList({"name1", "name2", "name3"}));
+}
+
+TEST_F(ReportOutput, FailuresGoToTheErrorAlarm)
+{
+    report->SetFilePath(QStringLiteral("@missing/folder"));
+    report->SavePDF();
+    ASSERT_FALSE(Lines(errors).isEmpty());
+    EXPECT_TRUE(Lines(errors).last().startsWith(QStringLiteral("Report1:")));
+    EXPECT_FALSE(Lines(info).contains(QStringLiteral("Report1: Make PDF  Report ")));
+
+    report->SetFilePath(QStringLiteral("@"));
+    delete page;
+    page = nullptr;
+    report->SavePDF();
+    EXPECT_EQ(Lines(errors).last(), QStringLiteral("Report1:xx"));
+}
+
+TEST_F(ReportOutput, PreviewPdfAsATaskWalksOnTheUIThreadAndOpensTheFile)
+{
+    QStringList opened;
+    SetShellOpenHandler([&opened](TShellOpenKind, const QString &Target) { opened << Target; });
+    std::atomic<bool> walkedOnUiThread{true};
+    page->SetOnBeforePrint(TXLangEvent(nullptr, [&] {
+        if (QThread::currentThread() != qApp->thread())
+            walkedOnUiThread = false;
+    }));
+    report->SetWithTask(true);
+    report->PreviewPDF();
+    EXPECT_FALSE(QFile::exists(Pdf())) << "the call returns before the file is written";
+    ASSERT_TRUE(WaitUntil([&] { return opened.size() == 1; }));
+    EXPECT_TRUE(QFile::exists(Pdf()));
+    EXPECT_EQ(opened[0], Pdf());
+    EXPECT_TRUE(walkedOnUiThread);
+    EXPECT_TRUE(WaitUntil([&] { return Lines(info).contains(QStringLiteral("Report1: Make PDF Report ")); }));
+    Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Pdf()});
+}
+
+TEST_F(ReportOutput, PreviewIntoAViewCopiesEveryRow)
+{
+    report->PreviewVIW();
+    EXPECT_EQ(Lines(errors).last(), QStringLiteral("Report1: No Selected  Report View."));
+    auto *view = Add<TXReportView>(&scheme, QStringLiteral("View1"));
+    report->SetView(view);
+    auto *second = Add<TXReportPage>(report, QStringLiteral("ReportPage2"));
+    Cell(Add<TXReportHeader>(second, QStringLiteral("ReportHeader2")), QStringLiteral("Second"), QStringLiteral("Second"), 0);
+
+    report->PreviewVIW();
+    const int pdfPages = [&] {
+        report->SavePDF();
+        return PageCount(Pdf());
+    }();
+    EXPECT_EQ(view->Pages().size(), pdfPages) << "the first page's pages and one of the second";
+    int copies = 0;
+    QStringList names;
+    for (TControl *preview : view->Pages()) {
+        QList<TFmxObject *> below;
+        for (TFmxObject *child : preview->ChildList())
+            if (auto *cell = qobject_cast<TXReportCell *>(child)) {
+                ++copies;
+                if (cell->Text().startsWith(QStringLiteral("name")))
+                    names << cell->Text();
+            }
+    }
+    QStringList expected;
+    for (int i = 1; i <= 60; ++i)
+        expected << QStringLiteral("name%1").arg(i);
+    EXPECT_EQ(names, expected);
+    EXPECT_GE(copies, 180);
+
+    // A second layout shows only its own pages.
+    const int first = int(view->Pages().size());
+    report->PreviewVIW();
+    EXPECT_EQ(view->Pages().size(), first);
+}
+
+TEST_F(ReportOutput, ScriptsCallTheOutputMethods)
+{
+    auto *view = Add<TXReportView>(&scheme, QStringLiteral("View1"));
+    report->SetView(view);
+    auto *script = new TXScript(&scheme);
+    script->SetName(QStringLiteral("Script1"));
+    script->SetParent(&scheme);
+    script->SetAlarmError(errors);
+    auto *ref = new TXObjectRef(&scheme);
+    ref->SetRefObject(report);
+    ref->SetParent(script);
+    script->SetScriptCode(QStringLiteral("begin\n  Report1.SavePDF;\n  Report1.PreviewVIW;\nend."));
+    script->IRAfterRun();
+    ASSERT_FALSE(script->CompileError()) << Lines(errors).join(QLatin1Char('\n')).toStdString();
+    script->Run();
+    EXPECT_TRUE(QFile::exists(Pdf()));
+    EXPECT_FALSE(view->Pages().isEmpty());
+}
+
+} // namespace
