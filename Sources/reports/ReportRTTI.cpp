@@ -44,7 +44,7 @@ public:
     {
         TScriptClass *C = E->AddClass(&TXReport::staticMetaObject, QStringLiteral("TXReport"));
         for (const char *Declaration :
-             {"procedure PreviewPDF", "procedure PreviewVIW", "procedure SavePDF"})
+             {"procedure PreviewBMP", "procedure PreviewPDF", "procedure PreviewVIW", "procedure SavePDF"})
             C->AddMethod(QString::fromLatin1(Declaration), Handler());
     }
 
@@ -54,7 +54,9 @@ protected:
         auto *Report = qobject_cast<TXReport *>(Instance);
         if (ClassType != &TXReport::staticMetaObject || !Report)
             return 0;
-        if (M == u"PREVIEWPDF")
+        if (M == u"PREVIEWBMP")
+            Report->PreviewBMP();
+        else if (M == u"PREVIEWPDF")
             Report->PreviewPDF();
         else if (M == u"PREVIEWVIW")
             Report->PreviewVIW();

@@ -128,6 +128,9 @@ public:
     Q_INVOKABLE void SavePDF();
     // The same, then opened in the desktop's viewer; with WithTask it returns at once.
     Q_INVOKABLE void PreviewPDF();
+    // The preview pages in a modal window ("Preview Form"), whose "Save" writes them as JPEG files
+    // (GetFullPathWithPage) and opens each; with WithTask it is posted and returns at once.
+    Q_INVOKABLE void PreviewBMP();
     // The preview pages in View (" No Selected  Report View." without one).
     Q_INVOKABLE void PreviewVIW();
 

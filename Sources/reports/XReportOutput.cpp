@@ -19,7 +19,9 @@
 #include "ObjectText.h"
 #include "PDFLib.h"
 #include "Position.h"
+#include "ObjectLookup.h"
 #include "Render.h"
+#include "ReportPreviewForm.h"
 #include "ScrollBox.h"
 #include "Strings.h"
 #include "TextHelpers.h"
@@ -493,4 +495,38 @@ void TXReport::PreviewVIW()
         if (View)
             Layout(View);
     });
+}
+
+void TXReport::PreviewBMP()
+{
+    auto *Content = qobject_cast<TReportContent *>(FindByClassNameInChilds(this, QStringLiteral("TReportContent")));
+    if (!Content)
+        return;
+    PrepareToPreview();
+    auto *Form = new TPreviewForm(this);
+    Form->SetCurrReport(this);
+    Form->SetWidth(int(std::round(Content->Width())) + 45);
+    if (FIOInfo)
+        LogInfo(QStringLiteral(" Prepare BMP Report ") + FDescription);
+    const QPointer<TPreviewForm> Window(Form);
+    const QPointer<TReportContent> Source(Content);
+    auto Show = [this, Window, Source](const QString &ShownLine) {
+        if (!Window || !Source)
+            return;
+        try {
+            LayoutPreview(Source, Window->PreviewScrollBox());
+            if (FIOInfo)
+                LogInfo(ShownLine + FDescription);
+            Window->ShowModal();
+        } catch (const EThreadStopping &) {
+            throw;
+        } catch (const std::exception &) {
+            LogError(ExceptionText(std::current_exception()));
+        }
+    };
+    if (!FWithTask) {
+        Show(QStringLiteral(" Show BMP Report."));
+        return;
+    }
+    TDispatcher::Post(this, [Show] { Show(QStringLiteral(" Show BMP Report. ")); });
 }

@@ -16,6 +16,11 @@
 #include "XReportCell.h"
 #include "XReportPage.h"
 #include "XReportView.h"
+#include "ReportPreviewForm.h"
+#include "ScrollBox.h"
+#include "ComponentReader.h"
+#include "ComponentWriter.h"
+#include "XEventCommad.h"
 #include "XScheme.h"
 #include "XScript.h"
 #include "XValue.h"
@@ -27,6 +32,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <cmath>
+#include <thread>
 #include <gtest/gtest.h>
 #define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
@@ -105,6 +114,10 @@ struct ReportOutput : ::testing::Test
     ReportOutput()
     {
         SetProjectFolder(project.path());
+        info->SetName(QStringLiteral("Info"));
+        info->SetParent(&scheme);
+        errors->SetName(QStringLiteral("Errors"));
+        errors->SetParent(&scheme);
         TDbConnection c;
         c.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath("items.sdb")});
         c.Open();
@@ -478,6 +491,92 @@ TEST_F(ReportOutput, ScriptsCallTheOutputMethods)
     script->Run();
     EXPECT_TRUE(QFile::exists(Pdf()));
     EXPECT_FALSE(view->Pages().isEmpty());
+}
+
+TEST_F(ReportOutput, BitmapPreviewWindowSavesEveryPageAsJpeg)
+{
+    QStringList opened;
+    SetShellOpenHandler([&opened](TShellOpenKind, const QString &Target) { opened << Target; });
+    report->SetFileName(QStringLiteral("Xreport"));
+    QString caption;
+    int width = 0, saved = 0, pages = 0;
+    // The window is modal: it is looked at, saved and closed from the event loop it runs.
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TPreviewForm *>(TScreen::ActiveForm());
+        ASSERT_NE(form, nullptr);
+        caption = form->Caption();
+        width = form->Width();
+        for (int i = 0; i < form->PreviewScrollBox()->ContentCount(); ++i)
+            pages += qobject_cast<TXReportPage *>(form->PreviewScrollBox()->ContentControls(i)) != nullptr;
+        saved = form->PrintButtonClick();
+        form->OkButtonClick();
+    });
+    report->PreviewBMP();
+    EXPECT_EQ(caption, QStringLiteral("Preview Form"));
+    EXPECT_EQ(width, int(std::round(report->ReportContent()->Width())) + 45);
+    EXPECT_EQ(saved, pages);
+    EXPECT_GT(pages, 1);
+    ASSERT_EQ(opened.size(), pages);
+    for (int i = 0; i < pages; ++i) {
+        const QString file = project.filePath(QStringLiteral("Xreport%1.jpg").arg(i));
+        EXPECT_EQ(opened[i], file);
+        const QImage picture(file);
+        ASSERT_FALSE(picture.isNull()) << file.toStdString();
+        EXPECT_NEAR(double(picture.height()) / picture.width(), 841.89 / 595.28, 0.02);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return TScreen::ActiveForm() == nullptr || !qobject_cast<TPreviewForm *>(TScreen::ActiveForm()); }));
+}
+
+// The whole road from a project text: the run's connect phase fires the scheme's OnStart, whose
+// event command runs a script that calls the report's SavePDF.
+TEST_F(ReportOutput, ProjectTextWritesItsReportOnStart)
+{
+    database->SetAutoConnect(true);
+    auto *script = new TXScript(&scheme);
+    script->SetName(QStringLiteral("Script1"));
+    script->SetParent(&scheme);
+    auto *ref = new TXObjectRef(&scheme);
+    ref->SetName(QStringLiteral("ObjectRef1"));
+    ref->SetRefObject(report);
+    ref->SetParent(script);
+    script->SetScriptCode(QStringLiteral("begin\n  Report1.SavePDF;\nend."));
+    auto *command = new TXEventCommad(&scheme);
+    command->SetName(QStringLiteral("EventCommad1"));
+    command->SetEventName(QStringLiteral("OnStart"));
+    command->SetRefObject(script);
+    command->SetRefCommand(QStringLiteral("Run"));
+    command->SetParent(&scheme);
+    const QString text = ComponentToText(&scheme);
+    scheme.RunTimeCloseAll();
+
+    std::unique_ptr<TComponent> loaded(ComponentFromText(text));
+    auto *copy = qobject_cast<TXScheme *>(loaded.get());
+    ASSERT_NE(copy, nullptr);
+    copy->RunTimePrepareAll();
+    std::atomic<bool> connected{false};
+    std::thread connect([&] {
+        copy->RunTimeConnectAll();
+        connected = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return connected.load(); }));
+    connect.join();
+    ASSERT_TRUE(QFile::exists(Pdf()));
+    Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Pdf()});
+    const QString layout = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf(), QStringLiteral("-")});
+    qsizetype at = 0;
+    for (int i = 1; i <= 60; ++i) {
+        at = layout.indexOf(QRegularExpression(QStringLiteral("\\bname%1\\b").arg(i)), at);
+        ASSERT_GE(at, 0) << i;
+    }
+    EXPECT_EQ(layout.count(QStringLiteral("Stock")), PageCount(Pdf()));
+    auto *copyInfo = qobject_cast<TXAlarm *>(copy->FindComponent(QStringLiteral("Info")));
+    ASSERT_NE(copyInfo, nullptr);
+    const QStringList lines = Lines(copyInfo);
+    const qsizetype prepare = lines.indexOf(QStringLiteral("Report1: Prepare PDF Report "));
+    EXPECT_GE(prepare, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(lines.indexOf(QStringLiteral("Report1: Save File :") + Pdf()), prepare);
+    EXPECT_GT(lines.indexOf(QStringLiteral("Report1: Make PDF  Report ")), prepare);
+    copy->RunTimeCloseAll();
 }
 
 } // namespace
