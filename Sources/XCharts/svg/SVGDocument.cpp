@@ -6,7 +6,9 @@
 #include "FormatSettings.h"
 #include "NumberFormat.h"
 #include "SVGKeptElements.h"
+#include "SVGPath.h"
 #include "SVGUtils.h"
+#include "SVGViewBox.h"
 #include "SVGXml.h"
 #include "StreamError.h"
 #include "XmlDocument.h"
@@ -58,6 +60,7 @@ std::array<TSVGElementFactory, SVGElementTypeNames.Count> &ClassTable()
         t[size_t(etScript)] = &Make<TSVGScript>;
         t[size_t(etSymbol)] = &Make<TSVGSymbol>;
         t[size_t(etALink)] = &Make<TSVGALinkElement>;
+        t[size_t(etPath)] = &Make<TSVGPath>;
         // Kept as text until the engine draws them.
         for (TSVGElementType e : {etImage, etSwitch, etClipPath, etLinearGradient, etRadialGradient, etGradientStop,
                                   etMarker, etPattern, etText, etTSpan, etTextPath, etTRef})
@@ -670,4 +673,16 @@ void TSVGDocument::LoadFromBinaryFile(const QString &FileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
     LoadFromBinaryStream(&file);
+}
+
+TMatrix TSVGDocument::GetViewMatrix(const TMatrix &OldTransformation, const TRectF &aRect) const
+{
+    // Without a view box of its own the document still places its size by the default
+    // alignment, unless both alignments are none.
+    Q_UNUSED(OldTransformation);
+    const TSVGPreserveAspectRatio defaultRatio;
+    float tx = float(aRect.left()), ty = float(aRect.top()), sx = 1, sy = 1;
+    CalcViewBoxTransform(aRect, FViewBoxSpecified ? AspectRatio() : &defaultRatio, tx, ty, sx, sy);
+    return TMatrix::fromTranslate(-FViewBox.left(), -FViewBox.top()) * TMatrix::fromScale(sx, sy)
+           * TMatrix::fromTranslate(tx, ty);
 }

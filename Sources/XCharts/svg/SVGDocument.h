@@ -167,6 +167,25 @@ public:
     std::function<void(TSVGDocument *Sender, TSVGElement *Element, TXMLNode *Node)> OnSavedElement;
     std::function<void(TSVGDocument *Sender, TSVGStyle *aStyle)> OnAddStyle;
     std::function<void(TSVGDocument *Sender, TSVGStyle *aStyle)> OnRemoveStyle;
+    // Drawing: OnDrawing may refuse an element's own shape (its children are still drawn),
+    // OnDrawn follows every element drawn, OnDisableAppearance may refuse the grey look of a
+    // disabled element.
+    using TDrawingEvent = std::function<void(TSVGDocument *Sender, TSVGGraphicElement *Element, const TMatrix &aMatrix,
+                                             TCanvas *Canvas, const TRectF &aRect, bool &Answer)>;
+    TDrawingEvent OnDrawing;
+    TDrawingEvent OnDisableAppearance;
+    std::function<void(TSVGDocument *Sender, TSVGGraphicElement *Element, const TMatrix &aMatrix, TCanvas *Canvas,
+                       const TRectF &aRect)>
+        OnDrawn;
+
+    // The view matrix of the root: its view box placed in aRect by its aspect ratio.
+    TMatrix GetViewMatrix(const TMatrix &OldTransformation, const TRectF &aRect) const override;
+    using TSVGCustomViewBox::GetViewMatrix;
+    // One drawing of the tree counts its elements: past SVGMaxDrawnElements it stops with
+    // "SVG drawing stopped after 1000000 elements" (the canvas is restored on the way out).
+    void BeginDrawing();
+    void EndDrawing();
+    void CountDrawnElement();
 
     // Where the elements' notifications end.
     void Changed(TSVGElement *Sender) override;
@@ -200,4 +219,8 @@ private:
     TSVGColorRendering FDefaultColorRendering = TSVGColorRendering::clrnAuto;
     TSVGShapeRendering FDefaultShapeRendering = TSVGShapeRendering::srnGeometricPrecision;
     TSVGTextRendering FDefaultTextRendering = TSVGTextRendering::txrnAuto;
+    int FDrawDepth = 0;
+    qint64 FDrawnElements = 0;
 };
+
+inline constexpr qint64 SVGMaxDrawnElements = 1000000;

@@ -1,5 +1,7 @@
 #include "SVGGraphicElement.h"
 
+#include "CXPathData.h"
+#include "Canvas.h"
 #include "SVGDocument.h"
 #include "SVGLength.h"
 #include "SVGNumbers.h"
@@ -411,34 +413,43 @@ int TSVGGraphicElement::AddChildOfType(TSVGElementType Type)
     return Count() - 1;
 }
 
+bool TSVGGraphicElement::ReadLengthAttribute(TXMLNode *Node, const QString &Name, bool Horizontal, float &Pixels) const
+{
+    if (!Node->HasAttribute(Name))
+        return false;
+    const TSVGDocument *doc = Document();
+    TSVGLength length;
+    if (doc)
+        length.OnUnitFactors = [doc](QObject *, TSVGUnitFactors &Factors) { Factors = doc->UnitFactors(); };
+    ParseRangedLength(Node->Attribute(Name), &length, 0, 1);
+    if (!length.IsPercent()) {
+        Pixels = length.Pixels();
+        return true;
+    }
+    // A percentage of the nearest specified view box; without one, of the nearest viewport
+    // element's own size; at the root it counts as not given.
+    float extent = -1;
+    if (const TSVGCustomViewBox *box = GetNearestViewBox(); box && box != this) {
+        extent = float(Horizontal ? box->ViewBoxRect().width() : box->ViewBoxRect().height());
+    } else {
+        for (const TSVGElement *e = Parent(); e; e = e->Parent())
+            if (const auto *viewport = qobject_cast<const TSVGCustomViewBox *>(e)) {
+                extent = Horizontal ? viewport->GetWidth() : viewport->GetHeight();
+                break;
+            }
+    }
+    if (extent < 0)
+        return false;
+    Pixels = length.Raw() * extent;
+    return true;
+}
+
 void TSVGGraphicElement::ReadGeometryFromXML(TXMLNode *Node)
 {
-    const TSVGDocument *doc = Document();
     const auto read = [&](const QString &Name, bool Horizontal, void (TSVGGraphicElement::*Set)(float)) {
-        if (!Node->HasAttribute(Name))
-            return;
-        TSVGLength length;
-        if (doc)
-            length.OnUnitFactors = [doc](QObject *, TSVGUnitFactors &Factors) { Factors = doc->UnitFactors(); };
-        ParseRangedLength(Node->Attribute(Name), &length, 0, 1);
-        if (!length.IsPercent()) {
-            (this->*Set)(length.Pixels());
-            return;
-        }
-        // A percentage of the nearest specified view box; without one, of the nearest viewport
-        // element's own size; at the root it counts as not given.
-        float extent = -1;
-        if (const TSVGCustomViewBox *box = GetNearestViewBox(); box && box != this) {
-            extent = float(Horizontal ? box->ViewBoxRect().width() : box->ViewBoxRect().height());
-        } else {
-            for (const TSVGElement *e = Parent(); e; e = e->Parent())
-                if (const auto *viewport = qobject_cast<const TSVGCustomViewBox *>(e)) {
-                    extent = Horizontal ? viewport->GetWidth() : viewport->GetHeight();
-                    break;
-                }
-        }
-        if (extent >= 0)
-            (this->*Set)(length.Raw() * extent);
+        float pixels = 0;
+        if (ReadLengthAttribute(Node, Name, Horizontal, pixels))
+            (this->*Set)(pixels);
     };
     read(QStringLiteral("x"), true, &TSVGGraphicElement::SetX);
     read(QStringLiteral("y"), false, &TSVGGraphicElement::SetY);

@@ -13,8 +13,13 @@
 // declarations, applied later by the cascade; only the geometry and the transform are taken at
 // once. A transform that does not parse raises "Invalid transformation: ..." unless the options
 // hold opExceptInvalidXML, which keeps the identity.
+#include "CXGraphics.h"
 #include "SVGElement.h"
 #include "SVGStyle.h"
+
+class TCanvas;
+class TCanvasSaveState;
+class TCXPathData;
 
 // A presentation value resolved through the inherit rule, with its setter.
 #define XS_SVG_INHERITED_VALUE(Type, Name, Property)                                                            \
@@ -180,7 +185,65 @@ public:
     // The change flags: the resolved paints and the cached shape are rebuilt when set.
     bool ShapeCacheChanged() const { return FShapeCacheChanged; }
 
+    // Drawing. Matrices map the element's own coordinates to the device; in A * B, A applies
+    // first, so an element's transform goes in front of its parent's. The canvas's own matrix is
+    // left alone: geometry is transformed before it is painted.
+    // Draw with the element's view matrix for aRect.
+    void Draw(TCanvas *Canvas, const TRectF &aRect);
+    // Draws the element and its subtree when it is rendered.
+    virtual void Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    // The element and its subtree alone, with every ancestor's transform, as it stands in the
+    // whole picture; the canvas state is restored on every way out.
+    void DrawElement(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    // Own x parent x ... x topmost x aMatrix.
+    TMatrix GetTransformationMatrix(const TMatrix &aMatrix) const;
+    // Folds the transforms into the geometry of the subtree; the element's own becomes identity.
+    void BakeTransformation(const TMatrix &aMatrix);
+    // The matrix of the rendered ancestors and the element, topmost applied first.
+    virtual void GetAccumulatedMatrix(TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    // The cached outline in the element's own coordinates (rebuilt when stale).
+    virtual TCXPathData *GetShape();
+    // The element's bounds grown by 1 on every side (the parent's while the clip is inherited).
+    TRectF GetClipRect() const;
+
 protected:
+    // The steps of one element's drawing, in this order: BeginDraw prepares the canvas and asks
+    // the document; DrawShape paints (when allowed); DrawChildren; EndDraw tells the document
+    // and restores the canvas, also when a step raises.
+    virtual void DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    virtual bool BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    virtual bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    virtual void DrawChildren(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    virtual void EndDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    void UpdateShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    virtual void RebuildShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    virtual void ApplyDisabledAppearance(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    virtual void DoBakeTransformation(const TMatrix &aMatrix);
+    // Rewrites the element's own coordinates by aMatrix; shapes that can do so replace it.
+    virtual void BakeGeometry(const TMatrix &aMatrix) { Q_UNUSED(aMatrix); }
+    virtual void BakeChildren(const TMatrix &aMatrix);
+    // Fills and strokes a copy of Path under aMatrix with the canvas's fill and stroke, by the
+    // element's fill rule and opacities.
+    void PaintShape(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas);
+    // Sets the canvas fill, stroke and font from the element's resolved paints.
+    void PrepareFill(TCanvas *Canvas, const TMatrix &aMatrix, const TRectF &Bounds, const TRectF &Viewport);
+    // The canvas stroke for drawing under aMatrix: the width follows the matrix's scale along y
+    // unless Scale is false (non-scaling stroke); at least 0.1.
+    void PrepareStroke(TCanvas *Canvas, const TMatrix &aMatrix, bool Scale);
+    // Markers on the vertices of a path or point list; placed by the marker elements.
+    void DrawPathMarkers(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    void DrawVertexMarkers(const TCanvasPoints &Points, const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    // The document's drawing events; True without a document or handler.
+    bool DoDrawing(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    void DoDrawn(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    bool DoDisableAppearance(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    // The fill and stroke opacities that multiply with the absolute opacity when painting.
+    virtual float FillOpacity() const { return 1; }
+    virtual float StrokeOpacity() const { return 1; }
+
+    std::unique_ptr<TCanvasSaveState> FCanvasState;
+    std::unique_ptr<TCXPathData> FShape;
+
     void Changed(TSVGElement *Sender) override;
     void EnabledChanged() override;
     void LoadChildrenFromXML(TXMLNode *Node) override;
@@ -188,6 +251,9 @@ protected:
     // nearest specified view box, else of the nearest viewport's size, and at the root it counts
     // as not given.
     void ReadGeometryFromXML(TXMLNode *Node);
+    // One length attribute in pixels, a percentage resolved as for x and width (Horizontal) or y
+    // and height; false when the node lacks it or a percentage has nothing to refer to.
+    bool ReadLengthAttribute(TXMLNode *Node, const QString &Name, bool Horizontal, float &Pixels) const;
     // Makes the child element a node stands for; its index among the children, -1 for none.
     virtual int CreateChildFromNode(TXMLNode *Node);
     // Appends a new element of Type's class; -1 when the class table has none.

@@ -7,9 +7,145 @@
 #include "SVGNumbers.h"
 #include "SVGViewBox.h"
 #include "SVGXml.h"
+#include "Canvas.h"
 #include "XmlDocument.h"
 
-TSVGCustomViewBox::TSVGCustomViewBox(TSVGDocument *aOwner) : TSVGCustomGroup(aOwner) { FOverflow = false; }
+#include <QScopeGuard>
+
+TSVGCustomViewBox::TSVGCustomViewBox(TSVGDocument *aOwner)
+    : TSVGCustomGroup(aOwner), FAspectRatio(std::make_unique<TSVGPreserveAspectRatio>())
+{
+    FOverflow = false;
+    FAspectRatio->OnChange = [this](TSVGPreserveAspectRatio *) { ValueChanged(); };
+}
+
+TSVGCustomViewBox::~TSVGCustomViewBox() = default;
+
+void TSVGCustomViewBox::SetAspectRatio(TSVGPreserveAspectRatio *Value) { FAspectRatio->Assign(Value); }
+
+void TSVGCustomViewBox::CalcViewBoxTransform(const TRectF &aRect, const TSVGPreserveAspectRatio *Ratio, float &TX,
+                                             float &TY, float &SX, float &SY) const
+{
+    using enum TSVGAlign;
+    const float w = float(FViewBox.width());
+    const float h = float(FViewBox.height());
+    SX = w > 0 ? float(aRect.width()) / w : 1;
+    SY = h > 0 ? float(aRect.height()) / h : 1;
+    const TSVGAlign align = Ratio->Align();
+    if (align != saNone) {
+        const float s = Ratio->Slice() ? std::max(SX, SY) : std::min(SX, SY);
+        SX = SY = s;
+    }
+    switch (align) {
+    case saXMidYMin:
+    case saXMidYMid:
+    case saXMidYMax:
+        TX = float(aRect.left() + (aRect.width() / 2 - w * SX / 2));
+        break;
+    case saXMaxYMin:
+    case saXMaxYMid:
+    case saXMaxYMax:
+        TX = float(aRect.right() - w * SX);
+        break;
+    default:
+        break;
+    }
+    switch (align) {
+    case saXMinYMid:
+    case saXMidYMid:
+    case saXMaxYMid:
+        TY = float(aRect.top() + (aRect.height() / 2 - h * SY / 2));
+        break;
+    case saXMinYMax:
+    case saXMidYMax:
+    case saXMaxYMax:
+        TY = float(aRect.bottom() - h * SY);
+        break;
+    default:
+        break;
+    }
+}
+
+TMatrix TSVGCustomViewBox::GetViewMatrix(const TMatrix &OldTransformation, const TRectF &aRect) const
+{
+    if (!FViewBoxSpecified && FAspectRatio->Align() == TSVGAlign::saNone)
+        return TMatrix::fromScale(OldTransformation.m11(), OldTransformation.m22())
+               * TMatrix::fromTranslate(aRect.left(), aRect.top());
+    float tx = float(aRect.left()), ty = float(aRect.top()), sx = 1, sy = 1;
+    if (FViewBoxSpecified)
+        CalcViewBoxTransform(aRect, FAspectRatio.get(), tx, ty, sx, sy);
+    return TMatrix::fromTranslate(-FViewBox.left(), -FViewBox.top()) * TMatrix::fromScale(sx, sy)
+           * TMatrix::fromTranslate(tx, ty);
+}
+
+TRectF TSVGCustomViewBox::GetBoundsRect() const
+{
+    if (FViewBoxSpecified && !Owner())
+        return FViewBox;
+    TRectF r(GetX(), GetY(), GetWidth(), GetHeight());
+    if (r.width() <= 0 || r.height() <= 0) {
+        r = TSVGCustomGroup::GetBoundsRect();
+        // The content's bounds stand in for the view box without counting as one.
+        auto *self = const_cast<TSVGCustomViewBox *>(this);
+        self->FViewBox = r;
+        self->FViewBoxSpecified = false;
+    }
+    return r;
+}
+
+TRectF TSVGSymbol::GetBoundsRect() const
+{
+    TRectF r(GetX(), GetY(), GetWidth(), GetHeight());
+    if (FViewBoxSpecified && !Owner())
+        return FViewBox;
+    if (r.width() > 0 && r.height() > 0)
+        return r;
+    r = TSVGCustomViewBox::GetBoundsRect();
+    const_cast<TSVGSymbol *>(this)->FViewBoxSpecified = true;
+    return r;
+}
+
+TRectF TSVGCustomViewBox::ViewportRect() const
+{
+    if (Owner() || !FViewBoxSpecified)
+        return GetBoundsRect();
+    return FViewBox;
+}
+
+void TSVGCustomViewBox::Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (!IsRendered())
+        return;
+    const std::unique_ptr<TCanvasSaveState> state = Canvas->SaveState();
+    const auto restore = qScopeGuard([&] { Canvas->RestoreState(*state); });
+    ApplyViewportClip(aMatrix, Canvas, aRect);
+    TSVGCustomGroup::Draw(GetViewMatrix(ViewportRect()) * aMatrix, Canvas, aRect);
+}
+
+void TSVGCustomViewBox::GetAccumulatedMatrix(TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (TSVGGraphicElement *parent = GetGraphicParent())
+        parent->GetAccumulatedMatrix(aMatrix, Canvas, aRect);
+    if (!IsRendered())
+        return;
+    ApplyViewportClip(aMatrix, Canvas, aRect);
+    aMatrix = GetViewMatrix(ViewportRect()) * aMatrix;
+    UpdateShape(aMatrix, Canvas, aRect);
+}
+
+void TSVGCustomViewBox::ApplyViewportClip(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    Q_UNUSED(aRect);
+    if (Overflow() || !GetOptions().Contains(TSVGOption::opUseClipping))
+        return;
+    const TRectF r = GetClipRect();
+    if (r.isEmpty())
+        return;
+    const TMatrix saved = Canvas->Matrix();
+    const auto back = qScopeGuard([&] { Canvas->SetMatrix(saved); });
+    Canvas->SetMatrix(aMatrix * saved);
+    Canvas->IntersectClipRect(r);
+}
 
 void TSVGCustomViewBox::SetViewBox(const TRectF &Value)
 {
@@ -26,6 +162,7 @@ void TSVGCustomViewBox::Clear()
     TSVGCustomGroup::Clear();
     FViewBox = TRectF();
     FViewBoxSpecified = false;
+    FAspectRatio->Clear();
     FOverflow = false;
 }
 
@@ -34,6 +171,7 @@ void TSVGCustomViewBox::AssignProperties(const TSVGElement *Source)
     if (const auto *box = qobject_cast<const TSVGCustomViewBox *>(Source)) {
         FViewBox = box->FViewBox;
         FViewBoxSpecified = true;
+        FAspectRatio->Assign(box->FAspectRatio.get());
     }
     TSVGCustomGroup::AssignProperties(Source);
 }
@@ -48,6 +186,8 @@ void TSVGCustomViewBox::LoadAttributesFromXML(TXMLNode *Node)
         TSVGViewBox box(FViewBox);
         ParseViewBox(text, &box);
         FViewBox = box.Rect();
+        // A box without area shows nothing to scale: it does not count.
+        FViewBoxSpecified = FViewBox.width() > 0 && FViewBox.height() > 0;
     }
 }
 

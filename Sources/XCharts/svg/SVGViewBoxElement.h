@@ -5,11 +5,41 @@
 // set since). TSVGSymbol is the view-box element of "symbol".
 #include "SVGGroup.h"
 
+class TSVGPreserveAspectRatio;
+
 class TSVGCustomViewBox : public TSVGCustomGroup
 {
     Q_OBJECT
 public:
     explicit TSVGCustomViewBox(TSVGDocument *aOwner);
+    ~TSVGCustomViewBox() override;
+
+    // Alignment and meet/slice of the view box in the viewport (xMidYMid meet unless set).
+    TSVGPreserveAspectRatio *AspectRatio() const { return FAspectRatio.get(); }
+    void SetAspectRatio(TSVGPreserveAspectRatio *Value);
+
+    // Scale and placement of the view box in aRect. The caller sets TX, TY to aRect's top-left
+    // and SX, SY to 1; the scales are always set, TX and TY only by the alignments that move
+    // them. A view box side of 0 or less scales by 1.
+    void CalcViewBoxTransform(const TRectF &aRect, const TSVGPreserveAspectRatio *Ratio, float &TX, float &TY,
+                              float &SX, float &SY) const;
+    // The matrix that maps the content into aRect: the view box placed by the aspect ratio;
+    // without a view box and with align none only the scale of OldTransformation is kept.
+    TMatrix GetViewMatrix(const TMatrix &OldTransformation, const TRectF &aRect) const override;
+    using TSVGElement::GetViewMatrix;
+    // The element's own rectangle; an element without a size takes its content's bounds.
+    TRectF GetBoundsRect() const override;
+    using TSVGCustomGroup::GetBoundsRect;
+    // The rectangle the content is placed in: the view box of a root that has one, else the
+    // element's own rectangle.
+    TRectF ViewportRect() const;
+
+    void Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
+    using TSVGCustomGroup::Draw;
+    void GetAccumulatedMatrix(TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
+    // Clips the canvas to the element's clip rectangle under aMatrix when its overflow is hidden
+    // and the options ask for clipping; the clip lasts until the caller restores the canvas.
+    virtual void ApplyViewportClip(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
 
     bool ViewBoxSpecified() const { return FViewBoxSpecified; }
     TRectF ViewBoxRect() const { return FViewBox; }
@@ -30,6 +60,7 @@ protected:
 
     TRectF FViewBox;
     bool FViewBoxSpecified = false;
+    std::unique_ptr<TSVGPreserveAspectRatio> FAspectRatio;
 };
 
 class TSVGSymbol : public TSVGCustomViewBox
@@ -41,4 +72,7 @@ public:
     TSVGElementTypes ChildSVGTypes() const override { return SVGContainerChildTypes(); }
     void LoadAttributesFromXML(TXMLNode *Node) override;
     void SaveAttributesToXML(TXMLNode *Node) override;
+    // A symbol without a size takes its content's bounds as a view box that counts.
+    TRectF GetBoundsRect() const override;
+    using TSVGCustomViewBox::GetBoundsRect;
 };

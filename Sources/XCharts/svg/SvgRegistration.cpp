@@ -1,5 +1,6 @@
 #include "SvgRegistration.h"
 #include "PropertyDefaults.h"
+#include "SVGBasicShapes.h"
 #include "SVGLength.h"
 #include "SVGTypes.h"
 #include "SVGViewBox.h"
@@ -52,4 +53,5 @@ void RegisterSvgClasses()
     RegisterSetType<TSVGOption, 64>();
     RegisterSetType<TSVGSelectOption, 64>();
     RegisterValueConditions();
+    RegisterSVGBasicShapes();
 }

@@ -1,0 +1,349 @@
+#include "SVGBasicShapes.h"
+
+#include "CXPathData.h"
+#include "NumberFormat.h"
+#include "SVGDocument.h"
+#include "SVGNumbers.h"
+#include "SVGXml.h"
+#include "XmlDocument.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class T>
+TSVGElement *Make(TSVGDocument *aOwner)
+{
+    return new T(aOwner);
+}
+
+} // namespace
+
+void RegisterSVGBasicShapes()
+{
+    using enum TSVGElementType;
+    RegisterSVGElementClass(etCircle, &Make<TSVGCircle>);
+    RegisterSVGElementClass(etEllipse, &Make<TSVGEllipse>);
+    RegisterSVGElementClass(etRectangle, &Make<TSVGRectangle>);
+    RegisterSVGElementClass(etLine, &Make<TSVGLine>);
+    RegisterSVGElementClass(etPolyline, &Make<TSVGPolyline>);
+    RegisterSVGElementClass(etPolygon, &Make<TSVGPolygon>);
+}
+
+// ---- common ----
+
+TSVGElementTypes TSVGBasicShape::ChildSVGTypes() const
+{
+    using enum TSVGElementType;
+    return {etDesc, etTitle, etMetadata};
+}
+
+TCXPathData *TSVGBasicShape::GetShape()
+{
+    if (FShapeCacheChanged || !FShape) {
+        if (!FShape)
+            FShape = std::make_unique<TCXPathData>();
+        FShape->BeginUpdate();
+        FShape->Clear();
+        BuildShape(*FShape);
+        FShape->EndUpdate();
+    }
+    return TSVGGraphicElement::GetShape();
+}
+
+void TSVGBasicShape::WriteNumber(TXMLNode *Node, const QString &Name, float Value, bool Compact) const
+{
+    SetXMLAttribute(Node, Name, FormatFloat(GetFormatStr(), double(Value), USFormatSettings()), Value == 0 && Compact);
+}
+
+// ---- circle ----
+
+void TSVGCircle::SetWidth(float Value)
+{
+    Value = std::max(Value, 0.0f);
+    if (Value == FWidth && Value == FHeight)
+        return;
+    FWidth = FHeight = Value;
+    Changed(this);
+}
+
+void TSVGCircle::SetHeight(float Value) { SetWidth(Value); }
+
+TRectF TSVGCircle::GetBoundsRect() const { return MakeRectF(FX - FWidth, FY - FWidth, FX + FWidth, FY + FWidth); }
+
+void TSVGCircle::LoadAttributesFromXML(TXMLNode *Node)
+{
+    TSVGBasicShape::LoadAttributesFromXML(Node);
+    FX = FY = FWidth = 0;
+    ReadLengthAttribute(Node, QStringLiteral("cx"), true, FX);
+    ReadLengthAttribute(Node, QStringLiteral("cy"), false, FY);
+    ReadLengthAttribute(Node, QStringLiteral("r"), true, FWidth);
+    FHeight = FWidth;
+}
+
+void TSVGCircle::SaveAttributesToXML(TXMLNode *Node)
+{
+    TSVGBasicShape::SaveAttributesToXML(Node);
+    const bool compact = UseCompactXML();
+    WriteNumber(Node, QStringLiteral("cx"), FX, compact);
+    WriteNumber(Node, QStringLiteral("cy"), FY, compact);
+    WriteNumber(Node, QStringLiteral("r"), FWidth, compact);
+}
+
+void TSVGCircle::BuildShape(TCXPathData &Shape) const
+{
+    const TRectF r = GetBoundsRect();
+    if (r.width() > 0 && r.height() > 0)
+        Shape.AddEllipse(r);
+}
+
+// ---- ellipse ----
+
+TRectF TSVGEllipse::GetBoundsRect() const { return MakeRectF(FX - FWidth, FY - FHeight, FX + FWidth, FY + FHeight); }
+
+void TSVGEllipse::LoadAttributesFromXML(TXMLNode *Node)
+{
+    TSVGBasicShape::LoadAttributesFromXML(Node);
+    FX = FY = FWidth = FHeight = 0;
+    ReadLengthAttribute(Node, QStringLiteral("cx"), true, FX);
+    ReadLengthAttribute(Node, QStringLiteral("cy"), false, FY);
+    ReadLengthAttribute(Node, QStringLiteral("rx"), true, FWidth);
+    ReadLengthAttribute(Node, QStringLiteral("ry"), false, FHeight);
+}
+
+void TSVGEllipse::SaveAttributesToXML(TXMLNode *Node)
+{
+    TSVGBasicShape::SaveAttributesToXML(Node);
+    const bool compact = UseCompactXML();
+    WriteNumber(Node, QStringLiteral("cx"), FX, compact);
+    WriteNumber(Node, QStringLiteral("cy"), FY, compact);
+    WriteNumber(Node, QStringLiteral("rx"), FWidth, compact);
+    WriteNumber(Node, QStringLiteral("ry"), FHeight, compact);
+}
+
+void TSVGEllipse::BuildShape(TCXPathData &Shape) const
+{
+    const TRectF r = GetBoundsRect();
+    if (r.width() > 0 && r.height() > 0)
+        Shape.AddEllipse(r);
+}
+
+// ---- line ----
+
+void TSVGLine::SetWidth(float Value)
+{
+    if (Value == FWidth)
+        return;
+    FWidth = Value;
+    Changed(this);
+}
+
+void TSVGLine::SetHeight(float Value)
+{
+    if (Value == FHeight)
+        return;
+    FHeight = Value;
+    Changed(this);
+}
+
+TRectF TSVGLine::GetBoundsRect() const
+{
+    // Not normalised: a line drawn leftwards has its left edge at x1.
+    TRectF r;
+    r.setCoords(FX, FY, FWidth == FX ? FWidth + 1 : FWidth, FHeight == FY ? FHeight + 1 : FHeight);
+    return r;
+}
+
+void TSVGLine::LoadAttributesFromXML(TXMLNode *Node)
+{
+    TSVGBasicShape::LoadAttributesFromXML(Node);
+    FX = FY = FWidth = FHeight = 0;
+    ReadLengthAttribute(Node, QStringLiteral("x1"), true, FX);
+    ReadLengthAttribute(Node, QStringLiteral("y1"), false, FY);
+    ReadLengthAttribute(Node, QStringLiteral("x2"), true, FWidth);
+    ReadLengthAttribute(Node, QStringLiteral("y2"), false, FHeight);
+}
+
+void TSVGLine::SaveAttributesToXML(TXMLNode *Node)
+{
+    TSVGBasicShape::SaveAttributesToXML(Node);
+    WriteNumber(Node, QStringLiteral("x1"), FX, true);
+    WriteNumber(Node, QStringLiteral("y1"), FY, true);
+    WriteNumber(Node, QStringLiteral("x2"), FWidth, true);
+    WriteNumber(Node, QStringLiteral("y2"), FHeight, true);
+}
+
+void TSVGLine::BakeGeometry(const TMatrix &aMatrix)
+{
+    const QPointF a = aMatrix.map(QPointF(FX, FY));
+    const QPointF b = aMatrix.map(QPointF(FWidth, FHeight));
+    FX = float(a.x());
+    FY = float(a.y());
+    FWidth = float(b.x());
+    FHeight = float(b.y());
+    Changed(this);
+}
+
+void TSVGLine::BuildShape(TCXPathData &Shape) const
+{
+    if (FX == FWidth && FY == FHeight)
+        return;
+    Shape.MoveTo(TPointF(FX, FY));
+    Shape.LineTo(TPointF(FWidth, FHeight));
+}
+
+// ---- polyline and polygon ----
+
+void TSVGPolyline::SetPoints(const TCanvasPoints &Value)
+{
+    FPoints = Value;
+    Changed(this);
+}
+
+QString TSVGPolyline::Polygon() const
+{
+    return FormatPointList(FPoints, int(FPoints.size()) - 1, TSVGUnit::suNone, GetFormatStr());
+}
+
+void TSVGPolyline::SetPolygon(const QString &Value) { SetPoints(ParsePointList(Value)); }
+
+TRectF TSVGPolyline::GetBoundsRect() const
+{
+    if (FPoints.isEmpty())
+        return {};
+    QPointF lo = FPoints.first(), hi = lo;
+    for (const QPointF &p : FPoints) {
+        lo = {std::min(lo.x(), p.x()), std::min(lo.y(), p.y())};
+        hi = {std::max(hi.x(), p.x()), std::max(hi.y(), p.y())};
+    }
+    return TRectF(lo, hi);
+}
+
+void TSVGPolyline::Clear()
+{
+    const TSVGUpdateBracket bracket(this);
+    FPoints.clear();
+    TSVGBasicShape::Clear();
+}
+
+void TSVGPolyline::AssignProperties(const TSVGElement *Source)
+{
+    if (const auto *line = qobject_cast<const TSVGPolyline *>(Source))
+        FPoints = line->FPoints;
+    TSVGBasicShape::AssignProperties(Source);
+}
+
+void TSVGPolyline::LoadAttributesFromXML(TXMLNode *Node)
+{
+    TSVGBasicShape::LoadAttributesFromXML(Node);
+    FPoints = GetXMLPointsAttribute(Node, QStringLiteral("points"));
+    Changed(this);
+}
+
+void TSVGPolyline::SaveAttributesToXML(TXMLNode *Node)
+{
+    TSVGBasicShape::SaveAttributesToXML(Node);
+    const QString text = Polygon();
+    if (!text.isEmpty())
+        SetXMLAttribute(Node, QStringLiteral("points"), text);
+}
+
+void TSVGPolyline::BakeGeometry(const TMatrix &aMatrix)
+{
+    for (QPointF &p : FPoints)
+        p = aMatrix.map(p);
+    Changed(this);
+}
+
+void TSVGPolyline::BuildShape(TCXPathData &Shape) const
+{
+    if (FPoints.isEmpty())
+        return;
+    Shape.AddPolygon(FPoints);
+    if (Closed() && Shape.Points(Shape.Count() - 1).Kind != TPathPointKind::Close)
+        Shape.ClosePath();
+}
+
+bool TSVGPolyline::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    const bool painted = TSVGBasicShape::DrawShape(aMatrix, Canvas, aRect);
+    DrawVertexMarkers(FPoints, aMatrix, Canvas, aRect);
+    return painted;
+}
+
+// ---- rectangle ----
+
+void TSVGRectangle::SetRX(float Value)
+{
+    Value = std::clamp(Value, 0.0f, std::max(GetWidth() / 2, 0.0f));
+    if (Value == FRX)
+        return;
+    FRX = Value;
+    Changed(this);
+}
+
+void TSVGRectangle::SetRY(float Value)
+{
+    Value = std::clamp(Value, 0.0f, std::max(GetHeight() / 2, 0.0f));
+    if (Value == FRY)
+        return;
+    FRY = Value;
+    Changed(this);
+}
+
+void TSVGRectangle::Clear()
+{
+    const TSVGUpdateBracket bracket(this);
+    FRX = FRY = 0;
+    TSVGBasicShape::Clear();
+}
+
+void TSVGRectangle::AssignProperties(const TSVGElement *Source)
+{
+    if (const auto *rect = qobject_cast<const TSVGRectangle *>(Source)) {
+        FRX = rect->FRX;
+        FRY = rect->FRY;
+    }
+    TSVGBasicShape::AssignProperties(Source);
+}
+
+void TSVGRectangle::LoadAttributesFromXML(TXMLNode *Node)
+{
+    TSVGBasicShape::LoadAttributesFromXML(Node);
+    float rx = FRX, ry = FRY;
+    const bool hasX = ReadLengthAttribute(Node, QStringLiteral("rx"), true, rx);
+    const bool hasY = ReadLengthAttribute(Node, QStringLiteral("ry"), false, ry);
+    if (!hasX && !hasY)
+        return;
+    rx = std::max(rx, 0.0f);
+    ry = std::max(ry, 0.0f);
+    if (hasX && !hasY)
+        ry = rx;
+    else if (hasY && !hasX)
+        rx = ry;
+    FRX = std::min(rx, std::max(GetWidth() / 2, 0.0f));
+    FRY = std::min(ry, std::max(GetHeight() / 2, 0.0f));
+    Changed(this);
+}
+
+void TSVGRectangle::SaveAttributesToXML(TXMLNode *Node)
+{
+    TSVGBasicShape::SaveAttributesToXML(Node);
+    SaveGeometryToXML(Node);
+    const bool compact = UseCompactXML();
+    WriteNumber(Node, QStringLiteral("rx"), FRX, compact);
+    WriteNumber(Node, QStringLiteral("ry"), FRY, compact);
+}
+
+void TSVGRectangle::BuildShape(TCXPathData &Shape) const
+{
+    Shape.TPathData::AddRectangle(GetBoundsRect(), FRX, FRY);
+}
+
+bool TSVGRectangle::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    const TRectF r = GetBoundsRect();
+    if (!(r.width() > 0 && r.height() > 0))
+        return false;
+    return TSVGBasicShape::DrawShape(aMatrix, Canvas, aRect);
+}

@@ -1,0 +1,310 @@
+// The drawing road of a graphic element: the element's transform in front of the incoming
+// matrix, the canvas prepared from the element's paints, the document asked, the shape painted,
+// the children drawn, the document told, the canvas restored.
+#include "CXPathData.h"
+#include "Canvas.h"
+#include "SVGColors.h"
+#include "SVGDocument.h"
+#include "SVGGraphicElement.h"
+
+#include <QScopeGuard>
+#include <cmath>
+
+namespace {
+
+// The root document of a tree: the one every drawing of it counts against.
+TSVGDocument *RootDocument(const TSVGElement *Element)
+{
+    TSVGDocument *doc = Element->Document();
+    while (doc && doc->Owner() && doc->Owner() != doc)
+        doc = doc->Owner();
+    return doc;
+}
+
+} // namespace
+
+// ---- the document's side ----
+
+void TSVGDocument::BeginDrawing()
+{
+    if (FDrawDepth++ == 0)
+        FDrawnElements = 0;
+}
+
+void TSVGDocument::EndDrawing() { --FDrawDepth; }
+
+void TSVGDocument::CountDrawnElement()
+{
+    if (++FDrawnElements > SVGMaxDrawnElements)
+        throw ESVGException(QStringLiteral("SVG drawing stopped after %1 elements").arg(SVGMaxDrawnElements));
+}
+
+// ---- public road ----
+
+void TSVGGraphicElement::Draw(TCanvas *Canvas, const TRectF &aRect) { Draw(GetViewMatrix(aRect), Canvas, aRect); }
+
+void TSVGGraphicElement::Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (!IsRendered())
+        return;
+    TSVGDocument *root = RootDocument(this);
+    if (root)
+        root->BeginDrawing();
+    const auto done = qScopeGuard([root] {
+        if (root)
+            root->EndDrawing();
+    });
+    DoDraw(aMatrix, Canvas, aRect);
+}
+
+void TSVGGraphicElement::DrawElement(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (!IsRendered() || !Visible())
+        return;
+    const std::unique_ptr<TCanvasSaveState> state = Canvas->SaveState();
+    const auto restore = qScopeGuard([&] { Canvas->RestoreState(*state); });
+    TMatrix m = aMatrix;
+    if (TSVGGraphicElement *parent = GetGraphicParent())
+        parent->GetAccumulatedMatrix(m, Canvas, aRect);
+    Draw(m, Canvas, aRect);
+}
+
+TMatrix TSVGGraphicElement::GetTransformationMatrix(const TMatrix &aMatrix) const
+{
+    TMatrix m = aMatrix;
+    if (const TSVGGraphicElement *parent = GetGraphicParent())
+        m = parent->GetTransformationMatrix(m);
+    if (IsRendered())
+        m = FMatrix * m;
+    return m;
+}
+
+void TSVGGraphicElement::BakeTransformation(const TMatrix &aMatrix)
+{
+    const TSVGUpdateBracket bracket(this);
+    DoBakeTransformation(aMatrix);
+}
+
+void TSVGGraphicElement::GetAccumulatedMatrix(TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (TSVGGraphicElement *parent = GetGraphicParent())
+        parent->GetAccumulatedMatrix(aMatrix, Canvas, aRect);
+    if (IsRendered())
+        aMatrix = FMatrix * aMatrix;
+    UpdateShape(aMatrix, Canvas, aRect);
+}
+
+TCXPathData *TSVGGraphicElement::GetShape()
+{
+    if (!FShape)
+        FShape = std::make_unique<TCXPathData>();
+    FShapeCacheChanged = false;
+    return FShape.get();
+}
+
+TRectF TSVGGraphicElement::GetClipRect() const
+{
+    if (FInherits.Contains(TSVGStyleProperty::ipClip))
+        if (const TSVGGraphicElement *parent = GetGraphicParent())
+            return parent->GetClipRect();
+    return GetBoundsRect().adjusted(-1, -1, 1, 1);
+}
+
+// ---- the steps ----
+
+void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (TSVGDocument *root = RootDocument(this))
+        root->CountDrawnElement();
+    const TMatrix m = FMatrix * aMatrix;
+    const bool allowed = BeginDraw(m, Canvas, aRect);
+    const auto end = qScopeGuard([&] { EndDraw(m, Canvas, aRect); });
+    if (allowed)
+        DrawShape(m, Canvas, aRect);
+    DrawChildren(m, Canvas, aRect);
+}
+
+bool TSVGGraphicElement::BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    const TRectF bounds = GetBoundsRect();
+    try {
+        FCanvasState = Canvas->SaveState();
+    } catch (...) {
+        // A state that cannot be saved is not restored either; drawing goes on.
+    }
+    PrepareFill(Canvas, aMatrix, bounds, GetNearestViewport(aRect));
+    PrepareStroke(Canvas, aMatrix, VectorEffect() == TSVGVectorEffect::veNone);
+    if (!IsEnabled())
+        ApplyDisabledAppearance(aMatrix, Canvas, aRect);
+    UpdateShape(aMatrix, Canvas, aRect);
+    return DoDrawing(aMatrix, Canvas, aRect);
+}
+
+bool TSVGGraphicElement::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    Q_UNUSED(aRect);
+    TCXPathData *shape = GetShape();
+    if (!shape || shape->IsEmpty())
+        return false;
+    PaintShape(*shape, aMatrix, Canvas);
+    return true;
+}
+
+void TSVGGraphicElement::DrawChildren(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    for (int i = 0; i < Count(); ++i)
+        if (auto *child = qobject_cast<TSVGGraphicElement *>(Item(i)))
+            child->Draw(aMatrix, Canvas, aRect);
+}
+
+void TSVGGraphicElement::EndDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    const auto restore = qScopeGuard([&] {
+        if (FCanvasState) {
+            Canvas->RestoreState(*FCanvasState);
+            FCanvasState.reset();
+        }
+    });
+    DoDrawn(aMatrix, Canvas, aRect);
+}
+
+void TSVGGraphicElement::UpdateShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (Document() && FShapeCacheChanged)
+        RebuildShape(aMatrix, Canvas, aRect);
+}
+
+void TSVGGraphicElement::RebuildShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    Q_UNUSED(aMatrix);
+    Q_UNUSED(Canvas);
+    Q_UNUSED(aRect);
+}
+
+void TSVGGraphicElement::ApplyDisabledAppearance(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (!DoDisableAppearance(aMatrix, Canvas, aRect))
+        return;
+    const auto grey = [](TBrush *Brush) {
+        Brush->SetColor(GrayscaleColor(Brush->Color()));
+        if (Brush->Kind() == TBrushKind::Gradient) {
+            TGradient *g = Brush->Gradient();
+            for (int i = 0; i < g->Points()->Count(); ++i)
+                g->Points()->Points(i)->SetColor(GrayscaleColor(g->Points()->Points(i)->Color()));
+        }
+    };
+    grey(Canvas->Fill());
+    grey(Canvas->Stroke());
+}
+
+void TSVGGraphicElement::DoBakeTransformation(const TMatrix &aMatrix)
+{
+    const TMatrix m = FMatrix * aMatrix;
+    BakeGeometry(m);
+    BakeChildren(m);
+    SetMatrix(TMatrix());
+}
+
+void TSVGGraphicElement::BakeChildren(const TMatrix &aMatrix)
+{
+    for (int i = 0; i < Count(); ++i)
+        if (auto *child = qobject_cast<TSVGGraphicElement *>(Item(i)))
+            child->BakeTransformation(aMatrix);
+}
+
+// ---- painting ----
+
+void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas)
+{
+    const std::unique_ptr<TCXPathData> copy = Path.Clone();
+    switch (FillRule()) {
+    case TSVGFillRule::frNonZero:
+        copy->SetFillMode(TCXFillMode::fmNonZero);
+        break;
+    case TSVGFillRule::frEvenOdd:
+        copy->SetFillMode(TCXFillMode::fmEvenOdd);
+        break;
+    case TSVGFillRule::frNone:
+        break;
+    }
+    copy->ApplyMatrix(aMatrix);
+    const float opacity = GetAbsoluteOpacity();
+    if (Canvas->Fill()->Kind() != TBrushKind::None)
+        copy->FillPath(*Canvas, FillOpacity() * opacity);
+    if (Canvas->Stroke()->Kind() != TBrushKind::None)
+        copy->DrawPath(*Canvas, StrokeOpacity() * opacity);
+}
+
+void TSVGGraphicElement::PrepareFill(TCanvas *Canvas, const TMatrix &aMatrix, const TRectF &Bounds,
+                                     const TRectF &Viewport)
+{
+    Q_UNUSED(aMatrix);
+    Q_UNUSED(Bounds);
+    Q_UNUSED(Viewport);
+    // The initial paints of SVG: solid black fill, no stroke 1 wide, butt caps, miter joins.
+    TBrush *fill = Canvas->Fill();
+    fill->SetKind(TBrushKind::Solid);
+    fill->SetColor(0xFF000000);
+}
+
+void TSVGGraphicElement::PrepareStroke(TCanvas *Canvas, const TMatrix &aMatrix, bool Scale)
+{
+    TStrokeBrush *stroke = Canvas->Stroke();
+    stroke->SetKind(TBrushKind::None);
+    stroke->SetColor(0xFF000000);
+    stroke->SetCap(TStrokeCap::Flat);
+    stroke->SetJoin(TStrokeJoin::Miter);
+    stroke->SetDash(TStrokeDash::Solid);
+    stroke->SetThickness(1);
+    const double t = stroke->Thickness();
+    double c = 1;
+    if (Scale && t != 0) {
+        const QPointF o = aMatrix.map(QPointF(0, 0));
+        const QPointF v = aMatrix.map(QPointF(0, t)) - o;
+        c = std::hypot(v.x(), v.y()) / t;
+    }
+    stroke->SetThickness(std::max(t * c, 0.1));
+}
+
+void TSVGGraphicElement::DrawPathMarkers(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas,
+                                         const TRectF &aRect)
+{
+    // Markers are placed by the marker elements, which this document model does not hold yet.
+    Q_UNUSED(Path);
+    Q_UNUSED(aMatrix);
+    Q_UNUSED(Canvas);
+    Q_UNUSED(aRect);
+}
+
+void TSVGGraphicElement::DrawVertexMarkers(const TCanvasPoints &Points, const TMatrix &aMatrix, TCanvas *Canvas,
+                                           const TRectF &aRect)
+{
+    Q_UNUSED(Points);
+    Q_UNUSED(aMatrix);
+    Q_UNUSED(Canvas);
+    Q_UNUSED(aRect);
+}
+
+// ---- the document's events ----
+
+bool TSVGGraphicElement::DoDrawing(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    bool answer = true;
+    if (TSVGDocument *doc = RootDocument(this); doc && doc->OnDrawing)
+        doc->OnDrawing(doc, this, aMatrix, Canvas, aRect, answer);
+    return answer;
+}
+
+void TSVGGraphicElement::DoDrawn(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (TSVGDocument *doc = RootDocument(this); doc && doc->OnDrawn)
+        doc->OnDrawn(doc, this, aMatrix, Canvas, aRect);
+}
+
+bool TSVGGraphicElement::DoDisableAppearance(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    bool answer = true;
+    if (TSVGDocument *doc = RootDocument(this); doc && doc->OnDisableAppearance)
+        doc->OnDisableAppearance(doc, this, aMatrix, Canvas, aRect, answer);
+    return answer;
+}

@@ -1,0 +1,344 @@
+// The drawing road, view boxes and the basic shapes, by pixel probes on pictures drawn into a
+// transparent image, and by the geometry the elements report.
+#include "Bitmap.h"
+#include "CXPathData.h"
+#include "Canvas.h"
+#include "SVGBasicShapes.h"
+#include "SVGDocument.h"
+#include "SVGPaintElement.h"
+#include "SVGPath.h"
+#include "SVGViewBox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TSVGDocument> Load(const QString &Text)
+{
+    auto doc = std::make_unique<TSVGDocument>();
+    doc->LoadFromText(Text);
+    return doc;
+}
+
+QString Svg(int W, int H, const QString &Body, const QString &Extra = {})
+{
+    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='%1' height='%2' %3>%4</svg>")
+        .arg(W)
+        .arg(H)
+        .arg(Extra, Body);
+}
+
+// The document drawn with its view matrix for (0, 0, W, H).
+QImage Render(TSVGDocument &Doc, int W, int H)
+{
+    TBitmap bitmap(W, H);
+    bitmap.Clear(0);
+    TCanvas canvas(&bitmap);
+    canvas.BeginScene();
+    Doc.Draw(&canvas, TRectF(0, 0, W, H));
+    canvas.EndScene();
+    return bitmap.Image();
+}
+
+bool Painted(const QImage &Image, int X, int Y) { return qAlpha(Image.pixel(X, Y)) > 200; }
+bool Empty(const QImage &Image, int X, int Y) { return qAlpha(Image.pixel(X, Y)) < 50; }
+
+template <class T>
+T *Find(TSVGDocument &Doc, const QString &Id)
+{
+    TSVGElement *e = nullptr;
+    Doc.AllItems().TryGetValue(Id, e);
+    return qobject_cast<T *>(e);
+}
+
+} // namespace
+
+TEST(SvgDrawing, OwnTransformAppliesBeforeTheParents)
+{
+    auto doc = Load(Svg(60, 10, u"<g transform='scale(2)'><rect id='r' transform='translate(10, 0)' x='1' y='0' "
+                                u"width='1' height='4'/></g>"_qs));
+    const QImage image = Render(*doc, 60, 10);
+    EXPECT_TRUE(Empty(image, 21, 2));
+    EXPECT_TRUE(Painted(image, 22, 2));
+    EXPECT_TRUE(Painted(image, 23, 2));
+    EXPECT_TRUE(Empty(image, 24, 2));
+    // The same matrix as the road builds it, and the element alone draws the same pixels.
+    auto *rect = Find<TSVGGraphicElement>(*doc, u"r"_qs);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->GetTransformationMatrix(TMatrix()).map(QPointF(1, 0)), QPointF(22, 0));
+    TBitmap alone(60, 10);
+    alone.Clear(0);
+    TCanvas canvas(&alone);
+    canvas.BeginScene();
+    rect->DrawElement(doc->GetViewMatrix(TRectF(0, 0, 60, 10)), &canvas, TRectF(0, 0, 60, 10));
+    canvas.EndScene();
+    EXPECT_EQ(alone.Image(), image);
+}
+
+TEST(SvgDrawing, VetoedShapeStillDrawsChildrenAndEvents)
+{
+    auto doc = Load(Svg(20, 10, u"<g id='g'><rect id='a' width='5' height='5'/></g><rect id='b' x='10' width='5' "
+                                u"height='5'/>"_qs));
+    QStringList drawn;
+    doc->OnDrawing = [](TSVGDocument *, TSVGGraphicElement *E, const TMatrix &, TCanvas *, const TRectF &, bool &Draw) {
+        Draw = E->ID() != u"b";
+    };
+    doc->OnDrawn = [&](TSVGDocument *, TSVGGraphicElement *E, const TMatrix &, TCanvas *, const TRectF &) {
+        drawn << E->ID();
+    };
+    const QImage image = Render(*doc, 20, 10);
+    EXPECT_TRUE(Painted(image, 2, 2));
+    EXPECT_TRUE(Empty(image, 12, 2));
+    EXPECT_EQ(drawn, (QStringList{u"a"_qs, u"g"_qs, u"b"_qs, doc->ID()}));
+}
+
+TEST(SvgDrawing, BakingFoldsTransformsIntoGeometry)
+{
+    auto doc = Load(Svg(60, 20, u"<g id='g' transform='translate(5, 2)'><path id='p' transform='scale(2)' "
+                                u"d='M1 1 L10 1 L10 5 Z'/><line id='l' x1='1' y1='1' x2='3' y2='1'/></g>"_qs));
+    const QImage before = Render(*doc, 60, 20);
+    auto *g = Find<TSVGGraphicElement>(*doc, u"g"_qs);
+    g->BakeTransformation(TMatrix());
+    EXPECT_TRUE(g->Matrix().isIdentity());
+    EXPECT_TRUE(Find<TSVGGraphicElement>(*doc, u"p"_qs)->Matrix().isIdentity());
+    EXPECT_EQ(Find<TSVGPath>(*doc, u"p"_qs)->GetBoundsRect(), TRectF(7, 4, 18, 8));
+    EXPECT_EQ(Find<TSVGLine>(*doc, u"l"_qs)->GetBoundsRect().topLeft(), QPointF(6, 3));
+    EXPECT_EQ(Render(*doc, 60, 20), before);
+}
+
+TEST(SvgDrawing, StrokeWidthFollowsTheMatrixUnlessNonScaling)
+{
+    struct TProbe : TSVGRectangle
+    {
+        using TSVGRectangle::TSVGRectangle;
+        double Width(const TMatrix &M, bool Scale)
+        {
+            TBitmap b(4, 4);
+            TCanvas canvas(&b);
+            PrepareStroke(&canvas, M, Scale);
+            return canvas.Stroke()->Thickness();
+        }
+    };
+    TProbe probe(nullptr);
+    EXPECT_DOUBLE_EQ(probe.Width(TMatrix::fromScale(1, 2), true), 2);
+    EXPECT_DOUBLE_EQ(probe.Width(TMatrix::fromScale(1, 2), false), 1);
+    EXPECT_DOUBLE_EQ(probe.Width(TMatrix::fromScale(0.01, 0.01), true), 0.1);
+}
+
+// ---- view boxes ----
+
+TEST(SvgViewBoxDrawing, ScaleAndPlacementByAspectRatio)
+{
+    struct TCase
+    {
+        const char16_t *ViewBox;
+        const char16_t *Ratio;
+        TRectF Rect;
+        QPointF Origin, Far;
+    };
+    const TCase cases[] = {
+        {u"0 0 50 25", u"xMidYMid", {0, 0, 200, 200}, {0, 50}, {200, 150}},
+        {u"0 0 50 25", u"xMidYMid slice", {0, 0, 200, 200}, {-100, 0}, {300, 200}},
+        {u"0 0 100 50", u"xMaxYMax", {0, 0, 100, 100}, {0, 50}, {100, 100}},
+        {u"10 20 100 100", u"none", {0, 0, 100, 100}, {0, 0}, {100, 100}},
+        {u"0 0 0.5 0.5", u"xMidYMid", {0, 0, 100, 100}, {0, 0}, {100, 100}},
+    };
+    for (const TCase &c : cases) {
+        TSVGDocument doc;
+        doc.LoadFromText(Svg(100, 100, {}, QStringLiteral("viewBox='%1' preserveAspectRatio='%2'")
+                                               .arg(QString::fromUtf16(c.ViewBox), QString::fromUtf16(c.Ratio))));
+        // preserveAspectRatio is read by the value parsers; set here to test the placement alone.
+        TSVGPreserveAspectRatio ratio;
+        const QString r = QString::fromUtf16(c.Ratio);
+        ratio.SetAlign(r.startsWith(u"none") ? TSVGAlign::saNone
+                       : r.startsWith(u"xMax") ? TSVGAlign::saXMaxYMax
+                                               : TSVGAlign::saXMidYMid);
+        ratio.SetSlice(r.endsWith(u"slice"));
+        doc.SetAspectRatio(&ratio);
+        const TMatrix m = doc.GetViewMatrix(c.Rect);
+        const TRectF box = doc.ViewBoxRect();
+        EXPECT_EQ(m.map(box.topLeft()), c.Origin) << QString::fromUtf16(c.ViewBox).toStdString() << ' ' << QString::fromUtf16(c.Ratio).toStdString();
+        EXPECT_EQ(m.map(box.bottomRight()), c.Far) << QString::fromUtf16(c.ViewBox).toStdString() << ' ' << QString::fromUtf16(c.Ratio).toStdString();
+    }
+}
+
+TEST(SvgViewBoxDrawing, ContentLandsInTheViewportByPixels)
+{
+    auto doc = Load(Svg(200, 200, u"<rect width='50' height='25'/>"_qs, u"viewBox='0 0 50 25'"_qs));
+    const QImage image = Render(*doc, 200, 200);
+    EXPECT_TRUE(Empty(image, 100, 48));
+    EXPECT_TRUE(Painted(image, 100, 51));
+    EXPECT_TRUE(Painted(image, 100, 148));
+    EXPECT_TRUE(Empty(image, 100, 151));
+}
+
+TEST(SvgViewBoxDrawing, NestedViewportsClipWhenOverflowIsHidden)
+{
+    const QString body = u"<svg x='10' y='10' width='20' height='20' viewBox='0 0 10 10'>"
+                         u"<rect x='-5' y='-5' width='30' height='30'/></svg>"_qs;
+    auto doc = Load(Svg(100, 100, body));
+    TSVGOptions options = doc->GetOptions();
+    options.Include(TSVGOption::opUseClipping);
+    doc->SetOptions(options);
+    const QImage image = Render(*doc, 100, 100);
+    EXPECT_TRUE(Painted(image, 15, 15));
+    EXPECT_TRUE(Empty(image, 5, 5));
+    EXPECT_TRUE(Empty(image, 35, 35));
+}
+
+TEST(SvgViewBoxDrawing, SymbolWithoutSizeTakesItsContentAsViewBox)
+{
+    auto doc = Load(Svg(100, 100, u"<defs><symbol id='s'><rect x='2' y='3' width='10' height='5'/>"
+                                  u"<rect x='20' y='3' width='5' height='10'/></symbol>"
+                                  u"<svg id='n' x='0' y='0'><rect x='1' y='1' width='4' height='4'/></svg></defs>"_qs));
+    auto *symbol = Find<TSVGSymbol>(*doc, u"s"_qs);
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(symbol->GetBoundsRect(), TRectF(2, 3, 23, 10));
+    EXPECT_TRUE(symbol->ViewBoxSpecified());
+    auto *nested = Find<TSVGCustomViewBox>(*doc, u"n"_qs);
+    ASSERT_TRUE(nested);
+    nested->GetBoundsRect();
+    EXPECT_FALSE(nested->ViewBoxSpecified());
+}
+
+// ---- painting into a rectangle or a bitmap ----
+
+TEST(SvgPaintElement, WrapModesPlaceTheElement)
+{
+    auto doc = Load(Svg(300, 300, u"<rect id='r' width='200' height='100'/><rect id='s' width='40' height='40'/>"_qs));
+    auto *r = Find<TSVGGraphicElement>(*doc, u"r"_qs);
+    using enum TSVGImageWrapMode;
+    const TRectF R(0, 0, 100, 100);
+    EXPECT_EQ(GetElementDrawRect(r, R, iwFit, 1), TRectF(0, 25, 100, 50));
+    EXPECT_EQ(GetElementDrawRect(r, R, iwCenter, 1), TRectF(-50, 0, 200, 100));
+    EXPECT_EQ(GetElementDrawRect(r, R, iwStretch, 1), R);
+    EXPECT_EQ(GetElementDrawRect(r, TRectF(30, 30, 10, 10), iwOriginal, 0.5), TRectF(0, 0, 100, 50));
+    EXPECT_EQ(GetElementDrawRect(nullptr, R, iwFit, 1), R);
+
+    // Drawn with iwFit: the band (0, 25)..(100, 75) and nothing outside it.
+    TBitmap bitmap(100, 100);
+    bitmap.Clear(0);
+    TCanvas canvas(&bitmap);
+    DrawElementInRect(&canvas, r, R, iwFit, 1, false);
+    EXPECT_TRUE(Empty(bitmap.Image(), 50, 23));
+    EXPECT_TRUE(Painted(bitmap.Image(), 50, 26));
+    EXPECT_TRUE(Painted(bitmap.Image(), 50, 73));
+    EXPECT_TRUE(Empty(bitmap.Image(), 50, 77));
+
+    // Tiles: 16 copies of a 40 x 40 element, each drawn once.
+    auto *s = Find<TSVGGraphicElement>(*doc, u"s"_qs);
+    int copies = 0;
+    doc->OnDrawn = [&](TSVGDocument *, TSVGGraphicElement *E, const TMatrix &, TCanvas *, const TRectF &) {
+        copies += E == s;
+    };
+    DrawElementInRect(&canvas, s, R, iwTile, 1, false);
+    EXPECT_EQ(copies, 16);
+}
+
+TEST(SvgPaintElement, BitmapIsPaintedUpToItsLastPixel)
+{
+    auto doc = Load(Svg(10, 10, u"<rect id='r' width='10' height='10'/>"_qs));
+    TBitmap bitmap(100, 50);
+    bitmap.Clear(0xFFFF0000);
+    PaintElementToBitmap(&bitmap, Find<TSVGGraphicElement>(*doc, u"r"_qs), true, false);
+    const QImage image = bitmap.Image();
+    EXPECT_TRUE(Painted(image, 0, 0));
+    EXPECT_TRUE(Painted(image, 98, 48));
+    // The last column and row lie outside (0, 0, 99, 49): cleared, not painted.
+    EXPECT_EQ(qAlpha(image.pixel(99, 25)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(50, 49)), 0);
+}
+
+TEST(SvgPaintElement, InPlaceDrawsWhereTheElementStands)
+{
+    auto doc = Load(Svg(100, 100, u"<rect id='r' x='50' y='50' width='50' height='50'/>"_qs));
+    TBitmap bitmap(100, 100);
+    bitmap.Clear(0);
+    TCanvas canvas(&bitmap);
+    DrawElementInRect(&canvas, Find<TSVGGraphicElement>(*doc, u"r"_qs), TRectF(0, 0, 100, 100),
+                      TSVGImageWrapMode::iwFit, 1, true);
+    EXPECT_TRUE(Empty(bitmap.Image(), 25, 25));
+    EXPECT_TRUE(Painted(bitmap.Image(), 75, 75));
+}
+
+// ---- shapes ----
+
+TEST(SvgShapes, GeometryAsRead)
+{
+    auto doc = Load(Svg(100, 100,
+                        u"<rect id='a' width='40' height='20' rx='5'/><rect id='b' width='40' height='20' rx='-3'/>"
+                        u"<rect id='c' width='40' height='20' rx='30'/>"
+                        u"<svg id='v' viewBox='0 0 200 100'><circle id='d' r='10%'/></svg><circle id='e' r='10%'/>"
+                        u"<line id='f' x1='10' x2='0'/><polyline id='g' points='1 2 3 4 5'/>"
+                        u"<line id='h' x1='5' y1='5' x2='5' y2='5'/><ellipse id='i' rx='10'/>"_qs));
+    auto *a = Find<TSVGRectangle>(*doc, u"a"_qs);
+    EXPECT_EQ(a->RX(), 5);
+    EXPECT_EQ(a->RY(), 5);
+    auto *b = Find<TSVGRectangle>(*doc, u"b"_qs);
+    EXPECT_EQ(b->RX(), 0);
+    EXPECT_EQ(b->RY(), 0);
+    auto *c = Find<TSVGRectangle>(*doc, u"c"_qs);
+    EXPECT_EQ(c->RX(), 20);
+    EXPECT_EQ(c->RY(), 10);
+    // A nested document holds the ids of its own elements.
+    auto *nested = Find<TSVGDocument>(*doc, u"v"_qs);
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(Find<TSVGCircle>(*nested, u"d"_qs)->GetBoundsRect(), TRectF(-20, -20, 40, 40));
+    // Without a view box a percentage is taken of the viewport's width.
+    EXPECT_EQ(Find<TSVGCircle>(*doc, u"e"_qs)->GetBoundsRect().width(), 20);
+    const TRectF line = Find<TSVGLine>(*doc, u"f"_qs)->GetBoundsRect();
+    EXPECT_EQ(line.left(), 10);
+    EXPECT_EQ(line.top(), 0);
+    EXPECT_EQ(line.right(), 0);
+    EXPECT_EQ(line.bottom(), 1);
+    EXPECT_EQ(Find<TSVGPolyline>(*doc, u"g"_qs)->Points(), (TCanvasPoints{{1, 2}, {3, 4}}));
+    EXPECT_EQ(Find<TSVGLine>(*doc, u"h"_qs)->GetBoundsRect(), TRectF(5, 5, 1, 1));
+    EXPECT_TRUE(Find<TSVGLine>(*doc, u"h"_qs)->GetShape()->IsEmpty());
+    EXPECT_TRUE(Find<TSVGEllipse>(*doc, u"i"_qs)->GetShape()->IsEmpty());
+}
+
+TEST(SvgShapes, OutlinesAndTheirClosing)
+{
+    auto doc = Load(Svg(100, 100, u"<polyline id='a' points='0 0 10 0 10 10'/><polygon id='b' points='0 0 10 0 10 10'/>"
+                                  u"<polyline id='c' points='0 0 10 0 0 0'/><circle id='d' cx='5' cy='5' r='5'/>"
+                                  u"<path id='e'/><path id='f' d='M0 0 L10 0' pathLength='50'/>"_qs));
+    const auto last = [&](const char16_t *Id) {
+        TCXPathData *shape = Find<TSVGGraphicElement>(*doc, QString::fromUtf16(Id))->GetShape();
+        return shape->Points(shape->Count() - 1).Kind;
+    };
+    EXPECT_EQ(last(u"a"), TPathPointKind::LineTo);
+    EXPECT_EQ(last(u"b"), TPathPointKind::Close);
+    EXPECT_EQ(last(u"c"), TPathPointKind::Close);
+    EXPECT_EQ(Find<TSVGCircle>(*doc, u"d"_qs)->GetShape()->GetBounds(), TRectF(0, 0, 10, 10));
+    auto *e = Find<TSVGPath>(*doc, u"e"_qs);
+    EXPECT_TRUE(e->GetShape()->IsEmpty());
+    EXPECT_EQ(e->LengthRatio(), 0);
+    auto *f = Find<TSVGPath>(*doc, u"f"_qs);
+    EXPECT_DOUBLE_EQ(f->LengthRatio(), 5);
+    EXPECT_DOUBLE_EQ(f->PathLength(), 50);
+}
+
+TEST(SvgShapes, WrittenAndReadBack)
+{
+    const QString body = u"<rect id='a' x='1' y='2' width='30' height='20' rx='4' ry='3'/>"
+                         u"<circle id='b' cx='5' cy='6' r='7'/><ellipse id='c' cx='1' cy='2' rx='3' ry='4'/>"
+                         u"<line id='d' x1='-3' y1='0' x2='8' y2='9'/><polygon id='e' points='1,2 3,4 5,6'/>"
+                         u"<path id='f' d='M1 2 L3 4 C5 6 7 8 9 10 Z'/><path id='g' d='M0 0 L3 4'/>"_qs;
+    auto doc = Load(Svg(100, 100, body));
+    // Reading the length of a path without pathLength does not make one appear in the text.
+    EXPECT_DOUBLE_EQ(Find<TSVGPath>(*doc, u"g"_qs)->PathLength(), 5);
+    const QString text = doc->SaveToText();
+    EXPECT_FALSE(text.contains(u"pathLength"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"x1=\"-3\""_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"y1="_qs)) << text.toStdString();
+    auto again = Load(text);
+    for (const char16_t *id : {u"a", u"b", u"c", u"d", u"e", u"f"}) {
+        auto *x = Find<TSVGGraphicElement>(*doc, QString::fromUtf16(id));
+        auto *y = Find<TSVGGraphicElement>(*again, QString::fromUtf16(id));
+        ASSERT_TRUE(y) << QString::fromUtf16(id).toStdString();
+        EXPECT_EQ(y->metaObject(), x->metaObject()) << QString::fromUtf16(id).toStdString();
+        EXPECT_EQ(y->GetBoundsRect(), x->GetBoundsRect()) << QString::fromUtf16(id).toStdString();
+        EXPECT_EQ(y->GetShape()->PointList(), x->GetShape()->PointList()) << QString::fromUtf16(id).toStdString();
+    }
+    EXPECT_EQ(Find<TSVGRectangle>(*again, u"a"_qs)->RY(), 3);
+}
