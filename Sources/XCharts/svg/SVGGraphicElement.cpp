@@ -75,6 +75,9 @@ void TSVGGraphicElement::SetOpacity(float Value)
 
 float TSVGGraphicElement::GetAbsoluteOpacity() const
 {
+    // A subtree drawn into a layer: the layer applies this opacity and the ones above.
+    if (FLayered)
+        return 1.0f;
     // An opacity taken from the parent is the parent's own, which the parent's factor counts.
     float result = FInherits.Contains(TSVGStyleProperty::ipOpacity) && GetGraphicParent() ? 1.0f : FOpacity;
     if (const TSVGGraphicElement *p = GetGraphicParent())

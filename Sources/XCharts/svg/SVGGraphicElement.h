@@ -211,6 +211,8 @@ protected:
     // the document; DrawShape paints (when allowed); DrawChildren; EndDraw tells the document
     // and restores the canvas, also when a step raises.
     virtual void DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    // The steps of DoDraw on Canvas as it is.
+    void DrawSteps(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     virtual bool BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     virtual bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     virtual void DrawChildren(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
@@ -241,8 +243,14 @@ protected:
     virtual float FillOpacity() const { return 1; }
     virtual float StrokeOpacity() const { return 1; }
 
+    // Containers with an opacity of their own below 1 draw their subtree into a transparent
+    // layer that is composited once, so overlapping children do not show through each other.
+    virtual bool DrawsInLayer() const;
+
     std::unique_ptr<TCanvasSaveState> FCanvasState;
     std::unique_ptr<TCXPathData> FShape;
+    // Set while the element's subtree is drawn into its layer: the layer applies its opacity.
+    bool FLayered = false;
 
     void Changed(TSVGElement *Sender) override;
     void EnabledChanged() override;

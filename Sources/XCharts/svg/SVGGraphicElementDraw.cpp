@@ -1,6 +1,7 @@
 // The drawing road of a graphic element: the element's transform in front of the incoming
 // matrix, the canvas prepared from the element's paints, the document asked, the shape painted,
 // the children drawn, the document told, the canvas restored.
+#include "Bitmap.h"
 #include "CXPathData.h"
 #include "Canvas.h"
 #include "SVGColors.h"
@@ -8,6 +9,7 @@
 #include "SVGGraphicElement.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <cmath>
 
 namespace {
@@ -112,10 +114,39 @@ TRectF TSVGGraphicElement::GetClipRect() const
 
 // ---- the steps ----
 
+bool TSVGGraphicElement::DrawsInLayer() const
+{
+    return Count() > 0 && !IsInherited(TSVGStyleProperty::ipOpacity) && FOpacity < 1
+           && (qobject_cast<const TSVGCustomGroup *>(this) || GetSVGType() == TSVGElementType::etUse);
+}
+
 void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
 {
     if (TSVGDocument *root = RootDocument(this))
         root->CountDrawnElement();
+    if (!DrawsInLayer() || Canvas->Width() <= 0 || Canvas->Height() <= 0 || FLayered) {
+        DrawSteps(aMatrix, Canvas, aRect);
+        return;
+    }
+    TBitmap layer(Canvas->Width(), Canvas->Height());
+    layer.Clear(0);
+    {
+        TCanvas layerCanvas(&layer);
+        layerCanvas.BeginScene();
+        layerCanvas.SetMatrix(Canvas->Matrix());
+        const QScopedValueRollback layered(FLayered, true);
+        DrawSteps(aMatrix, &layerCanvas, aRect);
+        layerCanvas.EndScene();
+    }
+    const TMatrix saved = Canvas->Matrix();
+    const auto back = qScopeGuard([&] { Canvas->SetMatrix(saved); });
+    Canvas->SetMatrix(TMatrix());
+    const TRectF whole(0, 0, layer.Width(), layer.Height());
+    Canvas->DrawBitmap(layer, whole, whole, FOpacity);
+}
+
+void TSVGGraphicElement::DrawSteps(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
     const TMatrix m = FMatrix * aMatrix;
     const bool allowed = BeginDraw(m, Canvas, aRect);
     const auto end = qScopeGuard([&] { EndDraw(m, Canvas, aRect); });

@@ -92,6 +92,19 @@ TEST(SvgDrawing, VetoedShapeStillDrawsChildrenAndEvents)
     EXPECT_EQ(drawn, (QStringList{u"a"_qs, u"g"_qs, u"b"_qs, doc->ID()}));
 }
 
+TEST(SvgDrawing, GroupOpacityIsAppliedOnceToTheWholeGroup)
+{
+    auto doc = Load(Svg(40, 10, u"<g opacity='0.5'><rect width='20' height='10'/><rect x='10' width='20' "
+                                u"height='10'/></g><rect x='32' width='8' height='10' opacity='0.5'/>"_qs));
+    const QImage image = Render(*doc, 40, 10);
+    const int alone = qAlpha(image.pixel(5, 5)), overlap = qAlpha(image.pixel(15, 5));
+    EXPECT_NEAR(alone, 128, 2);
+    EXPECT_EQ(overlap, alone);
+    // A leaf's own opacity still applies to it alone.
+    EXPECT_NEAR(qAlpha(image.pixel(35, 5)), 128, 2);
+    EXPECT_EQ(qAlpha(image.pixel(31, 5)), 0);
+}
+
 TEST(SvgDrawing, BakingFoldsTransformsIntoGeometry)
 {
     auto doc = Load(Svg(60, 20, u"<g id='g' transform='translate(5, 2)'><path id='p' transform='scale(2)' "
