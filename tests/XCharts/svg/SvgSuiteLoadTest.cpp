@@ -4,6 +4,7 @@
 // Every file saved as text reads back as the same tree with the same resolved values.
 #include "SVGDocument.h"
 #include "SVGKeptElements.h"
+#include "SvgSuite.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,23 +13,7 @@
 
 namespace {
 
-QString SuiteFolder()
-{
-    const QByteArray env = qgetenv("XS_SVG_SUITE");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    // Beside the project: ../shared/svg-suite from the source root, or from a folder above it
-    // for a checkout that lies deeper (a work tree).
-    QDir dir(QStringLiteral(XS_SOURCE_ROOT));
-    for (int up = 0; up < 3; ++up) {
-        const QString candidate = QDir::cleanPath(dir.absoluteFilePath(u"../shared/svg-suite"_qs));
-        if (QFileInfo(candidate).isDir())
-            return candidate;
-        if (!dir.cdUp())
-            break;
-    }
-    return QDir::cleanPath(QStringLiteral(XS_SOURCE_ROOT "/../shared/svg-suite"));
-}
+QString SuiteFolder() { return SvgSuiteFolder(); }
 
 int CountElements(const TSVGElement *Element)
 {

@@ -1,0 +1,264 @@
+// The conformance suite's cases drawn and measured against their reference pictures, one test per
+// feature folder. Each case is loaded under the scene's options (603), drawn antialiased with the
+// document's view matrix for (0, 0, W, H) into a transparent picture of the reference's size, and
+// measured: a pixel differs when a premultiplied channel differs by more than 32; a case passes
+// when at most 1 % of its pixels differ.
+//
+// suite-manifest.txt holds a line "category/feature/case state reason" per case: a pass case must
+// pass (and draw the same after a save and a reload), a fail or later case must not pass, and a
+// case the manifest lacks fails its folder. Cases that miss are written, with the reference and a
+// difference picture, under XS_SVG_OUTPUT. XS_SVG_SUITE_RECORD=<file> writes the states found
+// instead of checking them (the reasons are then to be filled in by hand).
+#include "Bitmap.h"
+#include "Canvas.h"
+#include "SVGDocument.h"
+#include "SvgSuite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TMeasure
+{
+    bool Passed = false;
+    double DifferingShare = 1;
+    QImage Difference;
+};
+
+QImage Premultiplied(const QImage &Image) { return Image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+TMeasure Measure(const QImage &Ours, const QImage &Reference)
+{
+    TMeasure m;
+    const QImage a = Premultiplied(Ours), b = Premultiplied(Reference);
+    if (a.size() != b.size())
+        return m;
+    m.Difference = QImage(a.size(), QImage::Format_ARGB32);
+    m.Difference.fill(Qt::white);
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                                    std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+            if (d > 32) {
+                ++differing;
+                m.Difference.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    }
+    const qint64 total = qint64(a.width()) * a.height();
+    m.DifferingShare = total ? double(differing) / double(total) : 0;
+    m.Passed = differing * 100 <= total;
+    return m;
+}
+
+QImage Draw(TSVGDocument &Doc, QSize Size)
+{
+    TBitmap bitmap(Size.width(), Size.height());
+    bitmap.Clear(0);
+    TCanvas canvas(&bitmap);
+    canvas.BeginScene();
+    Doc.Draw(&canvas, TRectF(0, 0, Size.width(), Size.height()));
+    canvas.EndScene();
+    return bitmap.Image();
+}
+
+// Ours for one file; a null picture when loading or drawing raised.
+QImage RenderFile(const QString &File, QSize Size, QString *Error, QString *Saved = nullptr)
+{
+    try {
+        TSVGDocument doc;
+        doc.SetOptions(SVGOptionsOf(SVGSceneOptions));
+        doc.LoadFromFile(File);
+        if (Saved)
+            *Saved = doc.SaveToText();
+        return Draw(doc, Size);
+    } catch (const std::exception &e) {
+        *Error = QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+QImage RenderText(const QString &Text, const QString &Folder, QSize Size)
+{
+    TSVGDocument doc;
+    doc.SetOptions(SVGOptionsOf(SVGSceneOptions));
+    doc.SetBaseFolder(Folder);
+    doc.LoadFromText(Text);
+    return Draw(doc, Size);
+}
+
+struct TManifestLine
+{
+    QString State;
+    QString Reason;
+};
+
+QString ManifestPath() { return QStringLiteral(XS_SOURCE_ROOT "/tests/XCharts/svg/suite-manifest.txt"); }
+
+QMap<QString, TManifestLine> ReadManifest()
+{
+    QMap<QString, TManifestLine> lines;
+    QFile file(ManifestPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return lines;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList parts = line.split(u' ');
+        if (parts.size() < 2)
+            continue;
+        lines.insert(parts[0], {parts[1], parts.mid(2).join(u' ')});
+    }
+    return lines;
+}
+
+// For recording only: the state a case is expected to get from what its text uses.
+TManifestLine Classify(const QString &Text, bool Passed)
+{
+    if (Passed)
+        return {u"pass"_qs, {}};
+    const auto has = [&](std::initializer_list<const char16_t *> Words) {
+        for (const char16_t *w : Words)
+            if (Text.contains(QString::fromUtf16(w)))
+                return true;
+        return false;
+    };
+    if (has({u"filter", u"<mask", u"mix-blend-mode", u"isolation", u"paint-order", u"context-fill",
+             u"context-stroke", u"transform-origin", u"image-rendering"}))
+        return {u"out"_qs, u"filters, masks, blending or paint order"_qs};
+    if (has({u"rgba(", u"hsl(", u"hsla(", u"transparent", u"icc-color", u"!important", u"@import", u"@media"}))
+        return {u"out"_qs, u"colour syntax or CSS beyond SVG 1.1"_qs};
+    if (has({u"<text", u"<tspan"}))
+        return {u"later"_qs, u"text (issue 75)"_qs};
+    if (has({u"Gradient", u"<pattern", u"marker", u"<image"}))
+        return {u"later"_qs, u"paint servers, markers or images (issue 74)"_qs};
+    if (has({u"<use", u"clip-path", u"<clipPath", u"<switch", u"systemLanguage"}))
+        return {u"later"_qs, u"use, clip paths or switch (issue 72)"_qs};
+    return {u"fail"_qs, u"?"_qs};
+}
+
+class SvgSuiteCases : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(SvgSuiteCases, CasesMatchTheirStates)
+{
+    const QString suite = SvgSuiteFolder();
+    ASSERT_TRUE(QDir(suite + u"/tests"_qs).exists())
+        << "the SVG conformance suite is missing: looked in " << suite.toStdString()
+        << " (set XS_SVG_SUITE to its folder)";
+    const QString feature = QString::fromLatin1(GetParam());
+    const QDir folder(suite + u"/tests/"_qs + feature);
+    if (!folder.exists()) {
+        std::cout << "the suite holds no folder " << feature.toStdString() << "; skipped\n";
+        GTEST_SKIP();
+    }
+    const QMap<QString, TManifestLine> manifest = ReadManifest();
+    const QByteArray recordTo = qgetenv("XS_SVG_SUITE_RECORD");
+    QStringList recorded;
+    const QString output = QStringLiteral(XS_SVG_OUTPUT "/") + feature;
+    int passed = 0, total = 0;
+
+    for (const QString &name : folder.entryList({u"*.svg"_qs}, QDir::Files, QDir::Name)) {
+        const QString base = name.chopped(4);
+        const QString key = feature + u'/' + base;
+        const QImage reference = QImage(folder.filePath(base + u".png"_qs));
+        if (reference.isNull())
+            continue;
+        ++total;
+        QString error, saved;
+        const QImage ours = RenderFile(folder.filePath(name), reference.size(), &error, &saved);
+        const TMeasure m = ours.isNull() ? TMeasure() : Measure(ours, reference);
+        passed += m.Passed;
+
+        if (!recordTo.isEmpty()) {
+            QFile f(folder.filePath(name));
+            f.open(QIODevice::ReadOnly);
+            const TManifestLine line =
+                manifest.contains(key) && manifest[key].State != u"pass" && manifest[key].Reason != u"?" && !m.Passed
+                    ? manifest[key]
+                    : Classify(QString::fromUtf8(f.readAll()), m.Passed);
+            recorded << (key + u' ' + line.State + (line.Reason.isEmpty() ? QString() : u' ' + line.Reason));
+            continue;
+        }
+
+        const auto keep = [&] {
+            QDir().mkpath(output);
+            if (!ours.isNull())
+                ours.save(output + u'/' + base + u"-ours.png"_qs);
+            reference.save(output + u'/' + base + u"-reference.png"_qs);
+            if (!m.Difference.isNull())
+                m.Difference.save(output + u'/' + base + u"-difference.png"_qs);
+        };
+        if (!manifest.contains(key)) {
+            ADD_FAILURE() << key.toStdString() << " has no line in suite-manifest.txt (it "
+                          << (m.Passed ? "passes" : "does not pass") << ")";
+            continue;
+        }
+        const QString state = manifest[key].State;
+        if (state == u"pass") {
+            if (!m.Passed) {
+                keep();
+                ADD_FAILURE() << key.toStdString() << " should pass: "
+                              << (ours.isNull() ? error.toStdString()
+                                                : QStringLiteral("%1 % of its pixels differ")
+                                                      .arg(m.DifferingShare * 100, 0, 'f', 2)
+                                                      .toStdString());
+                continue;
+            }
+            // What we write draws the same again.
+            QImage again;
+            try {
+                again = RenderText(saved, folder.path(), reference.size());
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << key.toStdString() << ": the saved text does not load: " << e.what();
+                continue;
+            }
+            if (again != Premultiplied(ours)) {
+                QDir().mkpath(output);
+                again.save(output + u'/' + base + u"-reloaded.png"_qs);
+                ADD_FAILURE() << key.toStdString() << ": saved and reloaded it draws other pixels";
+            }
+        } else if (m.Passed) {
+            ADD_FAILURE() << key.toStdString() << " is listed " << state.toStdString()
+                          << " but passes: list it as pass";
+        } else {
+            keep();
+        }
+    }
+    std::cout << feature.toStdString() << ": " << passed << " of " << total << " pass\n";
+    if (!recordTo.isEmpty()) {
+        QFile f(QString::fromLocal8Bit(recordTo));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text));
+        f.write((recorded.join(u'\n') + u'\n').toUtf8());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SvgSuiteCases,
+    ::testing::Values("shapes/rect", "shapes/circle", "shapes/ellipse", "shapes/line", "shapes/polyline",
+                      "shapes/polygon", "shapes/path", "painting/fill", "painting/fill-opacity", "painting/fill-rule",
+                      "painting/stroke", "painting/stroke-opacity", "painting/stroke-width", "painting/stroke-linecap",
+                      "painting/stroke-linejoin", "painting/stroke-miterlimit", "painting/stroke-dasharray",
+                      "painting/stroke-dashoffset", "painting/color", "painting/opacity", "painting/visibility",
+                      "painting/display", "painting/overflow", "structure/g", "structure/defs", "structure/transform",
+                      "structure/svg", "structure/style", "structure/style-attribute"),
+    [](const ::testing::TestParamInfo<const char *> &Info) {
+        std::string name = Info.param;
+        for (char &c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+} // namespace
