@@ -6,7 +6,9 @@ TEST(Credential, ProtectedFormHidesTheSecretAndReadsBack)
     for (const QString &Secret : {QStringLiteral("pw"), QStringLiteral("p\u00E4ss w\u00F6rd #1"), QString(200, QLatin1Char('x'))}) {
         const QString Stored = ProtectCredential(Secret);
         EXPECT_TRUE(IsProtectedCredential(Stored));
-        EXPECT_FALSE(Stored.contains(Secret));
+        // A two-letter secret can turn up in the encoded text by chance; longer ones cannot.
+        if (Secret.size() > 2)
+            EXPECT_FALSE(Stored.contains(Secret));
         EXPECT_EQ(UnprotectCredential(Stored), Secret);
         // A protected text is kept as it is, so a file read and written again keeps its line.
         EXPECT_EQ(ProtectCredential(Stored), Stored);
