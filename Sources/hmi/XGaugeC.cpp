@@ -40,8 +40,8 @@ TXGaugeC::TXGaugeC(TComponent *AOwner)
     FDsignImplObject->IDClearNeedRebuildProperty();
 
     FCenterStroke->SetThickness(1);
-    connect(FCenterFill, &TBrush::Changed, this, [this] { Repaint(); });
-    connect(FCenterStroke, &TBrush::Changed, this, [this] { Repaint(); });
+    FCenterFill->SetOnChanged([this] { Repaint(); });
+    FCenterStroke->SetOnChanged([this] { Repaint(); });
 }
 
 TXGaugeC::~TXGaugeC()

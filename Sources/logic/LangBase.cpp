@@ -27,12 +27,6 @@ void RepaintShown(TControl *Control)
         Control->Repaint();
 }
 
-void CopySharedPath(TPathData &Target, TPathData *Source)
-{
-    if (Source)
-        Target.Assign(Source);
-}
-
 template <class Fn>
 void ForEachLangChild(TFmxObject *Obj, Fn &&fn)
 {
@@ -44,8 +38,7 @@ void ForEachLangChild(TFmxObject *Obj, Fn &&fn)
 } // namespace
 
 TXLangBase::TXLangBase(TComponent *AOwner)
-    : TRectangle(AOwner), AddRectanglePathData(std::make_unique<TPathData>()),
-      FMovePointPath(std::make_unique<TPathData>())
+    : TRectangle(AOwner)
 {
     SetTabStop(false);
     SetCanFocus(false);
@@ -56,10 +49,6 @@ TXLangBase::TXLangBase(TComponent *AOwner)
     Padding()->SetLeft(2);
     Padding()->SetRight(2);
     Stroke()->SetColor(0x60000000);
-    if (const TSharedDrawing *shared = SharedDrawing()) {
-        CopySharedPath(*AddRectanglePathData, shared->LeftArrowMark);
-        CopySharedPath(*FMovePointPath, shared->DoubleChevronMark);
-    }
     FResultValue = QStringLiteral("0");
 }
 
@@ -489,20 +478,23 @@ static void PaintHandle(TCanvas *Canvas, const TPathData &Glyph, const TRectF &B
     Canvas->DrawPath(path, 0.4, shared->RungStroke);
 }
 
+// The handles draw the shared marks themselves: an element keeps no copy of them.
 void TXLangBase::DrawRungAddPoint()
 {
-    if (!FShowExpands || !SharedDrawing())
+    const TSharedDrawing *shared = SharedDrawing();
+    if (!FShowExpands || !shared || !shared->LeftArrowMark)
         return;
     const TRectF box = TRectF(0, Height() - 14, 14, 14).adjusted(3, 3, -3, -3).translated(2, -1);
-    PaintHandle(Canvas(), *AddRectanglePathData, box, SharedDrawing()->RungAddFill);
+    PaintHandle(Canvas(), *shared->LeftArrowMark, box, shared->RungAddFill);
 }
 
 void TXLangBase::DrawRungMovePoint()
 {
-    if (!FShowExpands || !SharedDrawing())
+    const TSharedDrawing *shared = SharedDrawing();
+    if (!FShowExpands || !shared || !shared->DoubleChevronMark)
         return;
     const TRectF box = TRectF(Width() - 20, 0, 20, Height()).adjusted(4, 4, -4, -4);
-    PaintHandle(Canvas(), *FMovePointPath, box, SharedDrawing()->RungMoveFill);
+    PaintHandle(Canvas(), *shared->DoubleChevronMark, box, shared->RungMoveFill);
 }
 
 // --- TXLangCalcBase

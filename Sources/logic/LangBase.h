@@ -123,8 +123,6 @@ protected:
     void AfterPaint() override;
 
     TDesignImplClass *FDsignImplObject = nullptr;
-    std::unique_ptr<TPathData> AddRectanglePathData;
-    std::unique_ptr<TPathData> FMovePointPath;
 
 private:
     void TrackWait(TXLangBase *Child);

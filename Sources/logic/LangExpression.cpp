@@ -222,10 +222,10 @@ void TXLangBracket::AfterPaint()
     Padding()->SetRight(14);
     TXLangBase::AfterPaint();
     const TSharedDrawing *shared = SharedDrawing();
-    if (!ShowExpands() || !Canvas() || !shared || AddRectanglePathData->IsEmpty())
+    if (!ShowExpands() || !Canvas() || !shared || !shared->LeftArrowMark || shared->LeftArrowMark->IsEmpty())
         return;
     TPathData path;
-    path.Assign(AddRectanglePathData.get());
+    path.Assign(shared->LeftArrowMark);
     const TRectF box = TRectF(Width() - 14, 0, 14, 14).adjusted(3, 3, -3, -3).translated(-2, 3);
     path.FitToSize(box.width(), box.height());
     path.Translate(box.left(), box.top());

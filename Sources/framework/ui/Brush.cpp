@@ -7,7 +7,7 @@
 TRadialTransform::TRadialTransform(QObject *Owner)
     : TPersistent(Owner), m_center(new TPosition(this, {0.5, 0.5}))
 {
-    connect(m_center, &TPosition::Changed, this, &TRadialTransform::Changed);
+    m_center->SetOnChanged([this] { emit Changed(); });
 }
 
 void TGradientPoint::SetColor(TAlphaColor Value)
@@ -40,15 +40,25 @@ TGradient::TGradient(QObject *Owner)
     : TPersistent(Owner),
       m_points(new TGradientPoints(this)),
       m_start(new TPosition(this, {0, 0})),
-      m_stop(new TPosition(this, {0, 1})),
-      m_radial(new TRadialTransform(this))
+      m_stop(new TPosition(this, {0, 1}))
 {
     m_points->Add(0xFF000000, 0);
     m_points->Add(0xFFFFFFFF, 1);
     connect(m_points, &TGradientPoints::Changed, this, &TGradient::Changed);
-    connect(m_start, &TPosition::Changed, this, &TGradient::Changed);
-    connect(m_stop, &TPosition::Changed, this, &TGradient::Changed);
-    connect(m_radial, &TRadialTransform::Changed, this, &TGradient::Changed);
+    m_start->SetOnChanged([this] { Emit(); });
+    m_stop->SetOnChanged([this] { Emit(); });
+}
+
+// Most gradients are linear: the radial centre is made on first use (reading it meanwhile gives
+// the default, the middle of the box).
+TRadialTransform *TGradient::RadialTransform() const
+{
+    if (!m_radial) {
+        auto *self = const_cast<TGradient *>(this);
+        m_radial = new TRadialTransform(self);
+        connect(m_radial, &TRadialTransform::Changed, self, &TGradient::Changed);
+    }
+    return m_radial;
 }
 
 void TGradient::SetStyle(TGradientStyle Value)
@@ -95,15 +105,24 @@ void TGradient::SetColor1(TAlphaColor Value)
 void TGradient::SetTwoColors(TAlphaColor Color, TAlphaColor Color1)
 {
     m_points->BeginUpdate();
-    m_points->Clear();
-    m_points->Add(Color, 0);
-    m_points->Add(Color1, 1);
+    if (m_points->Count() == 2) {
+        // Two stops already: they take the colours and the ends in place.
+        m_points->Points(0)->SetColor(Color);
+        m_points->Points(0)->SetOffset(0);
+        m_points->Points(1)->SetColor(Color1);
+        m_points->Points(1)->SetOffset(1);
+    } else {
+        m_points->Clear();
+        m_points->Add(Color, 0);
+        m_points->Add(Color1, 1);
+    }
     m_points->EndUpdate();
 }
 
 QPointF TGradient::RadialCenter(const TRectF &R) const
 {
-    return {R.left() + m_radial->RotationCenter()->X() * R.width(), R.top() + m_radial->RotationCenter()->Y() * R.height()};
+    const TPointF centre = m_radial ? m_radial->RotationCenter()->Point() : TPointF(0.5, 0.5);
+    return {R.left() + centre.x() * R.width(), R.top() + centre.y() * R.height()};
 }
 
 QGradient TGradient::ToQGradient(const TRectF &R) const
@@ -136,7 +155,10 @@ void TGradient::Assign(const TPersistent *Source)
         m_points->Assign(g->m_points);
         m_start->Assign(g->m_start);
         m_stop->Assign(g->m_stop);
-        m_radial->Assign(g->m_radial);
+        if (g->m_radial)
+            RadialTransform()->Assign(g->m_radial);
+        else if (m_radial)
+            m_radial->RotationCenter()->SetPoint({0.5, 0.5});
     } else {
         TPersistent::Assign(Source);
         return;

@@ -89,8 +89,8 @@ public:
     void SetStartPosition(TPosition *Value) { m_start->Assign(Value); }
     TPosition *StopPosition() const { return m_stop; }
     void SetStopPosition(TPosition *Value) { m_stop->Assign(Value); }
-    TRadialTransform *RadialTransform() const { return m_radial; }
-    void SetRadialTransform(TRadialTransform *Value) { m_radial->Assign(Value); }
+    TRadialTransform *RadialTransform() const;
+    void SetRadialTransform(TRadialTransform *Value) { RadialTransform()->Assign(Value); }
 
     // Replaces the stops by two: Color at 0 and Color1 at 1.
     void SetTwoColors(TAlphaColor Color, TAlphaColor Color1);
@@ -112,7 +112,7 @@ private:
     TGradientStyle m_style = TGradientStyle::Linear;
     TPosition *m_start;
     TPosition *m_stop;
-    TRadialTransform *m_radial;
+    mutable TRadialTransform *m_radial = nullptr;
 };
 
 class TBrushBitmap : public TPersistent

@@ -37,13 +37,27 @@ void TFont::SetStyle(TFontStyles Value)
 
 QFont TFont::ToQFont() const
 {
+    // Thousands of labels share a few fonts: the last one made on this thread is handed out again
+    // (a copy of a QFont shares its data).
+    struct TLastFont
+    {
+        QString Family;
+        int PixelSize = 0;
+        TFontStyles Style;
+        QFont Font;
+    };
+    thread_local TLastFont last;
+    const int pixelSize = std::max(1, int(std::lround(m_size)));
+    if (last.PixelSize == pixelSize && last.Style == m_style && last.Family == m_family)
+        return last.Font;
     QFont f(m_family);
-    f.setPixelSize(std::max(1, int(std::lround(m_size))));
+    f.setPixelSize(pixelSize);
     f.setBold(m_style.Contains(TFontStyle::fsBold));
     f.setItalic(m_style.Contains(TFontStyle::fsItalic));
     f.setUnderline(m_style.Contains(TFontStyle::fsUnderline));
     f.setStrikeOut(m_style.Contains(TFontStyle::fsStrikeOut));
     f.setHintingPreference(QFont::PreferNoHinting);
+    last = {m_family, pixelSize, m_style, f};
     return f;
 }
 
