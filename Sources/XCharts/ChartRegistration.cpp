@@ -3,6 +3,7 @@
 #include "CXBarChart.h"
 #include "CXCanvasHelper.h"
 #include "CXChart.h"
+#include "CXCandleStickChart.h"
 #include "CXChartFunction.h"
 #include "CXChartPanel.h"
 #include "CXEQChart.h"
@@ -83,6 +84,19 @@ void RegisterChartClasses()
     RegisterChartClass<TCXBarChart>();
     RegisterChartClass<TCXEQChart>();
     RegisterChartClass<TCXSparseBarChart>();
+    RegisterChartClass<TCXHighLowAverageChart>();
+    RegisterChartClass<TCXCandleStickChart>();
+    RegisterClasses<TCXCandleStickGraphic, TCXFMXHighLowAverageChartFunction>();
+    RegisterPropertyDefaults(&TCXHighLowAverageChart::staticMetaObject, {{"AverageLinePct", 30},
+                                                                         {"Style", QStringLiteral("hlaBar")},
+                                                                         {"BarSizePct", 70},
+                                                                         {"Orientation", QStringLiteral("boVertical")}});
+    RegisterPropertyDefaults(&TCXCandleStickChart::staticMetaObject,
+                             {{"Style", QStringLiteral("csCandleStickHighLow")},
+                              {"Options", QStringLiteral("[coShowInLegend, coAllowSingleValue, coLabelEachPoint]")},
+                              {"UpShape.Brush.Color", 0xFF008000u},
+                              {"DownShape.Brush.Color", 0xFFFF0000u}});
+    RegisterPropertyDefault(&TCXCandleStickGraphic::staticMetaObject, "Style", QStringLiteral("bsRectangle"));
     RegisterClasses<TCXGuideChartBrush, TCXGuideChartPen>();
     RegisterPropertyDefault(&TCXArrowChart::staticMetaObject, "Options",
                             QStringLiteral("[coColorEachPoint, coShowInLegend, coAllowSingleValue, coLabelEachPoint, "

@@ -1,0 +1,171 @@
+// High-low-average and candle-stick series: the values' ordering rules and adds, the average
+// ticks, the candle geometry and colours, and the high-low-average function feeding a candle
+// chart in a panel.
+#include "CXCandleStickChart.h"
+#include "CXChartPanel.h"
+#include "CXLineChart.h"
+#include "ChartFrame.h"
+#include "RecordingCanvas.h"
+#include "Render.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+const TRectF Plot(0, 0, 500, 500);
+
+TEST(HighLowAverageChart, SettersKeepLowAverageHighInOrder)
+{
+    TCXHighLowAverageChart chart;
+    TCXHighLowAverageChartValue *v = chart.Values()->Add(1, 5, 12, 8);
+    EXPECT_EQ(v->Average(), 5);
+    EXPECT_EQ(v->High(), 12);
+    EXPECT_EQ(v->Low(), 5) << "High and Low widen to take the average in";
+    EXPECT_EQ(chart.Values()->Add(2, 10, 4)->Average(), 7);
+
+    v->SetAverage(8);
+    v->SetHigh(6);
+    EXPECT_EQ(std::tuple(v->Low(), v->Average(), v->High()), std::tuple(5.0, 6.0, 6.0));
+    v->SetLow(9);
+    EXPECT_EQ(std::tuple(v->Low(), v->Average(), v->High()), std::tuple(9.0, 9.0, 9.0));
+    // The value axis spans every high and low.
+    EXPECT_EQ(chart.Values()->MaxValues(1), 10);
+    EXPECT_EQ(chart.Values()->MinValues(1), 4);
+
+    chart.SetBarSizePct(70);
+    EXPECT_DOUBLE_EQ(chart.AverageTickLength(14), 3);
+    chart.SetAverageLinePct(0);
+    EXPECT_DOUBLE_EQ(chart.AverageTickLength(14), 2);
+}
+
+TEST(HighLowAverageChart, TheFunctionReducesEachPeriod)
+{
+    EXPECT_EQ(TCXFMXHighLowAverageChartFunction::HighLowAverageOpenClose({3, 1, 4, 1, 5}),
+              (TCXChartValueTypeArray{5, 1, 2.8, 5, 3}));
+
+    struct Case
+    {
+        TCXHiLoAvgChartFunctionType Type;
+        QList<double> Values;
+        double High, Low, Average, Close, Open;
+    };
+    using T = TCXHiLoAvgChartFunctionType;
+    const Case cases[] = {
+        {T::hlaHighLowAverageOpenClose, {3, 1, 4, 1, 5}, 5, 1, 2.8, 5, 3},
+        {T::hlaHighLow, {3, 1, 4, 1, 5}, 5, 1, 3, 5, 1},
+        {T::hlaHighLowMedian, {3, 1, 4, 1, 5}, 5, 1, 3, 5, 1},
+        {T::hlaMeanStdDev, {7}, 7, 7, 7, 7, 7},
+    };
+    for (const Case &c : cases) {
+        TCXLineChart source;
+        TCXCandleStickChart target;
+        for (int i = 0; i < c.Values.size(); ++i)
+            source.Values()->Add(i, c.Values[i]);
+        TCXFMXHighLowAverageChartFunction function;
+        function.SetPeriod(TCXChartFunctionPeriod::cfpEntire);
+        function.SetHiLoFunctionType(c.Type);
+        function.SetTargetChart(&target);
+        function.SetSourceChart(&source);
+        ASSERT_EQ(target.Values()->Count(), 1) << int(c.Type);
+        const TCXCandleStickChartValue *v = target.Values()->Items(0);
+        EXPECT_EQ(std::tuple(v->High(), v->Low(), v->Average(), v->Close(), v->Open()),
+                  std::tuple(c.High, c.Low, c.Average, c.Close, c.Open))
+            << int(c.Type);
+    }
+
+    // Fewer than three numbers add nothing.
+    TCXHighLowAverageChart target;
+    TCXFMXHighLowAverageChartFunction function;
+    function.AddValue(&target, TCXChartValueTypeArray{1, 2});
+    EXPECT_EQ(target.Values()->Count(), 0);
+}
+
+TEST(CandleStickChart, AddsDefaultsAndTheBodyAndWicksOfOneValue)
+{
+    TCXCandleStickChart chart;
+    EXPECT_EQ(chart.CandleStyle(), TCandleStickStyle::csCandleStickHighLow);
+    EXPECT_EQ(chart.UpShape()->Brush()->Color(), 0xFF008000u);
+    EXPECT_EQ(chart.DownShape()->Brush()->Color(), 0xFFFF0000u);
+    EXPECT_FALSE(chart.Options().Contains(TChartOption::coColorEachPoint));
+
+    TCXCandleStickChartValue *a = chart.Values()->Add(1, 5, 9, 7, 6);
+    EXPECT_EQ(std::tuple(a->High(), a->Low(), a->Average()), std::tuple(9.0, 5.0, 6.5));
+    chart.Values()->Add(2, 7, 7, 7, 7);
+    TCXCandleStickChartValue *c = chart.Values()->Add(3, 9, 10, 8);
+    EXPECT_EQ(c->Open(), 7) << "opens at the last close";
+    EXPECT_EQ(c->Low(), 7);
+    c->SetClose(20);
+    EXPECT_EQ(c->High(), 20);
+
+    // Open 10, Close 12, High 15, Low 8 on axes of 0..20 over 500 pixels (25 per unit).
+    TCXCandleStickChart one;
+    one.UpShape()->Pen()->SetColor(0xFF112233);
+    one.Values()->Add(10, 10, 12, 15, 8);
+    FixedAxes(one, 20);
+    TRecordingCanvas canvas(500, 500);
+    one.Draw(canvas, Plot);
+    const std::vector<TCanvasCall> bodies = canvas.CallsOf("FillRect");
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].FillColor(), 0xFF008000u);
+    EXPECT_NEAR(bodies[0].Rect.top(), 500 - 12 * 25, 1e-3);
+    EXPECT_NEAR(bodies[0].Rect.bottom(), 500 - 10 * 25, 1e-3);
+    const std::vector<TCanvasCall> wicks = canvas.CallsOf("DrawLine");
+    ASSERT_EQ(wicks.size(), 2u);
+    EXPECT_NEAR(wicks[0].Points[0].y(), 500 - 15 * 25, 1e-3);
+    EXPECT_NEAR(wicks[0].Points[1].y(), 500 - 12 * 25, 1e-3);
+    EXPECT_NEAR(wicks[1].Points[0].y(), 500 - 8 * 25, 1e-3);
+    EXPECT_NEAR(wicks[1].Points[1].y(), 500 - 10 * 25, 1e-3);
+    EXPECT_EQ(wicks[0].StrokeColor(), 0xFF112233u);
+
+    // Each point's colour fills the body; the pen stays the up shape's.
+    one.SetOptions(one.Options() + TChartOptions{TChartOption::coColorEachPoint});
+    one.Values()->Items(0)->SetColor(0xFF0000FF);
+    canvas.ClearCalls();
+    one.Draw(canvas, Plot);
+    ASSERT_EQ(canvas.CallsOf("FillRect").size(), 1u);
+    EXPECT_EQ(canvas.CallsOf("FillRect")[0].FillColor(), 0xFF0000FFu);
+    EXPECT_EQ(canvas.CallsOf("DrawLine")[0].StrokeColor(), 0xFF112233u);
+}
+
+bool Near(QRgb A, TAlphaColor B)
+{
+    const QColor a = QColor::fromRgba(A), b = QColor::fromRgba(B);
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+}
+
+TEST(CandleStickChart, DailyValuesOfALineBecomeCandlesInAPanel)
+{
+    const double day = EncodeDate(2024, 3, 4).Value;
+    TCXChartPanel panel;
+    panel.SetSize(500, 400);
+    panel.Legend()->SetVisible(false);
+    TCXLineChart source;
+    TCXCandleStickChart candles;
+    candles.SetPanel(&panel);
+    const QList<QPair<double, double>> readings = {
+        {day + 0.3, 10}, {day + 0.5, 12}, {day + 0.7, 14},    // rising
+        {day + 1.3, 14}, {day + 1.5, 11}, {day + 1.7, 9},     // falling
+        {day + 2.3, 9},  {day + 2.7, 13}};                    // rising
+    for (const auto &[x, y] : readings)
+        source.Values()->Add(x, y);
+    TCXFMXHighLowAverageChartFunction function;
+    function.SetPeriod(TCXChartFunctionPeriod::cfpDay);
+    function.SetTargetChart(&candles);
+    function.SetSourceChart(&source);
+    ASSERT_EQ(candles.Values()->Count(), 3);
+
+    // A new reading on a new day shows at once.
+    source.Values()->Add(day + 3.5, 6);
+    source.Values()->Add(day + 3.6, 5);
+    ASSERT_EQ(candles.Values()->Count(), 4);
+
+    const QImage image = RenderControl(&panel, 1, 0xFFFFFFFF).convertToFormat(QImage::Format_ARGB32);
+    const TAlphaColor expected[] = {0xFF008000, 0xFFFF0000, 0xFF008000, 0xFFFF0000};
+    for (int i = 0; i < 4; ++i) {
+        const TCXCandleStickChartValue *v = candles.Values()->Items(i);
+        const double x = panel.BottomAxis()->AxisToPixel(v->X());
+        const double y = panel.LeftAxis()->AxisToPixel((v->Open() + v->Close()) / 2);
+        EXPECT_TRUE(Near(image.pixel(int(x), int(y)), expected[i])) << i << ": " << std::hex << image.pixel(int(x), int(y));
+    }
+}
+
+} // namespace
