@@ -41,24 +41,29 @@ void RegisterSceneChartClasses()
 {
     const QStringList noChildren{QStringLiteral("<No>")};
     RegisterDesignClass<TXChartPanel>(DesignInfo(QStringLiteral("Chart Panel"),
-                                                 {QStringLiteral("TXPieChart"), QStringLiteral("TXLineChart"),
-                                                  QStringLiteral("TXBarChart"), QStringLiteral("TXAreaChart")}));
+                                                 {QStringLiteral("TXPieChart"), QStringLiteral("TXPathChart"),
+                                                  QStringLiteral("TXLineChart"), QStringLiteral("TXBarChart"),
+                                                  QStringLiteral("TXAreaChart")}));
     RegisterDesignClass<TXLineChart>(DesignInfo(QStringLiteral("Line Chart")));
     RegisterDesignClass<TXAreaChart>(DesignInfo(QStringLiteral("Area Chart")));
     RegisterDesignClass<TXPieChart>(DesignInfo(QStringLiteral("Pie Chart")));
+    RegisterDesignClass<TXPathChart>(DesignInfo(QStringLiteral("Path Chart")));
     RegisterDesignClass<TXBarChart>(DesignInfo(QStringLiteral("Bar Chart")));
     RegisterDesignClass<TXLineChartTag>(DesignInfo(QStringLiteral("Line Chart Tag"), noChildren,
                                                    {QStringLiteral("TXLineChart"), QStringLiteral("TXAreaChart")}));
     RegisterDesignClass<TXPieChartTag>(
         DesignInfo(QStringLiteral("Pie Chart Tag"), noChildren, {QStringLiteral("TXPieChart")}));
+    RegisterDesignClass<TXPathChartTag>(
+        DesignInfo(QStringLiteral("Path Chart Tag"), noChildren, {QStringLiteral("TXPathChart")}));
     RegisterDesignClass<TXBarChartTag>(
         DesignInfo(QStringLiteral("Bar Chart Tag"), noChildren, {QStringLiteral("TXBarChart")}));
     RegisterPropertyDefaults(&TXChartPanel::staticMetaObject, {{"TabStop", false}});
     for (const QMetaObject *chart : {&TXLineChart::staticMetaObject, &TXAreaChart::staticMetaObject,
-                                     &TXPieChart::staticMetaObject, &TXBarChart::staticMetaObject})
+                                     &TXPieChart::staticMetaObject, &TXBarChart::staticMetaObject,
+                                     &TXPathChart::staticMetaObject})
         RegisterPropertyDefaults(chart, {{"TabStop", false}, {"ClipChildren", true}});
     for (const QMetaObject *tag : {&TXLineChartTag::staticMetaObject, &TXPieChartTag::staticMetaObject,
-                                   &TXBarChartTag::staticMetaObject})
+                                   &TXBarChartTag::staticMetaObject, &TXPathChartTag::staticMetaObject})
         RegisterPropertyDefaults(tag, {{"TabStop", false}});
 }
 

@@ -242,3 +242,33 @@ TCXChartValue *TXBarChartTag::AppendSample(TCXChartValues *Values, int N)
         return nullptr;
     return values->Add(FValue, QStringLiteral("p") + NumberText(N + 1), 0, -1);
 }
+
+// ---- TXPathChartTag ----
+
+const QString TXPathChartTag::SamplePath = QStringLiteral(
+    "M27.93,25.34 C27.64,25.68 27.29,25.85 26.88,25.85 C26.23,25.85 25.67,25.72 25.19,25.44  C24.70,25.16 "
+    "24.44,24.80 24.40,24.38 C23.75,24.53 23.06,24.60 22.34,24.60 C20.87,24.60  19.61,24.32 18.56,23.76 "
+    "C17.52,23.20 17,22.52 17,21.73 C17,20.94 17.52,20.26 18.56,19.70  C19.61,19.14 20.87,18.86 22.34,18.86 "
+    "C23.83,18.86 25.09,19.14 26.13,19.70 C27.18,20.26 27.70,20.94  27.70,21.73 C27.70,22.49 27.22,23.14 "
+    "26.25,23.69 C26.24,23.75 26.24,23.82 26.24,23.88 C26.24,24.29  26.39,24.62 26.71,24.88 C27.03,25.14 "
+    "27.43,25.30 27.93,25.34 Z");
+
+TXPathChartTag::TXPathChartTag(TComponent *AOwner) : TXCustomChartTag(AOwner, std::make_unique<TCXPathChartValue>())
+{
+    if (!IsDesignerProgram())
+        return;
+    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+}
+
+TCXChartValue *TXPathChartTag::AppendSample(TCXChartValues *Values, int N)
+{
+    auto *values = qobject_cast<TCXPathChartValues *>(Values);
+    if (!values)
+        return nullptr;
+    TCXPathChartValue *value = values->Add(SamplePath, QStringLiteral("v") + NumberText(N + 1), 0);
+    value->SetX(10.0 * N);
+    value->SetY(FValue);
+    value->SetWidth(20);
+    value->SetHeight(20);
+    return value;
+}

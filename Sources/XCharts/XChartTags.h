@@ -15,6 +15,7 @@
 // UI thread only (script and logic writes arrive through the dispatcher).
 #include "CXBarChart.h"
 #include "CXLineChart.h"
+#include "CXPathChart.h"
 #include "CXPieChart.h"
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
@@ -159,6 +160,25 @@ public:
 
     TCXBarChartValue *ValuePoint() const { return qobject_cast<TCXBarChartValue *>(ChartValue()); }
     void SetValuePoint(TCXBarChartValue *Value) { BindChartValue(Value); }
+
+protected:
+    TCXChartValue *AppendSample(TCXChartValues *Values, int N) override;
+};
+
+class TXPathChartTag : public TXCustomChartTag
+{
+    Q_OBJECT
+    Q_PROPERTY(TCXPathChartValue *ValuePoint READ ValuePoint WRITE SetValuePoint)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+public:
+    // The sample shape: a speech bubble about 11 x 7 units.
+    static const QString SamplePath;
+
+    Q_INVOKABLE explicit TXPathChartTag(TComponent *AOwner = nullptr);
+
+    TCXPathChartValue *ValuePoint() const { return qobject_cast<TCXPathChartValue *>(ChartValue()); }
+    void SetValuePoint(TCXPathChartValue *Value) { BindChartValue(Value); }
 
 protected:
     TCXChartValue *AppendSample(TCXChartValues *Values, int N) override;

@@ -227,3 +227,21 @@ void TXBarChart::Paint()
     TCXBarChart::Paint();
     PaintDesign();
 }
+
+TXPathChart::TXPathChart(TComponent *AOwner)
+    : TCXPathChart(AOwner),
+      TXSceneChartDesign(this, &TXPathChartTag::staticMetaObject, QStringLiteral("Add Path Tag"), true)
+{
+}
+
+void TXPathChart::Loaded()
+{
+    TCXPathChart::Loaded();
+    BindTags();
+}
+
+void TXPathChart::Paint()
+{
+    TCXPathChart::Paint();
+    PaintDesign();
+}

@@ -1,5 +1,5 @@
 #pragma once
-// The scene charts: line, area, pie and bar series as objects of a scheme. A scene chart keeps no
+// The scene charts: line, area, pie, path and bar series as objects of a scheme. A scene chart keeps no
 // values in the project: each of its child tags (XChartTags.h) carries one, and at the end of
 // loading the chart adds one value per tag, in child order, and binds the tag to it. A line or
 // area chart then holds them sorted by X (stably: tags of equal X keep their order).
@@ -11,6 +11,7 @@
 // UI thread only.
 #include "CXBarChart.h"
 #include "CXLineChart.h"
+#include "CXPathChart.h"
 #include "CXPieChart.h"
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
@@ -184,6 +185,34 @@ class TXBarChart : public TCXBarChart, public TXSceneChartDesign
     Q_PROPERTY(TStrokeBrush *Pen READ Pen WRITE SetPen)
 public:
     Q_INVOKABLE explicit TXBarChart(TComponent *AOwner = nullptr);
+    void Loaded() override;
+
+protected:
+    void Paint() override;
+};
+
+class TXPathChart : public TCXPathChart, public TXSceneChartDesign
+{
+    Q_OBJECT
+    Q_INTERFACES(IDesignInterface)
+    Q_PROPERTY(TXChartPanel *ChartPanel READ ChartPanel WRITE SetChartPanel)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(quint32 FontColor READ FontColor WRITE SetFontColor)
+    Q_PROPERTY(bool ValueLabelShow READ ValueLabelShow WRITE SetValueLabelShow)
+    Q_PROPERTY(QString ValueLabelFormat READ ValueLabelFormat WRITE SetValueLabelFormat)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(CXTypes::TCXColorScheme ColorScheme READ ColorScheme WRITE SetColorScheme)
+    Q_PROPERTY(CXChartTypes::TCXLegendTextStyle ValueLabelStyle READ ValueLabelStyle WRITE SetValueLabelStyle)
+    Q_PROPERTY(TControlSize *Size READ Size WRITE SetSize)
+    Q_PROPERTY(double Opacity READ Opacity WRITE SetOpacity)
+    Q_PROPERTY(TChartOptions Options READ Options WRITE SetOptions)
+    Q_PROPERTY(CXChartTypes::THorizontalAxis HorizAxis READ HorizAxis WRITE SetHorizAxis)
+    Q_PROPERTY(CXChartTypes::TVerticalAxis VertAxis READ VertAxis WRITE SetVertAxis)
+    Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
+public:
+    Q_INVOKABLE explicit TXPathChart(TComponent *AOwner = nullptr);
     void Loaded() override;
 
 protected:

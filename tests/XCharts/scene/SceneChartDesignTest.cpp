@@ -61,7 +61,8 @@ TEST(SceneChartDesign, RegistrationsCaptionsAndNesting)
     const QList<std::pair<const char *, const char *>> captions = {
         {"TXChartPanel", "Chart Panel"}, {"TXLineChart", "Line Chart"},         {"TXAreaChart", "Area Chart"},
         {"TXPieChart", "Pie Chart"},     {"TXLineChartTag", "Line Chart Tag"}, {"TXPieChartTag", "Pie Chart Tag"},
-        {"TXBarChart", "Bar Chart"},     {"TXBarChartTag", "Bar Chart Tag"}};
+        {"TXBarChart", "Bar Chart"},     {"TXBarChartTag", "Bar Chart Tag"},   {"TXPathChart", "Path Chart"},
+        {"TXPathChartTag", "Path Chart Tag"}};
     for (const auto &[cls, caption] : captions)
         EXPECT_EQ(ClassCaptionMap()->Values(QString::fromLatin1(cls)), QString::fromLatin1(caption)) << cls;
     EXPECT_TRUE(IsNestingAllowed(QStringLiteral("TXChartPanel"), QStringLiteral("TXLineChart")));
@@ -90,7 +91,7 @@ TEST(SceneChartDesign, ThePanelsPopupOffersItsChartsAndANewPanelGetsTheGoldenrod
     for (auto *menu : ChildrenOf<TPopUpMenuForm>(&window))
         for (int i = 0; i < menu->ListBox()->Count(); ++i)
             texts << menu->ListBox()->ListItems(i)->Text();
-    EXPECT_EQ(texts, (QStringList{"Pie Chart.", "Line Chart.", "Bar Chart.", "Area Chart."}));
+    EXPECT_EQ(texts, (QStringList{"Pie Chart.", "Path Chart.", "Line Chart.", "Bar Chart.", "Area Chart."}));
 
     float w = 20, h = 10;
     panel->IDCheckSize(w, h);
@@ -204,6 +205,21 @@ TEST(SceneChartDesign, TheButtonAddsNumberedTagsWithSampleValues)
     EXPECT_EQ(bars->Values()->Items(0)->Caption(), QStringLiteral("p1"));
     EXPECT_EQ(bars->Values()->Items(0)->ImageIndex(), -1);
     EXPECT_EQ(ChildrenOf<TXBarChartTag>(bars)[0]->Name(), QStringLiteral("BarChartTag1"));
+
+    // A path tag's sample is the speech bubble, 20 x 20 at X = 10 n and Y = its value.
+    auto *paths = new TXPathChart(&scheme);
+    paths->SetParent(&scheme);
+    paths->Values()->Add(TXPathChartTag::SamplePath, QStringLiteral("first"));
+    paths->WizardButtonClick();
+    ASSERT_EQ(paths->Values()->Count(), 2);
+    TCXPathChartValue *shape = ChildrenOf<TXPathChartTag>(paths)[0]->ValuePoint();
+    ASSERT_EQ(shape, paths->Values()->Items(1));
+    EXPECT_EQ(shape->Caption(), QStringLiteral("v2"));
+    const double drawn = ChildrenOf<TXPathChartTag>(paths)[0]->ValueNumber();
+    EXPECT_EQ(std::tuple(shape->X(), shape->Y(), shape->Width(), shape->Height()), std::tuple(10.0, drawn, 20.0, 20.0));
+    const TRectF bubble = shape->Data()->GetBounds();
+    EXPECT_NEAR(bubble.width(), 10.93, 0.01);
+    EXPECT_NEAR(bubble.height(), 6.99, 0.01);
 }
 
 TEST(SceneChartDesign, TagTypeShowsTheScopeSettingsAndDeletingATagRemovesExactlyItsValue)
@@ -281,6 +297,11 @@ TEST(SceneChartRunner, TheRunnerLoadsEveryClassWithoutDesignParts)
       object PieChartTag1: TXPieChartTag
       end
     end
+    object PathChart1: TXPathChart
+      object PathChartTag1: TXPathChartTag
+        ValuePoint.X = 3
+      end
+    end
     object BarChart1: TXBarChart
       Orientation = boHorizontal
       object BarChartTag1: TXBarChartTag
@@ -294,8 +315,8 @@ end
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     auto *scheme = qobject_cast<TXScheme *>(root.get());
     ASSERT_TRUE(scheme);
-    for (const char *name : {"ChartPanel1", "LineChart1", "AreaChart1", "PieChart1", "BarChart1", "LineChartTag1",
-                             "PieChartTag1", "BarChartTag1"}) {
+    for (const char *name : {"ChartPanel1", "LineChart1", "AreaChart1", "PieChart1", "BarChart1", "PathChart1",
+                             "LineChartTag1", "PieChartTag1", "BarChartTag1", "PathChartTag1"}) {
         auto *object = qobject_cast<TControl *>(scheme->FindComponent(QString::fromLatin1(name)));
         ASSERT_TRUE(object) << name;
         EXPECT_TRUE(ChildrenOf<TImage>(object).isEmpty()) << name << ": no icon";
