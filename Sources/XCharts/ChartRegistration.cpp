@@ -5,6 +5,7 @@
 #include "CXChart.h"
 #include "CXCandleStickChart.h"
 #include "CXChartFunction.h"
+#include "CXChartInChart.h"
 #include "CXChartPanel.h"
 #include "CXEQChart.h"
 #include "CXGuideChart.h"
@@ -83,6 +84,16 @@ void RegisterChartClasses()
     RegisterChartClass<TCXShapeChart>();
     RegisterChartClass<TCXGuideChart>();
     RegisterChartClass<TCXArrowChart>();
+    RegisterChartClass<TCXChartInChart>();
+    RegisterPropertyDefaults(&TCXChartInChart::staticMetaObject,
+                             {{"AxisThreshold", 150},
+                              {"LabelThreshold", 100},
+                              {"DefaultShape.Alignment", QStringLiteral("taTopCenter")},
+                              {"DefaultShape.Style", QStringLiteral("ss3DRectangle")},
+                              {"SubChartHorizontalAxis.Grid.GridPen.Dash", QStringLiteral("Dash")},
+                              {"SubChartVerticalAxis.Grid.GridPen.Dash", QStringLiteral("Dash")}});
+    RegisterPropertyDefault(&TCXChartInChartValue::staticMetaObject, "TextBoxAlignment",
+                            QStringLiteral("taBottomCenter"));
     RegisterChartClass<TCXPathChart>();
     RegisterChartClass<TCXScatterChart>();
     // The bar family.
