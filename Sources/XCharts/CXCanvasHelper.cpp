@@ -35,6 +35,7 @@ void TCXCanvasSaveState::Assign(const TCanvas &Canvas)
         m_strokeThickness = float(s->Thickness());
         m_strokeCap = s->Cap();
         m_strokeJoin = s->Join();
+        m_strokeMiterLimit = s->MiterLimit();
         m_strokeDash = s->Dash();
         m_customDash = s->CustomDash();
         m_dashOffset = s->DashOffset();
@@ -58,6 +59,7 @@ void TCXCanvasSaveState::AssignTo(TCanvas &Canvas) const
         s->SetThickness(m_strokeThickness);
         s->SetCap(m_strokeCap);
         s->SetJoin(m_strokeJoin);
+        s->SetMiterLimit(m_strokeMiterLimit);
         if (m_strokeDash == TStrokeDash::Custom)
             s->SetCustomDash(m_customDash, m_dashOffset);
         else

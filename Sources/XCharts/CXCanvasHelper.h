@@ -48,6 +48,7 @@ private:
     std::unique_ptr<TBrush> m_stroke;
     float m_strokeThickness = 1;
     TStrokeCap m_strokeCap = TStrokeCap::Flat;
+    double m_strokeMiterLimit = 4;
     TStrokeJoin m_strokeJoin = TStrokeJoin::Miter;
     TStrokeDash m_strokeDash = TStrokeDash::Solid;
     QVector<qreal> m_customDash;

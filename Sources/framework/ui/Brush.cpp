@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QRadialGradient>
 #include <algorithm>
+#include <cmath>
 
 TRadialTransform::TRadialTransform(QObject *Owner)
     : TPersistent(Owner), m_center(new TPosition(this, {0.5, 0.5}))
@@ -351,6 +352,7 @@ void TBrush::Assign(const TPersistent *Source)
                 mine->SetThickness(s->Thickness());
                 mine->SetCap(s->Cap());
                 mine->SetJoin(s->Join());
+                mine->SetMiterLimit(s->MiterLimit());
                 if (s->Dash() == TStrokeDash::Custom)
                     mine->SetCustomDash(s->CustomDash(), s->DashOffset());
                 else
@@ -398,6 +400,14 @@ void TStrokeBrush::SetJoin(TStrokeJoin Value)
     Emit();
 }
 
+void TStrokeBrush::SetMiterLimit(double Value)
+{
+    if (Value == m_miterLimit || std::isnan(Value))
+        return;
+    m_miterLimit = Value;
+    Emit();
+}
+
 void TStrokeBrush::SetCustomDash(const QVector<qreal> &Pattern, double Offset)
 {
     m_customDash = Pattern;
@@ -428,7 +438,13 @@ QPen TStrokeBrush::ToQPen(const TRectF &R) const
     if (!IsVisible())
         return Qt::NoPen;
     QPen pen(ToQBrush(R), m_thickness);
-    pen.setCapStyle(m_cap == TStrokeCap::Round ? Qt::RoundCap : Qt::FlatCap);
+    switch (m_cap) {
+    case TStrokeCap::Round: pen.setCapStyle(Qt::RoundCap); break;
+    case TStrokeCap::Square: pen.setCapStyle(Qt::SquareCap); break;
+    default: pen.setCapStyle(Qt::FlatCap); break;
+    }
+    // Qt measures the miter from the join point, so half of the ratio to the whole thickness.
+    pen.setMiterLimit(m_miterLimit / 2);
     switch (m_join) {
     case TStrokeJoin::Round: pen.setJoinStyle(Qt::RoundJoin); break;
     case TStrokeJoin::Bevel: pen.setJoinStyle(Qt::BevelJoin); break;

@@ -224,6 +224,10 @@ public:
     void SetDash(TStrokeDash Value);
     TStrokeJoin Join() const { return m_join; }
     void SetJoin(TStrokeJoin Value);
+    // How far a miter join may reach, as the ratio of its length to the thickness (4 by default;
+    // at most 1 is no miter at all). Not published: project texts do not carry it.
+    double MiterLimit() const { return m_miterLimit; }
+    void SetMiterLimit(double Value);
     // A custom dash pattern in units of the thickness (dash, gap, dash, gap...); sets Dash to
     // Custom.
     const QVector<qreal> &CustomDash() const { return m_customDash; }
@@ -242,6 +246,7 @@ private:
     TStrokeCap m_cap = TStrokeCap::Flat;
     TStrokeDash m_dash = TStrokeDash::Solid;
     TStrokeJoin m_join = TStrokeJoin::Miter;
+    double m_miterLimit = 4;
     QVector<qreal> m_customDash;
     double m_dashOffset = 0;
 };

@@ -20,7 +20,9 @@ void TFont::SetFamily(const QString &Value)
 
 void TFont::SetSize(double Value)
 {
-    Value = std::clamp(Value, 1.0, 1000.0);
+    if (std::isnan(Value))
+        return;
+    Value = std::clamp(Value, m_minSize, 1000.0);
     if (Value == m_size)
         return;
     m_size = Value;

@@ -21,7 +21,7 @@ public:
     // An empty family means the default one.
     void SetFamily(const QString &Value);
     double Size() const { return m_size; }
-    // Sizes are clamped to 1..1000 pixels.
+    // Sizes are clamped to 1..1000 pixels (descendants may allow smaller ones).
     void SetSize(double Value);
     TFontStyles Style() const { return m_style; }
     void SetStyle(TFontStyles Value);
@@ -33,7 +33,12 @@ public:
 signals:
     void Changed();
 
+protected:
+    // The smallest size SetSize keeps (1 unless a descendant draws scaled text).
+    void SetMinimumSize(double Value) { m_minSize = Value; }
+
 private:
+    double m_minSize = 1;
     QString m_family;
     double m_size = DefaultSize;
     TFontStyles m_style;

@@ -37,7 +37,8 @@ Q_ENUM_NS(TGradientStyle)
 enum class TWrapMode { Tile, TileOriginal, TileStretch };
 Q_ENUM_NS(TWrapMode)
 
-enum class TStrokeCap { Flat, Round };
+// Square: the line runs on half its thickness past its ends.
+enum class TStrokeCap { Flat, Round, Square };
 Q_ENUM_NS(TStrokeCap)
 
 enum class TStrokeJoin { Miter, Round, Bevel };

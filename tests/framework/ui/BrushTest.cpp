@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <QMetaProperty>
+#include <QPainter>
 
 namespace {
 
@@ -170,4 +171,40 @@ TEST(Brush, AResourceBrushPaintsWithItsObjectThenWithItsOwnGradient)
     const QBrush Own = Brush.ToQBrush(R);
     ASSERT_NE(Own.gradient(), nullptr);
     EXPECT_EQ(Own.gradient()->stops().first().second, QColor(255, 0, 0));
+}
+
+TEST(Brush, StrokeCapsAndMiterLimitReachTheQtPen)
+{
+    TStrokeBrush s;
+    s.SetThickness(10);
+    s.SetCap(TStrokeCap::Square);
+    s.SetMiterLimit(10);
+    const QPen pen = s.ToQPen(QRectF(0, 0, 10, 10));
+    EXPECT_EQ(pen.capStyle(), Qt::SquareCap);
+    // Qt counts from the join point: half of the ratio to the whole thickness.
+    EXPECT_DOUBLE_EQ(pen.miterLimit(), 5);
+    EXPECT_DOUBLE_EQ(TStrokeBrush().ToQPen(QRectF()).miterLimit(), 2);
+
+    // The caps as drawn: a square cap reaches half the thickness past the end, a flat one not.
+    auto inkPastTheEnd = [](TStrokeCap Cap) {
+        TStrokeBrush b;
+        b.SetThickness(10);
+        b.SetCap(Cap);
+        QImage image(80, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(b.ToQPen(QRectF(0, 0, 80, 40)));
+        painter.drawLine(QPointF(20, 20), QPointF(60, 20));
+        painter.end();
+        return image.pixelColor(63, 20) != QColor(Qt::white);
+    };
+    EXPECT_TRUE(inkPastTheEnd(TStrokeCap::Square));
+    EXPECT_FALSE(inkPastTheEnd(TStrokeCap::Flat));
+
+    // Copied with the stroke, but not published: project texts stay as they were.
+    TStrokeBrush copy;
+    copy.Assign(&s);
+    EXPECT_EQ(copy.MiterLimit(), 10);
+    EXPECT_EQ(copy.Cap(), TStrokeCap::Square);
+    EXPECT_EQ(TStrokeBrush::staticMetaObject.indexOfProperty("MiterLimit"), -1);
 }
