@@ -5,6 +5,8 @@
 #include "Bitmap.h"
 #include "SVGColors.h"
 #include "SVGNumbers.h"
+#include "SVGPaint.h"
+#include "SVGPropertyParsers.h"
 #include "SVGTransforms.h"
 #include "SVGUtils.h"
 #include "SVGViewBox.h"
@@ -88,6 +90,42 @@ void Utilities(const QString &Text)
     }
 }
 
+void Properties(const QString &Text)
+{
+    bool inherited = false;
+    TSVGUnit unit = TSVGUnit::suNone;
+    TRectF rect;
+    (void)ParseFontWeight(Text, TSVGFontWeight::fwNormal, inherited);
+    (void)ParseGlyphOrientationHorizontal(Text, TSVGGlyphOrientationHorizontal::oh0Deg, inherited);
+    (void)ParseGlyphOrientationVertical(Text, TSVGGlyphOrientationVertical::ovAuto, inherited);
+    (void)ParseTextAnchor(Text, TSVGTextAlign::staLeading, inherited);
+    (void)ParseEnableBackground(Text, false, rect, inherited);
+    (void)ParseLineCap(Text, TStrokeCap::Flat, inherited);
+    (void)ParseMiterLimit(Text, 4, inherited);
+    (void)ParseStrokeWidth(Text, 1, inherited, unit, SVGUnitFactors, 0, 1);
+    (void)ParseCursor(Text, 0, inherited);
+    (void)ParseFontSize(Text, 12, 10, inherited);
+    (void)ParseClipRect(Text, rect, inherited);
+    (void)ParseFontStyle(Text, TFontStyles(), inherited);
+
+    TSVGPen pen;
+    TSVGStyleProperties inherits;
+    ParseStrokeDash(Text, Text, &pen, inherits);
+    pen.SetCustomDashArray(Text);
+    (void)pen.GetDashArray();
+    TSVGFont font;
+    ParseFontFamily(Text, font.Families(), inherited);
+    ParseTextDecoration(Text, &font, inherited);
+    (void)font.FamiliesToString();
+    TSVGStylePropertyAutoLength spacing(TSVGStyleProperty::ipLetterSpacing);
+    ParseSpacing(Text, &spacing);
+    TSVGBaselineShiftLength shift;
+    ParseBaselineShift(Text, &shift);
+    TSVGPreserveAspectRatio ratio;
+    ParsePreserveAspectRatio(Text, &ratio);
+    (void)ratio.ToString(false);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -97,5 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Colours(text);
     Transforms(text);
     Utilities(text);
+    Properties(text);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "SVGGraphicElement.h"
 #include "SVGStyle.h"
 
+#include <QMetaEnum>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -424,4 +425,11 @@ int SVGSelectorSpecificity(const TSVGElement *Element, const TSVGSelectorTokens 
 int SVGSelectorSpecificity(const TSVGElement *Element, const QString &Selector)
 {
     return SVGSelectorSpecificity(Element, ParseSelector(Selector));
+}
+
+QString TSVGSelectorToken::ToString() const
+{
+    const QMetaEnum e = QMetaEnum::fromType<TSVGSelectorTokenType>();
+    return QStringLiteral("%1(%2) = \"%3\"")
+        .arg(QString::fromLatin1(e.valueToKey(int(TokenType))), QString(SVGSelectorTokenTypes[TokenType]), Value);
 }

@@ -30,6 +30,8 @@ struct TSVGSelectorToken
     TSVGSelectorTokenType TokenType = TSVGSelectorTokenType::sttNone;
     QString Value;
     bool operator==(const TSVGSelectorToken &) const = default;
+    // For diagnostics: sttExactMatch(=) = "value".
+    QString ToString() const;
 };
 using TSVGSelectorTokens = QList<TSVGSelectorToken>;
 

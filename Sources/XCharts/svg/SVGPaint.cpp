@@ -1,0 +1,391 @@
+#include "SVGPaint.h"
+#include "CXPathData.h"
+#include "CXPlatform.h"
+#include "NumberFormat.h"
+#include "SVGNumbers.h"
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+float ClampOpacity(float Value) { return std::isnan(Value) ? 0.0f : std::clamp(Value, 0.0f, 1.0f); }
+
+TAlphaColor WithOpacity(TAlphaColor Color, float Opacity)
+{
+    const auto alpha = TAlphaColor(std::nearbyint(double(ClampOpacity(Opacity)) * 255));
+    return (Color & 0x00FFFFFFu) | alpha << 24;
+}
+
+bool Ask(const TSVGIsInheritedEvent &Handler, const QObject *Sender, TSVGStyleProperty Property)
+{
+    bool inherited = false;
+    if (Handler)
+        Handler(const_cast<QObject *>(Sender), Property, inherited);
+    return inherited;
+}
+
+// The generic family of a keyword (case ignored); gffNone for any other name.
+TSVGGenericFontFamily GenericFamilyOf(const QString &Name)
+{
+    static const std::pair<const char *, TSVGGenericFontFamily> names[] = {
+        {"serif", TSVGGenericFontFamily::gffSerif},     {"sans-serif", TSVGGenericFontFamily::gffSansSerif},
+        {"cursive", TSVGGenericFontFamily::gffCursive}, {"fantasy", TSVGGenericFontFamily::gffFantasy},
+        {"monospace", TSVGGenericFontFamily::gffMonospace},
+    };
+    for (const auto &[name, family] : names)
+        if (Name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return family;
+    return TSVGGenericFontFamily::gffNone;
+}
+
+QString Hundredths(double Value) { return FormatFloat(QStringLiteral("0.##"), Value, USFormatSettings()); }
+
+} // namespace
+
+// ---- TSVGBrush ----
+
+TSVGBrush::TSVGBrush(TBrushKind ADefaultKind, TAlphaColor ADefaultColor, QObject *Owner)
+    : TBrush(ADefaultKind, ADefaultColor, Owner)
+{
+}
+
+void TSVGBrush::SetKind(TBrushKind Value)
+{
+    if (Value == Kind())
+        return;
+    if (Value == TBrushKind::None || Value == TBrushKind::Solid)
+        FURI.clear();
+    TBrush::SetKind(Value);
+}
+
+void TSVGBrush::SetOpacity(float Value)
+{
+    Value = ClampOpacity(Value);
+    if (Value == FOpacity)
+        return;
+    FOpacity = Value;
+    Emit();
+}
+
+void TSVGBrush::SetDefaultOpacity(float Value)
+{
+    if (Value != FDefaultOpacity)
+        FDefaultOpacity = ClampOpacity(Value);
+}
+
+void TSVGBrush::SetURI(const QString &Value)
+{
+    if (Value == FURI)
+        return;
+    FURI = Value;
+    Emit();
+}
+
+void TSVGBrush::Clear()
+{
+    SetColor(0xFF000000);
+    FURI.clear();
+    FOpacity = FDefaultOpacity;
+    SetKind(TBrushKind::Solid);
+}
+
+void TSVGBrush::Assign(const TPersistent *Source)
+{
+    if (const auto *b = qobject_cast<const TSVGBrush *>(Source)) {
+        FDefaultOpacity = b->FDefaultOpacity;
+        FOpacity = b->FOpacity;
+        FURI = b->FURI;
+    }
+    TBrush::Assign(Source);
+}
+
+void TSVGBrush::UpdateColorOpacity() { SetColor(WithOpacity(Color(), FOpacity)); }
+
+bool TSVGBrush::AskInherited(TSVGStyleProperty Property) const { return Ask(OnIsInherited, this, Property); }
+
+// ---- TSVGPen ----
+
+TSVGPen::TSVGPen(TBrushKind ADefaultKind, TAlphaColor ADefaultColor, QObject *Owner)
+    : TStrokeBrush(ADefaultKind, ADefaultColor, Owner), FSVGDashOffset(std::make_unique<TSVGLength>())
+{
+    FSVGDashOffset->OnChange = [this](TSVGLength *) { Emit(); };
+}
+
+TSVGPen::~TSVGPen() = default;
+
+void TSVGPen::SetKind(TBrushKind Value)
+{
+    if (Value == Kind())
+        return;
+    if (Value == TBrushKind::None || Value == TBrushKind::Solid)
+        FURI.clear();
+    TStrokeBrush::SetKind(Value);
+}
+
+void TSVGPen::SetOpacity(float Value)
+{
+    Value = ClampOpacity(Value);
+    if (Value == FOpacity)
+        return;
+    FOpacity = Value;
+    Emit();
+}
+
+void TSVGPen::SetDefaultOpacity(float Value)
+{
+    if (Value != FDefaultOpacity)
+        FDefaultOpacity = ClampOpacity(Value);
+}
+
+void TSVGPen::SetURI(const QString &Value)
+{
+    if (Value == FURI)
+        return;
+    FURI = Value;
+    Emit();
+}
+
+TSVGUnitFactors TSVGPen::GetUnitFactors() const
+{
+    if (!OnUnitFactors)
+        return SVGUnitFactors;
+    TSVGUnitFactors f = SVGUnitFactors;
+    OnUnitFactors(const_cast<TSVGPen *>(this), f);
+    return f;
+}
+
+QString TSVGPen::CustomDashArray() const
+{
+    if (Dash() != TStrokeDash::Custom)
+        return QStringLiteral("none");
+    const TSVGUnitFactors f = GetUnitFactors();
+    QStringList parts;
+    const QVector<qreal> &pattern = CustomDash();
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const auto n = std::size_t(i);
+        const double d = pattern[i];
+        const TSVGUnit u = n < FDashArrayPreferredUnits.size() ? FDashArrayPreferredUnits[n] : TSVGUnit::suNone;
+        const bool p = n < FDashArrayIsPercent.size() && FDashArrayIsPercent[n];
+        if (p) {
+            parts << FormatFloat(QStringLiteral("0.###"), d * 100, USFormatSettings()) + u'%';
+            continue;
+        }
+        const double factor = UnitFactor(f, u);
+        parts << FormatLengthValue(float(factor != 0 ? d / factor : d), u, QStringLiteral("0.###"));
+    }
+    return parts.join(u' ');
+}
+
+void TSVGPen::SetCustomDashArray(const QString &Value)
+{
+    FDashArrayIsPercent.clear();
+    FDashArrayPreferredUnits.clear();
+    if (Value.isEmpty() || Value == u"none") {
+        SetDash(TStrokeDash::Solid);
+        return;
+    }
+    const std::vector<float> values =
+        ParseDashArray(Value, FDashArrayIsPercent, FDashArrayPreferredUnits, GetUnitFactors(), 0, 1);
+    if (values.empty()) {
+        SetDash(TStrokeDash::Solid);
+        return;
+    }
+    if (std::any_of(values.begin(), values.end(), [](float v) { return !(v > 0); }))
+        return;
+    SetCustomDash(QVector<qreal>(values.begin(), values.end()), FSVGDashOffset->Value());
+}
+
+QString TSVGPen::GetDashArray() const
+{
+    const double t = Thickness();
+    const QString one = Hundredths(t), three = Hundredths(3 * t);
+    switch (Dash()) {
+    case TStrokeDash::Solid: return QStringLiteral("none");
+    case TStrokeDash::Dash: return QStringList{three, one}.join(u' ');
+    case TStrokeDash::Dot: return QStringList{one, one}.join(u' ');
+    case TStrokeDash::DashDot: return QStringList{three, one, one, one}.join(u' ');
+    case TStrokeDash::DashDotDot: return QStringList{three, one, one, one, one, one}.join(u' ');
+    case TStrokeDash::Custom: return CustomDashArray();
+    }
+    return QStringLiteral("none");
+}
+
+void TSVGPen::Clear()
+{
+    SetKind(TBrushKind::None);
+    SetColor(0xFF000000);
+    SetDash(TStrokeDash::Solid);
+    FThicknessPreferredUnit = TSVGUnit::suNone;
+    FThicknessIsPercent = false;
+    SetThickness(1);
+    SetCap(TStrokeCap::Flat);
+    SetMiterLimit(4);
+    FSVGDashOffset->Clear();
+    FDashArrayIsPercent.clear();
+    FDashArrayPreferredUnits.clear();
+    SetJoin(TStrokeJoin::Miter);
+    FURI.clear();
+    FOpacity = FDefaultOpacity;
+}
+
+void TSVGPen::Assign(const TPersistent *Source)
+{
+    if (const auto *p = qobject_cast<const TSVGPen *>(Source)) {
+        FOpacity = p->FOpacity;
+        FDefaultOpacity = p->FDefaultOpacity;
+        FURI = p->FURI;
+        FSVGDashOffset->Assign(p->FSVGDashOffset.get());
+        FThicknessIsPercent = p->FThicknessIsPercent;
+        FThicknessPreferredUnit = p->FThicknessPreferredUnit;
+        FDashArrayPreferredUnits = p->FDashArrayPreferredUnits;
+        FDashArrayIsPercent = p->FDashArrayIsPercent;
+    }
+    // The stroke assignment copies the miter limit.
+    TStrokeBrush::Assign(Source);
+}
+
+void TSVGPen::UpdateColorOpacity() { SetColor(WithOpacity(Color(), FOpacity)); }
+
+bool TSVGPen::AskInherited(TSVGStyleProperty Property) const { return Ask(OnIsInherited, this, Property); }
+
+// ---- TSVGFont ----
+
+TSVGFont::TSVGFont(QObject *Owner) : TFont(Owner), FFamilies(std::make_unique<TStringList>())
+{
+    // Scaled drawings use sizes below one pixel.
+    SetMinimumSize(0);
+    FFamilies->OnChange = [this](TStringList *Sender) { FamiliesChanged(Sender); };
+}
+
+TSVGFont::~TSVGFont()
+{
+    FFamilies->OnChange = nullptr;
+}
+
+void TSVGFont::SetExtendStyles(const TExtendedFontStyles &Value)
+{
+    if (Value == FExtendStyles)
+        return;
+    FExtendStyles = Value;
+    emit Changed();
+}
+
+void TSVGFont::SetFontVariant(TSVGFontVariant Value)
+{
+    if (Value == FFontVariant)
+        return;
+    FFontVariant = Value;
+    emit Changed();
+}
+
+void TSVGFont::SetFamily(const QString &Value)
+{
+    const TSVGGenericFontFamily generic = GenericFamilyOf(Value);
+    TFont::SetFamily(generic == TSVGGenericFontFamily::gffNone ? Value : SVGGenericFont(generic));
+}
+
+void TSVGFont::SetWeight(TSVGFontWeight Value)
+{
+    if (Value == FWeight)
+        return;
+    FWeight = Value;
+    TFontStyles style = Style();
+    switch (Value) {
+    case TSVGFontWeight::fwNone: break;
+    case TSVGFontWeight::fwNormal:
+    case TSVGFontWeight::fwLighter:
+    case TSVGFontWeight::fw100:
+    case TSVGFontWeight::fw200:
+    case TSVGFontWeight::fw300:
+    case TSVGFontWeight::fw400:
+    case TSVGFontWeight::fw500: style.Exclude(TFontStyle::fsBold); break;
+    default: style.Include(TFontStyle::fsBold); break;
+    }
+    {
+        const QSignalBlocker block(this);
+        SetStyle(style);
+    }
+    emit Changed();
+}
+
+void TSVGFont::Clear()
+{
+    FExtendStyles = TExtendedFontStyles();
+    SetStyle(TFontStyles());
+    SetSize(DefaultSize);
+    FFontVariant = TSVGFontVariant::fvNormal;
+    FSizePreferredUnit = TSVGUnit::suNone;
+    const auto handler = std::exchange(FFamilies->OnChange, nullptr);
+    FFamilies->Clear();
+    FFamilies->OnChange = handler;
+}
+
+void TSVGFont::Assign(const TPersistent *Source)
+{
+    if (const auto *f = qobject_cast<const TSVGFont *>(Source)) {
+        FExtendStyles = f->FExtendStyles;
+        FFontVariant = f->FFontVariant;
+        FWeight = f->FWeight;
+        FSizePreferredUnit = f->FSizePreferredUnit;
+        FFamilies->Assign(f->FFamilies.get());
+    } else if (const auto *font = qobject_cast<const TFont *>(Source)) {
+        FWeight = font->Style().Contains(TFontStyle::fsBold) ? TSVGFontWeight::fwBold : TSVGFontWeight::fwNormal;
+    }
+    TFont::Assign(Source);
+}
+
+QString TSVGFont::FamiliesToString() const
+{
+    QStringList parts;
+    for (int i = 0; i < FFamilies->Count(); ++i) {
+        const QString f = FFamilies->Get(i);
+        parts << (f.contains(u' ') ? u'\'' + f + u'\'' : f);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+bool TSVGFont::IsFontFamilyAvailable(const QString &Name)
+{
+    if (GenericFamilyOf(Name) != TSVGGenericFontFamily::gffNone)
+        return true;
+    const TStrings *fonts = SystemFontsService()->GetFonts();
+    return fonts && fonts->IndexOf(Name) >= 0;
+}
+
+bool TSVGFont::IsDecorated() const
+{
+    return Style().Contains(TFontStyle::fsUnderline) || Style().Contains(TFontStyle::fsStrikeOut) ||
+           FExtendStyles.Contains(TExtendedFontStyle::fsOverline);
+}
+
+void TSVGFont::FamiliesChanged(TStringList *Sender)
+{
+    Q_UNUSED(Sender);
+    for (int i = 0; i < FFamilies->Count(); ++i) {
+        const QString name = FFamilies->Get(i);
+        if (IsFontFamilyAvailable(name)) {
+            SetFamily(name);
+            return;
+        }
+    }
+}
+
+bool TSVGFont::AskInherited(TSVGStyleProperty Property) const { return Ask(OnIsInherited, this, Property); }
+
+QString FormatLineCap(TStrokeCap Cap)
+{
+    switch (Cap) {
+    case TStrokeCap::Round: return QStringLiteral("round");
+    case TStrokeCap::Square: return QStringLiteral("square");
+    default: return QStringLiteral("butt");
+    }
+}
+
+QString FormatLineJoin(TStrokeJoin Join)
+{
+    switch (Join) {
+    case TStrokeJoin::Round: return QStringLiteral("round");
+    case TStrokeJoin::Bevel: return QStringLiteral("bevel");
+    default: return QStringLiteral("miter");
+    }
+}
