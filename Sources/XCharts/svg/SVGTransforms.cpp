@@ -99,14 +99,16 @@ TMatrix ParseSkewYArgs(const QString &Args) { return Skew(Args, false); }
 
 TMatrix ParseTransform(const QString &Text)
 {
-    QString s = Text.trimmed();
+    const QString s = Text.trimmed();
     TMatrix result = CXIdentityMatrix;
     int count = 0;
-    for (qsizetype open = s.indexOf(u'('); open >= 0; open = s.indexOf(u'(')) {
+    // Positions move forward through the text: a long list costs no copies of its rest.
+    qsizetype from = 0;
+    for (qsizetype open = s.indexOf(u'(', from); open >= 0; open = s.indexOf(u'(', from)) {
         const qsizetype close = s.indexOf(u')', open);
         if (close < 0)
             break;
-        const QString name = TrimTransformName(s.left(open));
+        const QString name = TrimTransformName(s.mid(from, open - from));
         const QString args = s.mid(open + 1, close - open - 1);
         TMatrix m;
         if (name == u"matrix")
@@ -124,7 +126,7 @@ TMatrix ParseTransform(const QString &Text)
         else
             throw ESVGException(QStringLiteral("Invalid transformation: %1").arg(name));
         result = count == 0 ? m : MultiplyMatrix3x3(m, result);
-        s = s.mid(close + 1);
+        from = close + 1;
         ++count;
     }
     return result;

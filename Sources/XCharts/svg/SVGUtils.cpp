@@ -223,26 +223,27 @@ QStringList SplitPathLine(const QString &Line, int Limit)
 
 void SVGSplitLines(TStrings *Lines, int Limit)
 {
-    Lines->BeginUpdate();
-    try {
-        for (int i = 0; i < Lines->Count(); ++i) {
-            const QString line = Lines->Get(i);
-            if (line.size() <= Limit)
-                continue;
-            const QStringList pieces = SplitPathLine(line, Limit);
-            if (pieces.isEmpty())
-                continue;
-            if (pieces.join(QString()) != line)
-                throw ESVGException(QStringLiteral("SVGSplitLines Failed"));
-            Lines->Put(i, pieces[0]);
-            for (qsizetype p = 1; p < pieces.size(); ++p)
-                Lines->Insert(i + int(p), pieces[p]);
-            i += int(pieces.size()) - 1;
+    // The lines are rebuilt in one list and put back once: inserting every piece into the list
+    // would move all the lines after it each time.
+    QStringList result;
+    bool cut = false;
+    for (int i = 0; i < Lines->Count(); ++i) {
+        const QString line = Lines->Get(i);
+        const QStringList pieces = line.size() > Limit ? SplitPathLine(line, Limit) : QStringList();
+        if (pieces.isEmpty()) {
+            result << line;
+            continue;
         }
-    } catch (...) {
-        Lines->EndUpdate();
-        throw;
+        if (pieces.join(QString()) != line)
+            throw ESVGException(QStringLiteral("SVGSplitLines Failed"));
+        result << pieces;
+        cut = true;
     }
+    if (!cut)
+        return;
+    Lines->BeginUpdate();
+    Lines->Clear();
+    Lines->AddStrings(result);
     Lines->EndUpdate();
 }
 
