@@ -330,7 +330,8 @@ void TSVGRectangle::SaveAttributesToXML(TXMLNode *Node)
 {
     TSVGBasicShape::SaveAttributesToXML(Node);
     SaveGeometryToXML(Node);
-    const bool compact = UseCompactXML();
+    // One radius alone would stand for both on reading: both go out once either is set.
+    const bool compact = UseCompactXML() && FRX == 0 && FRY == 0;
     WriteNumber(Node, QStringLiteral("rx"), FRX, compact);
     WriteNumber(Node, QStringLiteral("ry"), FRY, compact);
 }

@@ -3,6 +3,7 @@
 #include "CXPathData.h"
 #include "Canvas.h"
 #include "SVGDocument.h"
+#include "SVGPaint.h"
 #include "SVGLength.h"
 #include "SVGNumbers.h"
 #include "SVGTransforms.h"
@@ -21,6 +22,13 @@ TSVGGraphicElement::TSVGGraphicElement(TSVGDocument *aOwner)
     : TSVGElement(aOwner), FStyle(std::make_unique<TSVGStyle>()), FInherits(SVGDefaultInherits())
 {
     FStyle->OnChange = [this](TSVGStyle *) { PropertyChanged(this); };
+    FBrush = std::make_unique<TSVGBrush>(TBrushKind::Solid, 0xFF000000);
+    FPen = std::make_unique<TSVGPen>(TBrushKind::None, 0xFF000000);
+    FFont = std::make_unique<TSVGFont>();
+    const auto inherited = [this](QObject *, TSVGStyleProperty P, bool &Inherited) { Inherited = FInherits.Contains(P); };
+    FBrush->OnIsInherited = inherited;
+    FPen->OnIsInherited = inherited;
+    FFont->OnIsInherited = inherited;
     FAttributes = SVGStylePropertiesFromBits(0x007FFFFFFFFFFFFEull);
 }
 

@@ -20,6 +20,9 @@
 class TCanvas;
 class TCanvasSaveState;
 class TCXPathData;
+class TSVGBrush;
+class TSVGPen;
+class TSVGFont;
 
 // A presentation value resolved through the inherit rule, with its setter.
 #define XS_SVG_INHERITED_VALUE(Type, Name, Property)                                                            \
@@ -206,6 +209,14 @@ public:
     // The element's bounds grown by 1 on every side (the parent's while the clip is inherited).
     TRectF GetClipRect() const;
 
+    // The fill, stroke and font as declared, with the members the element inherits taken from
+    // the parent's resolved ones.
+    TSVGBrush *GetBrush(const TMatrix &aMatrix, const TRectF &BoundingRect, const TRectF &ViewportRect);
+    TSVGBrush *GetBrush();
+    TSVGPen *GetPen(const TMatrix &aMatrix, const TRectF &aRect);
+    TSVGPen *GetPen();
+    TSVGFont *GetFont();
+
 protected:
     // The steps of one element's drawing, in this order: BeginDraw prepares the canvas and asks
     // the document; DrawShape paints (when allowed); DrawChildren; EndDraw tells the document
@@ -239,9 +250,11 @@ protected:
     bool DoDrawing(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     void DoDrawn(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     bool DoDisableAppearance(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
-    // The fill and stroke opacities that multiply with the absolute opacity when painting.
-    virtual float FillOpacity() const { return 1; }
-    virtual float StrokeOpacity() const { return 1; }
+    // The paint declarations of one set (fill, stroke and their sub-properties) into the
+    // element's brush and pen; the inherit flags are the caller's.
+    void ApplyPaintStyle(const TSVGStyle *aStyle);
+    // The own paint values that differ from their defaults, as attributes or style.
+    void SavePaintAttributes(TXMLNode *Node);
 
     // Containers with an opacity of their own below 1 draw their subtree into a transparent
     // layer that is composited once, so overlapping children do not show through each other.
@@ -251,6 +264,9 @@ protected:
     std::unique_ptr<TCXPathData> FShape;
     // Set while the element's subtree is drawn into its layer: the layer applies its opacity.
     bool FLayered = false;
+    std::unique_ptr<TSVGBrush> FBrush;
+    std::unique_ptr<TSVGPen> FPen;
+    std::unique_ptr<TSVGFont> FFont;
 
     void Changed(TSVGElement *Sender) override;
     void EnabledChanged() override;

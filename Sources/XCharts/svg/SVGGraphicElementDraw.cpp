@@ -7,6 +7,7 @@
 #include "SVGColors.h"
 #include "SVGDocument.h"
 #include "SVGGraphicElement.h"
+#include "SVGPaint.h"
 
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -22,6 +23,9 @@ TSVGDocument *RootDocument(const TSVGElement *Element)
         doc = doc->Owner();
     return doc;
 }
+
+// A dashed stroke needing more dashes than this is drawn solid.
+constexpr double SVGMaxDashes = 100000;
 
 } // namespace
 
@@ -261,40 +265,20 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
     copy->ApplyMatrix(aMatrix);
     const float opacity = GetAbsoluteOpacity();
     if (Canvas->Fill()->Kind() != TBrushKind::None)
-        copy->FillPath(*Canvas, FillOpacity() * opacity);
-    if (Canvas->Stroke()->Kind() != TBrushKind::None)
-        copy->DrawPath(*Canvas, StrokeOpacity() * opacity);
-}
-
-void TSVGGraphicElement::PrepareFill(TCanvas *Canvas, const TMatrix &aMatrix, const TRectF &Bounds,
-                                     const TRectF &Viewport)
-{
-    Q_UNUSED(aMatrix);
-    Q_UNUSED(Bounds);
-    Q_UNUSED(Viewport);
-    // The initial paints of SVG: solid black fill, no stroke 1 wide, butt caps, miter joins.
-    TBrush *fill = Canvas->Fill();
-    fill->SetKind(TBrushKind::Solid);
-    fill->SetColor(0xFF000000);
-}
-
-void TSVGGraphicElement::PrepareStroke(TCanvas *Canvas, const TMatrix &aMatrix, bool Scale)
-{
+        copy->FillPath(*Canvas, FBrush->Opacity() * opacity);
     TStrokeBrush *stroke = Canvas->Stroke();
-    stroke->SetKind(TBrushKind::None);
-    stroke->SetColor(0xFF000000);
-    stroke->SetCap(TStrokeCap::Flat);
-    stroke->SetJoin(TStrokeJoin::Miter);
-    stroke->SetDash(TStrokeDash::Solid);
-    stroke->SetThickness(1);
-    const double t = stroke->Thickness();
-    double c = 1;
-    if (Scale && t != 0) {
-        const QPointF o = aMatrix.map(QPointF(0, 0));
-        const QPointF v = aMatrix.map(QPointF(0, t)) - o;
-        c = std::hypot(v.x(), v.y()) / t;
+    if (stroke->Kind() == TBrushKind::None)
+        return;
+    if (stroke->Dash() == TStrokeDash::Custom) {
+        // A pattern far finer than the outline would take the painter millions of dashes.
+        double pattern = 0;
+        for (const qreal d : stroke->CustomDash())
+            pattern += d * stroke->Thickness();
+        const double dashes = pattern > 0 ? copy->GetLength() / pattern * double(stroke->CustomDash().size()) : 0;
+        if (!(dashes <= SVGMaxDashes))
+            stroke->SetDash(TStrokeDash::Solid);
     }
-    stroke->SetThickness(std::max(t * c, 0.1));
+    copy->DrawPath(*Canvas, FPen->Opacity() * opacity);
 }
 
 void TSVGGraphicElement::DrawPathMarkers(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas,

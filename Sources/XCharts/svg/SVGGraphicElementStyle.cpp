@@ -217,6 +217,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
             inh.Exclude(p);
     }
 
+    ApplyPaintStyle(aStyle);
     FClippingChanged = true;
     if (FInherits != before) {
         FBrushChanged = FPenChanged = FFontChanged = true;
@@ -321,6 +322,7 @@ void TSVGGraphicElement::SaveAttributesToXML(TXMLNode *Node)
         WriteProperty(Node, ipMarkerMid, UrlOf(FMarkerMidURI));
     if (!FMarkerEndURI.isEmpty())
         WriteProperty(Node, ipMarkerEnd, UrlOf(FMarkerEndURI));
+    SavePaintAttributes(Node);
     if (!SameMatrix(FMatrix, TMatrix(), 1e-5))
         SetXMLAttribute(Node, QStringLiteral("transform"), TransformMatrix());
 }

@@ -105,6 +105,20 @@ TEST(SvgDrawing, GroupOpacityIsAppliedOnceToTheWholeGroup)
     EXPECT_EQ(qAlpha(image.pixel(31, 5)), 0);
 }
 
+TEST(SvgDrawing, PaintsReachTheCanvas)
+{
+    auto doc = Load(Svg(60, 20, u"<g fill='#008000' stroke='blue' stroke-width='4'><rect x='2' y='2' width='16' "
+                                u"height='16'/><rect x='30' y='2' width='16' height='16' fill='none'/></g>"
+                                u"<path d='M0 19 L1000000 19' stroke='black' stroke-dasharray='0.01'/>"_qs));
+    const QImage image = Render(*doc, 60, 20);
+    EXPECT_EQ(image.pixel(10, 10), qRgb(0, 128, 0));
+    EXPECT_EQ(image.pixel(2, 10), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(image.pixel(38, 10)), 0);
+    EXPECT_EQ(image.pixel(30, 10), qRgb(0, 0, 255));
+    // A dash pattern a hundred million dashes long is drawn solid.
+    EXPECT_GT(qAlpha(image.pixel(40, 19)), 100);
+}
+
 TEST(SvgDrawing, BakingFoldsTransformsIntoGeometry)
 {
     auto doc = Load(Svg(60, 20, u"<g id='g' transform='translate(5, 2)'><path id='p' transform='scale(2)' "

@@ -5,7 +5,7 @@
 // when at most 1 % of its pixels differ.
 //
 // suite-manifest.txt holds a line "category/feature/case state reason" per case: a pass case must
-// pass (and draw the same after a save and a reload), a fail or later case must not pass, and a
+// pass (and draw the same after a save and a reload: no pixel differs past 32), a fail or later case must not pass, and a
 // case the manifest lacks fails its folder. Cases that miss are written, with the reference and a
 // difference picture, under XS_SVG_OUTPUT. XS_SVG_SUITE_RECORD=<file> writes the states found
 // instead of checking them (the reasons are then to be filled in by hand).
@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -205,6 +208,22 @@ TEST_P(SvgSuiteCases, CasesMatchTheirStates)
                           << (m.Passed ? "passes" : "does not pass") << ")";
             continue;
         }
+        // What we write draws the same again: numbers are written with the document's three
+        // decimals, so no pixel may differ by the measure's own test.
+        QString reloadError;
+        if (m.Passed) {
+            try {
+                const QImage again = RenderText(saved, folder.path(), reference.size());
+                if (again.size() != ours.size() || Measure(again, ours).DifferingShare > 0) {
+                    QDir().mkpath(output);
+                    again.save(output + u'/' + base + u"-reloaded.png"_qs);
+                    reloadError = u"saved and reloaded it draws other pixels"_qs;
+                }
+            } catch (const std::exception &e) {
+                reloadError = u"the saved text does not load: "_qs + QString::fromUtf8(e.what());
+            }
+        }
+        const bool fullPass = m.Passed && reloadError.isEmpty();
         const QString state = manifest[key].State;
         if (state == u"pass") {
             if (!m.Passed) {
@@ -214,22 +233,10 @@ TEST_P(SvgSuiteCases, CasesMatchTheirStates)
                                                 : QStringLiteral("%1 % of its pixels differ")
                                                       .arg(m.DifferingShare * 100, 0, 'f', 2)
                                                       .toStdString());
-                continue;
+            } else if (!reloadError.isEmpty()) {
+                ADD_FAILURE() << key.toStdString() << ": " << reloadError.toStdString();
             }
-            // What we write draws the same again.
-            QImage again;
-            try {
-                again = RenderText(saved, folder.path(), reference.size());
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << key.toStdString() << ": the saved text does not load: " << e.what();
-                continue;
-            }
-            if (again != Premultiplied(ours)) {
-                QDir().mkpath(output);
-                again.save(output + u'/' + base + u"-reloaded.png"_qs);
-                ADD_FAILURE() << key.toStdString() << ": saved and reloaded it draws other pixels";
-            }
-        } else if (m.Passed) {
+        } else if (fullPass) {
             ADD_FAILURE() << key.toStdString() << " is listed " << state.toStdString()
                           << " but passes: list it as pass";
         } else {
@@ -260,5 +267,52 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// rsvg-convert reads what we write: a fixture loaded and saved by us renders there as the fixture
+// itself does.
+TEST(SvgSuiteRsvg, WrittenTextRendersLikeTheOriginal)
+{
+    const QString rsvg = QStandardPaths::findExecutable(u"rsvg-convert"_qs);
+    ASSERT_FALSE(rsvg.isEmpty()) << "rsvg-convert (librsvg2-bin) is not installed";
+    const QString fixture = uR"svg(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="120" viewBox="0 0 60 60">
+  <style>.warm { fill: #e06010; stroke: navy } #tall { stroke-width: 3 }</style>
+  <g transform="translate(5 5) rotate(10)">
+    <rect class="warm" x="2" y="2" width="20" height="12" rx="3"/>
+    <circle id="tall" class="warm" cx="35" cy="12" r="8" stroke-dasharray="4 2"/>
+    <path d="M2 30 L20 30 L11 45 Z" fill="green" stroke="black" stroke-linejoin="round" stroke-width="2"/>
+  </g>
+  <svg x="30" y="30" width="25" height="25" viewBox="0 0 10 10">
+    <polygon points="0,0 10,0 5,10" fill="purple"/>
+    <line x1="0" y1="5" x2="10" y2="5" stroke="orange" stroke-dasharray="2" stroke-linecap="square"/>
+  </svg>
+</svg>)svg"_qs;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString &Name, const QString &Text) {
+        QFile f(dir.filePath(Name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text.toUtf8());
+        return dir.filePath(Name);
+    };
+    TSVGDocument doc;
+    doc.SetOptions(SVGOptionsOf(SVGSceneOptions));
+    doc.LoadFromText(fixture);
+    const QString original = write(u"original.svg"_qs, fixture);
+    const QString ours = write(u"ours.svg"_qs, doc.SaveToText());
+    const auto render = [&](const QString &Svg) {
+        const QString png = Svg + u".png"_qs;
+        QProcess p;
+        p.start(rsvg, {u"-o"_qs, png, Svg});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QImage(png);
+    };
+    const QImage a = render(original), b = render(ours);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    const TMeasure m = Measure(b, a);
+    EXPECT_TRUE(m.Passed) << m.DifferingShare * 100 << " % of the pixels differ; written text:\n"
+                          << doc.SaveToText().toStdString();
+}
 
 } // namespace

@@ -1,0 +1,293 @@
+// The paints of a graphic element: declarations into its brush and pen, the resolved fill and
+// stroke (inherited members taken from the parent's resolved ones), the canvas prepared from
+// them, and the own values written back.
+#include "CXPathData.h"
+#include "Canvas.h"
+#include "NumberFormat.h"
+#include "SVGColors.h"
+#include "SVGDocument.h"
+#include "SVGGraphicElement.h"
+#include "SVGNumbers.h"
+#include "SVGPaint.h"
+#include "SVGPropertyParsers.h"
+
+#include <algorithm>
+#include <cmath>
+
+using enum TSVGStyleProperty;
+
+namespace {
+
+// A paint text into a brush or pen: "none", a colour, or a paint-server reference with its
+// fallback colour (painted while the reference resolves to nothing).
+template <class T>
+void ApplyPaint(const QString &Text, T *Paint, TAlphaColor CurrentColor)
+{
+    const QString t = Text.trimmed();
+    if (t.isEmpty() || t == u"inherit")
+        return;
+    if (t == u"none") {
+        Paint->SetKind(TBrushKind::None);
+        return;
+    }
+    bool none = false, inherited = false;
+    const QString uri = ExtractPaintURIRef(t);
+    if (!uri.isEmpty()) {
+        // Without a fallback an unresolved server paints nothing.
+        const int close = t.indexOf(u')');
+        const QString fallback = close >= 0 ? t.mid(close + 1).trimmed() : QString();
+        if (fallback.isEmpty() || fallback == u"none") {
+            Paint->SetKind(TBrushKind::None);
+        } else {
+            Paint->SetColor(ParseColor(fallback, Paint->Color(), none, inherited, CurrentColor));
+            Paint->SetKind(TBrushKind::Solid);
+        }
+        Paint->SetURI(uri);
+        return;
+    }
+    const TAlphaColor before = Paint->Color();
+    const TAlphaColor color = ParseColor(t, before, none, inherited, CurrentColor);
+    if (none) {
+        Paint->SetKind(TBrushKind::None);
+        return;
+    }
+    // A text that makes no colour keeps the paint as it was.
+    if (color == before && !IsHexColor(t) && t != u"currentColor" && !t.startsWith(u"rgb", Qt::CaseInsensitive)) {
+        bool n2 = false, i2 = false;
+        if (ParseColor(t, ~before, n2, i2, CurrentColor) == ~before)
+            return;
+    }
+    Paint->SetKind(TBrushKind::Solid);
+    Paint->SetColor(color);
+}
+
+float ApplyOpacity(const QString &Text, float Current)
+{
+    const QString t = Text.trimmed();
+    if (t.isEmpty() || t == u"inherit")
+        return Current;
+    bool inherited = false;
+    float v = ParseNumber(t.endsWith(u'%') ? t.chopped(1) : t, Current, inherited);
+    if (t.endsWith(u'%') && v != Current)
+        v /= 100;
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+QString PaintText(TBrushKind Kind, TAlphaColor Color, const QString &URI)
+{
+    QString colour = Kind == TBrushKind::None ? u"none"_qs : FormatColor(Color);
+    return URI.isEmpty() ? colour : u"url(#"_qs + URI + u") "_qs + colour;
+}
+
+} // namespace
+
+void TSVGGraphicElement::ApplyPaintStyle(const TSVGStyle *aStyle)
+{
+    const TAlphaColor current = Color();
+    const auto text = [&](TSVGStyleProperty P) { return aStyle->GetStyleProp(P); };
+    ApplyPaint(text(ipFill), FBrush.get(), current);
+    FBrush->SetOpacity(ApplyOpacity(text(ipFillOpacity), FBrush->Opacity()));
+    ApplyPaint(text(ipStroke), FPen.get(), current);
+    FPen->SetOpacity(ApplyOpacity(text(ipStrokeOpacity), FPen->Opacity()));
+    bool inherited = false;
+    if (const QString w = text(ipStrokeWidth).trimmed(); !w.isEmpty() && w != u"inherit") {
+        TSVGUnit unit = TSVGUnit::suNone;
+        const TSVGDocument *doc = Document();
+        const float width = ParseStrokeWidth(w, float(FPen->Thickness()), inherited, unit,
+                                             doc ? doc->UnitFactors() : SVGUnitFactors, 0, 1);
+        FPen->SetThickness(std::max(width, 0.0f));
+        FPen->SetThicknessIsPercent(unit == TSVGUnit::suPercent);
+        FPen->SetThicknessPreferredUnit(unit);
+    }
+    FPen->SetCap(ParseLineCap(text(ipStrokeLinecap), FPen->Cap(), inherited));
+    FPen->SetJoin(ParseLineJoin(text(ipStrokeLineJoin), FPen->Join(), inherited));
+    const float limit = ParseMiterLimit(text(ipStrokeMiterLimit), float(FPen->MiterLimit()), inherited);
+    // A miter limit below 1 is an error that leaves the value as it was.
+    if (limit >= 1)
+        FPen->SetMiterLimit(limit);
+    const QString dash = text(ipStrokeDasharray), offset = text(ipStrokeDashOffset);
+    if (!dash.trimmed().isEmpty() || !offset.trimmed().isEmpty()) {
+        TSVGStyleProperties flags = FInherits;
+        ParseStrokeDash(dash, offset, FPen.get(), flags);
+    }
+    FBrushChanged = FPenChanged = true;
+}
+
+TSVGBrush *TSVGGraphicElement::GetBrush(const TMatrix &aMatrix, const TRectF &BoundingRect, const TRectF &ViewportRect)
+{
+    if (TSVGGraphicElement *parent = GetGraphicParent()) {
+        const bool fill = FInherits.Contains(ipFill), opacity = FInherits.Contains(ipFillOpacity);
+        if (fill || opacity) {
+            const TSVGBrush *p = parent->GetBrush(aMatrix, BoundingRect, ViewportRect);
+            if (fill) {
+                FBrush->SetColor(p->Color());
+                FBrush->SetKind(p->Kind());
+                FBrush->SetURI(p->URI());
+            }
+            if (opacity)
+                FBrush->SetOpacity(p->Opacity());
+        }
+    }
+    FBrushChanged = false;
+    return FBrush.get();
+}
+
+TSVGBrush *TSVGGraphicElement::GetBrush()
+{
+    if (HasState(TSVGElementStateItem::esReading))
+        return FBrush.get();
+    const TRectF bounds = GetBoundsRect();
+    return GetBrush(TMatrix(), bounds, GetNearestViewport(bounds));
+}
+
+TSVGPen *TSVGGraphicElement::GetPen(const TMatrix &aMatrix, const TRectF &aRect)
+{
+    if (TSVGGraphicElement *parent = GetGraphicParent()) {
+        TSVGPen *p = nullptr;
+        const auto from = [&] {
+            if (!p)
+                p = parent->GetPen(aMatrix, aRect);
+            return p;
+        };
+        if (FInherits.Contains(ipStroke)) {
+            FPen->SetColor(from()->Color());
+            FPen->SetKind(from()->Kind());
+            FPen->SetURI(from()->URI());
+        }
+        if (FInherits.Contains(ipStrokeWidth)) {
+            FPen->SetThicknessIsPercent(from()->ThicknessIsPercent());
+            FPen->SetThicknessPreferredUnit(from()->ThicknessPreferredUnit());
+            FPen->SetThickness(from()->Thickness());
+        }
+        if (FInherits.Contains(ipStrokeOpacity))
+            FPen->SetOpacity(from()->Opacity());
+        if (FInherits.Contains(ipStrokeLinecap))
+            FPen->SetCap(from()->Cap());
+        if (FInherits.Contains(ipStrokeMiterLimit))
+            FPen->SetMiterLimit(from()->MiterLimit());
+        if (FInherits.Contains(ipStrokeLineJoin))
+            FPen->SetJoin(from()->Join());
+        if (FInherits.Contains(ipStrokeDashOffset))
+            FPen->SetSVGDashOffset(from()->SVGDashOffset());
+        if (FInherits.Contains(ipStrokeDasharray)) {
+            if (from()->Dash() != TStrokeDash::Solid)
+                FPen->SetCustomDash(from()->CustomDash(), from()->SVGDashOffset()->Value());
+            else
+                FPen->SetDash(TStrokeDash::Solid);
+        }
+    }
+    FPenChanged = false;
+    return FPen.get();
+}
+
+TSVGPen *TSVGGraphicElement::GetPen()
+{
+    if (HasState(TSVGElementStateItem::esReading))
+        return FPen.get();
+    return GetPen(TMatrix(), GetBoundsRect());
+}
+
+TSVGFont *TSVGGraphicElement::GetFont()
+{
+    if (FFontChanged && !HasState(TSVGElementStateItem::esReading))
+        if (TSVGGraphicElement *parent = GetGraphicParent()) {
+            const TSVGFont *p = parent->GetFont();
+            if (FInherits.Contains(ipFontFamily))
+                FFont->Families()->SetText(p->Families()->Text());
+            if (FInherits.Contains(ipFontSize))
+                FFont->SetSize(p->Size());
+            if (FInherits.Contains(ipFontWeight))
+                FFont->SetWeight(p->Weight());
+            if (FInherits.Contains(ipFontStyle)) {
+                TFontStyles styles = FFont->Style();
+                if (p->Style().Contains(TFontStyle::fsItalic))
+                    styles.Include(TFontStyle::fsItalic);
+                else
+                    styles.Exclude(TFontStyle::fsItalic);
+                FFont->SetStyle(styles);
+            }
+            if (FInherits.Contains(ipFontVariant))
+                FFont->SetFontVariant(p->FontVariant());
+            if (FInherits.Contains(ipTextDecoration)) {
+                TFontStyles styles = FFont->Style();
+                for (TFontStyle s : {TFontStyle::fsUnderline, TFontStyle::fsStrikeOut}) {
+                    if (p->Style().Contains(s))
+                        styles.Include(s);
+                    else
+                        styles.Exclude(s);
+                }
+                FFont->SetStyle(styles);
+                FFont->SetExtendStyles(p->ExtendStyles());
+            }
+            FFontChanged = false;
+        }
+    return FFont.get();
+}
+
+// ---- the canvas ----
+
+void TSVGGraphicElement::PrepareFill(TCanvas *Canvas, const TMatrix &aMatrix, const TRectF &Bounds,
+                                     const TRectF &Viewport)
+{
+    const TSVGBrush *brush = GetBrush(aMatrix, Bounds, Viewport);
+    TBrush *fill = Canvas->Fill();
+    fill->Assign(brush);
+    // The opacity is applied when painting, apart from the colour.
+    fill->SetColor(brush->Color() | 0xFF000000);
+    Canvas->Font()->Assign(GetFont());
+}
+
+void TSVGGraphicElement::PrepareStroke(TCanvas *Canvas, const TMatrix &aMatrix, bool Scale)
+{
+    const TSVGPen *pen = GetPen(TMatrix(), GetBoundsRect());
+    TStrokeBrush *stroke = Canvas->Stroke();
+    stroke->Assign(pen);
+    stroke->SetColor(pen->Color() | 0xFF000000);
+    double t = pen->Thickness();
+    if (pen->ThicknessIsPercent())
+        if (const TSVGCustomViewBox *box = GetNearestViewBox()) {
+            const TRectF v = box->ViewBoxRect();
+            t *= std::sqrt(v.width() * v.width() + v.height() * v.height()) / std::sqrt(2.0);
+        }
+    double c = 1;
+    if (Scale && t != 0) {
+        const QPointF o = aMatrix.map(QPointF(0, 0));
+        const QPointF v = aMatrix.map(QPointF(0, t)) - o;
+        c = std::hypot(v.x(), v.y()) / t;
+    }
+    const double w = std::max(t * c, 0.1);
+    stroke->SetThickness(w);
+    if (stroke->Kind() == TBrushKind::None || stroke->Dash() != TStrokeDash::Custom)
+        return;
+    // Dash entries are pixels of the element; the canvas counts them in thicknesses.
+    const double k = (Scale ? c : 1) / w;
+    QVector<qreal> dashes = pen->CustomDash();
+    for (int i = int(dashes.size()) - 1; i >= 0; --i) {
+        dashes[i] *= k;
+        if (dashes[i] <= 0)
+            dashes.remove(i);
+    }
+    if (dashes.isEmpty())
+        stroke->SetDash(TStrokeDash::Solid);
+    else
+        stroke->SetCustomDash(dashes, pen->SVGDashOffset()->Value() * k);
+}
+
+// ---- writing ----
+
+void TSVGGraphicElement::SavePaintAttributes(TXMLNode *Node)
+{
+    const QString format = GetFormatStr();
+    const auto number = [&](double V) { return FormatFloat(format, V, USFormatSettings()); };
+    WriteProperty(Node, ipFill, PaintText(FBrush->Kind(), FBrush->Color(), FBrush->URI()));
+    WriteProperty(Node, ipFillOpacity, number(FBrush->Opacity()));
+    WriteProperty(Node, ipStroke, PaintText(FPen->Kind(), FPen->Color(), FPen->URI()));
+    WriteProperty(Node, ipStrokeOpacity, number(FPen->Opacity()));
+    WriteProperty(Node, ipStrokeWidth,
+                  FPen->ThicknessIsPercent() ? number(FPen->Thickness() * 100) + u'%' : number(FPen->Thickness()));
+    WriteProperty(Node, ipStrokeLinecap, FormatLineCap(FPen->Cap()));
+    WriteProperty(Node, ipStrokeLineJoin, FormatLineJoin(FPen->Join()));
+    WriteProperty(Node, ipStrokeMiterLimit, number(FPen->MiterLimit()));
+    WriteProperty(Node, ipStrokeDasharray, FPen->CustomDashArray());
+    WriteProperty(Node, ipStrokeDashOffset, number(FPen->SVGDashOffset()->Value()));
+}
