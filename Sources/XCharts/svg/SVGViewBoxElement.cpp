@@ -5,6 +5,7 @@
 #include "Filer.h"
 #include "NumberFormat.h"
 #include "SVGNumbers.h"
+#include "SVGPropertyParsers.h"
 #include "SVGViewBox.h"
 #include "SVGXml.h"
 #include "Canvas.h"
@@ -189,6 +190,7 @@ void TSVGCustomViewBox::LoadAttributesFromXML(TXMLNode *Node)
         // A box without area shows nothing to scale: it does not count.
         FViewBoxSpecified = FViewBox.width() > 0 && FViewBox.height() > 0;
     }
+    ParsePreserveAspectRatio(GetXMLAttribute(Node, QStringLiteral("preserveAspectRatio")), FAspectRatio.get());
 }
 
 void TSVGSymbol::LoadAttributesFromXML(TXMLNode *Node)
@@ -217,6 +219,10 @@ void TSVGCustomViewBox::SaveAttributesToXML(TXMLNode *Node)
     for (const qreal v : {FViewBox.x(), FViewBox.y(), FViewBox.width(), FViewBox.height()})
         numbers.append(FormatFloat(format, double(v), USFormatSettings()));
     SetXMLAttribute(Node, QStringLiteral("viewBox"), numbers.join(u' '));
+    const TSVGPreserveAspectRatio *r = FAspectRatio.get();
+    if (r->Align() != r->DefaultAlign || r->Defer() != r->DefaultDefer || r->Slice() != r->DefaultSlice)
+        SetXMLAttribute(Node, QStringLiteral("preserveAspectRatio"),
+                        r->ToString(GetOptions().Contains(TSVGOption::opCompactXML)));
 }
 
 void TSVGSymbol::SaveAttributesToXML(TXMLNode *Node)
