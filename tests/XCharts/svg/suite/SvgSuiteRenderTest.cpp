@@ -12,6 +12,7 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "SVGDocument.h"
+#include "SvgMeasure.h"
 #include "SvgSuite.h"
 
 #include <QDir>
@@ -26,41 +27,10 @@
 
 namespace {
 
-struct TMeasure
-{
-    bool Passed = false;
-    double DifferingShare = 1;
-    QImage Difference;
-};
+using TMeasure = TSvgMeasure;
 
-QImage Premultiplied(const QImage &Image) { return Image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+TMeasure Measure(const QImage &Ours, const QImage &Reference) { return SvgMeasure(Ours, Reference); }
 
-TMeasure Measure(const QImage &Ours, const QImage &Reference)
-{
-    TMeasure m;
-    const QImage a = Premultiplied(Ours), b = Premultiplied(Reference);
-    if (a.size() != b.size())
-        return m;
-    m.Difference = QImage(a.size(), QImage::Format_ARGB32);
-    m.Difference.fill(Qt::white);
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const QRgb *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int d = std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                                    std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
-            if (d > 32) {
-                ++differing;
-                m.Difference.setPixel(x, y, qRgb(255, 0, 0));
-            }
-        }
-    }
-    const qint64 total = qint64(a.width()) * a.height();
-    m.DifferingShare = total ? double(differing) / double(total) : 0;
-    m.Passed = differing * 100 <= total;
-    return m;
-}
 
 QImage Draw(TSVGDocument &Doc, QSize Size)
 {

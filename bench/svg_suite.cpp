@@ -1,0 +1,224 @@
+// The SVG conformance suite's pass and fail cases of the drawing road's folders, parsed and drawn
+// from bytes in memory by ours and by librsvg (its C API on a cairo image surface of the
+// reference's size, the same fonts), alternating the renderers case by case over three rounds.
+// Both are scored with the suite's measure. Prints per folder both pass counts and times, then
+// pass_ratio=<our passes / librsvg's> and last ratio=<our cases per second / librsvg's>.
+// glib names a member "signals", which Qt defines: librsvg goes first.
+#include <librsvg/rsvg.h>
+
+#include "Bitmap.h"
+#include "CXPlatform.h"
+#include "Canvas.h"
+#include "ChartRegistration.h"
+#include "ClassRegistry.h"
+#include "SVGDocument.h"
+#include "SvgMeasure.h"
+#include "UiRegistration.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+const char *const kFolders[] = {
+    "shapes/rect", "shapes/circle", "shapes/ellipse", "shapes/line", "shapes/polyline", "shapes/polygon",
+    "shapes/path", "painting/fill", "painting/fill-opacity", "painting/fill-rule", "painting/stroke",
+    "painting/stroke-opacity", "painting/stroke-width", "painting/stroke-linecap", "painting/stroke-linejoin",
+    "painting/stroke-miterlimit", "painting/stroke-dasharray", "painting/stroke-dashoffset", "painting/color",
+    "painting/opacity", "painting/visibility", "painting/display", "painting/overflow", "structure/g",
+    "structure/defs", "structure/transform", "structure/svg", "structure/style", "structure/style-attribute"};
+
+struct TCase
+{
+    QString Folder;
+    QByteArray Bytes;
+    QImage Reference;
+    QImage Ours, Theirs;
+    double OurSeconds = 0, TheirSeconds = 0;
+};
+
+QString SuiteFolder()
+{
+    const QByteArray env = qgetenv("XS_SVG_SUITE");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    QDir dir(QStringLiteral(XS_SOURCE_DIR));
+    for (int up = 0; up < 3; ++up) {
+        const QString candidate = QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../shared/svg-suite")));
+        if (QDir(candidate).exists())
+            return candidate;
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
+template <typename F>
+double Seconds(F &&Run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+QImage Ours(const QByteArray &Bytes, QSize Size)
+{
+    try {
+        TSVGDocument doc;
+        doc.SetOptions(SVGOptionsOf(SVGSceneOptions));
+        doc.LoadFromBytes(Bytes);
+        TBitmap bitmap(Size.width(), Size.height());
+        bitmap.Clear(0);
+        TCanvas canvas(&bitmap);
+        canvas.BeginScene();
+        doc.Draw(&canvas, TRectF(0, 0, Size.width(), Size.height()));
+        canvas.EndScene();
+        return bitmap.Image();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+QImage Theirs(const QByteArray &Bytes, QSize Size)
+{
+    GError *error = nullptr;
+    RsvgHandle *handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8 *>(Bytes.constData()), gsize(Bytes.size()), &error);
+    if (!handle) {
+        g_clear_error(&error);
+        return {};
+    }
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Size.width(), Size.height());
+    cairo_t *cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, double(Size.width()), double(Size.height())};
+    const bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    g_clear_error(&error);
+    cairo_surface_flush(surface);
+    QImage image;
+    if (ok) {
+        // Cairo's ARGB32 is premultiplied native-endian, as Qt's.
+        image = QImage(cairo_image_surface_get_data(surface), Size.width(), Size.height(),
+                       cairo_image_surface_get_stride(surface), QImage::Format_ARGB32_Premultiplied)
+                    .copy();
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    return image;
+}
+
+QString WriteFontConfig(const QString &Suite, const QString &Folder)
+{
+    const QString path = Folder + QStringLiteral("/fonts.conf");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    QTextStream out(&f);
+    out << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << Suite << "/fonts</dir>\n  <cachedir>" << Folder
+        << "/cache</cachedir>\n";
+    const char *const aliases[][2] = {{"serif", "Noto Serif"},
+                                      {"sans-serif", "Noto Sans"},
+                                      {"cursive", "Yellowtail"},
+                                      {"fantasy", "Sedgwick Ave Display"},
+                                      {"monospace", "Noto Mono"}};
+    for (const auto &a : aliases)
+        out << "  <alias><family>" << a[0] << "</family><prefer><family>" << a[1] << "</family></prefer></alias>\n";
+    out << "</fontconfig>\n";
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString suite = SuiteFolder();
+    if (suite.isEmpty()) {
+        std::fprintf(stderr, "the SVG conformance suite is missing (set XS_SVG_SUITE)\n");
+        return 1;
+    }
+    // The suite's fonts only, for both renderers, before anything opens the font configuration.
+    QTemporaryDir fonts;
+    qputenv("FONTCONFIG_FILE", WriteFontConfig(suite, fonts.path()).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    RegisterRtlClasses();
+    RegisterUiClasses();
+    RegisterChartClasses();
+    FillSystemFonts();
+
+    // The pass and fail cases of the manifest.
+    QMap<QString, QString> states;
+    QFile manifest(QStringLiteral(XS_SOURCE_DIR "/tests/XCharts/svg/suite-manifest.txt"));
+    if (manifest.open(QIODevice::ReadOnly | QIODevice::Text))
+        while (!manifest.atEnd()) {
+            const QStringList parts = QString::fromUtf8(manifest.readLine()).trimmed().split(u' ');
+            if (parts.size() >= 2 && !parts[0].startsWith(u'#'))
+                states.insert(parts[0], parts[1]);
+        }
+    std::vector<TCase> cases;
+    for (const char *folder : kFolders) {
+        const QDir dir(suite + QStringLiteral("/tests/") + QLatin1String(folder));
+        for (const QString &name : dir.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name)) {
+            const QString key = QLatin1String(folder) + u'/' + name.chopped(4);
+            const QString state = states.value(key);
+            if (state != u"pass" && state != u"fail")
+                continue;
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            TCase c{QLatin1String(folder), f.readAll(), QImage(dir.filePath(name.chopped(4) + QStringLiteral(".png")))};
+            if (!c.Reference.isNull())
+                cases.push_back(std::move(c));
+        }
+    }
+
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < cases.size(); ++i) {
+            TCase &c = cases[i];
+            const QSize size = c.Reference.size();
+            const auto ours = [&] { c.OurSeconds += Seconds([&] { c.Ours = Ours(c.Bytes, size); }); };
+            const auto theirs = [&] { c.TheirSeconds += Seconds([&] { c.Theirs = Theirs(c.Bytes, size); }); };
+            if ((i + size_t(round)) % 2) {
+                theirs();
+                ours();
+            } else {
+                ours();
+                theirs();
+            }
+        }
+
+    int ourPasses = 0, theirPasses = 0;
+    double ourTime = 0, theirTime = 0;
+    for (const char *folder : kFolders) {
+        int n = 0, op = 0, tp = 0;
+        double ot = 0, tt = 0;
+        for (const TCase &c : cases) {
+            if (c.Folder != QLatin1String(folder))
+                continue;
+            ++n;
+            op += !c.Ours.isNull() && SvgMeasure(c.Ours, c.Reference, false).Passed;
+            tp += !c.Theirs.isNull() && SvgMeasure(c.Theirs, c.Reference, false).Passed;
+            ot += c.OurSeconds;
+            tt += c.TheirSeconds;
+        }
+        std::printf("%-28s cases=%3d ours_pass=%3d librsvg_pass=%3d ours_ms=%8.2f librsvg_ms=%8.2f\n", folder, n, op, tp,
+                    ot * 1000, tt * 1000);
+        ourPasses += op;
+        theirPasses += tp;
+        ourTime += ot;
+        theirTime += tt;
+    }
+    const double runs = 3.0 * double(cases.size());
+    std::printf("cases=%zu ours_pass=%d librsvg_pass=%d ours_cases_per_s=%.1f librsvg_cases_per_s=%.1f\n", cases.size(),
+                ourPasses, theirPasses, runs / ourTime, runs / theirTime);
+    std::printf("pass_ratio=%.3f\n", theirPasses ? double(ourPasses) / theirPasses : 0.0);
+    std::printf("ratio=%.3f\n", ourTime > 0 ? theirTime / ourTime : 0.0);
+    return 0;
+}
