@@ -112,11 +112,11 @@ TManifestLine Classify(const QString &Text, bool Passed)
     if (has({u"rgba(", u"hsl(", u"hsla(", u"transparent", u"icc-color", u"!important", u"@import", u"@media"}))
         return {u"out"_qs, u"colour syntax or CSS beyond SVG 1.1"_qs};
     if (has({u"<text", u"<tspan"}))
-        return {u"later"_qs, u"text (issue 75)"_qs};
+        return {u"later"_qs, u"text"_qs};
     if (has({u"Gradient", u"<pattern", u"marker", u"<image"}))
-        return {u"later"_qs, u"paint servers, markers or images (issue 74)"_qs};
+        return {u"later"_qs, u"paint servers, markers or images"_qs};
     if (has({u"<use", u"clip-path", u"<clipPath", u"<switch", u"systemLanguage"}))
-        return {u"later"_qs, u"use, clip paths or switch (issue 72)"_qs};
+        return {u"later"_qs, u"use, clip paths or switch"_qs};
     return {u"fail"_qs, u"?"_qs};
 }
 
