@@ -45,7 +45,11 @@ bool QuarterTurns(const QString &Text, qint64 &Quarters)
     float v = 0;
     if (!SVGTryStrToFloat(t, v))
         return false;
-    Quarters = qint64(std::nearbyint(double(v) / 90));
+    // A huge or not-a-number angle fits no integer: it is no angle here.
+    const double q = std::nearbyint(double(v) / 90);
+    if (!(std::abs(q) <= 1e9))
+        return false;
+    Quarters = qint64(q);
     return true;
 }
 
