@@ -52,18 +52,7 @@ void TXJTClient::SetDescription(const QString &Value)
 void TXJTClient::SetAutoStart(bool Value)
 {
     FAutoStart.store(Value);
-    if (IsDesigning() || IsLoading())
-        return;
-    try {
-        if (Value)
-            Started();
-        else if (TDispatcher::IsUIThread())
-            Stopped();
-        else // the polling thread cannot wait for itself
-            TDispatcher::RunOrPost(this, [this] { Stopped(); });
-    } catch (const EThreadStopping &) {
-        // the program is ending
-    }
+    SwitchRun(Value);
 }
 
 void TXJTClient::Started()

@@ -94,9 +94,10 @@ public:
 protected:
     void ValueWritten(const QVariant &Value) override { SetValue(Value); }
 
+    void Started() override;
+    void Stopped() override;
+
 private:
-    void Started();
-    void Stopped();
     void WriteStep(TXPollTag *Tag, const QVariant &Value, const TTerminated &Terminated);
     void ReadStep(const TTerminated &Terminated);
     void Deliver(const QString &Reply, const QList<TXPollTag *> &ReadList);

@@ -78,18 +78,7 @@ void TXLZClient::SetDescription(const QString &Value)
 void TXLZClient::SetAutoStart(bool Value)
 {
     FAutoStart.store(Value);
-    if (IsDesigning() || IsLoading())
-        return;
-    try {
-        if (Value)
-            Started();
-        else if (TDispatcher::IsUIThread())
-            Stopped();
-        else // the polling thread cannot wait for itself
-            TDispatcher::RunOrPost(this, [this] { Stopped(); });
-    } catch (const EThreadStopping &) {
-        // the program is ending
-    }
+    SwitchRun(Value);
 }
 
 void TXLZClient::Started()

@@ -96,9 +96,10 @@ public:
 protected:
     void ValueWritten(const QVariant &Value) override { SetValue(Value); }
 
+    void Started() override;
+    void Stopped() override;
+
 private:
-    void Started();
-    void Stopped();
     void ReadStep(const TTerminated &Terminated);
 
     std::atomic<bool> FAutoStart{true};

@@ -179,6 +179,22 @@ void TXPollComunicator::WakeReplyWait()
     FReplyChanged.notify_all();
 }
 
+void TXPollComunicator::SwitchRun(bool Run)
+{
+    if (IsDesigning() || IsLoading())
+        return;
+    try {
+        if (Run)
+            Started();
+        else if (TDispatcher::IsUIThread())
+            Stopped();
+        else // the polling thread cannot wait for itself
+            TDispatcher::RunOrPost(this, [this] { Stopped(); });
+    } catch (const EThreadStopping &) {
+        // the program is ending
+    }
+}
+
 bool TXPollComunicator::StartThread(const std::function<std::unique_ptr<TBaseThread>()> &Make)
 {
     std::lock_guard Guard(FThreadLock);

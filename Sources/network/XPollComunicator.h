@@ -114,6 +114,11 @@ protected:
     bool StartThread(const std::function<std::unique_ptr<TBaseThread>()> &Make);
     // Ends the polling thread (asked on the UI thread: waits for it while serving its calls).
     void StopThread();
+    // A client's AutoStart: Started() or Stopped() at run time (never while designing or loading);
+    // a stop asked on the polling thread is posted to the UI thread, which can wait for it.
+    void SwitchRun(bool Run);
+    virtual void Started() {}
+    virtual void Stopped() {}
 
     void AfterPaint() override;
 
