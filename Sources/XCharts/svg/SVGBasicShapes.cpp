@@ -17,6 +17,21 @@ TSVGElement *Make(TSVGDocument *aOwner)
     return new T(aOwner);
 }
 
+// An ellipse as SVG lays it out: from its rightmost point, through the bottom first (clockwise on
+// screen), closed. Dashes and caps follow that order.
+void AddSVGEllipse(TCXPathData &Shape, const TRectF &R)
+{
+    constexpr double K = 0.5522847498;
+    const double cx = (R.left() + R.right()) / 2, cy = (R.top() + R.bottom()) / 2;
+    const double rx = R.width() / 2, ry = R.height() / 2, c = K * rx, v = K * ry;
+    Shape.MoveTo({cx + rx, cy});
+    Shape.CurveTo({cx + rx, cy + v}, {cx + c, cy + ry}, {cx, cy + ry});
+    Shape.CurveTo({cx - c, cy + ry}, {cx - rx, cy + v}, {cx - rx, cy});
+    Shape.CurveTo({cx - rx, cy - v}, {cx - c, cy - ry}, {cx, cy - ry});
+    Shape.CurveTo({cx + c, cy - ry}, {cx + rx, cy - v}, {cx + rx, cy});
+    Shape.ClosePath();
+}
+
 } // namespace
 
 void RegisterSVGBasicShapes()
@@ -94,7 +109,7 @@ void TSVGCircle::BuildShape(TCXPathData &Shape) const
 {
     const TRectF r = GetBoundsRect();
     if (r.width() > 0 && r.height() > 0)
-        Shape.AddEllipse(r);
+        AddSVGEllipse(Shape, r);
 }
 
 // ---- ellipse ----
@@ -125,7 +140,7 @@ void TSVGEllipse::BuildShape(TCXPathData &Shape) const
 {
     const TRectF r = GetBoundsRect();
     if (r.width() > 0 && r.height() > 0)
-        Shape.AddEllipse(r);
+        AddSVGEllipse(Shape, r);
 }
 
 // ---- line ----

@@ -243,12 +243,15 @@ void TSVGGraphicElement::PrepareStroke(TCanvas *Canvas, const TMatrix &aMatrix, 
     TStrokeBrush *stroke = Canvas->Stroke();
     stroke->Assign(pen);
     stroke->SetColor(pen->Color() | 0xFF000000);
+    // Percentages of a stroke count against the nearest view box's normalised diagonal.
+    double diagonal = 0;
+    if (const TSVGCustomViewBox *box = GetNearestViewBox()) {
+        const TRectF v = box->ViewBoxRect();
+        diagonal = std::sqrt(v.width() * v.width() + v.height() * v.height()) / std::sqrt(2.0);
+    }
     double t = pen->Thickness();
-    if (pen->ThicknessIsPercent())
-        if (const TSVGCustomViewBox *box = GetNearestViewBox()) {
-            const TRectF v = box->ViewBoxRect();
-            t *= std::sqrt(v.width() * v.width() + v.height() * v.height()) / std::sqrt(2.0);
-        }
+    if (pen->ThicknessIsPercent() && diagonal > 0)
+        t *= diagonal;
     double c = 1;
     if (Scale && t != 0) {
         const QPointF o = aMatrix.map(QPointF(0, 0));
@@ -259,18 +262,35 @@ void TSVGGraphicElement::PrepareStroke(TCanvas *Canvas, const TMatrix &aMatrix, 
     stroke->SetThickness(w);
     if (stroke->Kind() == TBrushKind::None || stroke->Dash() != TStrokeDash::Custom)
         return;
-    // Dash entries are pixels of the element; the canvas counts them in thicknesses.
+    // Dash entries are pixels of the element; the canvas counts them in thicknesses. Zero-length
+    // entries stay: with round or square caps they are dots.
     const double k = (Scale ? c : 1) / w;
     QVector<qreal> dashes = pen->CustomDash();
-    for (int i = int(dashes.size()) - 1; i >= 0; --i) {
+    const std::vector<bool> &percents = pen->DashArrayIsPercent();
+    double pattern = 0;
+    for (qsizetype i = 0; i < dashes.size(); ++i) {
+        const bool percent = !percents.empty() && percents[std::size_t(i) % percents.size()];
+        if (percent && diagonal > 0)
+            dashes[i] *= diagonal;
         dashes[i] *= k;
-        if (dashes[i] <= 0)
-            dashes.remove(i);
+        if (!(dashes[i] >= 0) || !std::isfinite(dashes[i])) {
+            stroke->SetDash(TStrokeDash::Solid);
+            return;
+        }
+        pattern += dashes[i];
     }
-    if (dashes.isEmpty())
+    if (!(pattern > 0)) {
         stroke->SetDash(TStrokeDash::Solid);
-    else
-        stroke->SetCustomDash(dashes, pen->SVGDashOffset()->Value() * k);
+        return;
+    }
+    double offset = pen->SVGDashOffset()->Value();
+    if (pen->SVGDashOffset()->IsPercent() && diagonal > 0)
+        offset *= diagonal;
+    // The painter takes offsets into the pattern; a negative one starts that far before it.
+    offset = std::fmod(offset * k, pattern);
+    if (offset < 0)
+        offset += pattern;
+    stroke->SetCustomDash(dashes, offset);
 }
 
 // ---- writing ----
@@ -289,5 +309,6 @@ void TSVGGraphicElement::SavePaintAttributes(TXMLNode *Node)
     WriteProperty(Node, ipStrokeLineJoin, FormatLineJoin(FPen->Join()));
     WriteProperty(Node, ipStrokeMiterLimit, number(FPen->MiterLimit()));
     WriteProperty(Node, ipStrokeDasharray, FPen->CustomDashArray());
-    WriteProperty(Node, ipStrokeDashOffset, number(FPen->SVGDashOffset()->Value()));
+    // In its own unit: a percentage or an em offset means something else once turned into pixels.
+    WriteProperty(Node, ipStrokeDashOffset, FPen->SVGDashOffset()->ToString(format, 0, 100));
 }

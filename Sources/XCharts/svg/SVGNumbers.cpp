@@ -258,6 +258,21 @@ std::vector<float> ParseDashArray(const QString &Text, std::vector<bool> &Percen
     return values;
 }
 
+bool UsableDashArray(const std::vector<float> &Values)
+{
+    double sum = 0, gaps = 0;
+    for (std::size_t i = 0; i < Values.size(); ++i) {
+        const float v = Values[i];
+        if (!(v >= 0) || !std::isfinite(v))
+            return false;
+        sum += v;
+        if (i % 2)
+            gaps += v;
+    }
+    // Without gaps the stroke is solid anyway.
+    return sum > 0 && gaps > 0;
+}
+
 TCanvasPoints ParsePointList(const QString &Text)
 {
     TCanvasPoints points;

@@ -67,6 +67,9 @@ float ParseRangedLengthValue(const QString &Text, float Default, TSVGUnit &Unit,
 // ones made by Factory (a plain length when none is given).
 void ParseLengthList(const QString &Text, TSVGLengths &Lengths, const TSVGLengthCreateEvent &Factory, float Min,
                      float Max);
+// Whether dash lengths make a dash pattern: none negative, and some gap above 0 (zero-length
+// dashes are kept: with round or square caps they draw dots; without gaps the stroke is solid).
+bool UsableDashArray(const std::vector<float> &Values);
 // Dash lengths in pixels with one unit and one percent flag per written item; an odd count of
 // values is doubled (5 3 2 becomes 5 3 2 5 3 2), the units and flags keep the written count.
 std::vector<float> ParseDashArray(const QString &Text, std::vector<bool> &Percents, TSVGUnits &Units,

@@ -190,7 +190,7 @@ void TSVGPen::SetCustomDashArray(const QString &Value)
         SetDash(TStrokeDash::Solid);
         return;
     }
-    if (std::any_of(values.begin(), values.end(), [](float v) { return !(v > 0); }))
+    if (!UsableDashArray(values))
         return;
     SetCustomDash(QVector<qreal>(values.begin(), values.end()), FSVGDashOffset->Value());
 }

@@ -277,7 +277,7 @@ void ParseStrokeDash(const QString &DashArray, const QString &DashOffset, TSVGPe
     TSVGUnits units;
     const std::vector<float> values = ParseDashArray(t, percents, units, Factors, 0, 1);
     Pen->SetDash(TStrokeDash::Solid);
-    if (values.empty() || std::any_of(values.begin(), values.end(), [](float v) { return !(v > 0); }))
+    if (!UsableDashArray(values))
         return;
     Pen->SetCustomDash(QVector<qreal>(values.begin(), values.end()), Pen->SVGDashOffset()->Value());
     Pen->SetDashArrayIsPercent(percents);

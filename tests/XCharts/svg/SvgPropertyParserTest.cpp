@@ -113,6 +113,12 @@ TEST(SvgPropertyParsers, StrokeDashesFontsAndLengthObjects)
     EXPECT_FALSE(inherits.Contains(TSVGStyleProperty::ipStrokeDasharray));
     ParseStrokeDash(QStringLiteral("5 0"), QString(), &pen, inherits);
     EXPECT_EQ(pen.Dash(), TStrokeDash::Solid);
+    // Zero-length dashes with gaps are dots under round caps; a negative entry makes it solid.
+    ParseStrokeDash(QStringLiteral("0 40"), QString(), &pen, inherits);
+    EXPECT_EQ(pen.Dash(), TStrokeDash::Custom);
+    EXPECT_EQ(pen.CustomDash().size(), 2);
+    ParseStrokeDash(QStringLiteral("4 -1"), QString(), &pen, inherits);
+    EXPECT_EQ(pen.Dash(), TStrokeDash::Solid);
     ParseStrokeDash(QStringLiteral("inherit"), QStringLiteral("inherit"), &pen, inherits);
     EXPECT_TRUE(inherits.Contains(TSVGStyleProperty::ipStrokeDasharray));
     EXPECT_TRUE(inherits.Contains(TSVGStyleProperty::ipStrokeDashOffset));
