@@ -122,8 +122,13 @@ void TSVGEllipse::LoadAttributesFromXML(TXMLNode *Node)
     FX = FY = FWidth = FHeight = 0;
     ReadLengthAttribute(Node, QStringLiteral("cx"), true, FX);
     ReadLengthAttribute(Node, QStringLiteral("cy"), false, FY);
-    ReadLengthAttribute(Node, QStringLiteral("rx"), true, FWidth);
-    ReadLengthAttribute(Node, QStringLiteral("ry"), false, FHeight);
+    const bool hasX = ReadLengthAttribute(Node, QStringLiteral("rx"), true, FWidth) && FWidth >= 0;
+    const bool hasY = ReadLengthAttribute(Node, QStringLiteral("ry"), false, FHeight) && FHeight >= 0;
+    // A radius that is missing or negative takes the other one (both missing: nothing is drawn).
+    if (!hasX)
+        FWidth = hasY ? FHeight : 0;
+    if (!hasY)
+        FHeight = hasX ? FWidth : 0;
 }
 
 void TSVGEllipse::SaveAttributesToXML(TXMLNode *Node)

@@ -4,6 +4,7 @@
 #include "NumberFormat.h"
 #include "SVGDocument.h"
 #include "SVGNumbers.h"
+#include "SVGPathGrammar.h"
 #include "SVGXml.h"
 #include "XmlDocument.h"
 
@@ -54,7 +55,10 @@ void TSVGPath::AssignProperties(const TSVGElement *Source)
 void TSVGPath::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGGraphicElement::LoadAttributesFromXML(Node);
-    FData->SetData(GetXMLAttribute(Node, QStringLiteral("d")));
+    FData->BeginUpdate();
+    FData->Clear();
+    ReadSVGPathData(GetXMLAttribute(Node, QStringLiteral("d")), *FData);
+    FData->EndUpdate();
     FPathLength = ParseNumber(GetXMLAttribute(Node, QStringLiteral("pathLength")), -1);
 }
 

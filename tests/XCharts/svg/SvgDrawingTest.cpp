@@ -297,7 +297,8 @@ TEST(SvgShapes, GeometryAsRead)
                         u"<rect id='c' width='40' height='20' rx='30'/>"
                         u"<svg id='v' viewBox='0 0 200 100'><circle id='d' r='10%'/></svg><circle id='e' r='10%'/>"
                         u"<line id='f' x1='10' x2='0'/><polyline id='g' points='1 2 3 4 5'/>"
-                        u"<line id='h' x1='5' y1='5' x2='5' y2='5'/><ellipse id='i' rx='10'/>"_qs));
+                        u"<line id='h' x1='5' y1='5' x2='5' y2='5'/><ellipse id='i' rx='10'/>"
+                        u"<ellipse id='j' rx='-5' ry='8'/><ellipse id='k'/>"_qs));
     auto *a = Find<TSVGRectangle>(*doc, u"a"_qs);
     EXPECT_EQ(a->RX(), 5);
     EXPECT_EQ(a->RY(), 5);
@@ -321,7 +322,10 @@ TEST(SvgShapes, GeometryAsRead)
     EXPECT_EQ(Find<TSVGPolyline>(*doc, u"g"_qs)->Points(), (TCanvasPoints{{1, 2}, {3, 4}}));
     EXPECT_EQ(Find<TSVGLine>(*doc, u"h"_qs)->GetBoundsRect(), TRectF(5, 5, 1, 1));
     EXPECT_TRUE(Find<TSVGLine>(*doc, u"h"_qs)->GetShape()->IsEmpty());
-    EXPECT_TRUE(Find<TSVGEllipse>(*doc, u"i"_qs)->GetShape()->IsEmpty());
+    // A missing or negative radius takes the other one.
+    EXPECT_EQ(Find<TSVGEllipse>(*doc, u"i"_qs)->GetShape()->GetBounds(), TRectF(-10, -10, 20, 20));
+    EXPECT_EQ(Find<TSVGEllipse>(*doc, u"j"_qs)->GetBoundsRect(), TRectF(-8, -8, 16, 16));
+    EXPECT_TRUE(Find<TSVGEllipse>(*doc, u"k"_qs)->GetShape()->IsEmpty());
 }
 
 TEST(SvgShapes, OutlinesAndTheirClosing)
