@@ -30,6 +30,7 @@ TSVGGraphicElement::TSVGGraphicElement(TSVGDocument *aOwner)
     FPen->OnIsInherited = inherited;
     FFont->OnIsInherited = inherited;
     FAttributes = SVGStylePropertiesFromBits(0x007FFFFFFFFFFFFEull);
+    CreateSpacingLengths();
 }
 
 TSVGGraphicElement::~TSVGGraphicElement() = default;
@@ -298,6 +299,7 @@ void TSVGGraphicElement::Clear()
     FMarkerStartURI.clear();
     FMarkerMidURI.clear();
     FMarkerEndURI.clear();
+    ClearSpacingLengths();
 }
 
 void TSVGGraphicElement::AssignProperties(const TSVGElement *Source)
@@ -340,6 +342,7 @@ void TSVGGraphicElement::AssignProperties(const TSVGElement *Source)
         FHeight = g->FHeight;
         FParentPreferredStyles = g->FParentPreferredStyles;
         FPreferredStyles = g->PreferredStyles();
+        AssignSpacingLengths(g);
         MarkAllChanged();
     }
     TSVGElement::AssignProperties(Source);

@@ -15,6 +15,7 @@
 // hold opExceptInvalidXML, which keeps the identity.
 #include "CXGraphics.h"
 #include "SVGElement.h"
+#include "SVGLength.h"
 #include "SVGStyle.h"
 
 class TCanvas;
@@ -61,6 +62,10 @@ class TSVGGraphicElement : public TSVGElement
     Q_PROPERTY(SVGTypes::TSVGShapeRendering ShapeRendering READ ShapeRendering WRITE SetShapeRendering)
     Q_PROPERTY(SVGTypes::TSVGTextRendering TextRendering READ TextRendering WRITE SetTextRendering)
     Q_PROPERTY(QString TransformMatrix READ TransformMatrix WRITE SetTransformMatrix)
+    Q_PROPERTY(TSVGBaselineShiftLength *BaselineShift READ BaselineShift WRITE SetBaselineShift)
+    Q_PROPERTY(TSVGStylePropertyAutoLength *LetterSpacing READ LetterSpacing WRITE SetLetterSpacing)
+    Q_PROPERTY(TSVGStylePropertyAutoLength *Kerning READ Kerning WRITE SetKerning)
+    Q_PROPERTY(TSVGStylePropertyAutoLength *WordSpacing READ WordSpacing WRITE SetWordSpacing)
     // The geometry in pixels, streamed in the binary form.
     Q_PROPERTY(float X READ GetX WRITE SetX)
     Q_PROPERTY(float Y READ GetY WRITE SetY)
@@ -131,6 +136,19 @@ public:
     {
         Store(TSVGStyleProperty::ipWritingMode, FWritingMode, Value, &TSVGGraphicElement::WritingMode);
     }
+
+    // The text spacing lengths. Each resolves its own inheritance: while its property is in
+    // Inherits it reads the parent's length of the same property. Spacings are "normal"/"auto"
+    // (Automatic) unless given; a percentage of a spacing counts against the nearest view box's
+    // width. The setters copy the given length.
+    TSVGBaselineShiftLength *BaselineShift() const { return FBaselineShift.get(); }
+    void SetBaselineShift(TSVGBaselineShiftLength *Value);
+    TSVGStylePropertyAutoLength *LetterSpacing() const { return FLetterSpacing.get(); }
+    void SetLetterSpacing(TSVGStylePropertyAutoLength *Value);
+    TSVGStylePropertyAutoLength *Kerning() const { return FKerning.get(); }
+    void SetKerning(TSVGStylePropertyAutoLength *Value);
+    TSVGStylePropertyAutoLength *WordSpacing() const { return FWordSpacing.get(); }
+    void SetWordSpacing(TSVGStylePropertyAutoLength *Value);
 
     const TMatrix &Matrix() const { return FMatrix; }
     void SetMatrix(const TMatrix &Value);
@@ -256,6 +274,15 @@ protected:
     // The own paint values that differ from their defaults, as attributes or style.
     void SavePaintAttributes(TXMLNode *Node);
 
+    // The spacing lengths' share of construction, Clear, AssignProperties, the cascade and
+    // writing (SVGGraphicElementSpacing.cpp).
+    void CreateSpacingLengths();
+    void ClearSpacingLengths();
+    void AssignSpacingLengths(const TSVGGraphicElement *Source);
+    void ApplySpacingStyle(const TSVGStyle *aStyle);
+    void SpacingToStyle(TSVGStyle *Dest) const;
+    void SaveSpacingAttributes(TXMLNode *Node);
+
     // Containers with an opacity of their own below 1 draw their subtree into a transparent
     // layer that is composited once, so overlapping children do not show through each other.
     virtual bool DrawsInLayer() const;
@@ -267,6 +294,10 @@ protected:
     std::unique_ptr<TSVGBrush> FBrush;
     std::unique_ptr<TSVGPen> FPen;
     std::unique_ptr<TSVGFont> FFont;
+    std::unique_ptr<TSVGBaselineShiftLength> FBaselineShift;
+    std::unique_ptr<TSVGStylePropertyAutoLength> FLetterSpacing;
+    std::unique_ptr<TSVGStylePropertyAutoLength> FKerning;
+    std::unique_ptr<TSVGStylePropertyAutoLength> FWordSpacing;
 
     void Changed(TSVGElement *Sender) override;
     void EnabledChanged() override;

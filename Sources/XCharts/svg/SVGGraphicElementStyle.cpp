@@ -218,6 +218,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
     }
 
     ApplyPaintStyle(aStyle);
+    ApplySpacingStyle(aStyle);
     FClippingChanged = true;
     if (FInherits != before) {
         FBrushChanged = FPenChanged = FFontChanged = true;
@@ -260,6 +261,7 @@ void TSVGGraphicElement::AssignToStyle(TSVGStyle *Dest) const
     setRef(ipMarkerMid, FMarkerMidURI);
     setRef(ipMarkerEnd, FMarkerEndURI);
     set(ipOverflow, Overflow() ? QStringLiteral("visible") : QStringLiteral("hidden"));
+    SpacingToStyle(Dest);
 }
 
 // ---- writing ----
@@ -291,6 +293,7 @@ void TSVGGraphicElement::SaveAttributesToXML(TXMLNode *Node)
     if (!FVisible || FInherits.Contains(ipDisplay))
         WriteProperty(Node, ipDisplay, FVisible ? QStringLiteral("inline") : QStringLiteral("none"));
     WriteProperty(Node, ipAlignmentBaseline, QString(SVGAlignmentBaselines[FAlignmentBaseline]));
+    SaveSpacingAttributes(Node);
     WriteProperty(Node, ipDominantBaseline, QString(SVGDominantBaselines[FDominantBaseline]));
     WriteProperty(Node, ipEnableBackground, QString(SVGEnableBackgrounds(FEnableBackground)));
     if (!FFilterURI.isEmpty())
