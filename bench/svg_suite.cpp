@@ -1,7 +1,8 @@
 // The SVG conformance suite's pass and fail cases of the drawing road's folders, parsed and drawn
 // from bytes in memory by ours and by librsvg (its C API on a cairo image surface of the
 // reference's size, the same fonts), alternating the renderers case by case over three rounds.
-// Both are scored with the suite's measure. Prints per folder both pass counts and times, then
+// Both are scored with the suite's measure (the text measure in the text folders, whose own
+// figures text_pass_ratio and text_ratio come first). Prints per folder both pass counts and times, then
 // pass_ratio=<our passes / librsvg's> and last ratio=<our cases per second / librsvg's>.
 // glib names a member "signals", which Qt defines: librsvg goes first.
 #include <librsvg/rsvg.h>
@@ -33,6 +34,21 @@ const char *const kFolders[] = {
     "painting/stroke-miterlimit", "painting/stroke-dasharray", "painting/stroke-dashoffset", "painting/color",
     "painting/opacity", "painting/visibility", "painting/display", "painting/overflow", "structure/g",
     "structure/defs", "structure/transform", "structure/svg", "structure/style", "structure/style-attribute"};
+
+// Held to the text measure.
+const char *const kTextFolders[] = {
+    "text/text", "text/tspan", "text/tref", "text/textPath", "text/text-anchor", "text/font", "text/font-size",
+    "text/font-family", "text/font-style", "text/font-weight", "text/font-variant", "text/letter-spacing",
+    "text/word-spacing", "text/text-decoration", "text/baseline-shift", "text/writing-mode", "text/direction",
+    "text/glyph-orientation-horizontal", "text/glyph-orientation-vertical"};
+
+bool Passes(const QString &Folder, const QImage &Picture, const QImage &Reference)
+{
+    if (Picture.isNull())
+        return false;
+    return Folder.startsWith(u"text/") ? SvgTextMeasure(Picture, Reference, false).Passed
+                                       : SvgMeasure(Picture, Reference, false).Passed;
+}
 
 struct TCase
 {
@@ -162,8 +178,10 @@ int main(int argc, char **argv)
             if (parts.size() >= 2 && !parts[0].startsWith(u'#'))
                 states.insert(parts[0], parts[1]);
         }
+    std::vector<const char *> folders(std::begin(kFolders), std::end(kFolders));
+    folders.insert(folders.end(), std::begin(kTextFolders), std::end(kTextFolders));
     std::vector<TCase> cases;
-    for (const char *folder : kFolders) {
+    for (const char *folder : folders) {
         const QDir dir(suite + QStringLiteral("/tests/") + QLatin1String(folder));
         for (const QString &name : dir.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name)) {
             const QString key = QLatin1String(folder) + u'/' + name.chopped(4);
@@ -194,17 +212,17 @@ int main(int argc, char **argv)
             }
         }
 
-    int ourPasses = 0, theirPasses = 0;
-    double ourTime = 0, theirTime = 0;
-    for (const char *folder : kFolders) {
+    int ourPasses = 0, theirPasses = 0, ourTextPasses = 0, theirTextPasses = 0;
+    double ourTime = 0, theirTime = 0, ourTextTime = 0, theirTextTime = 0;
+    for (const char *folder : folders) {
         int n = 0, op = 0, tp = 0;
         double ot = 0, tt = 0;
         for (const TCase &c : cases) {
             if (c.Folder != QLatin1String(folder))
                 continue;
             ++n;
-            op += !c.Ours.isNull() && SvgMeasure(c.Ours, c.Reference, false).Passed;
-            tp += !c.Theirs.isNull() && SvgMeasure(c.Theirs, c.Reference, false).Passed;
+            op += Passes(c.Folder, c.Ours, c.Reference);
+            tp += Passes(c.Folder, c.Theirs, c.Reference);
             ot += c.OurSeconds;
             tt += c.TheirSeconds;
         }
@@ -214,7 +232,15 @@ int main(int argc, char **argv)
         theirPasses += tp;
         ourTime += ot;
         theirTime += tt;
+        if (QLatin1String(folder).startsWith(QLatin1String("text/"))) {
+            ourTextPasses += op;
+            theirTextPasses += tp;
+            ourTextTime += ot;
+            theirTextTime += tt;
+        }
     }
+    std::printf("text_pass_ratio=%.3f\n", theirTextPasses ? double(ourTextPasses) / theirTextPasses : 0.0);
+    std::printf("text_ratio=%.3f\n", ourTextTime > 0 ? theirTextTime / ourTextTime : 0.0);
     const double runs = 3.0 * double(cases.size());
     std::printf("cases=%zu ours_pass=%d librsvg_pass=%d ours_cases_per_s=%.1f librsvg_cases_per_s=%.1f\n", cases.size(),
                 ourPasses, theirPasses, runs / ourTime, runs / theirTime);

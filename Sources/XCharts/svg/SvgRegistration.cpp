@@ -3,6 +3,7 @@
 #include "SVGBasicShapes.h"
 #include "SVGLength.h"
 #include "SVGPaint.h"
+#include "SVGText.h"
 #include "SVGTypes.h"
 #include "SVGViewBox.h"
 
@@ -143,5 +144,6 @@ void RegisterSvgClasses()
     RegisterSetType<TSVGSelectOption, 64>();
     RegisterValueConditions();
     RegisterSVGBasicShapes();
+    RegisterSVGTextClasses();
     RegisterPaintConditions();
 }

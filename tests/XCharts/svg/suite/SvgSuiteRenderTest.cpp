@@ -2,7 +2,8 @@
 // feature folder. Each case is loaded under the scene's options (603), drawn antialiased with the
 // document's view matrix for (0, 0, W, H) into a transparent picture of the reference's size, and
 // measured: a pixel differs when a premultiplied channel differs by more than 32; a case passes
-// when at most 1 % of its pixels differ.
+// when at most 1 % of its pixels differ. The text folders use the text measure instead (SvgMeasure.h:
+// ink boxes within 6 pixels, ink counts within 20 %).
 //
 // suite-manifest.txt holds a line "category/feature/case state reason" per case: a pass case must
 // pass (and draw the same after a save and a reload: no pixel differs past 32), a fail or later case must not pass, and a
@@ -30,6 +31,12 @@ namespace {
 using TMeasure = TSvgMeasure;
 
 TMeasure Measure(const QImage &Ours, const QImage &Reference) { return SvgMeasure(Ours, Reference); }
+
+// The text folders are held to the text measure.
+TMeasure MeasureCase(const QString &Feature, const QImage &Ours, const QImage &Reference)
+{
+    return Feature.startsWith(u"text/") ? SvgTextMeasure(Ours, Reference) : SvgMeasure(Ours, Reference);
+}
 
 
 QImage Draw(TSVGDocument &Doc, QSize Size)
@@ -151,7 +158,7 @@ TEST_P(SvgSuiteCases, CasesMatchTheirStates)
         ++total;
         QString error, saved;
         const QImage ours = RenderFile(folder.filePath(name), reference.size(), &error, &saved);
-        const TMeasure m = ours.isNull() ? TMeasure() : Measure(ours, reference);
+        const TMeasure m = ours.isNull() ? TMeasure() : MeasureCase(feature, ours, reference);
         passed += m.Passed;
 
         if (!recordTo.isEmpty()) {
@@ -230,6 +237,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "painting/stroke-dashoffset", "painting/color", "painting/opacity", "painting/visibility",
                       "painting/display", "painting/overflow", "structure/g", "structure/defs", "structure/transform",
                       "structure/svg", "structure/style", "structure/style-attribute"),
+    [](const ::testing::TestParamInfo<const char *> &Info) {
+        std::string name = Info.param;
+        for (char &c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, SvgSuiteCases,
+    ::testing::Values("text/text", "text/tspan", "text/tref", "text/textPath", "text/text-anchor", "text/font",
+                      "text/font-size", "text/font-family", "text/font-style", "text/font-weight", "text/font-variant",
+                      "text/letter-spacing", "text/word-spacing", "text/text-decoration", "text/baseline-shift",
+                      "text/writing-mode", "text/direction", "text/glyph-orientation-horizontal",
+                      "text/glyph-orientation-vertical"),
     [](const ::testing::TestParamInfo<const char *> &Info) {
         std::string name = Info.param;
         for (char &c : name)

@@ -1,0 +1,524 @@
+// The layout of a text into chunks and glyph outlines, and its drawing (outlines painted by each
+// element, or characters drawn through the canvas's text operation).
+#include "SVGText.h"
+
+#include "CXPathData.h"
+#include "Canvas.h"
+#include "SVGDocument.h"
+#include "SVGPaint.h"
+
+#include <QPainterPathStroker>
+#include <QScopeGuard>
+#include <cmath>
+
+namespace {
+
+bool IsVertical(TSVGWritingMode Mode)
+{
+    return Mode == TSVGWritingMode::wmTopBottom_RightLeft || Mode == TSVGWritingMode::wmTopBottom;
+}
+
+TMatrix TurnAbout(const TPointF &Center, double Degrees)
+{
+    return TMatrix::fromTranslate(-Center.x(), -Center.y()) * TMatrix().rotate(Degrees)
+           * TMatrix::fromTranslate(Center.x(), Center.y());
+}
+
+bool IsDecorated(const TSVGFont &Font)
+{
+    return Font.Style().Contains(TFontStyle::fsUnderline) || Font.Style().Contains(TFontStyle::fsStrikeOut)
+           || Font.ExtendStyles().Contains(TExtendedFontStyle::fsOverline);
+}
+
+// The character as the font variant shows it; Size scaled for small capitals.
+char32_t ApplyVariant(TSVGFontVariant Variant, char32_t C, double &Size, bool &TitleStart)
+{
+    char32_t out = C;
+    switch (Variant) {
+    case TSVGFontVariant::fvSmallCaps:
+        if (QChar::isLower(C)) {
+            out = QChar::toUpper(C);
+            Size *= 0.66;
+        }
+        break;
+    case TSVGFontVariant::fvUpperCase:
+        out = QChar::toUpper(C);
+        break;
+    case TSVGFontVariant::fvLowerCase:
+        out = QChar::toLower(C);
+        break;
+    case TSVGFontVariant::fvTitleCase:
+        if (TitleStart && QChar::isLetterOrNumber(C)) {
+            out = QChar::toUpper(C);
+            TitleStart = false;
+        } else {
+            out = QChar::toLower(C);
+        }
+        if (QChar::isSpace(C))
+            TitleStart = true;
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- per-character rules ----
+
+TSizeF TSVGCustomText::MeasureChar(char32_t aChar, const TSVGGlyphFace &Face, double Size)
+{
+    TSVGGlyphSource *source = SVGGlyphSource();
+    return TSizeF(source->Glyph(Face, aChar, Size).Advance, source->Ascent(Face, Size) + source->Descent(Face, Size));
+}
+
+TSizeF TSVGCustomText::MeasureChar(char32_t aChar, const TSVGFont &Font)
+{
+    return MeasureChar(aChar, SVGGlyphFaceOf(Font), Font.Size());
+}
+
+TPointF TSVGCustomText::NextTextPosition(const TPointF &OldPosition, const TPointF &Box, char32_t aChar,
+                                         bool AutomaticSpacing, float aSpacing) const
+{
+    TPointF p = OldPosition;
+    const float kerning = Kerning()->Automatic() ? 0.0f : Kerning()->Value();
+    const float spacing = AutomaticSpacing ? 0.0f : aSpacing;
+    if (!IsVertical(WritingMode())) {
+        const TSVGGlyphOrientationHorizontal o = GetGlyphOrientation(aChar);
+        const double advance =
+            (o == TSVGGlyphOrientationHorizontal::oh90Deg || o == TSVGGlyphOrientationHorizontal::oh270Deg) ? Box.y()
+                                                                                                            : Box.x();
+        p.rx() += advance + kerning + spacing;
+    } else {
+        double advance = Box.x();
+        switch (GlyphOrientationVertical()) {
+        case TSVGGlyphOrientationVertical::ovNone:
+        case TSVGGlyphOrientationVertical::ovAuto:
+            advance = aChar < 255 ? Box.x() : Box.y();
+            break;
+        case TSVGGlyphOrientationVertical::ov0Deg:
+        case TSVGGlyphOrientationVertical::ov180Deg:
+            advance = Box.y();
+            break;
+        default:
+            break;
+        }
+        p.ry() += advance + kerning + spacing;
+    }
+    return p;
+}
+
+TSVGGlyphOrientationHorizontal TSVGCustomText::GetGlyphOrientation(char32_t aChar) const
+{
+    using enum TSVGGlyphOrientationHorizontal;
+    if (!IsVertical(WritingMode()))
+        return GlyphOrientationHorizontal();
+    switch (GlyphOrientationVertical()) {
+    case TSVGGlyphOrientationVertical::ovNone:
+    case TSVGGlyphOrientationVertical::ovAuto:
+        return aChar >= 255 ? oh0Deg : oh90Deg;
+    case TSVGGlyphOrientationVertical::ov0Deg:
+        return oh0Deg;
+    case TSVGGlyphOrientationVertical::ov90Deg:
+        return oh90Deg;
+    case TSVGGlyphOrientationVertical::ov180Deg:
+        return oh180Deg;
+    case TSVGGlyphOrientationVertical::ov270Deg:
+        return oh270Deg;
+    }
+    return ohNone;
+}
+
+TMatrix TSVGCustomText::GetGlyphMatrix(char32_t aChar, float aRotate, const TPointF &Center) const
+{
+    TMatrix m;
+    switch (GetGlyphOrientation(aChar)) {
+    case TSVGGlyphOrientationHorizontal::oh90Deg:
+        m = TurnAbout(Center, 90);
+        break;
+    case TSVGGlyphOrientationHorizontal::oh270Deg:
+        m = TurnAbout(Center, 270);
+        break;
+    default:
+        break;
+    }
+    if (aRotate != 0)
+        m = TurnAbout(Center, aRotate) * m;
+    return m;
+}
+
+TPointF TSVGCustomText::GetGlyphOffset(TSVGCustomText *Element, char32_t aChar)
+{
+    Q_UNUSED(aChar);
+    const TSVGFont &font = *Element->GetFont();
+    const TSVGGlyphFace face = SVGGlyphFaceOf(font);
+    const double size = font.Size();
+    const double b = SVGGlyphSource()->Ascent(face, size);
+    const bool vertical = IsVertical(WritingMode());
+    const TSVGBaselineShiftLength *shift = Element->BaselineShift();
+    const double star = vertical ? MeasureChar(U'*', face, size).width() : 0;
+    switch (shift->Shift()) {
+    case TSVGBaselineShift::bsSubscript:
+        return vertical ? TPointF(0.4 * star, b) : TPointF(0, b - 0.4 * size);
+    case TSVGBaselineShift::bsSuperscript:
+        return vertical ? TPointF(-0.4 * star, b) : TPointF(0, b + 0.4 * size);
+    case TSVGBaselineShift::bsPercentage:
+        return vertical ? TPointF(-shift->Value() * star, b) : TPointF(0, b + shift->Value() * size);
+    case TSVGBaselineShift::bsLength:
+        return vertical ? TPointF(-shift->Value(), b) : TPointF(0, b + shift->Value());
+    default:
+        return TPointF(0, b);
+    }
+}
+
+TPointF TSVGCustomText::GetDecorationPoint(const TPointF &P) const
+{
+    auto *self = const_cast<TSVGCustomText *>(this);
+    const TSVGFont &font = *self->GetFont();
+    const double s = font.Size();
+    TPointF p = P;
+    const bool vertical = IsVertical(WritingMode());
+    const auto move = [&](double d) { vertical ? p.rx() -= d : p.ry() += d; };
+    if (font.Style().Contains(TFontStyle::fsStrikeOut))
+        move(-s / 3);
+    if (font.Style().Contains(TFontStyle::fsUnderline))
+        move(0.06 * s);
+    if (font.ExtendStyles().Contains(TExtendedFontStyle::fsOverline))
+        move(-0.85 * s);
+    return p;
+}
+
+TPointF TSVGCustomText::AlignChunkPiece(TSVGCustomText *Element, QPainterPath &Path, const QRectF &ChunkRect,
+                                        const TPointF &ChunkOffset)
+{
+    const TSVGTextAlign anchor = Element->GetTextAnchor();
+    const bool vertical = IsVertical(WritingMode());
+    const double offset = vertical ? ChunkOffset.y() : ChunkOffset.x();
+    const double extent = vertical ? ChunkRect.height() : ChunkRect.width();
+    double t = -offset;
+    if (anchor == TSVGTextAlign::staCenter)
+        t -= extent / 2;
+    else if (anchor == TSVGTextAlign::staTrailing)
+        t -= extent;
+    const TPointF move = vertical ? TPointF(0, t) : TPointF(t, 0);
+    Path.translate(move);
+    return move;
+}
+
+// ---- chunks ----
+
+void TSVGCustomText::BuildChunks(TSVGTextChunks &Chunks)
+{
+    const std::u32string chars = Chars();
+    const bool vertical = IsVertical(WritingMode());
+    const int n = int(chars.size());
+    for (int i = 0; i < n; ++i) {
+        bool start = (IsCharXSpecified(i) && !vertical) || (IsCharYSpecified(i) && vertical);
+        if (i == 0) {
+            start = start || Chunks.empty();
+            if (!start && UseFillText())
+                if (TSVGCustomText *p = GetTextParent()) {
+                    const TSVGFont *own = GetFont(), *parent = p->GetFont();
+                    start = own->Family() != parent->Family() || own->Size() != parent->Size();
+                }
+        }
+        if (start)
+            Chunks.emplace_back();
+        TSVGCharChunk r;
+        r.X = GetCharX(i);
+        r.Y = GetCharY(i);
+        r.DX = GetCharDX(i);
+        r.DY = GetCharDY(i);
+        r.Rotate = GetCharRotate(i);
+        r.XIsSpecified = IsCharXSpecified(i);
+        r.YIsSpecified = IsCharYSpecified(i);
+        r.IsClipped = IsCharClipped(i);
+        r.Element = this;
+        Chunks.back().Text.push_back(chars[size_t(i)]);
+        Chunks.back().Chars.push_back(r);
+    }
+    AdvanceTextIndex(n);
+    BuildChildChunks(Chunks);
+}
+
+void TSVGCustomText::BuildChildChunks(TSVGTextChunks &Chunks)
+{
+    for (TSVGElement *child : Items())
+        if (auto *t = qobject_cast<TSVGCustomText *>(child); t && t->IsRendered())
+            t->BuildChunks(Chunks);
+}
+
+void TSVGCustomText::PrepareLayout()
+{
+    FCurrentTextPositionSpecified = false;
+    FCurrentTextIndex = 0;
+    for (TSVGElement *child : Items())
+        if (auto *t = qobject_cast<TSVGCustomText *>(child))
+            t->PrepareLayout();
+}
+
+bool TSVGCustomText::LayoutChanged() const
+{
+    if (FShapeCacheChanged)
+        return true;
+    for (const TSVGElement *child : Items())
+        if (const auto *t = qobject_cast<const TSVGCustomText *>(child); t && t->LayoutChanged())
+            return true;
+    return false;
+}
+
+void TSVGCustomText::ResetTextShapes()
+{
+    GetShape()->Clear();
+    FShapeCacheChanged = false;
+    for (TSVGElement *child : Items())
+        if (auto *t = qobject_cast<TSVGCustomText *>(child))
+            t->ResetTextShapes();
+}
+
+// ---- the outline layout ----
+
+void TSVGText::UpdateLayout()
+{
+    if (!FLaidOut || LayoutChanged())
+        BuildTextShape();
+}
+
+void TSVGText::BuildTextShape()
+{
+    ResetTextShapes();
+    PrepareLayout();
+    SetCurrentTextPosition(GetCurrentTextPosition());
+    TSVGTextChunks chunks;
+    BuildChunks(chunks);
+    LayoutGlyphs(chunks);
+    FLaidOut = true;
+}
+
+void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
+{
+    FPlaced.clear();
+    if (Chunks.empty())
+        return;
+    TSVGGlyphSource *source = SVGGlyphSource();
+    const bool vertical = IsVertical(WritingMode());
+    TPointF pen = GetCurrentTextPosition();
+    bool titleStart = true;
+    std::vector<std::pair<TSVGCustomText *, TCXPathData *>> shapes;
+    for (TSVGTextChunk &chunk : Chunks) {
+        bool firstGlyph = true;
+        TPointF chunkOffset(0, 0);
+        std::vector<TPiece> pieces;
+        std::vector<std::pair<TSVGCustomText *, QPainterPath>> decorations;
+        QPainterPath piece;
+        size_t placedBegin = FPlaced.size();
+        for (size_t k = 0; k < chunk.Chars.size(); ++k) {
+            const TSVGCharChunk &r = chunk.Chars[k];
+            TSVGCustomText *E = r.Element;
+            const TSVGFont &font = *E->GetFont();
+            const TSVGGlyphFace face = SVGGlyphFaceOf(font);
+
+            // The decoration's owner: the element that declares it.
+            TSVGCustomText *owner = nullptr;
+            if (IsDecorated(font)) {
+                owner = E;
+                if (E->IsInherited(TSVGStyleProperty::ipTextDecoration))
+                    while (TSVGCustomText *p = owner->GetTextParent())
+                        owner = p;
+            }
+            QPainterPath *decoration = nullptr;
+            if (owner) {
+                auto it = std::find_if(decorations.begin(), decorations.end(),
+                                       [owner](const auto &d) { return d.first == owner; });
+                if (it == decorations.end()) {
+                    decorations.emplace_back(owner, QPainterPath());
+                    it = decorations.end() - 1;
+                }
+                decoration = &it->second;
+            }
+
+            const char32_t original = chunk.Text[k];
+            double size = font.Size();
+            const bool lower = QChar::isLower(original);
+            const char32_t c = ApplyVariant(font.FontVariant(), original, size, titleStart);
+            const bool small = font.FontVariant() == TSVGFontVariant::fvSmallCaps && lower;
+
+            QPainterPath glyph;
+            if (!r.IsClipped)
+                glyph = source->Glyph(face, c, size).Outline.translated(0, source->Ascent(face, size));
+            TPointF offset = E->GetGlyphOffset(E, c);
+            if (small)
+                offset.ry() *= 0.66;
+
+            if (r.XIsSpecified)
+                pen.rx() = r.X;
+            if (r.YIsSpecified)
+                pen.ry() = r.Y;
+            pen += TPointF(r.DX, r.DY);
+
+            if (decoration) {
+                const TPointF p = owner->GetDecorationPoint(vertical ? pen - offset : pen);
+                if (decoration->elementCount() == 0) {
+                    decoration->moveTo(p);
+                } else if (r.XIsSpecified || r.YIsSpecified || (vertical && r.DX != 0) || (!vertical && r.DY != 0)) {
+                    decoration->moveTo(p);
+                } else {
+                    decoration->lineTo(p);
+                }
+            }
+
+            const TSVGGlyphOrientationHorizontal o = E->GetGlyphOrientation(c);
+            const bool turned = o == TSVGGlyphOrientationHorizontal::oh90Deg || o == TSVGGlyphOrientationHorizontal::oh270Deg;
+            const TPointF at = turned ? pen - offset : pen;
+            const TMatrix m = E->GetGlyphMatrix(c, r.Rotate, offset) * TMatrix::fromTranslate(-offset.x(), -offset.y())
+                              * TMatrix::fromTranslate(at.x(), at.y());
+            if (!r.IsClipped) {
+                FPlaced.push_back({E, c, size, TMatrix::fromTranslate(0, source->Ascent(face, size)) * m});
+                if (!glyph.boundingRect().isEmpty()) {
+                    if (!SameMatrix(m, TMatrix(), 1e-5))
+                        glyph = m.map(glyph);
+                    piece.addPath(glyph);
+                    if (firstGlyph) {
+                        const QRectF b = glyph.boundingRect();
+                        chunkOffset = TPointF(b.left() - pen.x(), b.top() - pen.y());
+                        firstGlyph = false;
+                    }
+                }
+            }
+
+            // A space advances by its own width.
+            const TSizeF box = MeasureChar(c, face, size);
+            const bool space = c == U' ';
+            const TSVGStylePropertyAutoLength *spacing = space ? E->WordSpacing() : E->LetterSpacing();
+            pen = E->NextTextPosition(pen, TPointF(box.width(), box.height()), c, spacing->Automatic(), spacing->Value());
+            SetCurrentTextPosition(pen);
+
+            // The end of the element's piece of the chunk; the next piece goes on at the pen.
+            if (k + 1 == chunk.Chars.size() || chunk.Chars[k + 1].Element != E) {
+                if (decoration)
+                    decoration->lineTo(owner->GetDecorationPoint(vertical ? pen - offset : pen));
+                pieces.push_back({E, piece, placedBegin, FPlaced.size()});
+                piece = QPainterPath();
+                placedBegin = FPlaced.size();
+            }
+        }
+        // Each decoration line is outlined once per chunk, painted by its owner.
+        for (const auto &[owner, line] : decorations) {
+            QPainterPathStroker stroker;
+            stroker.setWidth(0.04 * owner->GetFont()->Size());
+            stroker.setCapStyle(Qt::FlatCap);
+            stroker.setJoinStyle(Qt::MiterJoin);
+            pieces.push_back({owner, stroker.createStroke(line).simplified(), FPlaced.size(), FPlaced.size()});
+        }
+        AlignChunk(pieces, chunkOffset);
+        for (const TPiece &p : pieces)
+            if (!p.Path.isEmpty())
+                p.Element->GetShape()->AddPainterPath(p.Path);
+    }
+}
+
+void TSVGText::AlignChunk(std::vector<TPiece> &Pieces, const TPointF &ChunkOffset)
+{
+    QRectF r;
+    for (const TPiece &p : Pieces)
+        if (!p.Path.isEmpty())
+            r = r.united(p.Path.boundingRect());
+    TPointF total;
+    bool moved = false;
+    for (TPiece &p : Pieces) {
+        const TPointF move = p.Element->AlignChunkPiece(p.Element, p.Path, r, ChunkOffset);
+        for (size_t i = p.PlacedBegin; i < p.PlacedEnd; ++i)
+            FPlaced[i].Matrix = FPlaced[i].Matrix * TMatrix::fromTranslate(move.x(), move.y());
+        if (!moved && p.PlacedEnd > p.PlacedBegin) {
+            total = move;
+            moved = true;
+        }
+    }
+    // The next chunk goes on where this one ends as anchored.
+    SetCurrentTextPosition(GetCurrentTextPosition() + total);
+}
+
+// ---- drawing ----
+
+bool TSVGText::BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    UpdateLayout();
+    return TSVGCustomText::BeginDraw(aMatrix, Canvas, aRect);
+}
+
+bool TSVGCustomTextContentChild::BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (TSVGText *root = GetTextRoot())
+        root->UpdateLayout();
+    return TSVGCustomText::BeginDraw(aMatrix, Canvas, aRect);
+}
+
+bool TSVGCustomText::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (!Visible())
+        return false;
+    if (UseFillText())
+        return DrawPlacedChars(aMatrix, Canvas);
+    if (TSVGGraphicElement::DrawShape(aMatrix, Canvas, aRect))
+        return true;
+    // Glyphs without outlines (bitmap fonts) are drawn as text.
+    const QString text = GetText().trimmed();
+    return !text.isEmpty() && DrawPlacedChars(aMatrix, Canvas);
+}
+
+bool TSVGCustomText::DrawPlacedChars(const TMatrix &aMatrix, TCanvas *Canvas)
+{
+    const TSVGText *root = GetTextRoot();
+    if (!root || Canvas->Fill()->Kind() == TBrushKind::None)
+        return false;
+    const TSVGFont &font = *GetFont();
+    const TSVGGlyphFace face = SVGGlyphFaceOf(font);
+    // The canvas rounds font sizes: characters are drawn at a reference size and scaled.
+    constexpr double reference = 100;
+    const TMatrix saved = Canvas->Matrix();
+    const auto restore = qScopeGuard([&] { Canvas->SetMatrix(saved); });
+    TFont *canvasFont = Canvas->Font();
+    canvasFont->SetFamily(face.Family);
+    TFontStyles styles;
+    if (face.Weight >= 600)
+        styles.Include(TFontStyle::fsBold);
+    if (face.Italic)
+        styles.Include(TFontStyle::fsItalic);
+    canvasFont->SetStyle(styles);
+    canvasFont->SetSize(reference);
+    const double ascent = SVGGlyphSource()->Ascent(face, reference);
+    const double descent = SVGGlyphSource()->Descent(face, reference);
+    const double opacity = GetBrush()->Opacity() * GetAbsoluteOpacity();
+    bool drawn = false;
+    for (const TSVGPlacedChar &p : root->PlacedChars()) {
+        if (p.Element != this || p.Char == U' ')
+            continue;
+        const double k = p.Size / reference;
+        Canvas->SetMatrix(TMatrix::fromScale(k, k) * p.Matrix * aMatrix * saved);
+        const QString text = QString::fromUcs4(&p.Char, 1);
+        const double w = MeasureChar(p.Char, face, reference).width();
+        Canvas->FillText(TRectF(0, -ascent, 2 * w + reference, ascent + descent), text, false, opacity, {},
+                         TTextAlign::Leading, TTextAlign::Leading);
+        drawn = true;
+    }
+    return drawn;
+}
+
+void TSVGCustomText::TextToPath(TCXPathData *Path, const QString &AText, float X, float Y, TSVGTextAlign TextAlign)
+{
+    if (AText.isEmpty())
+        return;
+    const TSVGFont &font = *GetFont();
+    const TSVGGlyphFace face = SVGGlyphFaceOf(font);
+    TSVGGlyphSource *source = SVGGlyphSource();
+    QPainterPath out;
+    double x = 0;
+    for (const char32_t c : AText.toStdU32String()) {
+        const TSVGGlyph g = source->Glyph(face, c, font.Size());
+        out.addPath(g.Outline.translated(x, 0));
+        x += g.Advance;
+    }
+    const double shift = TextAlign == TSVGTextAlign::staCenter ? -x / 2 : TextAlign == TSVGTextAlign::staTrailing ? -x : 0;
+    Path->AddPainterPath(out.translated(shift + X, Y));
+}

@@ -1,0 +1,361 @@
+// SVG text: runs read into elements and written back, the per-character lists, chunks, the
+// placement of glyphs (with a glyph source of fixed boxes, so every number is known), anchors,
+// spacing, decorations, text on a path, and drawing with the installed fonts.
+#include "Bitmap.h"
+#include "CXPathData.h"
+#include "Canvas.h"
+#include "SVGDocument.h"
+#include "SVGGlyphs.h"
+#include "SVGPaint.h"
+#include "SVGPath.h"
+#include "SVGText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every glyph is a box from 0.1 to 0.5 of the size across and 0.7 of it high on the baseline; it
+// advances by 0.6 of the size, a space by 0.25 and a hyphen by 0.4. Ascent 0.8, descent 0.2.
+class TBoxGlyphs : public TSVGGlyphSource
+{
+public:
+    TSVGGlyph Glyph(const TSVGGlyphFace &, char32_t C, double Size) override
+    {
+        TSVGGlyph g;
+        if (C == U' ') {
+            g.Advance = 0.25 * Size;
+            return g;
+        }
+        g.Outline.addRect(QRectF(0.1 * Size, -0.7 * Size, 0.4 * Size, 0.7 * Size));
+        g.Advance = (C == U'-' ? 0.4 : 0.6) * Size;
+        return g;
+    }
+    double Ascent(const TSVGGlyphFace &, double Size) override { return 0.8 * Size; }
+    double Descent(const TSVGGlyphFace &, double Size) override { return 0.2 * Size; }
+};
+
+class SvgText : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetSVGGlyphSource(&FBoxes); }
+    void TearDown() override { SetSVGGlyphSource(nullptr); }
+
+    // A document of that body whose font is 10 pixels (or Size).
+    std::unique_ptr<TSVGDocument> Load(const QString &Body, double Size = 10)
+    {
+        auto doc = std::make_unique<TSVGDocument>();
+        doc->LoadFromText(u"<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                          u"width='200' height='100'>"_qs
+                          + Body + u"</svg>"_qs);
+        doc->GetFont()->SetSize(Size);
+        doc->PropertyChanged(doc.get());
+        return doc;
+    }
+
+    template <class T = TSVGCustomText>
+    static T *Find(TSVGDocument &Doc, const QString &Id)
+    {
+        return qobject_cast<T *>(SVGElementById(&Doc, Id));
+    }
+
+    // The baseline origins of the placed characters, in order.
+    static QList<QPointF> Origins(TSVGText *Text)
+    {
+        Text->UpdateLayout();
+        QList<QPointF> out;
+        for (const TSVGPlacedChar &p : Text->PlacedChars())
+            out.append(p.Matrix.map(QPointF(0, 0)));
+        return out;
+    }
+
+    static QRectF InkOf(TSVGCustomText *E)
+    {
+        E->GetTextRoot()->UpdateLayout();
+        return E->GetShape()->GetBounds();
+    }
+
+    TBoxGlyphs FBoxes;
+};
+
+TEST_F(SvgText, RunsStayInDocumentOrderAndWriteBack)
+{
+    auto doc = Load(u"<text id='t'>Hello <tspan id='s'>World</tspan>!</text>"
+                    u"<text id='u'><tspan id='a'>A</tspan>B</text>"_qs);
+    TSVGCustomText *t = Find(*doc, u"t"_qs);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetText(), u"Hello "_qs);
+    ASSERT_EQ(t->Count(), 2);
+    EXPECT_EQ(qobject_cast<TSVGCustomText *>(t->Item(0))->GetText(), u"World"_qs);
+    EXPECT_EQ(qobject_cast<TSVGCustomText *>(t->Item(1))->GetText(), u"!"_qs);
+    EXPECT_EQ(t->LineText(), u"Hello World!"_qs);
+    // A run after a child is not the own text: B stays after A.
+    TSVGCustomText *u = Find(*doc, u"u"_qs);
+    EXPECT_EQ(u->GetText(), QString());
+    ASSERT_EQ(u->Count(), 2);
+    EXPECT_EQ(u->LineText(), u"AB"_qs);
+
+    TSVGDocument again;
+    again.LoadFromText(doc->SaveToText());
+    TSVGCustomText *t2 = Find(again, u"t"_qs);
+    ASSERT_TRUE(t2);
+    EXPECT_EQ(t2->GetText(), u"Hello "_qs);
+    EXPECT_EQ(t2->Count(), 2);
+    EXPECT_EQ(t2->LineText(), u"Hello World!"_qs);
+    EXPECT_EQ(Find(again, u"u"_qs)->LineText(), u"AB"_qs);
+}
+
+TEST_F(SvgText, BlanksCollapseAcrossElements)
+{
+    auto doc = Load(u"<text id='t'>\n   A \t  B  <tspan id='s'>  C\n</tspan>  D </text>"
+                    u"<text id='p' xml:space='preserve'> A  B</text>"_qs);
+    EXPECT_EQ(Find(*doc, u"t"_qs)->LineText(), u"A B C D"_qs);
+    EXPECT_EQ(Find(*doc, u"p"_qs)->LineText(), u" A  B"_qs);
+}
+
+TEST_F(SvgText, CharactersTakeTheirListsOrTheirParentsAtTheirPlace)
+{
+    // The tspan's two characters are the third and fourth of the text; a pair of surrogates is
+    // one character; one rotate value turns every character.
+    auto doc = Load(u"<text id='t' x='1 2 3 4 5' rotate='30'>ab<tspan id='s'>cd</tspan>\U0001F600</text>"_qs);
+    auto *t = Find<TSVGText>(*doc, u"t"_qs);
+    TSVGTextChunks chunks;
+    t->BuildChunks(chunks);
+    std::vector<float> x, rotate;
+    std::vector<TSVGCustomText *> owners;
+    for (const TSVGTextChunk &c : chunks)
+        for (const TSVGCharChunk &r : c.Chars) {
+            x.push_back(r.X);
+            rotate.push_back(r.Rotate);
+            owners.push_back(r.Element);
+            EXPECT_TRUE(r.XIsSpecified);
+        }
+    EXPECT_EQ(x, (std::vector<float>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(rotate, (std::vector<float>(5, 30)));
+    EXPECT_EQ(owners[2], Find(*doc, u"s"_qs));
+    EXPECT_FALSE(t->IsCharYSpecified(0));
+}
+
+TEST_F(SvgText, AnAbsoluteXStartsAChunkAnchoredApart)
+{
+    auto doc = Load(u"<text id='t' x='100' y='50' text-anchor='middle'>ab<tspan id='s' x='20'>cd</tspan></text>"_qs);
+    auto *t = Find<TSVGText>(*doc, u"t"_qs);
+    TSVGTextChunks chunks;
+    t->BuildChunks(chunks);
+    EXPECT_EQ(chunks.size(), 2u);
+    // Each chunk's ink box is centred on its own x: the ink of ab is 10 pixels wide.
+    const QRectF ab = InkOf(t), cd = InkOf(Find(*doc, u"s"_qs));
+    EXPECT_NEAR(ab.center().x(), 100, 1e-3);
+    EXPECT_NEAR(ab.width(), 10, 1e-3);
+    EXPECT_NEAR(cd.center().x(), 20, 1e-3);
+}
+
+TEST_F(SvgText, AnchorsPlaceTheInkBox)
+{
+    struct TCase
+    {
+        const char16_t *Anchor;
+        double Left, Right;
+    };
+    // "ab" at 10 pixels: ink from 1 to 11 after its pen; start drops the side bearing.
+    for (const TCase &c : {TCase{u"start", 100, 110}, TCase{u"middle", 95, 105}, TCase{u"end", 90, 100}}) {
+        auto doc = Load(u"<text id='t' x='100' y='50' text-anchor='%1'>ab</text>"_qs.arg(QString::fromUtf16(c.Anchor)));
+        const QRectF ink = InkOf(Find(*doc, u"t"_qs));
+        EXPECT_NEAR(ink.left(), c.Left, 1e-3) << QString::fromUtf16(c.Anchor).toStdString();
+        EXPECT_NEAR(ink.right(), c.Right, 1e-3) << QString::fromUtf16(c.Anchor).toStdString();
+        EXPECT_NEAR(ink.bottom(), 50, 1e-3) << QString::fromUtf16(c.Anchor).toStdString();
+    }
+}
+
+TEST_F(SvgText, PiecesAddNoSpaceAndASpaceAdvancesByItsOwnWidth)
+{
+    auto doc = Load(u"<text id='t' x='0' y='50'>Hello<tspan id='s'>World</tspan></text>"
+                    u"<text id='u' x='0' y='80'>a b</text>"
+                    u"<text id='v' x='0' y='90'><tspan id='A'>A</tspan>B</text>"_qs);
+    const QList<QPointF> hello = Origins(Find<TSVGText>(*doc, u"t"_qs));
+    ASSERT_EQ(hello.size(), 10);
+    EXPECT_NEAR(hello[5].x() - hello[4].x(), 6, 1e-3);
+    const QList<QPointF> ab = Origins(Find<TSVGText>(*doc, u"u"_qs));
+    ASSERT_EQ(ab.size(), 3);
+    EXPECT_NEAR(ab[2].x() - ab[0].x(), 6 + 2.5, 1e-3);
+    auto *v = Find<TSVGText>(*doc, u"v"_qs);
+    ASSERT_EQ(v->Count(), 2);
+    EXPECT_LT(InkOf(Find(*doc, u"A"_qs)).right(), InkOf(qobject_cast<TSVGCustomText *>(v->Item(1))).left());
+}
+
+TEST_F(SvgText, AdvancesFollowOrientationKerningAndSpacing)
+{
+    struct TCase
+    {
+        const char16_t *Attributes;
+        double Step;
+    };
+    const TCase cases[] = {
+        {u"", 6},
+        {u"kerning='0'", 6},
+        {u"letter-spacing='2'", 8},
+        {u"kerning='1' letter-spacing='2'", 9},
+        {u"glyph-orientation-horizontal='90deg'", 10},
+        {u"glyph-orientation-horizontal='180deg'", 6},
+    };
+    for (const TCase &c : cases) {
+        auto doc = Load(u"<text id='t' x='0' y='50' %1>ab</text>"_qs.arg(QString::fromUtf16(c.Attributes)));
+        const QList<QPointF> o = Origins(Find<TSVGText>(*doc, u"t"_qs));
+        ASSERT_EQ(o.size(), 2);
+        EXPECT_NEAR(QLineF(o[0], o[1]).length(), c.Step, 1e-3) << QString::fromUtf16(c.Attributes).toStdString();
+    }
+    // Word spacing widens spaces only.
+    auto doc = Load(u"<text id='t' x='0' y='50' word-spacing='4'>a b</text>"_qs);
+    const QList<QPointF> o = Origins(Find<TSVGText>(*doc, u"t"_qs));
+    EXPECT_NEAR(o[2].x() - o[0].x(), 6 + 2.5 + 4, 1e-3);
+}
+
+TEST_F(SvgText, SmallCapsAndDecorations)
+{
+    auto doc = Load(u"<text id='t' x='0' y='50'>Aa</text>"_qs);
+    doc->GetFont()->SetFontVariant(TSVGFontVariant::fvSmallCaps);
+    doc->PropertyChanged(doc.get());
+    auto *t = Find<TSVGText>(*doc, u"t"_qs);
+    t->UpdateLayout();
+    ASSERT_EQ(t->PlacedChars().size(), 2u);
+    EXPECT_EQ(t->PlacedChars()[1].Char, U'A');
+    EXPECT_NEAR(t->PlacedChars()[1].Size, 6.6, 1e-4);
+
+    struct TCase
+    {
+        TFontStyle Style;
+        bool Overline;
+        double Top, Bottom;
+    };
+    // Bars of 0.04 x size about baseline + 0.06 s, - s / 3 and - 0.85 s; glyphs reach 7 up.
+    for (const TCase &c : {TCase{TFontStyle::fsUnderline, false, 43, 50.8}, TCase{TFontStyle::fsStrikeOut, false, 43, 50},
+                           TCase{TFontStyle::fsBold, true, 41.3, 50}}) {
+        auto d = Load(u"<text id='t' x='0' y='50'>ab<tspan id='s'>c</tspan></text>"_qs);
+        TFontStyles styles;
+        if (c.Overline) {
+            TExtendedFontStyles extended;
+            extended.Include(TExtendedFontStyle::fsOverline);
+            d->GetFont()->SetExtendStyles(extended);
+        } else {
+            styles.Include(c.Style);
+        }
+        d->GetFont()->SetStyle(styles);
+        d->PropertyChanged(d.get());
+        const QRectF ink = InkOf(Find(*d, u"t"_qs));
+        EXPECT_NEAR(ink.top(), c.Top, 1e-3);
+        EXPECT_NEAR(ink.bottom(), c.Bottom, 1e-3);
+        // One bar under all three characters belongs to the text, none to the tspan.
+        EXPECT_NEAR(ink.width(), 18, 1e-3);
+        EXPECT_NEAR(InkOf(Find(*d, u"s"_qs)).width(), 4, 1e-3);
+    }
+}
+
+TEST_F(SvgText, TrefShowsTheReferencedTextsOwnText)
+{
+    auto doc = Load(u"<text id='src'>Source<tspan id='span'>Span</tspan></text>"
+                    u"<text><tref id='r1' xlink:href='#src'/></text>"
+                    u"<text><tref id='r2' xlink:href='#span'>Own</tref></text>"_qs);
+    EXPECT_EQ(Find(*doc, u"r1"_qs)->GetText(), u"Source"_qs);
+    EXPECT_EQ(Find(*doc, u"r2"_qs)->GetText(), u"Own"_qs);
+    EXPECT_TRUE(doc->SaveToText().contains(u"xlink:href=\"#src\""_qs));
+}
+
+TEST_F(SvgText, TextPathWalksThePath)
+{
+    auto doc = Load(u"<path id='p' d='M0 50 L100 50 M100 80 L200 80'/>"
+                    u"<text id='t'><textPath id='tp' xlink:href='#p' startOffset='50%'>abcdefghijklmnopqrstu</textPath></text>"_qs);
+    auto *t = Find<TSVGText>(*doc, u"t"_qs);
+    auto *path = Find<TSVGTextPath>(*doc, u"tp"_qs);
+    const QList<QPointF> o = Origins(t);
+    EXPECT_NEAR(path->PathLength(), 200, 1e-3);
+    // The first character's middle is 3 past 100, which is on the second subpath's start.
+    ASSERT_FALSE(o.isEmpty());
+    EXPECT_NEAR(o[0].x(), 100, 1e-3);
+    EXPECT_NEAR(o[0].y(), 80, 1e-3);
+    // 17 characters have their middles on the path; the others are off its end and not drawn.
+    EXPECT_EQ(o.size(), 17);
+    const QString saved = doc->SaveToText();
+    EXPECT_FALSE(saved.contains(u"rotate="_qs));
+    EXPECT_TRUE(saved.contains(u"startOffset=\"50%\""_qs)) << saved.toStdString();
+}
+
+TEST_F(SvgText, SpacingLengthsReadInheritAndWriteBack)
+{
+    auto doc = Load(u"<g id='g' letter-spacing='2' word-spacing='1em'><text id='t' kerning='3' baseline-shift='super'>a"
+                    u"<tspan id='s' baseline-shift='50%'>b</tspan><tspan id='u' baseline-shift='3px'>c</tspan></text></g>"_qs);
+    TSVGCustomText *t = Find(*doc, u"t"_qs);
+    EXPECT_FALSE(t->LetterSpacing()->Automatic());
+    EXPECT_FLOAT_EQ(t->LetterSpacing()->Value(), 2);
+    EXPECT_FALSE(t->Kerning()->Automatic());
+    EXPECT_FLOAT_EQ(t->Kerning()->Value(), 3);
+    EXPECT_EQ(t->BaselineShift()->Shift(), TSVGBaselineShift::bsSuperscript);
+    EXPECT_EQ(Find(*doc, u"s"_qs)->BaselineShift()->Shift(), TSVGBaselineShift::bsPercentage);
+    EXPECT_FLOAT_EQ(Find(*doc, u"s"_qs)->BaselineShift()->Value(), 0.5f);
+    EXPECT_EQ(Find(*doc, u"u"_qs)->BaselineShift()->Shift(), TSVGBaselineShift::bsLength);
+    const QString saved = doc->SaveToText();
+    for (const char16_t *piece : {u"letter-spacing=\"2\"", u"kerning=\"3\"", u"baseline-shift=\"super\"",
+                                  u"baseline-shift=\"50%\"", u"baseline-shift=\"3\""})
+        EXPECT_TRUE(saved.contains(QString::fromUtf16(piece))) << QString::fromUtf16(piece).toStdString() << "\n"
+                                                              << saved.toStdString();
+    // A super shift raises the glyph by 0.4 of the size.
+    const QList<QPointF> o = Origins(Find<TSVGText>(*doc, u"t"_qs));
+    EXPECT_NEAR(o[0].y(), -4, 1e-3);
+}
+
+} // namespace
+
+// With the installed fonts: every run is drawn, also through the canvas's text operation, and a
+// huge size costs no more than any other.
+TEST(SvgTextDrawing, EveryRunIsDrawnOnBothRoads)
+{
+    for (const bool fillText : {false, true}) {
+        TSVGDocument doc;
+        if (fillText) {
+            TSVGOptions options = doc.GetOptions();
+            options.Include(TSVGOption::opUseFillText);
+            doc.SetOptions(options);
+        }
+        doc.LoadFromText(u"<svg xmlns='http://www.w3.org/2000/svg' width='200' height='40'>"
+                         u"<text x='5' y='30'>MMM<tspan x='120'>MMM</tspan></text></svg>"_qs);
+        doc.GetFont()->SetSize(20);
+        doc.PropertyChanged(&doc);
+        TBitmap bitmap(200, 40);
+        bitmap.Clear(0);
+        TCanvas canvas(&bitmap);
+        canvas.BeginScene();
+        doc.Draw(&canvas, TRectF(0, 0, 200, 40));
+        canvas.EndScene();
+        const QImage image = bitmap.Image();
+        const auto inkIn = [&](int X0, int X1) {
+            int n = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = X0; x < X1; ++x)
+                    n += qAlpha(image.pixel(x, y)) > 128;
+            return n;
+        };
+        EXPECT_GT(inkIn(0, 80), 50) << fillText;
+        EXPECT_GT(inkIn(115, 200), 50) << fillText;
+        EXPECT_EQ(inkIn(80, 115), 0) << fillText;
+    }
+}
+
+TEST(SvgTextDrawing, AHugeSizeStaysBounded)
+{
+    TSVGDocument doc;
+    doc.LoadFromText(u"<svg xmlns='http://www.w3.org/2000/svg' width='50' height='50'><text x='-20' y='40'>H</text></svg>"_qs);
+    doc.GetFont()->SetSize(1e7);
+    doc.PropertyChanged(&doc);
+    TBitmap bitmap(50, 50);
+    bitmap.Clear(0);
+    TCanvas canvas(&bitmap);
+    canvas.BeginScene();
+    doc.Draw(&canvas, TRectF(0, 0, 50, 50));
+    canvas.EndScene();
+    const QImage image = bitmap.Image();
+    int ink = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+            ink += qAlpha(image.pixel(x, y)) > 128;
+    // The left stem of an H 1000 pixels high (sizes stop there) fills the picture's left half.
+    EXPECT_GT(ink, 500);
+    EXPECT_NEAR(doc.Item(0)->GetBoundsRect().height(), 729, 30);
+}
