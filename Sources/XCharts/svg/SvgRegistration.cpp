@@ -6,6 +6,7 @@
 #include "SVGText.h"
 #include "SVGTypes.h"
 #include "SVGViewBox.h"
+#include "SvgSceneRegistration.h"
 
 namespace {
 
@@ -146,4 +147,5 @@ void RegisterSvgClasses()
     RegisterSVGBasicShapes();
     RegisterSVGTextClasses();
     RegisterPaintConditions();
+    RegisterSvgSceneClasses();
 }

@@ -1,0 +1,262 @@
+#include "SVGImageControl.h"
+
+#include "Bitmap.h"
+#include "CXGraphics.h"
+#include "Canvas.h"
+#include "SVGDocument.h"
+#include "SVGPaintElement.h"
+#include "SVGUtils.h"
+
+#include <cmath>
+
+namespace {
+
+TSVGDocument *TopDocument(TSVGElement *Element)
+{
+    TSVGDocument *doc = Element ? Element->Owner() : nullptr;
+    while (doc && doc->Owner())
+        doc = doc->Owner();
+    return doc;
+}
+
+TRectF RoundedRect(const TRectF &R)
+{
+    TRectF r;
+    r.setCoords(std::round(R.left()), std::round(R.top()), std::round(R.right()), std::round(R.bottom()));
+    return r;
+}
+
+} // namespace
+
+TCXSVGImage::TCXSVGImage(TComponent *AOwner) : TControl(AOwner), FBitmap(std::make_unique<TBitmap>())
+{
+    SetSize(100, 100);
+}
+
+TCXSVGImage::~TCXSVGImage()
+{
+    SetSVG(nullptr);
+}
+
+void TCXSVGImage::Invalidate()
+{
+    FNeedBitmapUpdate = true;
+    Repaint();
+}
+
+void TCXSVGImage::SetQuality(int Value)
+{
+    Value = std::clamp(Value, 1, 8);
+    FQuality = Value;
+    Invalidate();
+}
+
+void TCXSVGImage::SetBuffered(bool Value)
+{
+    FBuffered = Value;
+    FNeedBitmapUpdate = Value;
+    Repaint();
+}
+
+void TCXSVGImage::SetSVG(TCXFmxSVGDocument *Value)
+{
+    if (Value == FSVGDocument)
+        return;
+    if (FSVGDocument && !FSVGDocument->IsDestroying())
+        FSVGDocument->Viewers().Remove(this);
+    FSVGDocument = Value;
+    FSVGRoot = FindSVGRoot();
+    if (FSVGDocument)
+        FSVGDocument->Viewers().Add(this);
+    Invalidate();
+}
+
+void TCXSVGImage::SetSVGRootID(const QString &Value)
+{
+    if (Value == FSVGRootID)
+        return;
+    FSVGRootID = Value;
+    FSVGRoot = FindSVGRoot();
+    Invalidate();
+}
+
+void TCXSVGImage::SetCursor(TCursor Value)
+{
+    TControl::SetCursor(Value);
+    FDefaultCursor = Value;
+}
+
+void TCXSVGImage::SetScaleOriginal(float Value)
+{
+    if (Value == FScaleOriginal)
+        return;
+    FScaleOriginal = Value <= 0 ? 0.01f : Value >= 100 ? 100.0f : Value;
+    Invalidate();
+}
+
+void TCXSVGImage::SetWrapMode(TSVGImageWrapMode Value)
+{
+    if (Value == FWrapMode)
+        return;
+    FWrapMode = Value;
+    Invalidate();
+}
+
+void TCXSVGImage::SetDrawElementInPlace(bool Value)
+{
+    if (Value == FDrawElementInPlace)
+        return;
+    FDrawElementInPlace = Value;
+    Invalidate();
+}
+
+void TCXSVGImage::SVGChanged(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    FSVGRoot = FindSVGRoot();
+    Invalidate();
+}
+
+TSVGGraphicElement *TCXSVGImage::FindSVGRoot()
+{
+    if (!FSVGDocument)
+        return nullptr;
+    TSVGDocument *doc = FSVGDocument->SVG();
+    if (FSVGRootID.isEmpty())
+        return doc;
+    TSVGElement *found = nullptr;
+    if (!doc->AllItems().TryGetValue(FSVGRootID, found))
+        return nullptr;
+    return qobject_cast<TSVGGraphicElement *>(found);
+}
+
+TBitmap *TCXSVGImage::Bitmap()
+{
+    if (FNeedBitmapUpdate)
+        UpdateBitmap();
+    return FBitmap.get();
+}
+
+bool TCXSVGImage::IsBuffered() const
+{
+    return FBuffered || AbsoluteOpacity() < 1 || FWrapMode == TSVGImageWrapMode::iwTile;
+}
+
+void TCXSVGImage::UpdateBitmap()
+{
+    if (!FSVGRoot) {
+        FBitmap->SetSize(0, 0);
+        return;
+    }
+    TSVGDocument *whole = FDrawElementInPlace ? TopDocument(FSVGRoot) : nullptr;
+    const TRectF content = whole ? whole->GetBoundsRect(TMatrix()) : FSVGRoot->GetBoundsRect(TMatrix());
+    if (!IsBuffered())
+        return;
+    if (Width() == 0 || Height() == 0 || content.width() == 0 || content.height() == 0)
+        return;
+    FNeedBitmapUpdate = false;
+    const TSizeF size = CalcWrapSize(float(Width() * FQuality), float(Height() * FQuality), float(content.width()),
+                                     float(content.height()), FWrapMode, FScaleOriginal);
+    FBitmap->SetSize(int(std::lround(size.width())), int(std::lround(size.height())));
+    PaintElementToBitmap(FBitmap.get(), FSVGRoot, true, FDrawElementInPlace);
+}
+
+void TCXSVGImage::Paint()
+{
+    TControl::Paint();
+    TBitmap *bitmap = Bitmap();
+    TCanvas *canvas = Canvas();
+    double sceneScale = canvas ? canvas->Scale() : 1;
+    if (sceneScale <= 0)
+        sceneScale = 1;
+    if (!IsBuffered()) {
+        if (FSVGRoot)
+            DrawElementInRect(canvas, FSVGRoot, LocalRect(), FWrapMode, FScaleOriginal, FDrawElementInPlace);
+        return;
+    }
+    if (bitmap->IsEmpty())
+        return;
+    PresentBitmap(canvas, sceneScale);
+}
+
+void TCXSVGImage::PresentBitmap(TCanvas *Canvas, double S)
+{
+    const TBitmap &bitmap = *FBitmap;
+    const double opacity = AbsoluteOpacity();
+    const double bw = bitmap.Width(), bh = bitmap.Height();
+    const double W = Width(), H = Height();
+    const TRectF device(0, 0, std::trunc(W * S), std::trunc(H * S));
+    const TRectF whole(0, 0, bw, bh);
+    switch (FWrapMode) {
+    case TSVGImageWrapMode::iwOriginal: {
+        const TRectF visible = device.intersected(whole);
+        const double w = visible.width(), h = visible.height();
+        Canvas->DrawBitmap(bitmap, TRectF(0, 0, w, h), TRectF(0, 0, w / S, h / S), opacity, FDisableInterpolation);
+        break;
+    }
+    case TSVGImageWrapMode::iwFit: {
+        TRectF dst = whole;
+        FitRectF(dst, TRectF(0, 0, W, H), false);
+        Canvas->DrawBitmap(bitmap, whole, RoundedRect(dst), opacity, FDisableInterpolation);
+        break;
+    }
+    case TSVGImageWrapMode::iwStretch:
+        Canvas->DrawBitmap(bitmap, whole, TRectF(0, 0, W, H), opacity, FDisableInterpolation);
+        break;
+    case TSVGImageWrapMode::iwTile: {
+        const int columns = int(device.width() / bw) + 1, rows = int(device.height() / bh) + 1;
+        for (int i = 0; i <= columns; ++i)
+            for (int j = 0; j <= rows; ++j) {
+                const TRectF tile(i * bw, j * bh, bw, bh);
+                const TRectF visible = device.intersected(tile);
+                if (visible.isEmpty())
+                    continue;
+                const double w = visible.width(), h = visible.height();
+                TRectF dst;
+                dst.setCoords(tile.left() / S, tile.top() / S, (tile.left() + w) / S, (tile.top() + h) / S);
+                Canvas->DrawBitmap(bitmap, TRectF(0, 0, w, h), dst, opacity, true);
+            }
+        break;
+    }
+    case TSVGImageWrapMode::iwCenter:
+        Canvas->DrawBitmap(bitmap, whole, TRectF((W - bw) / 2, (H - bh) / 2, bw, bh), opacity, FDisableInterpolation);
+        break;
+    }
+}
+
+void TCXSVGImage::Resize()
+{
+    TControl::Resize();
+    if ((FWrapMode == TSVGImageWrapMode::iwFit || FWrapMode == TSVGImageWrapMode::iwStretch)
+        && (Width() > FBitmap->Width() || Height() > FBitmap->Height()))
+        FNeedBitmapUpdate = true;
+    Repaint();
+}
+
+void TCXSVGImage::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TControl::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == FSVGDocument.data())
+        SetSVG(nullptr);
+}
+
+TRectF TCXSVGImage::PictureRect() const
+{
+    return GetElementDrawRect(FSVGRoot, LocalRect(), FWrapMode, FScaleOriginal);
+}
+
+TMatrix TCXSVGImage::PictureMatrix(const TRectF &R) const
+{
+    const TMatrix fit = FSVGRoot->FitToRect(R);
+    if (auto *doc = qobject_cast<TSVGDocument *>(FSVGRoot))
+        return doc->GetViewMatrix(fit, R);
+    return fit;
+}
+
+TPointF TCXSVGImage::FoldIntoFirstTile(const TPointF &P, const TRectF &R) const
+{
+    if (FWrapMode != TSVGImageWrapMode::iwTile || R.width() <= 0 || R.height() <= 0)
+        return P;
+    return TPointF(P.x() - std::trunc(P.x() / R.width()) * R.width(),
+                   P.y() - std::trunc(P.y() / R.height()) * R.height());
+}

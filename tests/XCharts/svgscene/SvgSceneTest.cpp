@@ -1,0 +1,368 @@
+// The scheme's SVG document and SVG image objects: project texts loaded by a run window and run
+// through the run phases (an operator field choosing the element an image shows, a selection
+// running value links and a logic block that recolours the document), the element operations,
+// Data through saving and reading, and the designer's registrations and answers.
+#include "ComponentReader.h"
+#include "ComponentWriter.h"
+#include "CoreRegistries.h"
+#include "DesignerRegistries.h"
+#include "ChartRegistration.h"
+#include "Dispatcher.h"
+#include "EventFixtures.h"
+#include "FormatSettings.h"
+#include "InputRouter.h"
+#include "KeyCodes.h"
+#include "Layout.h"
+#include "LogChannel.h"
+#include "Render.h"
+#include "SVGDocument.h"
+#include "SVGDocumentComponent.h"
+#include "SVGGraphicElement.h"
+#include "Strings.h"
+#include "TestMainForm.h"
+#include "XEditS.h"
+#include "XLabel.h"
+#include "XSvgDocument.h"
+#include "XSvgImage.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr QRgb Blue = 0xFF0000FF, Green = 0xFF008000, Red = 0xFFFF0000;
+
+// A blue square r1 on the left half and a green circle c1 on the right half of 100 x 50.
+const QString TwoShapes = QStringLiteral(
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\">"
+    "<rect id=\"r1\" x=\"0\" y=\"0\" width=\"50\" height=\"50\" fill=\"#0000FF\"/>"
+    "<circle id=\"c1\" cx=\"75\" cy=\"25\" r=\"20\" fill=\"#008000\"/></svg>");
+
+QString Quoted(const QString &Text)
+{
+    QString q = Text;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+QString Lines(std::initializer_list<QString> List) { return QStringList(List).join(QLatin1Char('\n')); }
+
+// A Method Call rung without a result: Object.Method('c1', $FFFF0000).
+QString ColourRungText()
+{
+    return ObjectText(QStringLiteral("RungMet1"), QStringLiteral("TXLangRungMet"), {},
+                      ObjectText(QStringLiteral("MetRef1"), QStringLiteral("TXLangMetRef"),
+                                 {QStringLiteral("ToObject = SvgDocument1"), QStringLiteral("MethodName = 'ElementBColor'")},
+                                 BracketText(QStringLiteral("Arg1"), {}, QStringLiteral("'c1'"), QStringLiteral("_a_"))
+                                     + ObjectText(QStringLiteral("Arg2"), QStringLiteral("TXLangBracket"), {},
+                                                  ObjectText(QStringLiteral("Colour"), QStringLiteral("TXLangConstant"),
+                                                             {QStringLiteral("ValueType = vHexadecimal"),
+                                                              QStringLiteral("ConstantValue = '$FFFF0000'")}))));
+}
+
+// Two images of one document, an operator field choosing what SvgImage1 shows, and SvgImage2
+// tracking the cursor with a link to a label and an event command running Block1.
+QString ProjectText()
+{
+    return SchemeText(
+        ObjectText(QStringLiteral("SvgDocument1"), QStringLiteral("TXSvgDocument"),
+                   {QStringLiteral("Position.X = 380"), QStringLiteral("Data = ") + Quoted(TwoShapes)})
+        + ObjectText(QStringLiteral("SvgImage1"), QStringLiteral("TXSvgImage"),
+                     {QStringLiteral("Size.Width = 200"), QStringLiteral("Size.Height = 100"),
+                      QStringLiteral("SvgDoc = SvgDocument1")})
+        + ObjectText(QStringLiteral("SvgImage2"), QStringLiteral("TXSvgImage"),
+                     {QStringLiteral("Position.Y = 120"), QStringLiteral("Size.Width = 200"),
+                      QStringLiteral("Size.Height = 100"), QStringLiteral("CursorTracking = True"),
+                      QStringLiteral("SvgDoc = SvgDocument1")},
+                     ObjectText(QStringLiteral("Link2"), QStringLiteral("TXLinkToValue"),
+                                {QStringLiteral("ToObject = Label1")})
+                         + EventCommandText(QStringLiteral("EventCommad1"), QStringLiteral("OnSelectElement"),
+                                            QStringLiteral("Block1"), QStringLiteral("Run")))
+        + ObjectText(QStringLiteral("Label1"), QStringLiteral("TXLabel"), {QStringLiteral("Position.Y = 240")})
+        + ObjectText(QStringLiteral("EditS1"), QStringLiteral("TXEditS"),
+                     {QStringLiteral("Position.X = 220"), QStringLiteral("Size.Width = 100")},
+                     ObjectText(QStringLiteral("Link1"), QStringLiteral("TXLinkToValue"),
+                                {QStringLiteral("ToObject = SvgImage1")}))
+        + ObjectText(QStringLiteral("Block1"), QStringLiteral("TXLangRungBlock"), {QStringLiteral("Position.X = 340")},
+                     ColourRungText()));
+}
+
+QImage Picture(TControl *Control) { return ControlScreenshot(Control).convertToFormat(QImage::Format_ARGB32); }
+
+void Type(TInputRouter *Router, const QString &Text)
+{
+    for (QChar ch : Text) {
+        const int key = ch.isDigit() ? vk0 + ch.digitValue() : vkA + (ch.toUpper().unicode() - 'A');
+        Router->KeyDown(key, ch);
+    }
+}
+
+void Press(TInputRouter *Router, int Key) { Router->KeyDown(Key, Key == vkReturn ? QChar(13) : QChar()); }
+
+class SvgSceneRun : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NO_THROW(Run = std::make_unique<TRunningProject>(ProjectText())); }
+
+    template <class T>
+    T *Get(const char *Name) const
+    {
+        return Run->Get<T>(QString::fromLatin1(Name));
+    }
+
+    TFormatSettingsPin Pin{TFormatSettings::Invariant()};
+    std::unique_ptr<TRunningProject> Run;
+};
+
+} // namespace
+
+TEST_F(SvgSceneRun, AnOperatorFieldChoosesTheElementAnImageShows)
+{
+    auto *document = Get<TXSvgDocument>("SvgDocument1");
+    auto *image = Get<TXSvgImage>("SvgImage1");
+    auto *edit = Get<TXEditS>("EditS1");
+    ASSERT_TRUE(document && image && edit);
+    EXPECT_FALSE(document->Visible()) << "the run start hides the document object";
+    EXPECT_EQ(image->SVG(), document->GetDocument());
+    EXPECT_EQ(Run->Errors(), QStringList());
+
+    QImage picture = Picture(image);
+    EXPECT_EQ(picture.pixel(50, 50), Blue);
+    EXPECT_EQ(picture.pixel(150, 50), Green);
+
+    TInputRouter *router = edit->InputRouter();
+    edit->SetFocus();
+    Type(router, QStringLiteral("c1"));
+    Press(router, vkReturn);
+    EXPECT_EQ(image->Value().toString(), QStringLiteral("c1"));
+    picture = Picture(image);
+    EXPECT_EQ(picture.pixel(100, 50), Green) << "the circle alone fills the height";
+    EXPECT_EQ(qAlpha(picture.pixel(20, 50)), 0);
+    EXPECT_EQ(qAlpha(picture.pixel(180, 50)), 0);
+
+    Press(router, vkBack);
+    Press(router, vkBack);
+    Press(router, vkReturn);
+    EXPECT_EQ(image->Value().toString(), QString());
+    picture = Picture(image);
+    EXPECT_EQ(picture.pixel(50, 50), Blue) << "an empty text shows the whole picture";
+    EXPECT_EQ(picture.pixel(150, 50), Green);
+}
+
+TEST_F(SvgSceneRun, ASelectionRunsTheLinksAndALogicBlockThatRecoloursEveryImage)
+{
+    auto *first = Get<TXSvgImage>("SvgImage1");
+    auto *second = Get<TXSvgImage>("SvgImage2");
+    auto *label = Get<TXLabel>("Label1");
+    ASSERT_TRUE(first && second && label);
+    int selections = 0;
+    const TXLangEvent bound = second->OnSelectElement();
+    ASSERT_TRUE(bound.IsAssigned()) << "the event command binds the block";
+    second->SetOnSelectElement(TXLangEvent(nullptr, [&, bound] {
+        ++selections;
+        bound.Fire();
+    }));
+
+    second->SelectElement(QStringLiteral("c1"));
+    EXPECT_EQ(second->Value().toString(), QStringLiteral("c1"));
+    EXPECT_TRUE(second->SVGRootID().isEmpty()) << "a selection does not change what is shown";
+    EXPECT_EQ(label->Value().toString(), QStringLiteral("c1"));
+    EXPECT_EQ(selections, 1);
+    ASSERT_TRUE(TDispatcher::WaitServing([&] { return Picture(first).pixel(150, 50) == Red; }, 20s))
+        << std::hex << Picture(first).pixel(150, 50) << " " << Run->Errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Picture(second).pixel(150, 50), Red);
+    EXPECT_EQ(Picture(first).pixel(50, 50), Blue);
+    ASSERT_NE(second->SelectedElement(), nullptr);
+
+    // Without cursor tracking nothing is selected and nothing fires.
+    first->SetOnSelectElement(TXLangEvent(nullptr, [&] { ++selections; }));
+    first->SelectElement(QStringLiteral("r1"));
+    EXPECT_EQ(selections, 1);
+    EXPECT_EQ(first->SelectedElement(), nullptr);
+    EXPECT_TRUE(first->Value().toString().isEmpty());
+
+    EXPECT_THROW(second->SelectElement(QStringLiteral("nothing")), EListError);
+    EXPECT_EQ(second->SelectedElement()->ID(), QStringLiteral("c1"));
+    // The selection goes with its element.
+    Get<TXSvgDocument>("SvgDocument1")->SetData(TwoShapes);
+    EXPECT_EQ(second->SelectedElement(), nullptr);
+}
+
+TEST_F(SvgSceneRun, ElementOperationsChangeTheDocumentOnceAndReportUnknownIds)
+{
+    auto *document = Get<TXSvgDocument>("SvgDocument1");
+    ASSERT_NE(document, nullptr);
+    TSVGDocument *svg = document->GetDocument()->SVG();
+    TSVGElement *found = nullptr;
+    ASSERT_TRUE(svg->AllItems().TryGetValue(QStringLiteral("r1"), found));
+    auto *rect = qobject_cast<TSVGGraphicElement *>(found);
+    ASSERT_TRUE(svg->AllItems().TryGetValue(QStringLiteral("c1"), found));
+    auto *circle = qobject_cast<TSVGGraphicElement *>(found);
+    int changes = 0;
+    document->GetDocument()->OnChange = [&](QObject *) { ++changes; };
+
+    document->ElementRotate(QStringLiteral("r1"), 25, 25, 10);
+    document->ElementRotate(QStringLiteral("r1"), QStringLiteral("25"), 25, 20);
+    EXPECT_TRUE(SameMatrix(rect->Matrix(), RotateAroundPoint(TPointF(25, 25), 20 * M_PI / 180), 1e-5))
+        << "the second angle replaces the first";
+    EXPECT_EQ(changes, 2);
+
+    document->ElementVisible(QStringLiteral("c1"), 0);
+    EXPECT_FALSE(circle->Visible());
+    document->ElementVisible(QStringLiteral("c1"), QStringLiteral("true"));
+    EXPECT_TRUE(circle->Visible());
+    EXPECT_EQ(changes, 4);
+
+    const struct
+    {
+        const char *What;
+        std::function<void()> Call;
+    } unknown[] = {
+        {"colour", [&] { document->ElementBColor(QStringLiteral("x9"), 0xFFFF0000u); }},
+        {"rotate", [&] { document->ElementRotate(QStringLiteral("x9"), 0, 0, 5); }},
+        {"visible", [&] { document->ElementVisible(QStringLiteral("x9"), 1); }},
+    };
+    for (const auto &u : unknown) {
+        changes = 0;
+        try {
+            u.Call();
+            ADD_FAILURE() << u.What << " did not raise";
+        } catch (const EListError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Item not found")) << u.What;
+        }
+        EXPECT_EQ(changes, 1) << u.What << ": the bracket is closed";
+    }
+    changes = 0;
+    EXPECT_THROW(document->ElementRotate(QStringLiteral("r1"), QStringLiteral("abc"), 0, 5), EVariantError);
+    EXPECT_EQ(changes, 1);
+
+    // A link value means nothing to the document object, and links read nothing from it.
+    document->IRSetLinkToValue(QStringLiteral("r1"));
+    EXPECT_FALSE(document->IRGetLinkToValue().isValid());
+}
+
+TEST(SvgSceneText, DataKeepsEveryCharacterThroughSaveAndRead)
+{
+    TFormatSettingsPin pin{TFormatSettings::Invariant()};
+    const QString data =
+        Lines({QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+               QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"),
+               QStringLiteral("  <title>Ventil \u00C4 \u20AC 'zu'</title>"),
+               QStringLiteral("  <rect id='r1' width='10' height=\"10\"/>"), QStringLiteral("</svg>")});
+    TLayout root;
+    root.SetName(QStringLiteral("Root"));
+    auto *document = new TXSvgDocument(&root);
+    document->SetName(QStringLiteral("SvgDocument1"));
+    document->SetParent(&root);
+    document->SetData(data);
+    const QString text = ComponentToText(&root);
+    EXPECT_FALSE(text.contains(QStringLiteral("LoadSvg")));
+
+    std::unique_ptr<TComponent> copy(ComponentFromText(text));
+    auto *read = qobject_cast<TXSvgDocument *>(copy->FindComponent(QStringLiteral("SvgDocument1")));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Data(), data);
+    EXPECT_EQ(read->GetDocument()->SVG()->Title(), QStringLiteral("Ventil \u00C4 \u20AC 'zu'"));
+    EXPECT_EQ(read->Options(), SVGOptionsOf(SVGSceneOptions));
+}
+
+TEST(SvgSceneText, DataThatDoesNotParseSurvivesLoadingAndSavingWithAMessage)
+{
+    TFormatSettingsPin pin{TFormatSettings::Invariant()};
+    const QString broken = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg'><rect id='r1'");
+    const QString text = QStringLiteral("object Root: TLayout\n  object SvgDocument1: TXSvgDocument\n    Data = ")
+        + Quoted(broken) + QStringLiteral("\n  end\nend\n");
+    QStringList messages;
+    TLogSubscription listen([&](QObject *Sender, const QString &Text) {
+        if (Sender && Sender->objectName() == QLatin1String("SvgDocument1"))
+            messages << Text;
+    });
+    std::unique_ptr<TComponent> root(ComponentFromText(text));
+    auto *document = qobject_cast<TXSvgDocument *>(root->FindComponent(QStringLiteral("SvgDocument1")));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->Data(), broken);
+    EXPECT_EQ(document->GetDocument()->SVG()->Count(), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("SvgDocument1:XML error"))) << messages[0].toStdString();
+
+    std::unique_ptr<TComponent> again(ComponentFromText(ComponentToText(root.get())));
+    EXPECT_EQ(qobject_cast<TXSvgDocument *>(again->FindComponent(QStringLiteral("SvgDocument1")))->Data(), broken);
+    // Outside loading the writer hears of it.
+    EXPECT_ANY_THROW(document->SetData(broken));
+    EXPECT_EQ(document->Data(), broken);
+}
+
+namespace {
+
+class DesignerMode : public TDesignerRegistries
+{
+public:
+    DesignerMode() : TDesignerRegistries([] { RegisterChartClasses(); }) {}
+};
+
+} // namespace
+
+TEST(SvgSceneDesign, RegistrationsInTheDesignerAndStreamingOnlyInTheRunner)
+{
+    EXPECT_EQ(ClassCaptionMap(), nullptr);
+    EXPECT_FALSE(SpecialPropertyList()->IndexOf(QStringLiteral("TXSvgDocument.Data")) >= 0);
+    for (const char *cls : {"TXSvgDocument", "TXSvgImage", "TCXFmxSVGDocument", "TCXSVGImage"})
+        EXPECT_NE(FindClass(QString::fromLatin1(cls)), nullptr) << cls;
+
+    DesignerMode designer;
+    const QList<std::pair<QString, QString>> entries = {{"TXSvgDocument", "SVG Document"},
+                                                        {"TXSvgImage", "SVG Image"}};
+    for (const auto &[cls, caption] : entries) {
+        EXPECT_EQ(ClassCaptionMap()->Values(cls), caption);
+        for (TXPlatform platform : {TXPlatform::pfAndroid, TXPlatform::pfWindows, TXPlatform::pfLinux})
+            EXPECT_GE(PlatformClassList(platform)->IndexOf(cls), 0) << cls.toStdString();
+        EXPECT_EQ(AllowedChildrenMap()->IndexOfName(cls), -1);
+        EXPECT_EQ(AllowedParentsMap()->IndexOfName(cls), -1);
+    }
+    EXPECT_GE(SpecialPropertyList()->IndexOf(QStringLiteral("TXSvgDocument.Data")), 0);
+    EXPECT_GE(SpecialPropertyList()->IndexOf(QStringLiteral("TXSvgImage.Value")), 0);
+
+    TXSvgDocument document;
+    EXPECT_GE(document.IDGetInvisiblePePropertyes()->IndexOf(QStringLiteral("Data")), 0);
+    EXPECT_FALSE(document.IDClickPropertyButton(QStringLiteral("LoadSvg"))) << "no SVG loader yet";
+    TXSvgImage image;
+    EXPECT_EQ(image.IDGetFastPropertyes()->Text(), QStringLiteral("Value\nRotationAngle\nPosition\nSize\n"));
+    EXPECT_GE(image.IDGetInvisiblePePropertyes()->IndexOf(QStringLiteral("ScaleOriginal")), 0);
+    image.SetWrapMode(TSVGImageWrapMode::iwOriginal);
+    EXPECT_EQ(image.IDGetInvisiblePePropertyes()->IndexOf(QStringLiteral("ScaleOriginal")), -1);
+    image.SetWrapMode(TSVGImageWrapMode::iwStretch);
+    EXPECT_GE(image.IDGetInvisiblePePropertyes()->IndexOf(QStringLiteral("ScaleOriginal")), 0);
+}
+
+TEST(SvgSceneDesign, StateDotsAndTheDocumentGoingFirst)
+{
+    DesignerMode designer;
+    TLayout root;
+    root.SetSize(200, 200);
+    auto *document = new TXSvgDocument(&root);
+    auto *image = new TXSvgImage(&root);
+    for (TControl *c : std::initializer_list<TControl *>{document, image}) {
+        c->SetState(TComponentStateFlag::csDesigning);
+        c->SetParent(&root);
+    }
+    // The middle of the dot: dark red without a target, forest green with one.
+    auto dot = [](TControl *C) {
+        const QRgb p = ControlScreenshot(C).convertToFormat(QImage::Format_ARGB32).pixel(14, 2);
+        return qRed(p) > qGreen(p) + 40 ? "red" : qGreen(p) > qRed(p) + 40 ? "green" : "?";
+    };
+    EXPECT_STREQ(dot(document), "red") << "no SVG";
+    EXPECT_STREQ(dot(image), "red") << "no document";
+    document->SetData(TwoShapes);
+    image->SetSvgDoc(document);
+    EXPECT_STREQ(dot(document), "green");
+    EXPECT_STREQ(dot(image), "green");
+
+    image->IDDoNotification(document, TXNotificationType::ntBeforeOtherDelete, {});
+    EXPECT_EQ(image->SvgDoc(), nullptr);
+    delete document;
+    EXPECT_EQ(image->SVG(), nullptr);
+    EXPECT_EQ(image->SVGRoot(), nullptr);
+}
