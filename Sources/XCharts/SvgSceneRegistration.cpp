@@ -38,6 +38,8 @@ void RegisterSvgSceneClasses()
     RegisterDesignClass<TXSvgDocument>(SceneInfo("SVG Document", "TXSvgDocument.Data"));
     RegisterDesignClass<TXSvgImage>(SceneInfo("SVG Image", "TXSvgImage.Value"));
     RegisterPropertyTypeName(&TXSvgDocument::staticMetaObject, "LoadSvg", QStringLiteral("TButtonOnly"));
+    // The selection outline is dotted unless the project says otherwise.
+    RegisterPropertyDefault(&TXSvgImage::staticMetaObject, "SelectStroke.Dash", QStringLiteral("Dot"));
     // The image's document component has no name in the scheme: SvgDoc stands for it.
     RegisterStoredCondition(&TXSvgImage::staticMetaObject, "SVG", [](const QObject *) { return false; });
 }

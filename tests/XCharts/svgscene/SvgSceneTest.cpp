@@ -7,6 +7,12 @@
 #include "CoreRegistries.h"
 #include "DesignerRegistries.h"
 #include "ChartRegistration.h"
+#include "HmiRegistration.h"
+#include "ListBox.h"
+#include "LogicRegistration.h"
+#include "PopUpMenuForm.h"
+#include "ReferenceTree.h"
+#include "Form.h"
 #include "Dispatcher.h"
 #include "EventFixtures.h"
 #include "FormatSettings.h"
@@ -24,6 +30,8 @@
 #include "XLabel.h"
 #include "XSvgDocument.h"
 #include "XSvgImage.h"
+#include "XScene.h"
+#include "XScheme.h"
 
 #include <memory>
 
@@ -300,7 +308,14 @@ namespace {
 class DesignerMode : public TDesignerRegistries
 {
 public:
-    DesignerMode() : TDesignerRegistries([] { RegisterChartClasses(); }) {}
+    DesignerMode()
+        : TDesignerRegistries([] {
+              RegisterHmiClasses();
+              RegisterLogicClasses();
+              RegisterChartClasses();
+          })
+    {
+    }
 };
 
 } // namespace
@@ -365,4 +380,110 @@ TEST(SvgSceneDesign, StateDotsAndTheDocumentGoingFirst)
     delete document;
     EXPECT_EQ(image->SVG(), nullptr);
     EXPECT_EQ(image->SVGRoot(), nullptr);
+}
+
+namespace {
+
+// A blue square p1, and a group g1 of a green square p2 and a group holding a green square p3.
+const QString Paths = QStringLiteral(
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\">"
+    "<path id=\"p1\" d=\"M5 5 H45 V45 H5 Z\" fill=\"#0000FF\"/>"
+    "<g id=\"g1\"><path id=\"p2\" d=\"M55 5 H70 V45 H55 Z\" fill=\"#008000\"/>"
+    "<g><path id=\"p3\" d=\"M80 5 H95 V45 H80 Z\" fill=\"#008000\"/></g></g></svg>");
+
+struct SelectionPicture
+{
+    TFormatSettingsPin Pin{TFormatSettings::Invariant()};
+    TLayout Root;
+    TXSvgDocument *Document = new TXSvgDocument(&Root);
+    TXSvgImage *Image = new TXSvgImage(&Root);
+
+    SelectionPicture()
+    {
+        Document->SetParent(&Root);
+        Image->SetParent(&Root);
+        Document->SetData(Paths);
+        Image->SetSize(200, 100);
+        Image->SetSvgDoc(Document);
+        Image->SetCursorTracking(true);
+    }
+    QImage Select(const QString &Id, std::initializer_list<TSVGSelectOption> Options)
+    {
+        Image->SetSelectOptions(TSVGSelectOptions(Options));
+        Image->SelectElement(Id);
+        return Picture(Image);
+    }
+    TSVGGraphicElement *Element(const QString &Id) const
+    {
+        TSVGElement *e = nullptr;
+        Document->GetDocument()->SVG()->AllItems().TryGetValue(Id, e);
+        return qobject_cast<TSVGGraphicElement *>(e);
+    }
+};
+
+// Lighter than the pure colour: the white selection fill lies over it.
+bool Whitened(QRgb P, QRgb Pure) { return P != Pure && qRed(P) + qGreen(P) + qBlue(P) > qRed(Pure) + qGreen(Pure) + qBlue(Pure) + 60; }
+
+} // namespace
+
+TEST(SvgSceneSelection, APathOrTheDirectPathsOfAGroupAreFilledAndOutlined)
+{
+    SelectionPicture s;
+    QImage picture = s.Select(QStringLiteral("p1"), {TSVGSelectOption::soUseSelectFill});
+    EXPECT_TRUE(Whitened(picture.pixel(50, 50), Blue)) << std::hex << picture.pixel(50, 50);
+    EXPECT_EQ(s.Element(QStringLiteral("p1"))->Color(), 0xFFFF0000u) << "a selected path's current colour";
+    EXPECT_EQ(picture.pixel(125, 50), Green);
+
+    picture = s.Select(QStringLiteral("g1"), {TSVGSelectOption::soUseSelectFill});
+    EXPECT_EQ(picture.pixel(50, 50), Blue) << "the previous selection is gone";
+    EXPECT_TRUE(Whitened(picture.pixel(125, 50), Green)) << std::hex << picture.pixel(125, 50);
+    EXPECT_EQ(picture.pixel(175, 50), Green) << "a path nested deeper is not outlined";
+}
+
+TEST(SvgSceneSelection, TheBoundingFrameAloneLeavesTheInsideAsItIs)
+{
+    SelectionPicture s;
+    const QImage plain = Picture(s.Image);
+    const QImage picture = s.Select(QStringLiteral("p1"), {TSVGSelectOption::soUseSelectBoundRect});
+    EXPECT_EQ(picture.pixel(50, 50), Blue);
+    EXPECT_NE(picture.pixel(10, 50), plain.pixel(10, 50)) << "the frame on the left edge of p1";
+    EXPECT_EQ(s.Element(QStringLiteral("p1"))->Color(), 0u);
+    // No option, no selection painting; the designer paints none either.
+    EXPECT_EQ(s.Select(QStringLiteral("p1"), {}), plain);
+    s.Image->SetState(TComponentStateFlag::csDesigning);
+    s.Image->SelectElement(QStringLiteral("p1"));
+    EXPECT_EQ(s.Image->SelectedElement(), nullptr);
+}
+
+TEST(SvgSceneDesign, TheImagesPopupAndItsReferenceRow)
+{
+    DesignerMode designer;
+    TForm window;
+    window.SetClientWidth(400);
+    window.SetClientHeight(300);
+    new TXScene(&window);
+    auto *document = new TXSvgDocument(&window);
+    document->SetName(QStringLiteral("SvgDocument1"));
+    auto *image = new TXSvgImage(&window);
+    image->SetName(QStringLiteral("SvgImage1"));
+    image->SetParent(&window);
+    image->IDSetPopUp(10, 10);
+    QStringList texts;
+    for (TFmxObject *child : window.ChildList())
+        if (auto *menu = qobject_cast<TPopUpMenuForm *>(child))
+            for (int i = 0; i < menu->ListBox()->Count(); ++i)
+                texts << menu->ListBox()->ListItems(i)->Text();
+    EXPECT_EQ(texts, (QStringList{PopUpEntryText(QStringLiteral("TXEventCommad")),
+                                  PopUpEntryText(QStringLiteral("TXLinkToValue")),
+                                  PopUpEntryText(QStringLiteral("TXPropertyRef"))}));
+
+    QStringList rows;
+    SetReferenceTreeHandler([&](const QString &Prop, TFmxObject *Target, TFmxObject *Owner, TFmxObject *) {
+        rows << ReferenceTreeItemText(Prop, Target, Owner);
+    });
+    image->IDAddOnReferangesOnObject(nullptr);
+    image->SetSvgDoc(document);
+    image->IDAddOnReferangesOnObject(nullptr);
+    SetReferenceTreeHandler(nullptr);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("SvgImage1.SvgDoc <~ SvgDocument1")});
 }
