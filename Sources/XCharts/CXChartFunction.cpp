@@ -101,9 +101,9 @@ void TCXFMXCustomChartFunction::SetPeriod(TCXChartFunctionPeriod Value)
     Recalculate();
 }
 
-void TCXFMXCustomChartFunction::SetOnCustomFunction(TCXChartFunctionEvent Value)
+void TCXFMXCustomChartFunction::SetOnCustomFunction(const TCXChartFunctionEvent &Value)
 {
-    FOnCustomFunction = std::move(Value);
+    FOnCustomFunction = Value;
     Recalculate();
 }
 
@@ -211,11 +211,9 @@ void TCXFMXCustomChartFunction::PerformFunction()
     try {
         target->Clear();
         if (FSourceChart->Values()->Count() > 0) {
-            if (OnExecutingFunction)
-                OnExecutingFunction(this);
+            FOnExecutingFunction.Fire();
             DoFunction();
-            if (OnExecutedFunction)
-                OnExecutedFunction(this);
+            FOnExecutedFunction.Fire();
         }
     } catch (...) {
         target->EndUpdate();

@@ -15,24 +15,30 @@
 //   once per outside change. A source equal to the target is refused with
 //   CXSChartException "Source Chart cannot equal Target Chart".
 //
+// - OnExecutingFunction and OnExecutedFunction are events (TXLangEvent) fired around each
+//   computation; OnCustomFunction is an event of its own callable type (registered as an event
+//   type with the chart classes), handed every group of the custom function type. A descendant
+//   that publishes them makes them reachable by name; none of them is ever written to a text.
+//
 // UI thread; no locks. The charts are not owned: a chart that goes is cleared from the function.
 #include "CXChart.h"
 #include "CXChartGraphic.h"
 #include "Component.h"
 #include "DateUtils.h"
+#include "XLangEvent.h"
+#include <QMetaType>
 #include <functional>
 
 
 // One group: the source values IndexLow..IndexHigh, and the time its result belongs to.
 using TCXChartFunctionEvent = std::function<void(TCXCustomChart *SourceChart, TCXCustomChart *TargetChart, int IndexLow,
                                                  int IndexHigh, TDateTime TimeStamp, int SourceDim, int TargetDim)>;
+Q_DECLARE_METATYPE(TCXChartFunctionEvent)
 
 class TCXFMXCustomChartFunction : public TComponent, public IChartPanelListener
 {
     Q_OBJECT
 public:
-    using TNotifyEvent = std::function<void(QObject *Sender)>;
-
     Q_INVOKABLE explicit TCXFMXCustomChartFunction(TComponent *AOwner = nullptr);
     ~TCXFMXCustomChartFunction() override;
 
@@ -58,9 +64,12 @@ public:
     int TargetDim() const { return FTargetDim; }
     void SetTargetDim(int Value);
     const TCXChartFunctionEvent &OnCustomFunction() const { return FOnCustomFunction; }
-    void SetOnCustomFunction(TCXChartFunctionEvent Value);
-    TNotifyEvent OnExecutingFunction;
-    TNotifyEvent OnExecutedFunction;
+    // Recomputes, so a custom function shows the new handler's results at once.
+    void SetOnCustomFunction(const TCXChartFunctionEvent &Value);
+    TXLangEvent OnExecutingFunction() const { return FOnExecutingFunction.Get(); }
+    void SetOnExecutingFunction(const TXLangEvent &Value) { FOnExecutingFunction.Set(Value); }
+    TXLangEvent OnExecutedFunction() const { return FOnExecutedFunction.Get(); }
+    void SetOnExecutedFunction(const TXLangEvent &Value) { FOnExecutedFunction.Set(Value); }
 
     // ---- operations
     // Computes when Enabled.
@@ -127,6 +136,8 @@ protected:
     TCXChartFunctionEvent FChartFunction;
     TCXChartFunctionType FFunctionType = TCXChartFunctionType::cftSum;
     TCXChartFunctionEvent FOnCustomFunction;
+    TXEventField FOnExecutingFunction;
+    TXEventField FOnExecutedFunction;
     int FTargetDim = -1;
     int FSourceDim = -1;
     bool FCenterTimePeriod = true;

@@ -131,6 +131,9 @@ class TCXFMXHighLowAverageChartFunction : public TCXFMXCustomChartFunction
     Q_OBJECT
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(CXChartTypes::TCXHiLoAvgChartFunctionType FunctionType READ HiLoFunctionType WRITE SetHiLoFunctionType)
+    Q_PROPERTY(TCXChartFunctionEvent OnCustomFunction READ OnCustomFunction WRITE SetOnCustomFunction STORED false)
+    Q_PROPERTY(TXLangEvent OnExecutingFunction READ OnExecutingFunction WRITE SetOnExecutingFunction STORED false)
+    Q_PROPERTY(TXLangEvent OnExecutedFunction READ OnExecutedFunction WRITE SetOnExecutedFunction STORED false)
     Q_PROPERTY(double PeriodValue READ PeriodValue WRITE SetPeriodValue)
     Q_PROPERTY(CXChartTypes::TCXChartFunctionPeriod Period READ Period WRITE SetPeriod)
     Q_PROPERTY(TCXCustomChart *SourceChart READ SourceChart WRITE SetSourceChart)

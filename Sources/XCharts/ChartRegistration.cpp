@@ -19,6 +19,7 @@
 #include "CXPathData.h"
 #include "ClassRegistry.h"
 #include "PropertyDefaults.h"
+#include "EventTypes.h"
 #include "SvgRegistration.h"
 #include "XChartPanel.h"
 #include "XChartTags.h"
@@ -74,6 +75,7 @@ void RegisterChartClasses()
 {
     RegisterChartSetTypes();
     TArrowOptions::Register();
+    RegisterEventType<TCXChartFunctionEvent>();
     RegisterClasses<TCXRectangle, TCXPathData, TCXChartPanel, TCXFMXCustomChartFunction>();
     // The registry's order decides which class a chart type finds first.
     RegisterChartClass<TCXChart>();

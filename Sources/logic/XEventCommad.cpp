@@ -44,7 +44,7 @@ QString TXEventCommad::DefaultEventName(const QObject *Obj)
         return {};
     for (const QMetaObject *mo = Obj->metaObject(); mo; mo = mo->superClass())
         for (const TRttiProperty &prop : GetOwnPropertyList(mo))
-            if (prop.Kind() == TPropertyKind::pkEvent)
+            if (prop.Type() == QMetaType::fromType<TXLangEvent>())
                 return prop.Name();
     return {};
 }
@@ -189,7 +189,8 @@ void TXEventCommad::IRAfterRun()
     if (!FRealParent)
         return;
     const TRttiProperty prop = GetRttiProperty(FRealParent, FEventName);
-    if (!prop || prop.Kind() != TPropertyKind::pkEvent)
+    // Only events without arguments run a command.
+    if (!prop || prop.Type() != QMetaType::fromType<TXLangEvent>())
         return;
     const TXLangEvent handler(this, [this] { EventHandler(); }, Name());
     SetEventRef(handler);

@@ -1,10 +1,13 @@
 // Chart functions: the groups each period cuts, their time stamps, the statistics against a
-// long-double reference, and when the target is rebuilt (settings, source changes, loops).
+// reference of GSL, and when the target is rebuilt (settings, source changes, loops).
 #include "CXChartFunction.h"
 #include "CXLineChart.h"
 #include "CXPieChart.h"
 
 #include <QRandomGenerator>
+#include <gsl/gsl_blas.h>
+#include <gsl/gsl_statistics_double.h>
+#include <gsl/gsl_vector.h>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -132,31 +135,13 @@ TEST(ChartFunction, StatisticsOfAGroup)
     }
 }
 
-// Sums in long double, in two passes.
-struct Reference
+// Within 1e-12 of Scale: the size of the result, or of the terms where they may cancel.
+void ExpectClose(double Actual, double Expected, double Scale, const char *What)
 {
-    explicit Reference(const QList<double> &X)
-    {
-        long double sum = 0;
-        for (double x : X)
-            sum += x;
-        const long double mean = sum / X.size();
-        long double squares = 0;
-        for (double x : X)
-            squares += (x - mean) * (x - mean);
-        Total = double(squares);
-        Sample = X.size() > 1 ? double(squares / (X.size() - 1)) : 0;
-        Population = double(squares / X.size());
-    }
-    double Total, Sample, Population;
-};
-
-void ExpectClose(double Actual, double Expected, const char *What)
-{
-    EXPECT_LE(std::abs(Actual - Expected), 1e-12 * std::abs(Expected)) << What << ": " << Actual << " vs " << Expected;
+    EXPECT_LE(std::abs(Actual - Expected), 1e-12 * Scale) << What << ": " << Actual << " vs " << Expected;
 }
 
-TEST(ChartFunction, TheVarianceFamilyAgreesWithALongDoubleReference)
+TEST(ChartFunction, StatisticsAgreeWithGsl)
 {
     QRandomGenerator random(4711);
     QList<QList<double>> groups;
@@ -168,6 +153,7 @@ TEST(ChartFunction, TheVarianceFamilyAgreesWithALongDoubleReference)
             group << (random.generateDouble() - 0.3) * scale;
         groups << group;
     }
+    // One large value beside many small ones: an uncompensated mean loses their share.
     QList<double> skewed{1e8};
     for (int i = 0; i < 10000; ++i)
         skewed << 1e-4;
@@ -184,13 +170,36 @@ TEST(ChartFunction, TheVarianceFamilyAgreesWithALongDoubleReference)
         function.SetPeriod(P::cfpEntire);
         function.SetTargetChart(&target);
         function.SetSourceChart(&source);
-        const Reference ref(group);
+
+        std::vector<double> x(group.begin(), group.end());
+        const size_t n = x.size();
+        const gsl_vector_const_view v = gsl_vector_const_view_array(x.data(), n);
+        double absSum = 0;
+        for (double e : x)
+            absSum += std::abs(e);
+        const double mean = gsl_stats_mean(x.data(), 1, n);
+        const double tss = gsl_stats_tss(x.data(), 1, n);
+        const double norm = gsl_blas_dnrm2(&v.vector);
+        std::vector<double> scratch = x;
+        const double median = gsl_stats_median(scratch.data(), 1, n);
+
         TDateTime stamp;
-        const int last = group.size() - 1;
-        ExpectClose(function.TotalVariance(&source, 0, last, stamp, -1), ref.Total, "total");
-        ExpectClose(function.Variance(&source, 0, last, stamp, -1), ref.Sample, "sample");
-        ExpectClose(function.PopnVariance(&source, 0, last, stamp, -1), ref.Population, "population");
-        ExpectClose(function.StdDev(&source, 0, last, stamp, -1), std::sqrt(ref.Sample), "deviation");
+        const int last = int(n) - 1;
+        ExpectClose(function.Sum(&source, 0, last, stamp, -1), mean * n, absSum, "sum");
+        ExpectClose(function.Average(&source, 0, last, stamp, -1), mean, absSum / n, "mean");
+        ExpectClose(function.Median(&source, 0, last, stamp, -1), median, std::abs(median), "median");
+        ExpectClose(function.Minimum(&source, 0, last, stamp, -1), gsl_stats_min(x.data(), 1, n), 0, "minimum");
+        ExpectClose(function.Maximum(&source, 0, last, stamp, -1), gsl_stats_max(x.data(), 1, n), 0, "maximum");
+        ExpectClose(function.TotalVariance(&source, 0, last, stamp, -1), tss, tss, "total");
+        const double sample = gsl_stats_variance(x.data(), 1, n);
+        ExpectClose(function.Variance(&source, 0, last, stamp, -1), sample, sample, "sample");
+        ExpectClose(function.PopnVariance(&source, 0, last, stamp, -1), tss / n, tss / n, "population");
+        const double sd = gsl_stats_sd(x.data(), 1, n);
+        ExpectClose(function.StdDev(&source, 0, last, stamp, -1), sd, sd, "deviation");
+        ExpectClose(function.PopnStdDev(&source, 0, last, stamp, -1), std::sqrt(tss / n), std::sqrt(tss / n),
+                    "population deviation");
+        ExpectClose(function.SumOfSquares(&source, 0, last, stamp, -1), norm * norm, norm * norm, "squares");
+        ExpectClose(function.Norm(&source, 0, last, stamp, -1), norm, norm, "norm");
         if (HasFailure())
             return;
     }
@@ -275,8 +284,8 @@ TEST(ChartFunction, SettingsSourceChangesAndLoops)
     back.SetTargetChart(&source);
     back.SetSourceChart(&target);
     int forwardRuns = 0, backRuns = 0;
-    function.OnExecutingFunction = [&](QObject *) { ++forwardRuns; };
-    back.OnExecutingFunction = [&](QObject *) { ++backRuns; };
+    function.SetOnExecutingFunction(TXLangEvent(nullptr, [&] { ++forwardRuns; }));
+    back.SetOnExecutingFunction(TXLangEvent(nullptr, [&] { ++backRuns; }));
     source.Values()->Items(0)->SetValue(1, 9);
     EXPECT_EQ(forwardRuns, 1);
     EXPECT_EQ(backRuns, 1);

@@ -1,13 +1,18 @@
 // High-low-average and candle-stick series: the values' ordering rules and adds, the average
-// ticks, the candle geometry and colours, and the high-low-average function feeding a candle
-// chart in a panel.
+// ticks, the candle geometry and colours, the high-low-average function and its published
+// events, and the function feeding a candle chart in a panel.
 #include "CXCandleStickChart.h"
 #include "CXChartPanel.h"
 #include "CXLineChart.h"
 #include "ChartFrame.h"
+#include "ComponentReader.h"
+#include "ComponentWriter.h"
+#include "Exception.h"
 #include "RecordingCanvas.h"
 #include "Render.h"
+#include "Rtti.h"
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -77,6 +82,67 @@ TEST(HighLowAverageChart, TheFunctionReducesEachPeriod)
     TCXFMXHighLowAverageChartFunction function;
     function.AddValue(&target, TCXChartValueTypeArray{1, 2});
     EXPECT_EQ(target.Values()->Count(), 0);
+}
+
+// The function's events are found by name in their published order, set and fired by name, and
+// never reach a text.
+TEST(HighLowAverageChart, TheFunctionsEventsArePublished)
+{
+    TCXLineChart source;
+    TCXHighLowAverageChart target;
+    for (int i = 0; i < 5; ++i)
+        source.Values()->Add(i, 2 * i);
+    TCXFMXHighLowAverageChartFunction function;
+
+    QStringList names;
+    for (const TRttiProperty &p : GetPropertyList(function.metaObject()))
+        names << p.Name();
+    EXPECT_EQ(names.mid(names.indexOf(QStringLiteral("Enabled"))),
+              (QStringList{"Enabled", "FunctionType", "OnCustomFunction", "OnExecutingFunction", "OnExecutedFunction",
+                           "PeriodValue", "Period", "SourceChart", "TargetChart"}));
+
+    QStringList fired;
+    const TRttiProperty custom = GetRttiProperty(&function, QStringLiteral("oncustomfunction"));
+    for (const char *name : {"OnCustomFunction", "OnExecutingFunction", "OnExecutedFunction"})
+        EXPECT_EQ(GetRttiProperty(&function, QString::fromLatin1(name)).Kind(), TPropertyKind::pkEvent) << name;
+    GetRttiProperty(&function, QStringLiteral("OnExecutingFunction"))
+        .SetValue(&function, QVariant::fromValue(TXLangEvent(nullptr, [&] { fired << "executing"; })));
+    GetRttiProperty(&function, QStringLiteral("OnExecutedFunction"))
+        .SetValue(&function, QVariant::fromValue(TXLangEvent(nullptr, [&] { fired << "executed"; })));
+    const TCXChartFunctionEvent perGroup = [&](TCXCustomChart *, TCXCustomChart *Target, int Low, int High,
+                                               TDateTime Stamp, int, int) {
+        fired << QStringLiteral("%1-%2").arg(Low).arg(High);
+        function.AddValue(Target, TCXChartValueTypeArray{Stamp.Value, double(High), double(Low)});
+    };
+    function.SetHiLoFunctionType(TCXHiLoAvgChartFunctionType::hlaCustom);
+    function.SetPeriod(TCXChartFunctionPeriod::cfpIndexRange);
+    function.SetPeriodValue(2);
+    custom.SetValue(&function, QVariant::fromValue(perGroup));
+    function.SetTargetChart(&target);
+    function.SetSourceChart(&source);
+    EXPECT_EQ(fired, (QStringList{"executing", "0-1", "2-3", "4-4", "executed"}));
+    ASSERT_EQ(target.Values()->Count(), 3);
+    EXPECT_EQ(target.Values()->Items(2)->High(), 4);
+
+    // The custom event takes only its own callable; cleared, the custom function adds nothing.
+    EXPECT_THROW(custom.SetValue(&function, QVariant::fromValue(TXLangEvent(nullptr, [] {}))), EPropertyError);
+    custom.SetValue(&function, QVariant());
+    EXPECT_FALSE(function.OnCustomFunction());
+    EXPECT_EQ(target.Values()->Count(), 0);
+
+    TCXFMXHighLowAverageChartFunction loose;
+    loose.setObjectName(QStringLiteral("Daily"));
+    loose.SetOnCustomFunction(perGroup);
+    EXPECT_FALSE(ComponentToText(&loose).contains(QLatin1String("On"))) << ComponentToText(&loose).toStdString();
+    std::unique_ptr<TComponent> read(ComponentFromText(u"object Daily: TCXFMXHighLowAverageChartFunction\n"
+                                                       "  OnCustomFunction = Group\n"
+                                                       "  OnExecutedFunction = Done\n"
+                                                       "  PeriodValue = 3\n"
+                                                       "end\n"));
+    auto *readFunction = qobject_cast<TCXFMXHighLowAverageChartFunction *>(read.get());
+    ASSERT_TRUE(readFunction);
+    EXPECT_EQ(readFunction->PeriodValue(), 3);
+    EXPECT_FALSE(readFunction->OnCustomFunction());
 }
 
 TEST(CandleStickChart, AddsDefaultsAndTheBodyAndWicksOfOneValue)

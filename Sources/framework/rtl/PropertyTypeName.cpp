@@ -73,7 +73,7 @@ QString TypeNameOf(const TRttiProperty &Prop)
     case TPropertyKind::pkReference:
         return QString::fromLatin1(Prop.ObjectClass()->className());
     case TPropertyKind::pkEvent:
-        return QStringLiteral("TXLangEvent");
+        return QString::fromLatin1(Prop.Type().name());
     case TPropertyKind::pkVariant:
         return QStringLiteral("Variant");
     default:

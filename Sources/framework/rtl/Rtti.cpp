@@ -1,6 +1,7 @@
 #include "Rtti.h"
 #include "Component.h"
 #include "EnumText.h"
+#include "EventTypes.h"
 #include "Exception.h"
 #include "SetType.h"
 #include "Strings.h"
@@ -11,12 +12,45 @@
 #include <mutex>
 #include <shared_mutex>
 
+namespace {
+
+struct TEventTypes
+{
+    std::shared_mutex lock;
+    QList<QMetaType> types;
+};
+
+TEventTypes &EventTypes()
+{
+    static TEventTypes registry;
+    return registry;
+}
+
+} // namespace
+
+void RegisterEventType(QMetaType Type)
+{
+    TEventTypes &registry = EventTypes();
+    std::unique_lock guard(registry.lock);
+    if (!registry.types.contains(Type))
+        registry.types.append(Type);
+}
+
+bool IsEventType(QMetaType Type)
+{
+    if (Type == QMetaType::fromType<TXLangEvent>())
+        return true;
+    TEventTypes &registry = EventTypes();
+    std::shared_lock guard(registry.lock);
+    return registry.types.contains(Type);
+}
+
 TPropertyKind ClassifyPropertyType(QMetaType Type)
 {
     using K = TPropertyKind;
     if (!Type.isValid())
         return K::pkUnknown;
-    if (Type == QMetaType::fromType<TXLangEvent>())
+    if (IsEventType(Type))
         return K::pkEvent;
     const auto flags = Type.flags();
     if (flags & QMetaType::PointerToQObject) {
@@ -180,6 +214,8 @@ TPropertyKind TRttiProperty::Kind() const
     // A set type may register itself after the table was built (on its first value).
     if (m_kind == TPropertyKind::pkOther && IsSetType(m_prop.metaType()))
         return TPropertyKind::pkSet;
+    if (m_kind == TPropertyKind::pkOther && IsEventType(m_prop.metaType()))
+        return TPropertyKind::pkEvent;
     return m_kind;
 }
 
@@ -305,8 +341,9 @@ QVariant TRttiProperty::Coerce(const QVariant &Value) const
     }
     case TPropertyKind::pkEvent:
         if (!Value.isValid() || Value.isNull())
-            return QVariant::fromValue(TXLangEvent());
-        throw fail();
+            return QVariant(type);
+        throw EPropertyError(QStringLiteral("Property %1 takes a %2, not a %3")
+                                 .arg(Name(), QString::fromLatin1(type.name()), QString::fromLatin1(Value.metaType().name())));
     case TPropertyKind::pkBinary:
     case TPropertyKind::pkOther: {
         QVariant v = Value;
