@@ -2,6 +2,7 @@
 // with stored pictures (XS_UPDATE_REFERENCES=1 rewrites them; look at them before committing).
 #include "CXArrowChart.h"
 #include "CXBarChart.h"
+#include "CXChartInChart.h"
 #include "CXChartPanel.h"
 #include "CXEQChart.h"
 #include "CXGuideChart.h"
@@ -39,7 +40,7 @@ TEST(SeriesPictures, PreviewValuesInADefaultPanelMatchTheReferences)
                                  Series<TCXScatterChart>("scatter"), Series<TCXShapeChart>("shape"),
                                  Series<TCXArrowChart>("arrow"),     Series<TCXGuideChart>("guide"),
                                  Series<TCXBarChart>("bar"),         Series<TCXSparseBarChart>("sparse_bar"),
-                                 Series<TCXPathChart>("path"),
+                                 Series<TCXPathChart>("path"),       Series<TCXChartInChart>("chart_in_chart"),
                                  {"eq", [](TComponent *Owner) -> TCXCustomChart * {
                                       auto *eq = new TCXEQChart(Owner);
                                       eq->RandomSource = [n = 0](int Bound) mutable { return (n++ * 37 + 11) % Bound; };
