@@ -9,6 +9,7 @@
 #include "SVGGraphicElement.h"
 #include "SVGNumbers.h"
 #include "SVGPaint.h"
+#include "SVGPaintServer.h"
 #include "SVGPropertyParsers.h"
 
 #include <algorithm>
@@ -234,6 +235,8 @@ void TSVGGraphicElement::PrepareFill(TCanvas *Canvas, const TMatrix &aMatrix, co
     fill->Assign(brush);
     // The opacity is applied when painting, apart from the colour.
     fill->SetColor(brush->Color() | 0xFF000000);
+    if (!brush->URI().isEmpty())
+        ApplySVGPaintServer(this, fill, brush->URI(), aMatrix, Bounds, Viewport);
     Canvas->Font()->Assign(GetFont());
 }
 
@@ -243,6 +246,10 @@ void TSVGGraphicElement::PrepareStroke(TCanvas *Canvas, const TMatrix &aMatrix, 
     TStrokeBrush *stroke = Canvas->Stroke();
     stroke->Assign(pen);
     stroke->SetColor(pen->Color() | 0xFF000000);
+    if (!pen->URI().isEmpty()) {
+        const TRectF bounds = GetBoundsRect();
+        ApplySVGPaintServer(this, stroke, pen->URI(), aMatrix, bounds, GetNearestViewport(bounds));
+    }
     // Percentages of a stroke count against the nearest view box's normalised diagonal.
     double diagonal = 0;
     if (const TSVGCustomViewBox *box = GetNearestViewBox()) {

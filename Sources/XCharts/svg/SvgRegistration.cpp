@@ -1,6 +1,7 @@
 #include "SvgRegistration.h"
 #include "PropertyDefaults.h"
 #include "SVGBasicShapes.h"
+#include "SVGGradient.h"
 #include "SVGLength.h"
 #include "SVGPaint.h"
 #include "SVGText.h"
@@ -146,6 +147,7 @@ void RegisterSvgClasses()
     RegisterValueConditions();
     RegisterSVGBasicShapes();
     RegisterSVGTextClasses();
+    RegisterSVGGradients();
     RegisterPaintConditions();
     RegisterSvgSceneClasses();
 }

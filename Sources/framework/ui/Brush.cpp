@@ -11,6 +11,38 @@ TRadialTransform::TRadialTransform(QObject *Owner)
     m_center->SetOnChanged([this] { emit Changed(); });
 }
 
+void TRadialTransform::SetPosition(const TPointF &Value)
+{
+    if (Value == m_position)
+        return;
+    m_position = Value;
+    emit Changed();
+}
+
+void TRadialTransform::SetScale(const TPointF &Value)
+{
+    if (Value == m_scale)
+        return;
+    m_scale = Value;
+    emit Changed();
+}
+
+void TRadialTransform::Assign(const TPersistent *Source)
+{
+    auto *r = qobject_cast<const TRadialTransform *>(Source);
+    if (!r) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    {
+        const QSignalBlocker block(this);
+        m_center->Assign(r->m_center);
+        m_position = r->m_position;
+        m_scale = r->m_scale;
+    }
+    emit Changed();
+}
+
 void TGradientPoint::SetColor(TAlphaColor Value)
 {
     if (Value == m_color)
@@ -126,16 +158,56 @@ QPointF TGradient::RadialCenter(const TRectF &R) const
     return {R.left() + centre.x() * R.width(), R.top() + centre.y() * R.height()};
 }
 
+void TGradient::SetSpread(TGradientSpread Value)
+{
+    if (Value == m_spread)
+        return;
+    m_spread = Value;
+    Emit();
+}
+
+void TGradient::SetLayout(const TRectF &Box, const TMatrix &Matrix)
+{
+    if (Box == m_layoutBox && Matrix == m_layoutMatrix)
+        return;
+    m_layoutBox = Box;
+    m_layoutMatrix = Matrix;
+    Emit();
+}
+
+namespace {
+
+QGradient::Spread QtSpread(TGradientSpread Spread)
+{
+    switch (Spread) {
+    case TGradientSpread::Reflect: return QGradient::ReflectSpread;
+    case TGradientSpread::Repeat: return QGradient::RepeatSpread;
+    default: return QGradient::PadSpread;
+    }
+}
+
+} // namespace
+
 QGradient TGradient::ToQGradient(const TRectF &R) const
 {
     if (m_style == TGradientStyle::Radial) {
-        // A unit circle about the centre; the brush stretches it to the box (see TBrush::ToQBrush),
-        // so an oblong box gets an elliptic gradient.
-        QRadialGradient g(RadialCenter(R), 1.0);
+        // A unit circle about the centre; the brush stretches it to the box (see ToQBrush), so
+        // an oblong box gets an elliptic gradient. The focal point is given in the box, so it is
+        // taken back through that stretch.
+        const QPointF c = RadialCenter(R);
+        QPointF focal = c;
+        if (m_radial && m_radial->Position() != TPointF(0, 0)) {
+            const TPointF s = m_radial->Scale();
+            const double sx = 0.5 * R.width() * s.x(), sy = 0.5 * R.height() * s.y();
+            if (sx != 0 && sy != 0)
+                focal += QPointF(m_radial->Position().x() * R.width() / sx, m_radial->Position().y() * R.height() / sy);
+        }
+        QRadialGradient g(c, 1.0, focal);
         for (const TCollectionItem *item : m_points->ItemList()) {
             auto *p = static_cast<const TGradientPoint *>(item);
             g.setColorAt(1.0 - std::clamp(p->Offset(), 0.0, 1.0), ToQColor(p->Color()));
         }
+        g.setSpread(QtSpread(m_spread));
         return g;
     }
     const QPointF a(R.left() + m_start->X() * R.width(), R.top() + m_start->Y() * R.height());
@@ -145,7 +217,27 @@ QGradient TGradient::ToQGradient(const TRectF &R) const
         auto *p = static_cast<const TGradientPoint *>(item);
         g.setColorAt(std::clamp(p->Offset(), 0.0, 1.0), ToQColor(p->Color()));
     }
+    g.setSpread(QtSpread(m_spread));
     return g;
+}
+
+QBrush TGradient::ToQBrush(const TRectF &Figure) const
+{
+    const bool own = !m_layoutBox.isEmpty();
+    const TRectF R = own ? m_layoutBox : Figure;
+    QBrush b(ToQGradient(R));
+    QTransform t;
+    if (m_style == TGradientStyle::Radial) {
+        const QPointF c = RadialCenter(R);
+        const TPointF s = m_radial ? m_radial->Scale() : TPointF(1, 1);
+        t.translate(c.x(), c.y());
+        t.scale(std::max(0.5 * R.width() * std::abs(s.x()), 1e-6), std::max(0.5 * R.height() * std::abs(s.y()), 1e-6));
+        t.translate(-c.x(), -c.y());
+    }
+    if (own)
+        t *= m_layoutMatrix;
+    b.setTransform(t);
+    return b;
 }
 
 void TGradient::Assign(const TPersistent *Source)
@@ -156,10 +248,16 @@ void TGradient::Assign(const TPersistent *Source)
         m_points->Assign(g->m_points);
         m_start->Assign(g->m_start);
         m_stop->Assign(g->m_stop);
-        if (g->m_radial)
+        if (g->m_radial) {
             RadialTransform()->Assign(g->m_radial);
-        else if (m_radial)
+        } else if (m_radial) {
             m_radial->RotationCenter()->SetPoint({0.5, 0.5});
+            m_radial->SetPosition({0, 0});
+            m_radial->SetScale({1, 1});
+        }
+        m_spread = g->m_spread;
+        m_layoutBox = g->m_layoutBox;
+        m_layoutMatrix = g->m_layoutMatrix;
     } else {
         TPersistent::Assign(Source);
         return;
@@ -177,6 +275,30 @@ void TBrushBitmap::SetWrapMode(TWrapMode Value)
     if (Value == m_wrap)
         return;
     m_wrap = Value;
+    emit Changed();
+}
+
+void TBrushBitmap::SetMatrix(const std::optional<TMatrix> &Value)
+{
+    if (Value == m_matrix)
+        return;
+    m_matrix = Value;
+    emit Changed();
+}
+
+void TBrushBitmap::Assign(const TPersistent *Source)
+{
+    auto *b = qobject_cast<const TBrushBitmap *>(Source);
+    if (!b) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    {
+        const QSignalBlocker block(this);
+        m_bitmap->Assign(b->m_bitmap);
+        m_wrap = b->m_wrap;
+        m_matrix = b->m_matrix;
+    }
     emit Changed();
 }
 
@@ -261,20 +383,8 @@ QBrush TBrush::ToQBrush(const TRectF &R) const
         if (m_resource && m_resource->Brush()->Kind() != TBrushKind::Resource)
             return m_resource->Brush()->ToQBrush(R);
         [[fallthrough]];
-    case TBrushKind::Gradient: {
-        const TGradient *gradient = Gradient();
-        const QGradient g = gradient->ToQGradient(R);
-        QBrush b(g);
-        if (gradient->Style() == TGradientStyle::Radial) {
-            const QPointF c = gradient->RadialCenter(R);
-            QTransform t;
-            t.translate(c.x(), c.y());
-            t.scale(std::max(0.5 * R.width(), 1e-6), std::max(0.5 * R.height(), 1e-6));
-            t.translate(-c.x(), -c.y());
-            b.setTransform(t);
-        }
-        return b;
-    }
+    case TBrushKind::Gradient:
+        return Gradient()->ToQBrush(R);
     case TBrushKind::Bitmap: {
         if (!m_bitmap)
             return Qt::NoBrush;
@@ -282,6 +392,10 @@ QBrush TBrush::ToQBrush(const TRectF &R) const
         if (img.isNull())
             return Qt::NoBrush;
         QBrush b(img);
+        if (m_bitmap->Matrix()) {
+            b.setTransform(*m_bitmap->Matrix());
+            return b;
+        }
         QTransform t;
         switch (m_bitmap->WrapMode()) {
         case TWrapMode::TileStretch:
@@ -344,8 +458,7 @@ void TBrush::Assign(const TPersistent *Source)
         if (m_gradient || b->m_gradient)
             Gradient()->Assign(b->Gradient());
         if (m_bitmap || b->m_bitmap) {
-            Bitmap()->Bitmap()->Assign(b->Bitmap()->Bitmap());
-            Bitmap()->SetWrapMode(b->Bitmap()->WrapMode());
+            Bitmap()->Assign(b->Bitmap());
         }
         if (auto *s = qobject_cast<const TStrokeBrush *>(Source))
             if (auto *mine = qobject_cast<TStrokeBrush *>(this)) {

@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QPen>
 #include <QPointer>
+#include <optional>
 
 class TBrushObject;
 
@@ -47,6 +48,9 @@ protected:
 };
 
 // Where a radial gradient is centred, relative to the filled box (0.5, 0.5 is the middle).
+// Position (the focal point's offset from the centre) and Scale (of the circle, whose radius is
+// half the box at 1) are fractions of the box too; they are public, not published, so project
+// texts never carry them, and Assign copies them.
 class TRadialTransform : public TPersistent
 {
     Q_OBJECT
@@ -55,13 +59,23 @@ public:
     explicit TRadialTransform(QObject *Owner = nullptr);
     TPosition *RotationCenter() const { return m_center; }
     void SetRotationCenter(TPosition *Value) { m_center->Assign(Value); }
+    TPointF Position() const { return m_position; }
+    void SetPosition(const TPointF &Value);
+    TPointF Scale() const { return m_scale; }
+    void SetScale(const TPointF &Value);
+    void Assign(const TPersistent *Source) override;
 
 signals:
     void Changed();
 
 private:
     TPosition *m_center;
+    TPointF m_position{0, 0};
+    TPointF m_scale{1, 1};
 };
+
+// What a gradient paints beyond its ends: the end colours, the stops again, or mirrored.
+enum class TGradientSpread : quint8 { Pad, Reflect, Repeat };
 
 class TGradient : public TPersistent
 {
@@ -95,6 +109,20 @@ public:
     // Replaces the stops by two: Color at 0 and Color1 at 1.
     void SetTwoColors(TAlphaColor Color, TAlphaColor Color1);
 
+    // Not published (project texts do not change), copied by Assign:
+    // the spread beyond the ends (Pad by default);
+    TGradientSpread Spread() const { return m_spread; }
+    void SetSpread(TGradientSpread Value);
+    // a box of its own: while LayoutBox is not empty the gradient is laid out over it instead of
+    // over the filled figure's bounds, and mapped to the canvas by LayoutMatrix (drawings whose
+    // geometry is transformed before painting keep their gradients in their own space).
+    TRectF LayoutBox() const { return m_layoutBox; }
+    TMatrix LayoutMatrix() const { return m_layoutMatrix; }
+    void SetLayout(const TRectF &Box, const TMatrix &Matrix);
+    // The Qt brush of the gradient over R (or over its own box), the radial stretch and the
+    // layout matrix in its transform.
+    QBrush ToQBrush(const TRectF &R) const;
+
     // The Qt gradient over the box R. Offsets of radial gradients count from the rim (0) to the
     // centre (1).
     QGradient ToQGradient(const TRectF &R) const;
@@ -113,6 +141,9 @@ private:
     TPosition *m_start;
     TPosition *m_stop;
     mutable TRadialTransform *m_radial = nullptr;
+    TGradientSpread m_spread = TGradientSpread::Pad;
+    TRectF m_layoutBox;
+    TMatrix m_layoutMatrix;
 };
 
 class TBrushBitmap : public TPersistent
@@ -126,6 +157,11 @@ public:
     void SetBitmap(TBitmap *Value) { m_bitmap->Assign(Value); }
     TWrapMode WrapMode() const { return m_wrap; }
     void SetWrapMode(TWrapMode Value);
+    // Not published, copied by Assign: while set, the bitmap's pixels are mapped to the canvas by
+    // this matrix (a tile laid in a drawing's own space) instead of starting at the filled box.
+    const std::optional<TMatrix> &Matrix() const { return m_matrix; }
+    void SetMatrix(const std::optional<TMatrix> &Value);
+    void Assign(const TPersistent *Source) override;
 
 signals:
     void Changed();
@@ -133,6 +169,7 @@ signals:
 private:
     TBitmap *m_bitmap;
     TWrapMode m_wrap = TWrapMode::Tile;
+    std::optional<TMatrix> m_matrix;
 };
 
 class TBrush : public TPersistent

@@ -1,6 +1,8 @@
 // Gradients: stops given two colours, and the radial centre made on first use.
 #include "Brush.h"
 #include "Position.h"
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 TEST(Brush, TwoColoursGoToTheEndsAndCopiesTakeTheRadialCentre)
@@ -34,4 +36,49 @@ TEST(Brush, TwoColoursGoToTheEndsAndCopiesTakeTheRadialCentre)
     TBrush linear(TBrushKind::Gradient, 0xFFFFFFFF);
     b.Gradient()->Assign(linear.Gradient());
     EXPECT_EQ(b.Gradient()->RadialCenter(box), QPointF(50, 25));
+}
+
+// The spread, the focal point and the scale of a radial gradient and a layout of the gradient's
+// own reach the painted pixels, and copies carry them.
+TEST(Brush, SpreadFocalScaleAndOwnLayoutArePaintedAndCopied)
+{
+    const auto paint = [](const TBrush &Brush) {
+        QImage image(100, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        QPainter p(&image);
+        p.fillRect(QRectF(0, 0, 100, 20), Brush.ToQBrush(TRectF(0, 0, 100, 20)));
+        return image;
+    };
+    TBrush a(TBrushKind::Gradient, 0xFFFFFFFF);
+    TGradient *g = a.Gradient();
+    g->SetTwoColors(0xFFFF0000, 0xFF0000FF);
+    g->StopPosition()->SetPoint({0.5, 0});
+    // Padded: beyond the stop the last colour; repeated: the first again; reflected: mirrored.
+    EXPECT_EQ(paint(a).pixel(90, 10), 0xFF0000FFu);
+    g->SetSpread(TGradientSpread::Repeat);
+    EXPECT_GT(qRed(paint(a).pixel(52, 10)), 200);
+    g->SetSpread(TGradientSpread::Reflect);
+    EXPECT_GT(qBlue(paint(a).pixel(52, 10)), 200);
+    EXPECT_GT(qRed(paint(a).pixel(98, 10)), 200);
+
+    // Its own box and matrix: a gradient laid over (0, 0, 1, 1) and stretched to 20 wide runs
+    // red to blue within the first 20 pixels, whatever the filled box.
+    g->SetSpread(TGradientSpread::Pad);
+    g->StopPosition()->SetPoint({1, 0});
+    g->SetLayout(TRectF(0, 0, 1, 1), QTransform::fromScale(20, 20));
+    EXPECT_EQ(paint(a).pixel(50, 10), 0xFF0000FFu);
+    EXPECT_GT(qRed(paint(a).pixel(1, 10)), 200);
+
+    TBrush radial(TBrushKind::Gradient, 0xFFFFFFFF);
+    TGradient *r = radial.Gradient();
+    r->SetStyle(TGradientStyle::Radial);
+    r->SetTwoColors(0xFF0000FF, 0xFFFF0000); // offsets from the rim: blue outside, red at the centre
+    r->RadialTransform()->SetScale({0.5, 0.5});
+    // Half the radius: the rim colour from a quarter of the box's width off the centre.
+    EXPECT_EQ(paint(radial).pixel(50 + 30, 10), 0xFF0000FFu);
+    r->RadialTransform()->SetPosition({0.2, 0});
+    TBrush copy;
+    copy.Assign(&radial);
+    EXPECT_EQ(copy.Gradient()->RadialTransform()->Position(), TPointF(0.2, 0));
+    EXPECT_EQ(copy.Gradient()->RadialTransform()->Scale(), TPointF(0.5, 0.5));
 }

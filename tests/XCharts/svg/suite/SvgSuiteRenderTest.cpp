@@ -236,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "painting/stroke-linejoin", "painting/stroke-miterlimit", "painting/stroke-dasharray",
                       "painting/stroke-dashoffset", "painting/color", "painting/opacity", "painting/visibility",
                       "painting/display", "painting/overflow", "structure/g", "structure/defs", "structure/transform",
-                      "structure/svg", "structure/style", "structure/style-attribute"),
+                      "structure/svg", "structure/style", "structure/style-attribute",
+                      "paint-servers/linearGradient", "paint-servers/radialGradient", "paint-servers/stop"),
     [](const ::testing::TestParamInfo<const char *> &Info) {
         std::string name = Info.param;
         for (char &c : name)
