@@ -148,8 +148,10 @@ TSVGElementFactory FindElementClass(const QString &Name)
 // TSVGDocument
 
 TSVGDocument::TSVGDocument(TSVGDocument *aOwner)
-    : TSVGCustomViewBox(aOwner), FPreferredLanguages(std::make_unique<TStringList>())
+    : TSVGCustomViewBox(aOwner), FPreferredLanguages(std::make_unique<TStringList>()),
+      FDefaultAspectRatio(std::make_unique<TSVGPreserveAspectRatio>())
 {
+    FDefaultAspectRatio->OnChange = [this](TSVGPreserveAspectRatio *) { ValueChanged(); };
     FStyles.OnValueNotify = [this](auto *, TSVGStyle *const &aStyle, TCXNotification Action) { StylesNotify(aStyle, Action); };
     SetDPI(96);
     FWidth = 100;
@@ -159,6 +161,8 @@ TSVGDocument::TSVGDocument(TSVGDocument *aOwner)
     FPreferredLanguages->SetCommaText(QLocale::system().uiLanguages().join(u','));
     FPreferredLanguages->OnChange = [this](TStringList *) { ValueChanged(); };
 }
+
+void TSVGDocument::SetDefaultAspectRatio(const TSVGPreserveAspectRatio *Value) { FDefaultAspectRatio->Assign(Value); }
 
 TSVGDocument::~TSVGDocument()
 {
@@ -462,6 +466,7 @@ void TSVGDocument::AssignProperties(const TSVGElement *Source)
         FDefaultShapeRendering = doc->FDefaultShapeRendering;
         FDefaultTextRendering = doc->FDefaultTextRendering;
         FPreferredLanguages->Assign(doc->FPreferredLanguages.get());
+        FDefaultAspectRatio->Assign(doc->FDefaultAspectRatio.get());
         FBaseFolder = doc->FBaseFolder;
         FStyles.BeginUpdate();
         const QList<TSVGStyle *> old = FStyles.Values();
@@ -680,9 +685,8 @@ TMatrix TSVGDocument::GetViewMatrix(const TMatrix &OldTransformation, const TRec
     // Without a view box of its own the document still places its size by the default
     // alignment, unless both alignments are none.
     Q_UNUSED(OldTransformation);
-    const TSVGPreserveAspectRatio defaultRatio;
     float tx = float(aRect.left()), ty = float(aRect.top()), sx = 1, sy = 1;
-    CalcViewBoxTransform(aRect, FViewBoxSpecified ? AspectRatio() : &defaultRatio, tx, ty, sx, sy);
+    CalcViewBoxTransform(aRect, FViewBoxSpecified ? AspectRatio() : FDefaultAspectRatio.get(), tx, ty, sx, sy);
     return TMatrix::fromTranslate(-FViewBox.left(), -FViewBox.top()) * TMatrix::fromScale(sx, sy)
            * TMatrix::fromTranslate(tx, ty);
 }

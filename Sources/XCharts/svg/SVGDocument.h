@@ -82,6 +82,10 @@ public:
     // The folder the document was read from (images are found there); set by LoadFromFile.
     const QString &BaseFolder() const { return FBaseFolder; }
     void SetBaseFolder(const QString &Value) { FBaseFolder = Value; }
+    // The aspect ratio that places a document without a view box of its own (xMidYMid meet);
+    // setting assigns into the owned object.
+    TSVGPreserveAspectRatio *DefaultAspectRatio() const { return FDefaultAspectRatio.get(); }
+    void SetDefaultAspectRatio(const TSVGPreserveAspectRatio *Value);
 
     // The id table and the style sheet (selector -> rule, owned).
     TSVGElementTable &AllItems() { return FAllItems; }
@@ -208,6 +212,7 @@ private:
     TSVGElementTable FAllItems;
     TCXStringObjectHashTable<TSVGStyle> FStyles;
     std::unique_ptr<TStringList> FPreferredLanguages;
+    std::unique_ptr<TSVGPreserveAspectRatio> FDefaultAspectRatio;
     quint32 FOptions = SVGDefaultOptions;
     int FDPI = 96;
     std::array<float, 10> FUnitFactors{};

@@ -79,6 +79,10 @@ TCXFmxSVGDocument::~TCXFmxSVGDocument()
 
 std::unique_ptr<TSVGDocument> TCXFmxSVGDocument::CreateSVGDocument() { return std::make_unique<TSVGDocument>(); }
 
+TSVGPreserveAspectRatio *TCXFmxSVGDocument::DefaultAspectRatio() const { return FSVG->DefaultAspectRatio(); }
+
+void TCXFmxSVGDocument::SetDefaultAspectRatio(TSVGPreserveAspectRatio *Value) { FSVG->SetDefaultAspectRatio(Value); }
+
 int TCXFmxSVGDocument::DPI() const { return FSVG->DPI(); }
 
 void TCXFmxSVGDocument::SetDPI(int Value) { FSVG->SetDPI(Value); }

@@ -19,7 +19,10 @@
 #include <functional>
 #include <memory>
 
+Q_MOC_INCLUDE("SVGViewBox.h")
+
 class TSVGDocument;
+class TSVGPreserveAspectRatio;
 class TStringList;
 class TStrings;
 
@@ -40,6 +43,7 @@ Q_DECLARE_INTERFACE(ISVGViewer, ISVGViewer_iid)
 class TCXFmxSVGDocument : public TComponent
 {
     Q_OBJECT
+    Q_PROPERTY(TSVGPreserveAspectRatio *DefaultAspectRatio READ DefaultAspectRatio WRITE SetDefaultAspectRatio)
     Q_PROPERTY(int DPI READ DPI WRITE SetDPI)
     Q_PROPERTY(bool EmbedSVGAsBinary READ EmbedSVGAsBinary WRITE SetEmbedSVGAsBinary)
     Q_PROPERTY(QString Filename READ Filename WRITE SetFilename)
@@ -54,6 +58,9 @@ public:
     ~TCXFmxSVGDocument() override;
 
     TSVGDocument *SVG() const { return FSVG.get(); }
+    // The document's own: reading and writing go to it.
+    TSVGPreserveAspectRatio *DefaultAspectRatio() const;
+    void SetDefaultAspectRatio(TSVGPreserveAspectRatio *Value);
     int DPI() const;
     void SetDPI(int Value);
     bool EmbedSVGAsBinary() const { return FEmbedSVGAsBinary; }

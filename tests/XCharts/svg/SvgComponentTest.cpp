@@ -8,6 +8,7 @@
 #include "SVGDocument.h"
 #include "SVGDocumentComponent.h"
 #include "SVGImageControl.h"
+#include "SVGViewBox.h"
 #include "Strings.h"
 
 #include <QFile>
@@ -265,4 +266,27 @@ TEST(SvgImageControl, GrowingPastTheBitmapRendersAgainShrinkingDoesNot)
     ASSERT_NE(image.SVGRoot(), nullptr);
     EXPECT_EQ(image.SVGRoot()->ID(), QStringLiteral("c1"));
     EXPECT_TRUE(image.NeedsBitmapUpdate());
+}
+
+TEST(SvgDocumentComponent, TheDefaultAspectRatioPlacesADocumentWithoutViewBox)
+{
+    TCXFmxSVGDocument doc;
+    SetText(doc, TwoShapes);
+    TCXSVGImage image;
+    image.SetBuffered(false);
+    image.SetWrapMode(TSVGImageWrapMode::iwStretch);
+    image.SetSVG(&doc);
+    QImage picture = ControlScreenshot(&image).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(picture.pixel(25, 10)), 0) << "centred: the 50 rows start at 25";
+    EXPECT_EQ(picture.pixel(25, 50), 0xFF0000FFu);
+
+    QStringList log;
+    doc.OnChange = [&](QObject *) { log << "change"; };
+    TSVGPreserveAspectRatio top(TSVGAlign::saXMinYMin, false, false);
+    doc.SetDefaultAspectRatio(&top);
+    EXPECT_EQ(log.size(), 1);
+    EXPECT_EQ(doc.SVG()->DefaultAspectRatio()->Align(), TSVGAlign::saXMinYMin);
+    picture = ControlScreenshot(&image).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(picture.pixel(25, 10), 0xFF0000FFu);
+    EXPECT_EQ(qAlpha(picture.pixel(25, 60)), 0);
 }
