@@ -2,6 +2,7 @@
 
 #include "CXGenericsCollections.h"
 #include "CXGraphics.h"
+#include "CoreRegistries.h"
 #include "Dispatcher.h"
 #include "DrawingHelpers.h"
 #include "LogChannel.h"
@@ -44,6 +45,8 @@ TXSvgDocument::~TXSvgDocument()
 void TXSvgDocument::SetData(const QString &Value)
 {
     FData = Value;
+    // Image files named by the picture are found beside the project.
+    FSVGDocument->SVG()->SetBaseFolder(ProjectFolder());
     if (!IsLoading()) {
         FSVGDocument->Lines()->SetText(Value);
         return;

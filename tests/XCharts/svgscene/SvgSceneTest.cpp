@@ -275,6 +275,13 @@ TEST(SvgSceneText, DataKeepsEveryCharacterThroughSaveAndRead)
     EXPECT_EQ(read->Data(), data);
     EXPECT_EQ(read->GetDocument()->SVG()->Title(), QStringLiteral("Ventil \u00C4 \u20AC 'zu'"));
     EXPECT_EQ(read->Options(), SVGOptionsOf(SVGSceneOptions));
+
+    // Pictures the SVG names are looked for beside the project.
+    const QString folder = ProjectFolder();
+    SetProjectFolder(QStringLiteral("/srv/plant/"));
+    document->SetData(data);
+    SetProjectFolder(folder);
+    EXPECT_EQ(document->GetDocument()->SVG()->BaseFolder(), QStringLiteral("/srv/plant/"));
 }
 
 TEST(SvgSceneText, DataThatDoesNotParseSurvivesLoadingAndSavingWithAMessage)
