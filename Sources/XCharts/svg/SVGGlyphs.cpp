@@ -47,6 +47,38 @@ public:
         return FaceOf(Face).Descent * Size / ReferenceSize;
     }
 
+    double PairKerning(const TSVGGlyphFace &Face, char32_t A, char32_t B, double Size) override
+    {
+        const std::lock_guard guard(FLock);
+        TFace &face = FaceOf(Face);
+        const quint64 key = (quint64(A) << 32) | B;
+        auto it = face.Kerning.find(key);
+        if (it == face.Kerning.end()) {
+            QFont kerned = face.Font;
+            kerned.setKerning(true);
+            const char32_t pair[2] = {A, B};
+            QTextLayout layout(QString::fromUcs4(pair, 2), kerned);
+            QTextOption option;
+            option.setUseDesignMetrics(true);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            layout.endLayout();
+            double k = 0;
+            if (line.isValid()) {
+                const QList<QGlyphRun> runs = layout.glyphRuns();
+                if (runs.size() == 1 && runs[0].positions().size() == 2) {
+                    const QRawFont raw = runs[0].rawFont();
+                    const QList<QPointF> advances =
+                        raw.advancesForGlyphIndexes(runs[0].glyphIndexes(), QRawFont::UseDesignMetrics);
+                    k = runs[0].positions()[1].x() - runs[0].positions()[0].x() - advances.value(0).x();
+                }
+            }
+            it = face.Kerning.insert(key, k);
+        }
+        return *it * Size / ReferenceSize;
+    }
+
 private:
     struct TFace
     {
@@ -54,6 +86,7 @@ private:
         double Ascent = 0;
         double Descent = 0;
         QHash<char32_t, TSVGGlyph> Glyphs;
+        QHash<quint64, double> Kerning;
     };
 
     TFace &FaceOf(const TSVGGlyphFace &Key)

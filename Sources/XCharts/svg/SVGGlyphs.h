@@ -40,6 +40,15 @@ public:
     // The distances above and below the baseline of Face at Size pixels (both positive).
     virtual double Ascent(const TSVGGlyphFace &Face, double Size) = 0;
     virtual double Descent(const TSVGGlyphFace &Face, double Size) = 0;
+    // The font's own adjustment of the advance of A when B follows it (negative: closer).
+    virtual double PairKerning(const TSVGGlyphFace &Face, char32_t A, char32_t B, double Size)
+    {
+        Q_UNUSED(Face);
+        Q_UNUSED(A);
+        Q_UNUSED(B);
+        Q_UNUSED(Size);
+        return 0;
+    }
 };
 
 TSVGGlyphSource *SVGGlyphSource();

@@ -54,6 +54,8 @@ struct TSVGTextChunk
 {
     std::u32string Text;
     TSVGCharChunks Chars;
+    // The element of the chunk's first character: its text-anchor anchors the whole chunk.
+    TSVGCustomText *Anchor = nullptr;
     void Clear()
     {
         Text.clear();
@@ -241,7 +243,9 @@ protected:
         QPainterPath Path;
         size_t PlacedBegin, PlacedEnd;
     };
-    void AlignChunk(std::vector<TPiece> &Pieces, const TPointF &ChunkOffset);
+    // Anchors one chunk whose glyphs' ink on the line is ChunkRect.
+    void AlignChunk(std::vector<TPiece> &Pieces, TSVGCustomText *Anchor, const QRectF &ChunkRect,
+                    const TPointF &ChunkOffset);
 
 private:
     std::vector<TSVGPlacedChar> FPlaced;

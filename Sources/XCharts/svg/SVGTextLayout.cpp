@@ -214,7 +214,9 @@ void TSVGCustomText::BuildChunks(TSVGTextChunks &Chunks)
     const bool vertical = IsVertical(WritingMode());
     const int n = int(chars.size());
     for (int i = 0; i < n; ++i) {
-        bool start = (IsCharXSpecified(i) && !vertical) || (IsCharYSpecified(i) && vertical);
+        // Every absolute position starts a chunk.
+        bool start = IsCharXSpecified(i) || IsCharYSpecified(i);
+        Q_UNUSED(vertical);
         if (i == 0) {
             start = start || Chunks.empty();
             if (!start && UseFillText())
@@ -223,8 +225,10 @@ void TSVGCustomText::BuildChunks(TSVGTextChunks &Chunks)
                     start = own->Family() != parent->Family() || own->Size() != parent->Size();
                 }
         }
-        if (start)
+        if (start) {
             Chunks.emplace_back();
+            Chunks.back().Anchor = this;
+        }
         TSVGCharChunk r;
         r.X = GetCharX(i);
         r.Y = GetCharY(i);
@@ -309,6 +313,7 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
     for (TSVGTextChunk &chunk : Chunks) {
         bool firstGlyph = true;
         TPointF chunkOffset(0, 0);
+        QRectF chunkInk;
         std::vector<TPiece> pieces;
         std::vector<std::pair<TSVGCustomText *, QPainterPath>> decorations;
         QPainterPath piece;
@@ -370,25 +375,44 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
 
             const TSVGGlyphOrientationHorizontal o = E->GetGlyphOrientation(c);
             const bool turned = o == TSVGGlyphOrientationHorizontal::oh90Deg || o == TSVGGlyphOrientationHorizontal::oh270Deg;
-            const TPointF at = turned ? pen - offset : pen;
+            TPointF at = turned ? pen - offset : pen;
+            if (vertical) {
+                // Across a vertical line glyphs sit on its middle: a turned one on its central
+                // baseline, an upright one centred and hanging from the pen.
+                const double ascent = source->Ascent(face, size), descent = source->Descent(face, size);
+                if (turned)
+                    at.rx() -= (ascent - descent) / 2;
+                else
+                    at += TPointF(-source->Glyph(face, c, size).Advance / 2, ascent);
+            }
             const TMatrix m = E->GetGlyphMatrix(c, r.Rotate, offset) * TMatrix::fromTranslate(-offset.x(), -offset.y())
                               * TMatrix::fromTranslate(at.x(), at.y());
             if (!r.IsClipped) {
                 FPlaced.push_back({E, c, size, TMatrix::fromTranslate(0, source->Ascent(face, size)) * m});
                 if (!glyph.boundingRect().isEmpty()) {
+                    // The chunk is anchored on its glyphs' ink as set on the line; a rotate
+                    // value turns a glyph where it stands.
+                    const QRectF upright = (r.Rotate == 0 ? m
+                                                          : E->GetGlyphMatrix(c, 0, offset)
+                                                                * TMatrix::fromTranslate(-offset.x(), -offset.y())
+                                                                * TMatrix::fromTranslate(at.x(), at.y()))
+                                               .mapRect(glyph.boundingRect());
+                    chunkInk = chunkInk.united(upright);
                     if (!SameMatrix(m, TMatrix(), 1e-5))
                         glyph = m.map(glyph);
                     piece.addPath(glyph);
                     if (firstGlyph) {
-                        const QRectF b = glyph.boundingRect();
-                        chunkOffset = TPointF(b.left() - pen.x(), b.top() - pen.y());
+                        chunkOffset = TPointF(upright.left() - pen.x(), upright.top() - pen.y());
                         firstGlyph = false;
                     }
                 }
             }
 
             // A space advances by its own width.
-            const TSizeF box = MeasureChar(c, face, size);
+            TSizeF box = MeasureChar(c, face, size);
+            if (k + 1 < chunk.Chars.size() && chunk.Chars[k + 1].Element == E && !chunk.Chars[k + 1].XIsSpecified
+                && E->Kerning()->Automatic() && font.FontVariant() != TSVGFontVariant::fvSmallCaps)
+                box.rwidth() += source->PairKerning(face, c, chunk.Text[k + 1], size);
             const bool space = c == U' ';
             const TSVGStylePropertyAutoLength *spacing = space ? E->WordSpacing() : E->LetterSpacing();
             pen = E->NextTextPosition(pen, TPointF(box.width(), box.height()), c, spacing->Automatic(), spacing->Value());
@@ -411,23 +435,22 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             stroker.setJoinStyle(Qt::MiterJoin);
             pieces.push_back({owner, stroker.createStroke(line).simplified(), FPlaced.size(), FPlaced.size()});
         }
-        AlignChunk(pieces, chunkOffset);
+        AlignChunk(pieces, chunk.Anchor ? chunk.Anchor : this, chunkInk, chunkOffset);
+        pen = GetCurrentTextPosition();
         for (const TPiece &p : pieces)
             if (!p.Path.isEmpty())
                 p.Element->GetShape()->AddPainterPath(p.Path);
     }
 }
 
-void TSVGText::AlignChunk(std::vector<TPiece> &Pieces, const TPointF &ChunkOffset)
+void TSVGText::AlignChunk(std::vector<TPiece> &Pieces, TSVGCustomText *Anchor, const QRectF &ChunkRect,
+                          const TPointF &ChunkOffset)
 {
-    QRectF r;
-    for (const TPiece &p : Pieces)
-        if (!p.Path.isEmpty())
-            r = r.united(p.Path.boundingRect());
+    const QRectF &r = ChunkRect;
     TPointF total;
     bool moved = false;
     for (TPiece &p : Pieces) {
-        const TPointF move = p.Element->AlignChunkPiece(p.Element, p.Path, r, ChunkOffset);
+        const TPointF move = p.Element->AlignChunkPiece(Anchor, p.Path, r, ChunkOffset);
         for (size_t i = p.PlacedBegin; i < p.PlacedEnd; ++i)
             FPlaced[i].Matrix = FPlaced[i].Matrix * TMatrix::fromTranslate(move.x(), move.y());
         if (!moved && p.PlacedEnd > p.PlacedBegin) {

@@ -16,6 +16,7 @@ namespace {
 
 // Every glyph is a box from 0.1 to 0.5 of the size across and 0.7 of it high on the baseline; it
 // advances by 0.6 of the size, a space by 0.25 and a hyphen by 0.4. Ascent 0.8, descent 0.2.
+// The pair AV is kerned.
 class TBoxGlyphs : public TSVGGlyphSource
 {
 public:
@@ -32,6 +33,11 @@ public:
     }
     double Ascent(const TSVGGlyphFace &, double Size) override { return 0.8 * Size; }
     double Descent(const TSVGGlyphFace &, double Size) override { return 0.2 * Size; }
+    // The font's pairs: A before V comes closer by a tenth of the size.
+    double PairKerning(const TSVGGlyphFace &, char32_t A, char32_t B, double Size) override
+    {
+        return A == U'A' && B == U'V' ? -0.1 * Size : 0;
+    }
 };
 
 class SvgText : public ::testing::Test
@@ -187,18 +193,21 @@ TEST_F(SvgText, AdvancesFollowOrientationKerningAndSpacing)
     struct TCase
     {
         const char16_t *Attributes;
+        QString Text;
         double Step;
     };
+    // The font's kerning counts while kerning is auto; a kerning length takes its place.
     const TCase cases[] = {
-        {u"", 6},
-        {u"kerning='0'", 6},
-        {u"letter-spacing='2'", 8},
-        {u"kerning='1' letter-spacing='2'", 9},
-        {u"glyph-orientation-horizontal='90deg'", 10},
-        {u"glyph-orientation-horizontal='180deg'", 6},
+        {u"", u"ab"_qs, 6},
+        {u"", u"AV"_qs, 5},
+        {u"kerning='0'", u"AV"_qs, 6},
+        {u"letter-spacing='2'", u"ab"_qs, 8},
+        {u"kerning='1' letter-spacing='2'", u"AV"_qs, 9},
+        {u"glyph-orientation-horizontal='90deg'", u"ab"_qs, 10},
+        {u"glyph-orientation-horizontal='180deg'", u"ab"_qs, 6},
     };
     for (const TCase &c : cases) {
-        auto doc = Load(u"<text id='t' x='0' y='50' %1>ab</text>"_qs.arg(QString::fromUtf16(c.Attributes)));
+        auto doc = Load(u"<text id='t' x='0' y='50' %1>%2</text>"_qs.arg(QString::fromUtf16(c.Attributes), c.Text));
         const QList<QPointF> o = Origins(Find<TSVGText>(*doc, u"t"_qs));
         ASSERT_EQ(o.size(), 2);
         EXPECT_NEAR(QLineF(o[0], o[1]).length(), c.Step, 1e-3) << QString::fromUtf16(c.Attributes).toStdString();
