@@ -211,6 +211,8 @@ float TSVGCustomText::ListValue(const TSVGLengths &List, int i, bool Horizontal)
 
 TSVGCustomText *TSVGCustomText::GetTextParent() const { return qobject_cast<TSVGCustomText *>(Parent()); }
 
+bool TSVGCustomText::DisplayNone() const { return Style()->GetStyleProp(TSVGStyleProperty::ipDisplay).trimmed() == u"none"; }
+
 TSVGText *TSVGCustomText::GetTextRoot() const
 {
     const TSVGCustomText *e = this;
@@ -586,6 +588,12 @@ TRectF TSVGText::GetBoundsRect() const
 // ---- content children ----
 
 TSVGTextAlign TSVGCustomTextContentChild::GetTextAnchor() const { return TextAlign(); }
+
+void TSVGCustomTextContentChild::LoadAttributesFromXML(TXMLNode *Node)
+{
+    TSVGCustomText::LoadAttributesFromXML(Node);
+    FMatrix = TMatrix();
+}
 
 TPointF TSVGCustomTextContentChild::GetGlyphOffset(TSVGCustomText *Element, char32_t aChar)
 {

@@ -136,6 +136,8 @@ public:
     int CurrentTextIndex() const { return FCurrentTextIndex; }
 
     TSVGCustomText *GetTextParent() const;
+    // Declared display none: the element and its characters take no place in the text.
+    bool DisplayNone() const;
     // The text element at the top of this text.
     TSVGText *GetTextRoot() const;
 
@@ -257,6 +259,8 @@ class TSVGCustomTextContentChild : public TSVGCustomText
     Q_OBJECT
 public:
     using TSVGCustomText::TSVGCustomText;
+    // Content elements are placed by the text: a transform of theirs is not read.
+    void LoadAttributesFromXML(TXMLNode *Node) override;
     TSVGTextAlign GetTextAnchor() const override;
     TPointF GetGlyphOffset(TSVGCustomText *Element, char32_t aChar) override;
     TPointF AlignChunkPiece(TSVGCustomText *Element, QPainterPath &Path, const QRectF &ChunkRect,

@@ -153,23 +153,33 @@ TPointF TSVGCustomText::GetGlyphOffset(TSVGCustomText *Element, char32_t aChar)
     Q_UNUSED(aChar);
     const TSVGFont &font = *Element->GetFont();
     const TSVGGlyphFace face = SVGGlyphFaceOf(font);
-    const double size = font.Size();
-    const double b = SVGGlyphSource()->Ascent(face, size);
+    const double b = SVGGlyphSource()->Ascent(face, font.Size());
     const bool vertical = IsVertical(WritingMode());
-    const TSVGBaselineShiftLength *shift = Element->BaselineShift();
-    const double star = vertical ? MeasureChar(U'*', face, size).width() : 0;
-    switch (shift->Shift()) {
-    case TSVGBaselineShift::bsSubscript:
-        return vertical ? TPointF(0.4 * star, b) : TPointF(0, b - 0.4 * size);
-    case TSVGBaselineShift::bsSuperscript:
-        return vertical ? TPointF(-0.4 * star, b) : TPointF(0, b + 0.4 * size);
-    case TSVGBaselineShift::bsPercentage:
-        return vertical ? TPointF(-shift->Value() * star, b) : TPointF(0, b + shift->Value() * size);
-    case TSVGBaselineShift::bsLength:
-        return vertical ? TPointF(-shift->Value(), b) : TPointF(0, b + shift->Value());
-    default:
-        return TPointF(0, b);
+    // The shifts of nested content elements add up; the text element itself has none.
+    TPointF offset(0, b);
+    for (TSVGCustomText *e = Element; e && e->GetTextParent(); e = e->GetTextParent()) {
+        const TSVGBaselineShiftLength *shift = e->BaselineShift();
+        const TSVGFont &f = *e->GetFont();
+        const double s = f.Size();
+        const double star = vertical ? MeasureChar(U'*', SVGGlyphFaceOf(f), s).width() : 0;
+        switch (shift->Shift()) {
+        case TSVGBaselineShift::bsSubscript:
+            offset += vertical ? TPointF(0.4 * star, 0) : TPointF(0, -0.4 * s);
+            break;
+        case TSVGBaselineShift::bsSuperscript:
+            offset += vertical ? TPointF(-0.4 * star, 0) : TPointF(0, 0.4 * s);
+            break;
+        case TSVGBaselineShift::bsPercentage:
+            offset += vertical ? TPointF(-shift->Value() * star, 0) : TPointF(0, shift->Value() * s);
+            break;
+        case TSVGBaselineShift::bsLength:
+            offset += vertical ? TPointF(-shift->Value(), 0) : TPointF(0, shift->Value());
+            break;
+        default:
+            break;
+        }
     }
+    return offset;
 }
 
 TPointF TSVGCustomText::GetDecorationPoint(const TPointF &P) const
@@ -249,7 +259,7 @@ void TSVGCustomText::BuildChunks(TSVGTextChunks &Chunks)
 void TSVGCustomText::BuildChildChunks(TSVGTextChunks &Chunks)
 {
     for (TSVGElement *child : Items())
-        if (auto *t = qobject_cast<TSVGCustomText *>(child); t && t->IsRendered())
+        if (auto *t = qobject_cast<TSVGCustomText *>(child); t && t->IsRendered() && !t->DisplayNone())
             t->BuildChunks(Chunks);
 }
 

@@ -305,9 +305,11 @@ TEST_F(SvgText, SpacingLengthsReadInheritAndWriteBack)
                                   u"baseline-shift=\"50%\"", u"baseline-shift=\"3\""})
         EXPECT_TRUE(saved.contains(QString::fromUtf16(piece))) << QString::fromUtf16(piece).toStdString() << "\n"
                                                               << saved.toStdString();
-    // A super shift raises the glyph by 0.4 of the size.
+    // The text's own shift counts for nothing; a tspan's 50 % raises its glyph by half the size.
     const QList<QPointF> o = Origins(Find<TSVGText>(*doc, u"t"_qs));
-    EXPECT_NEAR(o[0].y(), -4, 1e-3);
+    EXPECT_NEAR(o[0].y(), 0, 1e-3);
+    EXPECT_NEAR(o[1].y(), -5, 1e-3);
+    EXPECT_NEAR(o[2].y(), -3, 1e-3);
 }
 
 } // namespace
