@@ -58,6 +58,19 @@ TSVGDocument *TSVGElement::Document() const
     return FOwner;
 }
 
+TSVGUnitFactors TSVGElement::GetRenderingDefaults() const
+{
+    if (const TSVGDocument *doc = Document())
+        return doc->UnitFactors();
+    return SVGUnitFactors;
+}
+
+void TSVGElement::ProvideUnitFactors(QObject *Sender, TSVGUnitFactors &UnitFactors) const
+{
+    Q_UNUSED(Sender);
+    UnitFactors = GetRenderingDefaults();
+}
+
 QString TSVGElement::SVGTypeName() const
 {
     const TSVGElementType t = GetSVGType();

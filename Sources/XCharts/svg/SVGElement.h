@@ -19,6 +19,7 @@
 // Threads: a tree is used by one thread at a time; trees share nothing.
 #include "CXGenericsCollections.h"
 #include "Persistent.h"
+#include "SVGLength.h"
 #include "SVGTypes.h"
 #include "Strings.h"
 #include "UiTypes.h"
@@ -189,6 +190,12 @@ public:
 
     // The number pattern of written numbers: the document's, "0.###" without one.
     QString GetFormatStr() const;
+
+    // The unit factors lengths of this element are read with: the document's (from its DPI),
+    // SVGUnitFactors without one; graphic elements scale em and ex by their font size.
+    virtual TSVGUnitFactors GetRenderingDefaults() const;
+    // The unit-factor hook of the element's lengths and paints.
+    void ProvideUnitFactors(QObject *Sender, TSVGUnitFactors &UnitFactors) const;
 
     // A new element of this element's class in aOwner (the class's constructor).
     virtual TSVGElement *NewInstance(TSVGDocument *aOwner) const = 0;

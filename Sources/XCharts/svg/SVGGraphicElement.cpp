@@ -10,6 +10,7 @@
 #include "SVGXml.h"
 #include "XmlDocument.h"
 
+#include <QSignalBlocker>
 #include <algorithm>
 
 const TSVGStyleProperties &SVGDefaultInherits()
@@ -29,11 +30,23 @@ TSVGGraphicElement::TSVGGraphicElement(TSVGDocument *aOwner)
     FBrush->OnIsInherited = inherited;
     FPen->OnIsInherited = inherited;
     FFont->OnIsInherited = inherited;
+    FPen->OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) { ProvideUnitFactors(Sender, Factors); };
+    // A change made from outside (a script, the designer, a binary stream) reaches the subtree;
+    // the element's own rebuilds and the cascade write with the signals blocked.
+    const auto changed = [this] { PropertyChanged(this); };
+    connect(FBrush.get(), &TBrush::Changed, this, changed);
+    connect(FPen.get(), &TStrokeBrush::Changed, this, changed);
+    connect(FFont.get(), &TFont::Changed, this, changed);
     FAttributes = SVGStylePropertiesFromBits(0x007FFFFFFFFFFFFEull);
     CreateSpacingLengths();
 }
 
-TSVGGraphicElement::~TSVGGraphicElement() = default;
+TSVGGraphicElement::~TSVGGraphicElement()
+{
+    FBrush->disconnect(this);
+    FPen->disconnect(this);
+    FFont->disconnect(this);
+}
 
 TSVGGraphicElement *TSVGGraphicElement::GetGraphicParent() const { return qobject_cast<TSVGGraphicElement *>(Parent()); }
 
@@ -257,6 +270,55 @@ void TSVGGraphicElement::Changed(TSVGElement *Sender)
     TSVGElement::Changed(Sender);
 }
 
+void TSVGGraphicElement::PropertyChanged(TSVGElement *Sender)
+{
+    FBrushChanged = FPenChanged = FFontChanged = true;
+    TSVGElement::PropertyChanged(Sender);
+}
+
+void TSVGGraphicElement::FontChanged()
+{
+    FFontChanged = true;
+    for (TSVGElement *child : Items())
+        if (auto *g = qobject_cast<TSVGGraphicElement *>(child))
+            g->FontChanged();
+}
+
+float TSVGGraphicElement::ResolvedFontSize() const
+{
+    if (FInherits.Contains(TSVGStyleProperty::ipFontSize))
+        if (const TSVGGraphicElement *p = GetGraphicParent())
+            return p->ResolvedFontSize();
+    return float(FFont->Size());
+}
+
+TSVGUnitFactors TSVGGraphicElement::GetRenderingDefaults() const
+{
+    TSVGUnitFactors factors = TSVGElement::GetRenderingDefaults();
+    const float size = ResolvedFontSize();
+    factors[size_t(TSVGUnit::suFontSize)] *= size;
+    factors[size_t(TSVGUnit::suFontXHeight)] *= size / 2;
+    return factors;
+}
+
+void TSVGGraphicElement::SetBrush(TSVGBrush *Value)
+{
+    if (Value && Value != FBrush.get())
+        FBrush->Assign(Value);
+}
+
+void TSVGGraphicElement::SetPen(TSVGPen *Value)
+{
+    if (Value && Value != FPen.get())
+        FPen->Assign(Value);
+}
+
+void TSVGGraphicElement::SetFont(TSVGFont *Value)
+{
+    if (Value && Value != FFont.get())
+        FFont->Assign(Value);
+}
+
 void TSVGGraphicElement::EnabledChanged()
 {
     FPenChanged = FFontChanged = FBrushChanged = true;
@@ -277,6 +339,12 @@ void TSVGGraphicElement::Clear()
     FColor = 0;
     FVectorEffect = TSVGVectorEffect::veNone;
     FInherits = SVGDefaultInherits();
+    {
+        const QSignalBlocker brush(FBrush.get()), pen(FPen.get()), font(FFont.get());
+        FBrush->Clear();
+        FPen->Clear();
+        FFont->Clear();
+    }
     MarkAllChanged();
     FCursor = 0;
     FPointerEvents = TSVGPointerEvents::peVisiblePainted;
@@ -343,6 +411,14 @@ void TSVGGraphicElement::AssignProperties(const TSVGElement *Source)
         FParentPreferredStyles = g->FParentPreferredStyles;
         FPreferredStyles = g->PreferredStyles();
         AssignSpacingLengths(g);
+        {
+            // The source's resolved paints and font become this element's own.
+            auto *source = const_cast<TSVGGraphicElement *>(g);
+            const QSignalBlocker brush(FBrush.get()), pen(FPen.get()), font(FFont.get());
+            FBrush->Assign(source->GetBrush());
+            FPen->Assign(source->GetPen());
+            FFont->Assign(source->GetFont());
+        }
         MarkAllChanged();
     }
     TSVGElement::AssignProperties(Source);
@@ -365,6 +441,8 @@ void TSVGGraphicElement::LoadAttributesFromXML(TXMLNode *Node)
     while (holder->FParentPreferredStyles && holder->GetGraphicParent())
         holder = holder->GetGraphicParent();
     holder->FPreferredStyles = inStyle;
+    // Lengths in em and ex below count in this size.
+    ReadFontSize();
     ReadGeometryFromXML(Node);
     // The transform, at once; one that does not parse is the identity where invalid XML is
     // tolerated.
@@ -431,10 +509,8 @@ bool TSVGGraphicElement::ReadLengthAttribute(TXMLNode *Node, const QString &Name
 {
     if (!Node->HasAttribute(Name))
         return false;
-    const TSVGDocument *doc = Document();
     TSVGLength length;
-    if (doc)
-        length.OnUnitFactors = [doc](QObject *, TSVGUnitFactors &Factors) { Factors = doc->UnitFactors(); };
+    length.OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) { ProvideUnitFactors(Sender, Factors); };
     ParseRangedLength(Node->Attribute(Name), &length, 0, 1);
     if (!length.IsPercent()) {
         Pixels = length.Pixels();

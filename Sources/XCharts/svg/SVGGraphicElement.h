@@ -24,6 +24,7 @@ class TCXPathData;
 class TSVGBrush;
 class TSVGPen;
 class TSVGFont;
+Q_MOC_INCLUDE("SVGPaint.h")
 
 // A presentation value resolved through the inherit rule, with its setter.
 #define XS_SVG_INHERITED_VALUE(Type, Name, Property)                                                            \
@@ -43,16 +44,20 @@ class TSVGGraphicElement : public TSVGElement
     Q_PROPERTY(QString ClipURI READ ClipURI WRITE SetClipURI)
     Q_PROPERTY(SVGTypes::TSVGFillRule ClipRule READ ClipRule WRITE SetClipRule)
     Q_PROPERTY(SVGTypes::TSVGFillRule FillRule READ FillRule WRITE SetFillRule)
+    Q_PROPERTY(TSVGBrush *Brush READ GetBrush WRITE SetBrush)
     Q_PROPERTY(quint32 Color READ Color WRITE SetColor)
     Q_PROPERTY(SVGTypes::TSVGColorInterpolation ColorInterpolation READ ColorInterpolation WRITE SetColorInterpolation)
     Q_PROPERTY(SVGTypes::TSVGColorRendering ColorRendering READ ColorRendering WRITE SetColorRendering)
     Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)
     Q_PROPERTY(SVGTypes::TSVGPointerEvents PointerEvents READ PointerEvents WRITE SetPointerEvents)
+    Q_PROPERTY(TSVGFont *Font READ GetFont WRITE SetFont)
     Q_PROPERTY(SVGTypes::TSVGTextAlign TextAlign READ TextAlign WRITE SetTextAlign)
     Q_PROPERTY(float Opacity READ Opacity WRITE SetOpacity)
     Q_PROPERTY(SVGTypes::TSVGUnit OpacityPreferredUnit READ OpacityPreferredUnit WRITE SetOpacityPreferredUnit)
     Q_PROPERTY(bool Overflow READ Overflow WRITE SetOverflow)
     Q_PROPERTY(bool EnableBackground READ EnableBackground WRITE SetEnableBackground)
+    Q_PROPERTY(TSVGPen *Pen READ GetPen WRITE SetPen)
+    Q_PROPERTY(TSVGStyle *Style READ Style WRITE SetStyle)
     Q_PROPERTY(SVGTypes::TSVGVectorEffect VectorEffect READ VectorEffect WRITE SetVectorEffect)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(QString FilterURI READ FilterURI WRITE SetFilterURI)
@@ -84,6 +89,7 @@ public:
     void SetInherits(const TSVGStyleProperties &Value);
     bool IsInherited(TSVGStyleProperty Property) const { return FInherits.Contains(Property); }
     TSVGStyle *Style() const { return FStyle.get(); }
+    void SetStyle(TSVGStyle *Value) { FStyle->Assign(Value); }
     const TSVGStyleProperties &PreferredStyles() const;
 
     bool Visible() const;
@@ -234,6 +240,15 @@ public:
     TSVGPen *GetPen(const TMatrix &aMatrix, const TRectF &aRect);
     TSVGPen *GetPen();
     TSVGFont *GetFont();
+    // Copy into the element's own fill, stroke and font (the members it inherits stay inherited).
+    void SetBrush(TSVGBrush *Value);
+    void SetPen(TSVGPen *Value);
+    void SetFont(TSVGFont *Value);
+    // The font size in pixels the element resolves to: the parent's while font-size is
+    // inherited, else its own; also while the element is being read.
+    float ResolvedFontSize() const;
+    // The document's unit factors with em as the resolved font size and ex as half of it.
+    TSVGUnitFactors GetRenderingDefaults() const override;
 
 protected:
     // The steps of one element's drawing, in this order: BeginDraw prepares the canvas and asks
@@ -270,7 +285,13 @@ protected:
     bool DoDisableAppearance(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     // The paint declarations of one set (fill, stroke and their sub-properties) into the
     // element's brush and pen; the inherit flags are the caller's.
-    void ApplyPaintStyle(const TSVGStyle *aStyle);
+    void ApplyPaintStyle(const TSVGStyle *aStyle, const TSVGUnitFactors &Factors);
+    // The font declarations of one set into the element's font, with their inherit flags.
+    void ApplyFontStyle(const TSVGStyle *aStyle, const TSVGUnitFactors &Factors);
+    // font-size from the element's own declarations, at once when a node is read.
+    void ReadFontSize();
+    // The own font values that differ from their defaults, as attributes or style.
+    void SaveFontAttributes(TXMLNode *Node);
     // The own paint values that differ from their defaults, as attributes or style.
     void SavePaintAttributes(TXMLNode *Node);
 
@@ -300,6 +321,11 @@ protected:
     std::unique_ptr<TSVGStylePropertyAutoLength> FWordSpacing;
 
     void Changed(TSVGElement *Sender) override;
+    // A change of the element's paints, font or inherit set: the resolved paints of the element
+    // and of its subtree are rebuilt.
+    void PropertyChanged(TSVGElement *Sender) override;
+    // Marks the resolved font of the subtree stale after the element's own font was written.
+    void FontChanged();
     void EnabledChanged() override;
     void LoadChildrenFromXML(TXMLNode *Node) override;
     // x, y, width and height as the node gives them, in pixels; a percentage is taken of the

@@ -12,6 +12,7 @@
 #include "SVGPaintServer.h"
 #include "SVGPropertyParsers.h"
 
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +30,7 @@ void ApplyPaint(const QString &Text, T *Paint, TAlphaColor CurrentColor)
         return;
     if (t == u"none") {
         Paint->SetKind(TBrushKind::None);
+        Paint->SetURI(QString());
         return;
     }
     bool none = false, inherited = false;
@@ -48,8 +50,10 @@ void ApplyPaint(const QString &Text, T *Paint, TAlphaColor CurrentColor)
     }
     const TAlphaColor before = Paint->Color();
     const TAlphaColor color = ParseColor(t, before, none, inherited, CurrentColor);
+    // A plain colour or "none" after an earlier set's paint server paints without the server.
     if (none) {
         Paint->SetKind(TBrushKind::None);
+        Paint->SetURI(QString());
         return;
     }
     // A text that makes no colour keeps the paint as it was.
@@ -59,6 +63,7 @@ void ApplyPaint(const QString &Text, T *Paint, TAlphaColor CurrentColor)
             return;
     }
     Paint->SetKind(TBrushKind::Solid);
+    Paint->SetURI(QString());
     Paint->SetColor(color);
 }
 
@@ -82,8 +87,9 @@ QString PaintText(TBrushKind Kind, TAlphaColor Color, const QString &URI)
 
 } // namespace
 
-void TSVGGraphicElement::ApplyPaintStyle(const TSVGStyle *aStyle)
+void TSVGGraphicElement::ApplyPaintStyle(const TSVGStyle *aStyle, const TSVGUnitFactors &Factors)
 {
+    const QSignalBlocker blockBrush(FBrush.get()), blockPen(FPen.get());
     const TAlphaColor current = Color();
     const auto text = [&](TSVGStyleProperty P) { return aStyle->GetStyleProp(P); };
     ApplyPaint(text(ipFill), FBrush.get(), current);
@@ -93,9 +99,7 @@ void TSVGGraphicElement::ApplyPaintStyle(const TSVGStyle *aStyle)
     bool inherited = false;
     if (const QString w = text(ipStrokeWidth).trimmed(); !w.isEmpty() && w != u"inherit") {
         TSVGUnit unit = TSVGUnit::suNone;
-        const TSVGDocument *doc = Document();
-        const float width = ParseStrokeWidth(w, float(FPen->Thickness()), inherited, unit,
-                                             doc ? doc->UnitFactors() : SVGUnitFactors, 0, 1);
+        const float width = ParseStrokeWidth(w, float(FPen->Thickness()), inherited, unit, Factors, 0, 1);
         FPen->SetThickness(std::max(width, 0.0f));
         FPen->SetThicknessIsPercent(unit == TSVGUnit::suPercent);
         FPen->SetThicknessPreferredUnit(unit);
@@ -109,13 +113,15 @@ void TSVGGraphicElement::ApplyPaintStyle(const TSVGStyle *aStyle)
     const QString dash = text(ipStrokeDasharray), offset = text(ipStrokeDashOffset);
     if (!dash.trimmed().isEmpty() || !offset.trimmed().isEmpty()) {
         TSVGStyleProperties flags = FInherits;
-        ParseStrokeDash(dash, offset, FPen.get(), flags);
+        ParseStrokeDash(dash, offset, FPen.get(), flags, Factors);
     }
     FBrushChanged = FPenChanged = true;
 }
 
 TSVGBrush *TSVGGraphicElement::GetBrush(const TMatrix &aMatrix, const TRectF &BoundingRect, const TRectF &ViewportRect)
 {
+    // Resolving writes into the own brush: not a change anyone needs to hear of.
+    const QSignalBlocker block(FBrush.get());
     if (TSVGGraphicElement *parent = GetGraphicParent()) {
         const bool fill = FInherits.Contains(ipFill), opacity = FInherits.Contains(ipFillOpacity);
         if (fill || opacity) {
@@ -143,6 +149,7 @@ TSVGBrush *TSVGGraphicElement::GetBrush()
 
 TSVGPen *TSVGGraphicElement::GetPen(const TMatrix &aMatrix, const TRectF &aRect)
 {
+    const QSignalBlocker block(FPen.get());
     if (TSVGGraphicElement *parent = GetGraphicParent()) {
         TSVGPen *p = nullptr;
         const auto from = [&] {
@@ -193,6 +200,7 @@ TSVGFont *TSVGGraphicElement::GetFont()
     if (FFontChanged && !HasState(TSVGElementStateItem::esReading))
         if (TSVGGraphicElement *parent = GetGraphicParent()) {
             const TSVGFont *p = parent->GetFont();
+            const QSignalBlocker block(FFont.get());
             if (FInherits.Contains(ipFontFamily))
                 FFont->Families()->SetText(p->Families()->Text());
             if (FInherits.Contains(ipFontSize))

@@ -59,10 +59,8 @@ void TSVGGraphicElement::CreateSpacingLengths()
             Parent = ParentLength<TSVGStylePropertyLength>(GetGraphicParent(), Sender->StyleProperty());
         };
         length->OnChange = [this](TSVGLength *) { Changed(this); };
-        length->OnUnitFactors = [this](QObject *, TSVGUnitFactors &Factors) {
-            if (const TSVGDocument *doc = Document())
-                Factors = doc->UnitFactors();
-        };
+        // em and ex count in the element's font size.
+        length->OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) { ProvideUnitFactors(Sender, Factors); };
     }
     // Spacing percentages count against the nearest specified view box's width.
     for (TSVGStylePropertyLength *length :

@@ -8,6 +8,8 @@
 #include "SVGDocument.h"
 #include "SVGGraphicElement.h"
 #include "SVGNumbers.h"
+#include "SVGPaint.h"
+#include "SVGPropertyParsers.h"
 #include "SVGSelector.h"
 #include "SVGXml.h"
 #include "StreamError.h"
@@ -21,24 +23,34 @@ using enum TSVGStyleProperty;
 
 namespace {
 
-// A keyword property under the inherit rule: "inherit" sets the flag and keeps the value; an
-// empty text keeps both; a keyword of the table clears the flag and is taken; any other text
-// keeps both (a bad value spoils no other property).
-template <class E, class Table>
-void ApplyKeyword(const TSVGStyle *S, TSVGStyleProperty P, E &Field, TSVGStyleProperties &Inherits, const Table &T)
+// A keyword property read by its value parser under the inherit rule: "inherit" sets the flag
+// and keeps the value; an empty text keeps both; a value the parser knows clears the flag and is
+// taken; any other text (the parser's member 0 for a text that is not that member's name) keeps
+// both, so a bad value spoils no other property.
+template <class E, class Parser>
+void ApplyParsed(const TSVGStyle *S, TSVGStyleProperty P, E &Field, TSVGStyleProperties &Inherits, Parser Parse,
+                 QLatin1StringView ZeroName)
 {
     const QString text = S->GetStyleProp(P).trimmed();
     if (text.isEmpty())
         return;
-    if (text == u"inherit") {
+    bool inherited = Inherits.Contains(P);
+    const E value = Parse(text, Field, inherited);
+    if (inherited) {
         Inherits.Include(P);
         return;
     }
-    const E value = T.OfName(text);
-    if (value == E(0) && T[E(0)] != text)
+    if (value == E(0) && text != ZeroName)
         return;
     Field = value;
     Inherits.Exclude(P);
+}
+
+template <class E, class Parser, class Table>
+void ApplyKeyword(const TSVGStyle *S, TSVGStyleProperty P, E &Field, TSVGStyleProperties &Inherits, Parser Parse,
+                  const Table &T)
+{
+    ApplyParsed(S, P, Field, Inherits, Parse, QLatin1StringView(T[E(0)]));
 }
 
 // A two-valued property: True for the keywords of Yes, False for those of No.
@@ -78,6 +90,34 @@ void ApplyReference(const QString &Text, TSVGStyleProperty P, QString &Field, TS
 }
 
 QString UrlOf(const QString &Id) { return u"url(#"_qs + Id + u')'; }
+
+// A number as the value parsers read it.
+QString SVGNumberText(float Value) { return FormatFloat(u"0.######"_qs, double(Value), USFormatSettings()); }
+
+// The decoration keyword of a font; for writing, underline and line-through come first, for
+// declarations the extended styles (overline, blink).
+QString TextDecorationText(const TSVGFont *Font, bool ExtendedFirst)
+{
+    const bool overline = Font->ExtendStyles().Contains(TExtendedFontStyle::fsOverline);
+    const bool blink = Font->ExtendStyles().Contains(TExtendedFontStyle::fsBlink);
+    const bool underline = Font->Style().Contains(TFontStyle::fsUnderline);
+    const bool strike = Font->Style().Contains(TFontStyle::fsStrikeOut);
+    if (ExtendedFirst) {
+        if (overline)
+            return QStringLiteral("overline");
+        if (blink)
+            return QStringLiteral("blink");
+    }
+    if (underline)
+        return blink ? QStringLiteral("blink") : QStringLiteral("underline");
+    if (strike)
+        return QStringLiteral("line-through");
+    if (overline)
+        return QStringLiteral("overline");
+    if (blink)
+        return QStringLiteral("blink");
+    return QStringLiteral("none");
+}
 
 } // namespace
 
@@ -153,8 +193,8 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
     if (shown)
         FVisible = *shown;
 
-    ApplyKeyword(aStyle, ipAlignmentBaseline, FAlignmentBaseline, inh, SVGAlignmentBaselines);
-    ApplyKeyword(aStyle, ipDominantBaseline, FDominantBaseline, inh, SVGDominantBaselines);
+    ApplyKeyword(aStyle, ipAlignmentBaseline, FAlignmentBaseline, inh, ParseAlignmentBaseline, SVGAlignmentBaselines);
+    ApplyKeyword(aStyle, ipDominantBaseline, FDominantBaseline, inh, ParseDominantBaseline, SVGDominantBaselines);
     if (const QString t = text(ipEnableBackground); t == u"inherit")
         inh.Include(ipEnableBackground);
     else if (!t.isEmpty()) {
@@ -162,10 +202,11 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
         inh.Exclude(ipEnableBackground);
     }
     ApplyReference(text(ipFilter), ipFilter, FFilterURI, inh);
-    ApplyKeyword(aStyle, ipColorInterpolation, FColorInterpolation, inh, SVGColorInterpolationNames);
-    ApplyKeyword(aStyle, ipColorRendering, FColorRendering, inh, SVGColorRenderingNames);
-    ApplyKeyword(aStyle, ipShapeRendering, FShapeRendering, inh, SVGShapeRenderingNames);
-    ApplyKeyword(aStyle, ipTextRendering, FTextRendering, inh, SVGTextRenderingNames);
+    ApplyKeyword(aStyle, ipColorInterpolation, FColorInterpolation, inh, ParseColorInterpolation,
+                 SVGColorInterpolationNames);
+    ApplyKeyword(aStyle, ipColorRendering, FColorRendering, inh, ParseColorRendering, SVGColorRenderingNames);
+    ApplyKeyword(aStyle, ipShapeRendering, FShapeRendering, inh, ParseShapeRendering, SVGShapeRenderingNames);
+    ApplyKeyword(aStyle, ipTextRendering, FTextRendering, inh, ParseTextRendering, SVGTextRenderingNames);
     if (const QString t = text(ipColor); !t.isEmpty()) {
         bool none = false;
         bool inherited = inh.Contains(ipColor);
@@ -173,26 +214,40 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
         FColor = none ? 0 : color;
         inherited ? inh.Include(ipColor) : inh.Exclude(ipColor);
     }
-    ApplyKeyword(aStyle, ipFillRule, FFillRule, inh, SVGFillRules);
-    ApplyKeyword(aStyle, ipVectorEffect, FVectorEffect, inh, SVGVectorEffects);
+    ApplyKeyword(aStyle, ipFillRule, FFillRule, inh, ParseFillRule, SVGFillRules);
+    // The member without value is the keyword "none" here.
+    ApplyParsed(aStyle, ipVectorEffect, FVectorEffect, inh, ParseVectorEffect, QLatin1StringView("none"));
     if (const QString t = text(ipOpacity); !t.isEmpty()) {
         bool inherited = inh.Contains(ipOpacity);
         FOpacity = ParseNumber(t, FOpacity, inherited);
         inherited ? inh.Include(ipOpacity) : inh.Exclude(ipOpacity);
     }
-    ApplyKeyword(aStyle, ipTextAnchor, FTextAlign, inh, SVGTextAlignNames);
-    ApplyKeyword(aStyle, ipDirection, FDirection, inh, SVGDirections);
-    ApplyKeyword(aStyle, ipGlyphOrientationHorizontal, FGlyphOrientationHorizontal, inh, SVGGlyphOrientationHorizontals);
-    ApplyKeyword(aStyle, ipGlyphOrientationVertical, FGlyphOrientationVertical, inh, SVGGlyphOrientationVerticals);
-    ApplyKeyword(aStyle, ipWritingMode, FWritingMode, inh, SVGWritingModes);
-    TSVGCursor cursor = SVGCursorOfPlatformCursor(FCursor);
-    const TSVGCursor oldCursor = cursor;
-    ApplyKeyword(aStyle, ipCursor, cursor, inh, SVGCursorNames);
-    if (cursor != oldCursor)
-        FCursor = SVGCursorMapping[size_t(cursor)];
-    ApplyKeyword(aStyle, ipPointerEvents, FPointerEvents, inh, SVGPointerEvents);
+    // The text-anchor parser reads an unknown keyword as start: only the three keywords count.
+    if (const QString t = text(ipTextAnchor); t == u"inherit" || SVGTextAnchorOfName(t) != TSVGTextAnchor::taNone) {
+        bool inherited = inh.Contains(ipTextAnchor);
+        FTextAlign = ParseTextAnchor(t, FTextAlign, inherited);
+        inherited ? inh.Include(ipTextAnchor) : inh.Exclude(ipTextAnchor);
+    }
+    ApplyKeyword(aStyle, ipDirection, FDirection, inh, ParseDirection, SVGDirections);
+    ApplyKeyword(aStyle, ipGlyphOrientationHorizontal, FGlyphOrientationHorizontal, inh,
+                 ParseGlyphOrientationHorizontal, SVGGlyphOrientationHorizontals);
+    ApplyKeyword(aStyle, ipGlyphOrientationVertical, FGlyphOrientationVertical, inh, ParseGlyphOrientationVertical,
+                 SVGGlyphOrientationVerticals);
+    ApplyKeyword(aStyle, ipWritingMode, FWritingMode, inh, ParseWritingMode, SVGWritingModes);
+    if (const QString t = text(ipCursor); !t.isEmpty()) {
+        // A cursor list ends in a keyword; one the table lacks keeps the cursor.
+        bool inherited = inh.Contains(ipCursor);
+        const int cursor = ParseCursor(t, FCursor, inherited);
+        if (inherited)
+            inh.Include(ipCursor);
+        else if (cursor != SVGCursorMapping[size_t(TSVGCursor::scrNone)]) {
+            FCursor = cursor;
+            inh.Exclude(ipCursor);
+        }
+    }
+    ApplyKeyword(aStyle, ipPointerEvents, FPointerEvents, inh, ParsePointerEvents, SVGPointerEvents);
     ApplyReference(text(ipClipPath), ipClipPath, FClipURI, inh);
-    ApplyKeyword(aStyle, ipClipRule, FClipRule, inh, SVGFillRules);
+    ApplyKeyword(aStyle, ipClipRule, FClipRule, inh, ParseFillRule, SVGFillRules);
     ApplySwitch(aStyle, ipOverflow, FOverflow, inh, {u"visible", u"auto"}, {u"hidden", u"scroll"});
     if (const QString marker = text(ipMarker); !marker.isEmpty()) {
         ApplyReference(marker, ipMarkerStart, FMarkerStartURI, inh);
@@ -204,11 +259,12 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
         ApplyReference(text(ipMarkerEnd), ipMarkerEnd, FMarkerEndURI, inh);
     }
 
-    // The paints, the font and the clip rectangle keep their values in objects of their own; here
-    // their inherit flags follow the declarations.
+    // The font first: lengths in em and ex count in the size the set gives.
+    ApplyFontStyle(aStyle, GetRenderingDefaults());
+    // The paints and the clip rectangle keep their values in objects of their own; here their
+    // inherit flags follow the declarations.
     for (TSVGStyleProperty p : {ipFill, ipStroke, ipFillOpacity, ipStrokeDasharray, ipStrokeDashOffset,
                                 ipStrokeLinecap, ipStrokeLineJoin, ipStrokeMiterLimit, ipStrokeOpacity, ipStrokeWidth,
-                                ipFontFamily, ipFontSize, ipFontStyle, ipFontVariant, ipFontWeight, ipTextDecoration,
                                 ipClip}) {
         const QString t = text(p);
         if (t == u"inherit")
@@ -217,7 +273,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
             inh.Exclude(p);
     }
 
-    ApplyPaintStyle(aStyle);
+    ApplyPaintStyle(aStyle, GetRenderingDefaults());
     ApplySpacingStyle(aStyle);
     FClippingChanged = true;
     if (FInherits != before) {
@@ -262,6 +318,51 @@ void TSVGGraphicElement::AssignToStyle(TSVGStyle *Dest) const
     setRef(ipMarkerEnd, FMarkerEndURI);
     set(ipOverflow, Overflow() ? QStringLiteral("visible") : QStringLiteral("hidden"));
     SpacingToStyle(Dest);
+    set(ipOpacity, SVGNumberText(FOpacity));
+
+    // Fill and stroke: the paint server's reference, else the colour ("none" for no paint).
+    const auto paint = [](TBrushKind Kind, TAlphaColor Color, const QString &URI) {
+        if (!URI.isEmpty())
+            return UrlOf(URI);
+        return Kind == TBrushKind::None ? QStringLiteral("none") : AlphaColorToText(Color);
+    };
+    set(ipFill, paint(FBrush->Kind(), FBrush->Color(), FBrush->URI()));
+    set(ipFillOpacity, SVGNumberText(FBrush->Opacity()));
+    set(ipStroke, paint(FPen->Kind(), FPen->Color(), FPen->URI()));
+    set(ipStrokeOpacity, SVGNumberText(FPen->Opacity()));
+    set(ipStrokeMiterLimit, SVGNumberText(float(FPen->MiterLimit())));
+    set(ipStrokeDashOffset, SVGNumberText(FPen->SVGDashOffset()->Value()));
+    QStringList dashes;
+    if (FPen->Dash() == TStrokeDash::Custom)
+        for (qreal d : FPen->CustomDash())
+            dashes.append(SVGNumberText(float(d)));
+    set(ipStrokeDasharray, dashes.join(u','));
+    set(ipStrokeLinecap, FormatLineCap(FPen->Cap()));
+    set(ipStrokeLineJoin, FormatLineJoin(FPen->Join()));
+    set(ipStrokeWidth, FPen->ThicknessIsPercent() ? SVGNumberText(float(FPen->Thickness() * 100)) + u'%'
+                                                  : SVGNumberText(float(FPen->Thickness())));
+
+    // The font.
+    set(ipFontFamily, FFont->FamiliesToString());
+    const float size = float(FFont->Size());
+    QString sizeText = SVGNumberText(size);
+    if (const TSVGFontAbsSize named = SVGFontAbsSizeOfPointSize(size); named != TSVGFontAbsSize::fabNone)
+        sizeText = QString(SVGFontAbsSizes[named]);
+    else if (const TSVGGraphicElement *parent = GetGraphicParent()) {
+        const float p = parent->ResolvedFontSize();
+        if (qFuzzyCompare(size, p * 1.2f))
+            sizeText = QStringLiteral("larger");
+        else if (qFuzzyCompare(size, p / 1.2f))
+            sizeText = QStringLiteral("smaller");
+    }
+    set(ipFontSize, sizeText);
+    if (FFont->Style().Contains(TFontStyle::fsItalic))
+        set(ipFontStyle, QStringLiteral("italic"));
+    if (FFont->Weight() != TSVGFontWeight::fwNone)
+        set(ipFontWeight, QString(SVGFontWeights[FFont->Weight()]));
+    if (FFont->FontVariant() != TSVGFontVariant::fvNone)
+        set(ipFontVariant, QString(SVGFontVariants[FFont->FontVariant()]));
+    set(ipTextDecoration, TextDecorationText(FFont.get(), true));
 }
 
 // ---- writing ----
@@ -312,7 +413,9 @@ void TSVGGraphicElement::SaveAttributesToXML(TXMLNode *Node)
         WriteProperty(Node, ipColor, FormatColor(FColor));
     WriteProperty(Node, ipVectorEffect, QString(SVGVectorEffects[FVectorEffect]));
     WriteProperty(Node, ipOpacity, FormatFloat(format, double(FOpacity), USFormatSettings()));
+    SaveFontAttributes(Node);
     WriteProperty(Node, ipTextAnchor, QString(SVGTextAlignNames[FTextAlign]));
+    WriteProperty(Node, ipTextDecoration, TextDecorationText(FFont.get(), false));
     WriteProperty(Node, ipCursor, QString(SVGCursorNames[SVGCursorOfPlatformCursor(FCursor)]));
     WriteProperty(Node, ipPointerEvents, QString(SVGPointerEvents[FPointerEvents]));
     if (const TSVGDocument *doc = Owner(); !FClipURI.isEmpty() && doc && doc->AllItems().ContainsKey(FClipURI))

@@ -12,7 +12,9 @@ namespace {
 
 const QString picture = uR"(<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'
     viewBox='0 0 50 40'>
-  <g id='a' fill-rule='evenodd' class='c d' marker-end='url(#m)' transform='translate(3 4)'>
+  <g id='a' fill-rule='evenodd' class='c d' marker-end='url(#m)' transform='translate(3 4)'
+     font-family="'DejaVu Sans', serif" font-size='12pt' font-weight='bold' text-decoration='underline'
+     stroke='url(#p) red' stroke-dasharray='3 1' stroke-width='2' fill-opacity='0.5'>
     <title>T</title>
     <g id='b' opacity='0.5' style='visibility:hidden'/>
     <metadata id='meta'><x:y xmlns:x='urn:x' v='1'/></metadata>
