@@ -249,6 +249,9 @@ public:
     float ResolvedFontSize() const;
     // The document's unit factors with em as the resolved font size and ex as half of it.
     TSVGUnitFactors GetRenderingDefaults() const override;
+    // A change of the element's paints, font or inherit set: the resolved paints of the element
+    // and of its subtree are rebuilt.
+    void PropertyChanged(TSVGElement *Sender) override;
 
 protected:
     // The steps of one element's drawing, in this order: BeginDraw prepares the canvas and asks
@@ -321,9 +324,6 @@ protected:
     std::unique_ptr<TSVGStylePropertyAutoLength> FWordSpacing;
 
     void Changed(TSVGElement *Sender) override;
-    // A change of the element's paints, font or inherit set: the resolved paints of the element
-    // and of its subtree are rebuilt.
-    void PropertyChanged(TSVGElement *Sender) override;
     // Marks the resolved font of the subtree stale after the element's own font was written.
     void FontChanged();
     void EnabledChanged() override;
