@@ -28,6 +28,13 @@
 
 namespace {
 
+// The suite's own fonts and nothing else, whatever the machine has installed: fontconfig reads
+// this before the application object (made in main) first asks for a font.
+[[maybe_unused]] const bool g_suiteFonts = [] {
+    qputenv("FONTCONFIG_FILE", QByteArrayLiteral(XS_SVG_FONTS_CONF));
+    return true;
+}();
+
 using TMeasure = TSvgMeasure;
 
 TMeasure Measure(const QImage &Ours, const QImage &Reference) { return SvgMeasure(Ours, Reference); }
