@@ -174,6 +174,13 @@ TRectF TSVGLine::GetBoundsRect() const
     return r;
 }
 
+bool TSVGLine::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    const bool painted = TSVGBasicShape::DrawShape(aMatrix, Canvas, aRect);
+    DrawVertexMarkers({QPointF(FX, FY), QPointF(FWidth, FHeight)}, aMatrix, Canvas, aRect);
+    return painted;
+}
+
 void TSVGLine::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGBasicShape::LoadAttributesFromXML(Node);

@@ -76,6 +76,8 @@ public:
 
 protected:
     void BuildShape(TCXPathData &Shape) const override;
+    // The outline, then the markers at its two ends.
+    bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
 };
 
 class TSVGPolyline : public TSVGBasicShape

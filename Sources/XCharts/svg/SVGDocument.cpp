@@ -240,8 +240,9 @@ void TSVGDocument::LoadFromFile(const QString &FileName)
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
     if (file.size() > SvgReadOptions().MaxTextSize)
         throw ESVGException(QStringLiteral("SVG text is larger than 64 MiB"));
-    LoadFromStream(&file);
+    // Pictures the file names are found beside it while it is read.
     FBaseFolder = QFileInfo(FileName).absolutePath();
+    LoadFromStream(&file);
 }
 
 void TSVGDocument::LoadFromXML(TXMLDocument *XML)

@@ -28,6 +28,9 @@
 
 class TXMLDocument;
 class QIODevice;
+class TSVGCustomGradient;
+class TSVGMarker;
+class TSVGPattern;
 
 // The options as their set value: 731 for a document, 603 for the scene's document object.
 inline constexpr quint32 SVGDefaultOptions = 731;
@@ -92,6 +95,10 @@ public:
     const TSVGElementTable &AllItems() const { return FAllItems; }
     TCXStringObjectHashTable<TSVGStyle> &Styles() { return FStyles; }
     const TCXStringObjectHashTable<TSVGStyle> &Styles() const { return FStyles; }
+    // The gradients, markers and patterns of the id table, in the table's order, as it stands.
+    QList<TSVGCustomGradient *> Gradients() const;
+    QList<TSVGMarker *> Markers() const;
+    QList<TSVGPattern *> Patterns() const;
 
     // Loading.
     void LoadFromText(const QString &Text);

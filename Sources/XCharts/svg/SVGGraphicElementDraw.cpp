@@ -7,6 +7,7 @@
 #include "SVGColors.h"
 #include "SVGDocument.h"
 #include "SVGGraphicElement.h"
+#include "SVGMarker.h"
 #include "SVGPaint.h"
 
 #include <QScopeGuard>
@@ -284,20 +285,20 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
 void TSVGGraphicElement::DrawPathMarkers(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas,
                                          const TRectF &aRect)
 {
-    // Markers are placed by the marker elements, which this document model does not hold yet.
-    Q_UNUSED(Path);
-    Q_UNUSED(aMatrix);
-    Q_UNUSED(Canvas);
-    Q_UNUSED(aRect);
+    DrawSVGMarkers(this, SVGPathMarkerVertices(Path), aMatrix, Canvas, aRect);
 }
 
 void TSVGGraphicElement::DrawVertexMarkers(const TCanvasPoints &Points, const TMatrix &aMatrix, TCanvas *Canvas,
                                            const TRectF &aRect)
 {
-    Q_UNUSED(Points);
-    Q_UNUSED(aMatrix);
-    Q_UNUSED(Canvas);
-    Q_UNUSED(aRect);
+    // A polygon's outline comes back to its first point, which is its last vertex too.
+    if (GetSVGType() == TSVGElementType::etPolygon && Points.size() > 1 && Points.front() != Points.back()) {
+        TCanvasPoints closed = Points;
+        closed.append(Points.front());
+        DrawSVGMarkers(this, SVGPointMarkerVertices(closed), aMatrix, Canvas, aRect);
+        return;
+    }
+    DrawSVGMarkers(this, SVGPointMarkerVertices(Points), aMatrix, Canvas, aRect);
 }
 
 // ---- the document's events ----

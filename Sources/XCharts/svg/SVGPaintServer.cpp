@@ -4,6 +4,7 @@
 #include "CXPathData.h"
 #include "SVGDocument.h"
 #include "SVGGradient.h"
+#include "SVGPattern.h"
 #include "SVGGraphicElement.h"
 
 namespace {
@@ -32,10 +33,9 @@ void ApplyGradient(const TSVGCustomGradient *Server, TBrush *Target, const TMatr
     // No stops: the declared fallback colour, or nothing.
     if (n == 0)
         return;
-    if (Server->EffectiveUnits() != TSVGCoordinateSystemUnit::csuUserSpaceOnUse && (Box.width() <= 0 || Box.height() <= 0)) {
-        Target->SetKind(TBrushKind::None);
+    // Bounding-box units on a box without area: the declared fallback colour, or nothing.
+    if (Server->EffectiveUnits() != TSVGCoordinateSystemUnit::csuUserSpaceOnUse && (Box.width() <= 0 || Box.height() <= 0))
         return;
-    }
     // The stop nearest the end of the gradient vector (the rim of a radial one).
     const TAlphaColor last = g->Points()->Points(n - 1)->Color();
     if (n == 1) {
@@ -71,6 +71,20 @@ bool ApplySVGPaintServer(TSVGGraphicElement *Element, TBrush *Target, const QStr
         box = shape->GetBounds();
     if (const auto *gradient = qobject_cast<const TSVGCustomGradient *>(server)) {
         ApplyGradient(gradient, Target, aMatrix, box, ViewportRect);
+        return true;
+    }
+    if (auto *pattern = qobject_cast<TSVGPattern *>(server)) {
+        TMatrix brush;
+        const std::unique_ptr<TBitmap> tile = pattern->GetPattern(Element, aMatrix, box, ViewportRect, &brush);
+        if (!tile) {
+            // A box without area keeps the declared fallback; a refused tile paints nothing.
+            if (box.width() > 0 && box.height() > 0)
+                Target->SetKind(TBrushKind::None);
+            return true;
+        }
+        Target->SetKind(TBrushKind::Bitmap);
+        Target->Bitmap()->Bitmap()->Assign(tile.get());
+        Target->Bitmap()->SetMatrix(brush);
         return true;
     }
     return false;

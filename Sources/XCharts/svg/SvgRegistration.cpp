@@ -2,6 +2,9 @@
 #include "PropertyDefaults.h"
 #include "SVGBasicShapes.h"
 #include "SVGGradient.h"
+#include "SVGImage.h"
+#include "SVGMarker.h"
+#include "SVGPattern.h"
 #include "SVGLength.h"
 #include "SVGPaint.h"
 #include "SVGText.h"
@@ -148,6 +151,9 @@ void RegisterSvgClasses()
     RegisterSVGBasicShapes();
     RegisterSVGTextClasses();
     RegisterSVGGradients();
+    RegisterSVGMarkers();
+    RegisterSVGPatterns();
+    RegisterSVGImages();
     RegisterPaintConditions();
     RegisterSvgSceneClasses();
 }

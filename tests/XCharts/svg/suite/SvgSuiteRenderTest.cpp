@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "painting/stroke-dashoffset", "painting/color", "painting/opacity", "painting/visibility",
                       "painting/display", "painting/overflow", "structure/g", "structure/defs", "structure/transform",
                       "structure/svg", "structure/style", "structure/style-attribute",
-                      "paint-servers/linearGradient", "paint-servers/radialGradient", "paint-servers/stop"),
+                      "paint-servers/linearGradient", "paint-servers/radialGradient", "paint-servers/stop",
+                      "paint-servers/pattern", "painting/marker", "structure/image"),
     [](const ::testing::TestParamInfo<const char *> &Info) {
         std::string name = Info.param;
         for (char &c : name)
@@ -270,22 +271,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // rsvg-convert reads what we write: a fixture loaded and saved by us renders there as the fixture
 // itself does.
-TEST(SvgSuiteRsvg, WrittenTextRendersLikeTheOriginal)
+// rsvg-convert renders Fixture as saved by us as it renders Fixture itself.
+void ExpectRsvgRendersOursAsTheOriginal(const QString &Fixture)
 {
     const QString rsvg = QStandardPaths::findExecutable(u"rsvg-convert"_qs);
     ASSERT_FALSE(rsvg.isEmpty()) << "rsvg-convert (librsvg2-bin) is not installed";
-    const QString fixture = uR"svg(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="120" viewBox="0 0 60 60">
-  <style>.warm { fill: #e06010; stroke: navy } #tall { stroke-width: 3 }</style>
-  <g transform="translate(5 5) rotate(10)">
-    <rect class="warm" x="2" y="2" width="20" height="12" rx="3"/>
-    <circle id="tall" class="warm" cx="35" cy="12" r="8" stroke-dasharray="4 2"/>
-    <path d="M2 30 L20 30 L11 45 Z" fill="green" stroke="black" stroke-linejoin="round" stroke-width="2"/>
-  </g>
-  <svg x="30" y="30" width="25" height="25" viewBox="0 0 10 10">
-    <polygon points="0,0 10,0 5,10" fill="purple"/>
-    <line x1="0" y1="5" x2="10" y2="5" stroke="orange" stroke-dasharray="2" stroke-linecap="square"/>
-  </svg>
-</svg>)svg"_qs;
+    const QString &fixture = Fixture;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto write = [&](const QString &Name, const QString &Text) {
@@ -313,6 +304,48 @@ TEST(SvgSuiteRsvg, WrittenTextRendersLikeTheOriginal)
     const TMeasure m = Measure(b, a);
     EXPECT_TRUE(m.Passed) << m.DifferingShare * 100 << " % of the pixels differ; written text:\n"
                           << doc.SaveToText().toStdString();
+}
+
+
+TEST(SvgSuiteRsvg, WrittenTextRendersLikeTheOriginal)
+{
+    const QString fixture = uR"svg(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="120" viewBox="0 0 60 60">
+  <style>.warm { fill: #e06010; stroke: navy } #tall { stroke-width: 3 }</style>
+  <g transform="translate(5 5) rotate(10)">
+    <rect class="warm" x="2" y="2" width="20" height="12" rx="3"/>
+    <circle id="tall" class="warm" cx="35" cy="12" r="8" stroke-dasharray="4 2"/>
+    <path d="M2 30 L20 30 L11 45 Z" fill="green" stroke="black" stroke-linejoin="round" stroke-width="2"/>
+  </g>
+  <svg x="30" y="30" width="25" height="25" viewBox="0 0 10 10">
+    <polygon points="0,0 10,0 5,10" fill="purple"/>
+    <line x1="0" y1="5" x2="10" y2="5" stroke="orange" stroke-dasharray="2" stroke-linecap="square"/>
+  </svg>
+</svg>)svg"_qs;
+    ExpectRsvgRendersOursAsTheOriginal(fixture);
+}
+
+// The same for paint servers, markers and a used symbol.
+TEST(SvgSuiteRsvg, WrittenPaintServersAndMarkersRenderLikeTheOriginal)
+{
+    ExpectRsvgRendersOursAsTheOriginal(uR"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="120" height="120" viewBox="0 0 60 60">
+  <defs>
+    <linearGradient id="lg" x1="0" y1="0" x2="1" y2="1" spreadMethod="reflect" gradientTransform="scale(0.5)">
+      <stop offset="0" stop-color="gold"/><stop offset="50%" stop-color="teal" stop-opacity="0.7"/>
+    </linearGradient>
+    <radialGradient id="rg" cx="0.4" cy="0.4" r="0.6" fx="0.3"><stop offset="0.1" stop-color="white"/><stop offset="1" stop-color="navy"/></radialGradient>
+    <pattern id="pt" patternUnits="userSpaceOnUse" width="8" height="8" patternTransform="translate(1 2) scale(1.5)">
+      <rect width="4" height="4" fill="crimson"/><circle cx="6" cy="6" r="2" fill="green"/>
+    </pattern>
+    <marker id="mk" markerWidth="4" markerHeight="4" refX="2" refY="2" orient="auto" viewBox="0 0 10 10">
+      <path d="M0 0 L10 5 L0 10 Z" fill="purple"/>
+    </marker>
+    <symbol id="sy" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="url(#rg)"/></symbol>
+  </defs>
+  <rect x="2" y="2" width="26" height="18" fill="url(#lg)" stroke="url(#rg)" stroke-width="2"/>
+  <rect x="32" y="2" width="26" height="18" fill="url(#pt)"/>
+  <path d="M5 30 L25 35 L10 50 L50 40" fill="none" stroke="black" marker-start="url(#mk)" marker-mid="url(#mk)" marker-end="url(#mk)"/>
+  <use xlink:href="#sy" x="40" y="40" width="18" height="18"/>
+</svg>)svg"_qs);
 }
 
 } // namespace
