@@ -42,12 +42,13 @@ const char *const kTextFolders[] = {
     "text/word-spacing", "text/text-decoration", "text/baseline-shift", "text/writing-mode", "text/direction",
     "text/glyph-orientation-horizontal", "text/glyph-orientation-vertical"};
 
-bool Passes(const QString &Folder, const QImage &Picture, const QImage &Reference)
+// The text folders and the cases that draw text are held to the text measure.
+bool Passes(const QString &Folder, const QByteArray &Bytes, const QImage &Picture, const QImage &Reference)
 {
     if (Picture.isNull())
         return false;
-    return Folder.startsWith(u"text/") ? SvgTextMeasure(Picture, Reference, false).Passed
-                                       : SvgMeasure(Picture, Reference, false).Passed;
+    return Folder.startsWith(u"text/") || Bytes.contains("<text") ? SvgTextMeasure(Picture, Reference, false).Passed
+                                                                 : SvgMeasure(Picture, Reference, false).Passed;
 }
 
 struct TCase
@@ -221,8 +222,8 @@ int main(int argc, char **argv)
             if (c.Folder != QLatin1String(folder))
                 continue;
             ++n;
-            op += Passes(c.Folder, c.Ours, c.Reference);
-            tp += Passes(c.Folder, c.Theirs, c.Reference);
+            op += Passes(c.Folder, c.Bytes, c.Ours, c.Reference);
+            tp += Passes(c.Folder, c.Bytes, c.Theirs, c.Reference);
             ot += c.OurSeconds;
             tt += c.TheirSeconds;
         }

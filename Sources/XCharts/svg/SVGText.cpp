@@ -211,7 +211,7 @@ float TSVGCustomText::ListValue(const TSVGLengths &List, int i, bool Horizontal)
 
 TSVGCustomText *TSVGCustomText::GetTextParent() const { return qobject_cast<TSVGCustomText *>(Parent()); }
 
-bool TSVGCustomText::DisplayNone() const { return Style()->GetStyleProp(TSVGStyleProperty::ipDisplay).trimmed() == u"none"; }
+bool TSVGCustomText::TakesPlace() { return Style()->GetStyleProp(TSVGStyleProperty::ipDisplay).trimmed() != u"none"; }
 
 TSVGText *TSVGCustomText::GetTextRoot() const
 {

@@ -136,8 +136,9 @@ public:
     int CurrentTextIndex() const { return FCurrentTextIndex; }
 
     TSVGCustomText *GetTextParent() const;
-    // Declared display none: the element and its characters take no place in the text.
-    bool DisplayNone() const;
+    // Whether the element's characters take part in the text's layout: not when it is declared
+    // display none, nor for text on a path without a path.
+    virtual bool TakesPlace();
     // The text element at the top of this text.
     TSVGText *GetTextRoot() const;
 
@@ -346,6 +347,7 @@ public:
     double PathLength() const { return FLength; }
 
     TSVGPath *GetPathElement() const;
+    bool TakesPlace() override;
     void UpdatePath();
     // Places the own characters along the path.
     void LayoutOnPath(TSVGTextChunks &Chunks);

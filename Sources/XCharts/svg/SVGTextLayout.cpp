@@ -259,7 +259,7 @@ void TSVGCustomText::BuildChunks(TSVGTextChunks &Chunks)
 void TSVGCustomText::BuildChildChunks(TSVGTextChunks &Chunks)
 {
     for (TSVGElement *child : Items())
-        if (auto *t = qobject_cast<TSVGCustomText *>(child); t && t->IsRendered() && !t->DisplayNone())
+        if (auto *t = qobject_cast<TSVGCustomText *>(child); t && t->IsRendered() && t->TakesPlace())
             t->BuildChunks(Chunks);
 }
 

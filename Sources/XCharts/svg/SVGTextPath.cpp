@@ -71,6 +71,8 @@ void TSVGTextPath::UpdatePath()
     FPath->ApplyMatrix(path->Matrix());
 }
 
+bool TSVGTextPath::TakesPlace() { return TSVGCustomTextContentChild::TakesPlace() && !Path()->IsEmpty(); }
+
 TCXPathData *TSVGTextPath::Path()
 {
     if (FUpdatePath)

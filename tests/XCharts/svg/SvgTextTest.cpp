@@ -218,6 +218,23 @@ TEST_F(SvgText, AdvancesFollowOrientationKerningAndSpacing)
     EXPECT_NEAR(o[2].x() - o[0].x(), 6 + 2.5 + 4, 1e-3);
 }
 
+TEST_F(SvgText, VerticalLinesTurnLatinAndKeepWideCharactersUpright)
+{
+    // Down a vertical line a Latin letter is turned and advances by its width, a character from
+    // code 255 up stands upright and advances by its height.
+    auto doc = Load(u"<text id='t' x='50' y='0' writing-mode='tb'>a\u3042b</text>"_qs);
+    auto *t = Find<TSVGText>(*doc, u"t"_qs);
+    t->UpdateLayout();
+    ASSERT_EQ(t->PlacedChars().size(), 3u);
+    const auto angle = [&](int i) { return qRadiansToDegrees(std::atan2(t->PlacedChars()[i].Matrix.m12(), t->PlacedChars()[i].Matrix.m11())); };
+    EXPECT_NEAR(angle(0), 90, 1e-3);
+    EXPECT_NEAR(angle(1), 0, 1e-3);
+    EXPECT_NEAR(angle(2), 90, 1e-3);
+    const QList<QPointF> o = Origins(t);
+    // a advances 6, the wide character 10.
+    EXPECT_NEAR(o[2].y() - o[0].y(), 16, 1e-3);
+}
+
 TEST_F(SvgText, SmallCapsAndDecorations)
 {
     auto doc = Load(u"<text id='t' x='0' y='50'>Aa</text>"_qs);

@@ -2,8 +2,8 @@
 // feature folder. Each case is loaded under the scene's options (603), drawn antialiased with the
 // document's view matrix for (0, 0, W, H) into a transparent picture of the reference's size, and
 // measured: a pixel differs when a premultiplied channel differs by more than 32; a case passes
-// when at most 1 % of its pixels differ. The text folders use the text measure instead (SvgMeasure.h:
-// ink boxes within 6 pixels, ink counts within 20 %).
+// when at most 1 % of its pixels differ. The text folders and the cases that draw text use the
+// text measure instead (SvgMeasure.h: ink boxes within 6 pixels, ink counts within 20 %).
 //
 // suite-manifest.txt holds a line "category/feature/case state reason" per case: a pass case must
 // pass (and draw the same after a save and a reload: no pixel differs past 32), a fail or later case must not pass, and a
@@ -39,10 +39,15 @@ using TMeasure = TSvgMeasure;
 
 TMeasure Measure(const QImage &Ours, const QImage &Reference) { return SvgMeasure(Ours, Reference); }
 
-// The text folders are held to the text measure.
-TMeasure MeasureCase(const QString &Feature, const QImage &Ours, const QImage &Reference)
+// The text folders, and the cases of other folders that draw text, are held to the text measure.
+TMeasure MeasureCase(const QString &Feature, const QString &File, const QImage &Ours, const QImage &Reference)
 {
-    return Feature.startsWith(u"text/") ? SvgTextMeasure(Ours, Reference) : SvgMeasure(Ours, Reference);
+    bool text = Feature.startsWith(u"text/");
+    if (!text) {
+        QFile f(File);
+        text = f.open(QIODevice::ReadOnly) && f.readAll().contains("<text");
+    }
+    return text ? SvgTextMeasure(Ours, Reference) : SvgMeasure(Ours, Reference);
 }
 
 
@@ -165,7 +170,7 @@ TEST_P(SvgSuiteCases, CasesMatchTheirStates)
         ++total;
         QString error, saved;
         const QImage ours = RenderFile(folder.filePath(name), reference.size(), &error, &saved);
-        const TMeasure m = ours.isNull() ? TMeasure() : MeasureCase(feature, ours, reference);
+        const TMeasure m = ours.isNull() ? TMeasure() : MeasureCase(feature, folder.filePath(name), ours, reference);
         passed += m.Passed;
 
         if (!recordTo.isEmpty()) {
