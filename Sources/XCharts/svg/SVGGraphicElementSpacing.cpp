@@ -101,9 +101,16 @@ void TSVGGraphicElement::ApplySpacingStyle(const TSVGStyle *aStyle)
 {
     // The parsers keep the length's own inherit flag, which the hooks keep in FInherits.
     ParseBaselineShift(aStyle->GetStyleProp(ipBaselineShift), FBaselineShift.get());
-    ParseSpacing(aStyle->GetStyleProp(ipLetterSpacing), FLetterSpacing.get());
-    ParseKerning(aStyle->GetStyleProp(ipKerning), FKerning.get());
-    ParseSpacing(aStyle->GetStyleProp(ipWordSpacing), FWordSpacing.get());
+    // A spacing percentage is kept as a fraction, like every other length's.
+    const auto fraction = [](const QString &Text, TSVGStylePropertyAutoLength *Length) {
+        if (Text.trimmed().endsWith(u'%') && Length->IsPercent() && !Length->ParentValue())
+            Length->SetParsed(Length->Raw() / 100, TSVGUnit::suPercent);
+    };
+    const QString letter = aStyle->GetStyleProp(ipLetterSpacing), kerning = aStyle->GetStyleProp(ipKerning),
+                  word = aStyle->GetStyleProp(ipWordSpacing);
+    fraction(letter, ParseSpacing(letter, FLetterSpacing.get()));
+    fraction(kerning, ParseKerning(kerning, FKerning.get()));
+    fraction(word, ParseSpacing(word, FWordSpacing.get()));
 }
 
 namespace {

@@ -120,10 +120,8 @@ void TSVGCustomText::SetDYList(const TSVGLengths &Value)
 std::unique_ptr<TSVGLength> TSVGCustomText::CreateXLength() const
 {
     auto length = std::make_unique<TSVGLength>();
-    length->OnUnitFactors = [this](QObject *, TSVGUnitFactors &Factors) {
-        if (const TSVGDocument *doc = Document())
-            Factors = doc->UnitFactors();
-    };
+    // em and ex count in the element's font size.
+    length->OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) { ProvideUnitFactors(Sender, Factors); };
     return length;
 }
 
@@ -528,6 +526,11 @@ void TSVGCustomText::EndReading(TSVGElement *Sender)
 void TSVGCustomText::SaveAttributesToXML(TXMLNode *Node)
 {
     TSVGGraphicElement::SaveAttributesToXML(Node);
+    // Hidden and display none share one value; in a text only display none gives up the place,
+    // so it is written only where it was declared.
+    if (TakesPlace())
+        if (const int i = Node->AttributeIndex(u"display"_qs); i >= 0 && Node->Attribute(u"display"_qs) == u"none")
+            Node->DeleteAttribute(i);
     const bool compact = UseCompactXML();
     const auto list = [&](const QString &Name, const TSVGLengths &L, const QString &Text) {
         if (L.Count() > 1 || (L.Count() == 1 && (L[0]->Raw() != 0 || !compact)))

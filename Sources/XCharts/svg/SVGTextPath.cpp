@@ -20,9 +20,8 @@ TSVGTextPath::TSVGTextPath(TSVGDocument *aOwner)
 {
     FPath->OnChanged = [this](TCXPathData *) { PropertyChanged(this); };
     FStartOffset->OnChange = [this](TSVGLength *) { Changed(this); };
-    FStartOffset->OnUnitFactors = [this](QObject *, TSVGUnitFactors &Factors) {
-        if (const TSVGDocument *doc = Document())
-            Factors = doc->UnitFactors();
+    FStartOffset->OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) {
+        ProvideUnitFactors(Sender, Factors);
     };
 }
 
