@@ -162,8 +162,11 @@ int main(int argc, char **argv)
         ++appended;
     });
     paint.setInterval(16);
+    double paintSeconds = 0;
     QObject::connect(&paint, &QTimer::timeout, [&] {
+        const auto start = std::chrono::steady_clock::now();
         live.Paint();
+        paintSeconds += Seconds(start);
         ++frames;
     });
     QEventLoop loop;
@@ -174,8 +177,8 @@ int main(int argc, char **argv)
     paint.start();
     loop.exec();
     const double seconds = clock.elapsed() / 1000.0;
-    std::printf("live: %.0f points/s appended (1000 asked), %.0f frames/s painted\n", appended / seconds,
-                frames / seconds);
+    std::printf("live: %.0f points/s appended (1000 asked), %.0f frames/s painted, %.1f ms a paint\n",
+                appended / seconds, frames / seconds, 1000 * paintSeconds / std::max(frames, 1));
     std::printf("ratio=%.2f\n", worst);
     return 0;
 }

@@ -2,6 +2,9 @@
 #include "CXCanvasHelper.h"
 #include "CXChartPanel.h"
 #include "CXSplines.h"
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTransform>
 #include <cmath>
 
 namespace {
@@ -9,6 +12,35 @@ namespace {
 bool IsFinitePoint(const TPointF &P)
 {
     return std::isfinite(P.x()) && std::isfinite(P.y());
+}
+
+// Dense lines are thinned on quarter-pixel columns: on wider ones the points kept in a column can
+// lie far enough left or right of those dropped to move the antialiased fringe visibly.
+constexpr double ThinColumnsPerPixel = 4;
+// Qt's rasterizer slows down more than linearly with the size of one stroked path, so long runs go
+// out in pieces of this many points. Pieces meet at a shared point where their round caps make
+// the round join a single path would have.
+constexpr qsizetype StrokePiecePoints = 32;
+
+// The thinning columns of Canvas (quarter device pixels) as ScaleX * x + OffsetX, for a raster
+// device under a matrix without rotation or shear and a stroke at least a pixel wide; false
+// otherwise (vector devices, recording canvases), where every point is drawn.
+bool PixelColumnsOf(const TCanvas &Canvas, double &ScaleX, double &OffsetX)
+{
+    const QPainter *painter = Canvas.Painter();
+    const QPaintDevice *device = painter ? painter->device() : nullptr;
+    if (!device)
+        return false;
+    const int type = device->devType();
+    if (type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget)
+        return false;
+    const QTransform m = painter->combinedTransform();
+    if (m.type() > QTransform::TxScale || m.m11() == 0)
+        return false;
+    const double ratio = device->devicePixelRatio();
+    ScaleX = m.m11() * ratio * ThinColumnsPerPixel;
+    OffsetX = m.dx() * ratio * ThinColumnsPerPixel;
+    return Canvas.Stroke()->Thickness() * std::abs(ScaleX) >= ThinColumnsPerPixel;
 }
 
 // Scales Points about their mean when the value is scaled.
@@ -69,6 +101,44 @@ TCX2DChartValue *TCX2DChartValues::Add(double Value, const QString &Caption, TAl
 }
 
 // ---- TCXCustomLineChart ----
+
+void TCXCustomLineChart::ThinToPixelColumns(TPolygon &Points, double ScaleX, double OffsetX)
+{
+    const qsizetype n = Points.size();
+    if (n <= 4)
+        return;
+    QPointF *p = Points.data();
+    qsizetype out = 0;
+    qsizetype start = 0;
+    while (start < n) {
+        const double column = std::floor(ScaleX * p[start].x() + OffsetX);
+        qsizetype end = start + 1;
+        qsizetype low = start, high = start;
+        while (end < n && std::floor(ScaleX * p[end].x() + OffsetX) == column) {
+            if (p[end].y() < p[low].y())
+                low = end;
+            if (p[end].y() > p[high].y())
+                high = end;
+            ++end;
+        }
+        if (end - start <= 4) {
+            for (qsizetype k = start; k < end; ++k)
+                p[out++] = p[k];
+        } else {
+            // Reading runs ahead of writing, so the kept points are still in place.
+            const QPointF first = p[start], last = p[end - 1];
+            const QPointF a = p[std::min(low, high)], b = p[std::max(low, high)];
+            p[out++] = first;
+            if (std::min(low, high) != start)
+                p[out++] = a;
+            if (std::max(low, high) != end - 1 && low != high)
+                p[out++] = b;
+            p[out++] = last;
+        }
+        start = end;
+    }
+    Points.resize(out);
+}
 
 TCXCustomLineChart::TCXCustomLineChart(TComponent *AOwner) : TCXChart(AOwner)
 {
@@ -262,13 +332,32 @@ void TCXCustomLineChart::DrawLines(TCanvas &Canvas, const TRectF &R, bool IsShad
     const bool batch = line && !area && CanStrokeAsOne(Canvas, IsShadow);
     const bool labels = !IsShadow && FOptions.Contains(TChartOption::coLabelEachPoint) && ValueLabelShow();
     const bool eachColor = FOptions.Contains(TChartOption::coColorEachPoint);
+    // A dense trend puts many points on each pixel column; stroking them all is what a paint costs.
+    double columnScale = 1, columnOffset = 0;
+    const bool thin = batch && PixelColumnsOf(Canvas, columnScale, columnOffset);
     TPolygon run;
+    if (batch)
+        run.reserve(qsizetype(last - FFirstIndex + 2) * (FLineStyle == TLineChartStyle::lsStraight ? 1 : 2));
     TAlphaColor runColor = 0;
     auto flush = [&] {
         if (run.size() >= 2) {
             if (!IsShadow)
                 Canvas.Stroke()->SetColor(runColor);
-            Canvas.DrawPolyline(run, 1);
+            if (thin)
+                ThinToPixelColumns(run, columnScale, columnOffset);
+            if (run.size() <= StrokePiecePoints)
+                Canvas.DrawPolyline(run, 1);
+            else {
+                TPolygon piece;
+                piece.reserve(StrokePiecePoints);
+                for (qsizetype i = 0; i + 1 < run.size(); i += StrokePiecePoints - 1) {
+                    piece.clear();
+                    const qsizetype end = std::min(i + StrokePiecePoints, run.size());
+                    for (qsizetype k = i; k < end; ++k)
+                        piece.append(run[k]);
+                    Canvas.DrawPolyline(piece, 1);
+                }
+            }
         }
         run.clear();
     };
@@ -286,8 +375,12 @@ void TCXCustomLineChart::DrawLines(TCanvas &Canvas, const TRectF &R, bool IsShad
                     run.append(TPointF(lastX, lastY));
                     runColor = color;
                 }
-                const TCanvasPoints seg = GetSegmentPoints(TPointF(lastX, lastY), p2, R);
-                run.append(seg.mid(1));
+                // The segment's points after its start, as GetSegmentPoints gives them for a line.
+                if (FLineStyle == TLineChartStyle::lsStairStep)
+                    run.append(TPointF(p2.x(), lastY));
+                else if (FLineStyle == TLineChartStyle::lsStairStepInverted)
+                    run.append(TPointF(lastX, p2.y()));
+                run.append(p2);
                 lastX = p2.x();
                 lastY = p2.y();
                 if (labels && !FormatValue(v, ValueLabelStyle()).isEmpty()) {

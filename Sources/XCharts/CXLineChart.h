@@ -94,6 +94,14 @@ public:
     // The pixel row areas reach down (or up) to: the vertical grid's origin when it shows, else R's bottom.
     double Baseline(const TRectF &R) const;
 
+    // Thins, in place, a polyline to be stroked on a raster: of each run of consecutive points in
+    // one column (floor(ScaleX * x + OffsetX)) it keeps the first, the lowest, the highest and the
+    // last, in their order. A pen at least a column wide covers such a run's column from its lowest
+    // to its highest point either way, so with columns of a quarter pixel only the antialiased fringe
+    // may change, and hardly more than the segments' overlaps change it. Runs of four points or fewer
+    // are kept whole.
+    static void ThinToPixelColumns(TPolygon &Points, double ScaleX, double OffsetX);
+
 protected:
     std::unique_ptr<TStrokeBrush> CreatePen() const override;
 

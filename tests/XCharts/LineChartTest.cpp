@@ -240,25 +240,78 @@ TEST(LineChart, CurvesPassThroughTheirValues)
 
 TEST(LineChart, OnePolylinePaintsTheSegmentPicture)
 {
-    auto render = [](TCXLineChart &C) {
-        C.SetSize(800, 400);
-        C.SetOptions(TChartOptions{TChartOption::coShowInLegend});
-        C.Values()->BeginUpdate();
-        for (int i = 0; i < 20000; ++i)
-            C.Values()->Add(i, std::sin(i * 0.01) * 100 + std::sin(i * 0.37) * 20);
-        C.Values()->EndUpdate();
-        return RenderControl(&C, 1, 0xFFFFFFFF).convertToFormat(QImage::Format_ARGB32);
+    // Dense lines: many values on each pixel column, thinned and stroked in pieces by the fast road.
+    struct Case
+    {
+        const char *Name;
+        int Count;
+        TLineChartStyle Style;
+        double Scale;
+        double (*Y)(int);
     };
-    TCXLineChart fast;
-    TSegmentLineChart slow;
-    const QImage a = render(fast), b = render(slow);
-    ASSERT_EQ(a.size(), b.size());
-    EXPECT_LE(MaxChannelDifference(a, b), 32);
-    // The line is there: the middle column holds pen-coloured pixels.
-    bool inked = false;
-    for (int y = 0; y < a.height(); ++y)
-        inked = inked || qRed(a.pixel(400, y)) < 0xE0;
-    EXPECT_TRUE(inked);
+    const Case cases[] = {
+        {"waves", 20000, TLineChartStyle::lsStraight, 1, [](int i) { return std::sin(i * 0.01) * 100 + std::sin(i * 0.37) * 20; }},
+        {"noise", 100000, TLineChartStyle::lsStraight, 1, [](int i) { return std::sin(i * 0.001) * 100 + (i * 7919 % 101) * 0.4; }},
+        {"stairs", 8000, TLineChartStyle::lsStairStep, 1, [](int i) { return std::sin(i * 0.02) * 100 + (i * 31 % 17); }},
+        {"scaled", 20000, TLineChartStyle::lsStraight, 2, [](int i) { return std::sin(i * 0.01) * 100 + std::sin(i * 0.37) * 20; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto render = [&c](TCXLineChart &C) {
+            C.SetSize(800, 400);
+            C.SetOptions(TChartOptions{TChartOption::coShowInLegend});
+            C.SetLineStyle(c.Style);
+            C.Values()->BeginUpdate();
+            for (int i = 0; i < c.Count; ++i)
+                C.Values()->Add(i, c.Y(i));
+            C.Values()->EndUpdate();
+            return RenderControl(&C, c.Scale, 0xFFFFFFFF).convertToFormat(QImage::Format_ARGB32);
+        };
+        TCXLineChart fast;
+        TSegmentLineChart slow;
+        const QImage a = render(fast), b = render(slow);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_LE(MaxChannelDifference(a, b), 32);
+        // The line is there: the middle column holds pen-coloured pixels.
+        bool inked = false;
+        for (int y = 0; y < a.height(); ++y)
+            inked = inked || qRed(a.pixel(a.width() / 2, y)) < 0xE0;
+        EXPECT_TRUE(inked);
+    }
+}
+
+TEST(LineChart, ThinningKeepsTheEndsAndExtremesOfEachColumn)
+{
+    using P = QPointF;
+    struct Case
+    {
+        const char *Name;
+        TPolygon In;
+        double Scale;
+        TPolygon Out;
+    };
+    const Case cases[] = {
+        {"four points stay", {P(0, 0), P(0.2, 5), P(0.4, -5), P(0.6, 1)}, 1, {P(0, 0), P(0.2, 5), P(0.4, -5), P(0.6, 1)}},
+        {"low before high",
+         {P(0, 0), P(0.1, -3), P(0.2, 1), P(0.3, 9), P(0.4, 2), P(0.5, 4), P(1.2, 7)},
+         1,
+         {P(0, 0), P(0.1, -3), P(0.3, 9), P(0.5, 4), P(1.2, 7)}},
+        {"high before low",
+         {P(3, 5), P(3.1, 9), P(3.2, 1), P(3.3, 0), P(3.4, 2), P(3.9, 6)},
+         1,
+         {P(3, 5), P(3.1, 9), P(3.3, 0), P(3.9, 6)}},
+        {"extremes at the ends", {P(0, 0), P(0.1, 1), P(0.2, 2), P(0.3, 3), P(0.4, 4)}, 1, {P(0, 0), P(0.4, 4)}},
+        {"flat", {P(0, 2), P(0.1, 2), P(0.2, 2), P(0.3, 2), P(0.4, 2)}, 1, {P(0, 2), P(0.4, 2)}},
+        {"half-pixel columns",
+         {P(0, 0), P(0.1, 3), P(0.2, -1), P(0.3, 8), P(0.4, 1), P(0.6, 0), P(0.7, 1)},
+         2,
+         {P(0, 0), P(0.2, -1), P(0.3, 8), P(0.4, 1), P(0.6, 0), P(0.7, 1)}},
+    };
+    for (const Case &c : cases) {
+        TPolygon points = c.In;
+        TCXCustomLineChart::ThinToPixelColumns(points, c.Scale, 0);
+        EXPECT_EQ(points, c.Out) << c.Name;
+    }
 }
 
 TEST(LineChart, PanelWithALineRoundTripsWithoutValues)
