@@ -470,22 +470,49 @@ int TCXCustomChart::CalcVisibleRange(const TChartAxis *Axis)
         const TCXChartValues &values = *FValues;
         if (d == values.SortByDimension() && values.SortOrder() == TSortOrder::soAscending) {
             // The values ascend in this dimension: the first at or above the window and the first
-            // beyond it are found by halving.
-            auto firstWhere = [&](auto Pred) {
-                int lo = 0, hi = n;
+            // beyond it are found by galloping from where they were last time, then halving. Between
+            // two paints a live trend moves its edges by a value or two per new value; halving over
+            // many values would miss the cache at every step, for every value added.
+            auto x = [&](int i) { return values.Items(i)->GetValue(d); };
+            auto halve = [&](int lo, int hi, auto Pred) { // the first of lo..hi where Pred holds (hi does)
                 while (lo < hi) {
                     const int mid = lo + (hi - lo) / 2;
-                    if (Pred(values.Items(mid)->GetValue(d)))
+                    if (Pred(x(mid)))
                         hi = mid;
                     else
                         lo = mid + 1;
                 }
-                return lo < n ? lo : -1;
+                return lo;
             };
-            const int i = firstWhere([&](double x) { return x >= zmin; });
+            // The first index where Pred holds (-1 for none), starting at Hint.
+            auto fromHint = [&](int Hint, auto Pred) {
+                if (n == 0)
+                    return -1;
+                const int h = std::clamp(Hint, 0, n - 1);
+                int step = 1;
+                if (Pred(x(h))) {
+                    int holds = h, probe = h - 1;
+                    while (probe >= 0 && Pred(x(probe))) {
+                        holds = probe;
+                        step *= 2;
+                        probe = holds - step;
+                    }
+                    return halve(std::max(probe, -1) + 1, holds, Pred);
+                }
+                int fails = h, probe = h + 1;
+                while (probe < n && !Pred(x(probe))) {
+                    fails = probe;
+                    step *= 2;
+                    probe = fails + step;
+                }
+                if (probe >= n)
+                    return fails == n - 1 || !Pred(x(n - 1)) ? -1 : halve(fails + 1, n - 1, Pred);
+                return halve(fails + 1, probe, Pred);
+            };
+            const int i = fromHint(FFirstIndex + 1, [&](double v) { return v >= zmin; });
             if (i >= 0)
                 first = std::max(0, i - 1);
-            last = firstWhere([&](double x) { return x > zmax; });
+            last = fromHint(FLastIndex, [&](double v) { return v > zmax; });
         } else {
             for (int i = 0; i < n; ++i) {
                 const double x = values.Items(i)->GetValue(d);

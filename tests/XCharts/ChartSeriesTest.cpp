@@ -76,6 +76,37 @@ TEST(ChartSeries, VisibleRangeOfSortedValues)
     EXPECT_EQ(c.CalcVisibleRange(h), 6);
     EXPECT_EQ(c.FirstIndex(), 2);
     EXPECT_EQ(c.LastIndex(), 7);
+
+    // Each window's search starts from where the one before ended: far jumps, windows between
+    // values, before and beyond all values, and repeated values agree with a plain scan.
+    TCXChart many;
+    many.Values()->SetSorted(true);
+    many.Values()->BeginUpdate();
+    for (int i = 0; i < 1000; ++i)
+        many.Values()->Add(i / 3);
+    many.Values()->EndUpdate();
+    TChartAxis *axis = many.HorizontalAxis();
+    axis->SetMinimum(-100);
+    axis->SetMaximum(5000);
+    const std::pair<double, double> windows[] = {{3, 6},      {3, 6},     {200, 210},   {0.5, 0.7},   {-100, -5},
+                                                 {500, 5000}, {0, 333},   {332, 332},   {100, 101.5}, {-100, 5000},
+                                                 {150, 150},  {149, 151}, {1.2, 300.1}, {333, 333},   {0, 0}};
+    for (const auto &[lo, hi] : windows) {
+        axis->SetZoomMinimum(-100);
+        axis->SetZoomMaximum(hi);
+        axis->SetZoomMinimum(lo);
+        many.CalcVisibleRange(axis);
+        int first = -1, last = -1;
+        for (int i = 0; i < 1000; ++i) {
+            const double x = many.Values()->Items(i)->GetValue(0);
+            if (first < 0 && x >= lo)
+                first = std::max(0, i - 1);
+            if (last < 0 && x > hi)
+                last = i;
+        }
+        EXPECT_EQ(many.FirstIndex(), first < 0 ? 0 : first) << lo << ".." << hi;
+        EXPECT_EQ(many.LastIndex(), last < 0 ? 999 : last) << lo << ".." << hi;
+    }
 }
 
 TEST(ChartSeries, ColourSchemes)
