@@ -30,9 +30,12 @@
 #include "XLabel.h"
 #include "XSvgDocument.h"
 #include "XSvgImage.h"
+#include "XProject.h"
 #include "XScene.h"
 #include "XScheme.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -250,6 +253,36 @@ TEST_F(SvgSceneRun, ElementOperationsChangeTheDocumentOnceAndReportUnknownIds)
     // A link value means nothing to the document object, and links read nothing from it.
     document->IRSetLinkToValue(QStringLiteral("r1"));
     EXPECT_FALSE(document->IRGetLinkToValue().isValid());
+}
+
+TEST(SvgSceneProjectFile, PicturesTheSvgNamesAreFoundBesideTheProject)
+{
+    TFormatSettingsPin pin{TFormatSettings::Invariant()};
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage red(10, 10, QImage::Format_ARGB32);
+    red.fill(Red);
+    ASSERT_TRUE(red.save(folder.filePath(QStringLiteral("valve.png"))));
+    const QString svg = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"20\" "
+        "height=\"20\"><image x=\"0\" y=\"0\" width=\"20\" height=\"20\" xlink:href=\"valve.png\"/></svg>");
+    const QString project = SchemeText(
+        ObjectText(QStringLiteral("SvgDocument1"), QStringLiteral("TXSvgDocument"), {QStringLiteral("Data = ") + Quoted(svg)})
+        + ObjectText(QStringLiteral("SvgImage1"), QStringLiteral("TXSvgImage"),
+                     {QStringLiteral("SvgDoc = SvgDocument1")}));
+    const QString file = folder.filePath(QStringLiteral("Valves.xPrj"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(project.toUtf8());
+    }
+    TTestMainForm window;
+    window.loadFromFile(file);
+    TXScheme *scheme = window.TestMainProject()->MainScene()->ActiveScheme();
+    ASSERT_NE(scheme, nullptr);
+    auto *image = qobject_cast<TXSvgImage *>(scheme->FindComponent(QStringLiteral("SvgImage1")));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Picture(image).pixel(50, 50), Red);
 }
 
 TEST(SvgSceneText, DataKeepsEveryCharacterThroughSaveAndRead)
