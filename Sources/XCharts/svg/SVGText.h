@@ -129,6 +129,10 @@ public:
     virtual bool IsCharYSpecified(int i) const;
     virtual bool IsCharClipped(int i) const;
     bool UseFillText() const;
+    // Whether the canvas-text road may draw a run of the element's characters in one call: no
+    // per-character positions or turns, no small capitals or title case, not vertical, and so
+    // for its text parent; never with opDontAllAtOneText, nor on a path.
+    virtual bool ShouldDrawTextAllAtOnce();
 
     // The current text position (the pen) and the running count of placed characters.
     TPointF GetCurrentTextPosition() const;
@@ -210,6 +214,8 @@ protected:
     TSVGLengths FX, FY, FDX, FDY;
     bool FPreserveSpaces = false;
     bool FAnonymous = false;
+    // The element's decoration outlines of the last layout (also in its shape).
+    std::unique_ptr<TCXPathData> FDecorations;
 };
 
 class TSVGText : public TSVGCustomText
@@ -245,6 +251,7 @@ protected:
         TSVGCustomText *Element;
         QPainterPath Path;
         size_t PlacedBegin, PlacedEnd;
+        bool Decoration;
     };
     // Anchors one chunk whose glyphs' ink on the line is ChunkRect.
     void AlignChunk(std::vector<TPiece> &Pieces, TSVGCustomText *Anchor, const QRectF &ChunkRect,
@@ -348,6 +355,7 @@ public:
 
     TSVGPath *GetPathElement() const;
     bool TakesPlace() override;
+    bool ShouldDrawTextAllAtOnce() override { return false; }
     void UpdatePath();
     // Places the own characters along the path.
     void LayoutOnPath(TSVGTextChunks &Chunks);

@@ -285,6 +285,8 @@ bool TSVGCustomText::LayoutChanged() const
 void TSVGCustomText::ResetTextShapes()
 {
     GetShape()->Clear();
+    if (FDecorations)
+        FDecorations->Clear();
     FShapeCacheChanged = false;
     for (TSVGElement *child : Items())
         if (auto *t = qobject_cast<TSVGCustomText *>(child))
@@ -432,7 +434,7 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             if (k + 1 == chunk.Chars.size() || chunk.Chars[k + 1].Element != E) {
                 if (decoration)
                     decoration->lineTo(owner->GetDecorationPoint(vertical ? pen - offset : pen));
-                pieces.push_back({E, piece, placedBegin, FPlaced.size()});
+                pieces.push_back({E, piece, placedBegin, FPlaced.size(), false});
                 piece = QPainterPath();
                 placedBegin = FPlaced.size();
             }
@@ -443,13 +445,19 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             stroker.setWidth(0.04 * owner->GetFont()->Size());
             stroker.setCapStyle(Qt::FlatCap);
             stroker.setJoinStyle(Qt::MiterJoin);
-            pieces.push_back({owner, stroker.createStroke(line).simplified(), FPlaced.size(), FPlaced.size()});
+            pieces.push_back({owner, stroker.createStroke(line).simplified(), FPlaced.size(), FPlaced.size(), true});
         }
         AlignChunk(pieces, chunk.Anchor ? chunk.Anchor : this, chunkInk, chunkOffset);
         pen = GetCurrentTextPosition();
         for (const TPiece &p : pieces)
-            if (!p.Path.isEmpty())
+            if (!p.Path.isEmpty()) {
                 p.Element->GetShape()->AddPainterPath(p.Path);
+                if (p.Decoration) {
+                    if (!p.Element->FDecorations)
+                        p.Element->FDecorations = std::make_unique<TCXPathData>();
+                    p.Element->FDecorations->AddPainterPath(p.Path);
+                }
+            }
     }
 }
 
@@ -523,19 +531,56 @@ bool TSVGCustomText::DrawPlacedChars(const TMatrix &aMatrix, TCanvas *Canvas)
     const double ascent = SVGGlyphSource()->Ascent(face, reference);
     const double descent = SVGGlyphSource()->Descent(face, reference);
     const double opacity = GetBrush()->Opacity() * GetAbsoluteOpacity();
+    const bool allAtOnce = ShouldDrawTextAllAtOnce();
     bool drawn = false;
-    for (const TSVGPlacedChar &p : root->PlacedChars()) {
-        if (p.Element != this || p.Char == U' ')
+    const std::vector<TSVGPlacedChar> &placed = root->PlacedChars();
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const TSVGPlacedChar &p = placed[i];
+        if (p.Element != this)
+            continue;
+        // A run of the element's characters goes out in one call from its first character's
+        // place, or each character from its own.
+        std::u32string run(1, p.Char);
+        if (allAtOnce)
+            while (i + 1 < placed.size() && placed[i + 1].Element == this && placed[i + 1].Size == p.Size)
+                run.push_back(placed[++i].Char);
+        if (run == U" ")
             continue;
         const double k = p.Size / reference;
         Canvas->SetMatrix(TMatrix::fromScale(k, k) * p.Matrix * aMatrix * saved);
-        const QString text = QString::fromUcs4(&p.Char, 1);
-        const double w = MeasureChar(p.Char, face, reference).width();
+        const QString text = QString::fromStdU32String(run);
+        double w = 0;
+        for (const char32_t c : run)
+            w += MeasureChar(c, face, reference).width();
         Canvas->FillText(TRectF(0, -ascent, 2 * w + reference, ascent + descent), text, false, opacity, {},
                          TTextAlign::Leading, TTextAlign::Leading);
         drawn = true;
     }
+    // Decorations are outlines on this road too.
+    if (FDecorations && !FDecorations->IsEmpty()) {
+        PaintShape(*FDecorations, aMatrix, Canvas);
+        drawn = true;
+    }
     return drawn;
+}
+
+bool TSVGCustomText::ShouldDrawTextAllAtOnce()
+{
+    if (GetOptions().Contains(TSVGOption::opDontAllAtOneText) || FX.Count() > 1 || FY.Count() > 1 || FDX.Count() > 1
+        || FDY.Count() > 1 || !FRotate.empty() || IsVertical(WritingMode())
+        || GlyphOrientationVertical() != TSVGGlyphOrientationVertical::ovAuto)
+        return false;
+    switch (GetFont()->FontVariant()) {
+    case TSVGFontVariant::fvNone:
+    case TSVGFontVariant::fvNormal:
+    case TSVGFontVariant::fvUpperCase:
+    case TSVGFontVariant::fvLowerCase:
+        break;
+    default:
+        return false;
+    }
+    TSVGCustomText *p = GetTextParent();
+    return !p || p->ShouldDrawTextAllAtOnce();
 }
 
 void TSVGCustomText::TextToPath(TCXPathData *Path, const QString &AText, float X, float Y, TSVGTextAlign TextAlign)

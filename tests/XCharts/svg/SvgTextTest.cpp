@@ -4,6 +4,7 @@
 #include "Bitmap.h"
 #include "CXPathData.h"
 #include "Canvas.h"
+#include "RecordingCanvas.h"
 #include "SVGDocument.h"
 #include "SVGGlyphs.h"
 #include "SVGPaint.h"
@@ -272,6 +273,41 @@ TEST_F(SvgText, SmallCapsAndDecorations)
         // One bar under all three characters belongs to the text, none to the tspan.
         EXPECT_NEAR(ink.width(), 18, 1e-3);
         EXPECT_NEAR(InkOf(Find(*d, u"s"_qs)).width(), 4, 1e-3);
+    }
+}
+
+TEST_F(SvgText, TheCanvasTextRoadDrawsRunsInOneCallWhenItMay)
+{
+    struct TCase
+    {
+        const char16_t *Attributes;
+        bool Whole;
+        QStringList Texts;
+    };
+    const TCase cases[] = {
+        {u"x='10'", false, {u"ab c"_qs, u"d"_qs}},
+        {u"x='10 20 30'", false, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}},
+        {u"x='10' rotate='5'", false, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}},
+        {u"x='10'", true, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}},
+    };
+    for (const TCase &c : cases) {
+        auto doc = Load(u"<text y='50' %1 text-decoration='underline'>ab c<tspan>d</tspan></text>"_qs.arg(
+            QString::fromUtf16(c.Attributes)));
+        TSVGOptions options = doc->GetOptions();
+        options.Include(TSVGOption::opUseFillText);
+        if (c.Whole)
+            options.Include(TSVGOption::opDontAllAtOneText);
+        doc->SetOptions(options);
+        TRecordingCanvas canvas(200, 100);
+        canvas.BeginScene();
+        doc->Draw(&canvas, TRectF(0, 0, 200, 100));
+        canvas.EndScene();
+        QStringList texts;
+        for (const TCanvasCall &call : canvas.CallsOf(u"FillText"_qs))
+            texts.append(call.Text);
+        EXPECT_EQ(texts, c.Texts) << QString::fromUtf16(c.Attributes).toStdString() << " " << c.Whole;
+        // The underline is painted on this road too, under all four characters.
+        EXPECT_EQ(canvas.CallsOf(u"FillShape"_qs).size(), 1u);
     }
 }
 
