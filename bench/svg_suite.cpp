@@ -2,7 +2,8 @@
 // from bytes in memory by ours and by librsvg (its C API on a cairo image surface of the
 // reference's size, the same fonts), alternating the renderers case by case over three rounds.
 // Both are scored with the suite's measure (the text measure in the text folders, whose own
-// figures text_pass_ratio and text_ratio come first). Prints per folder both pass counts and times, then
+// figures text_pass_ratio and text_ratio come first, after paint_pass_ratio and paint_ratio of
+// the paint-server, marker and image folders). Prints per folder both pass counts and times, then
 // pass_ratio=<our passes / librsvg's> and last ratio=<our cases per second / librsvg's>.
 // glib names a member "signals", which Qt defines: librsvg goes first.
 #include <librsvg/rsvg.h>
@@ -22,6 +23,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -34,6 +36,11 @@ const char *const kFolders[] = {
     "painting/stroke-miterlimit", "painting/stroke-dasharray", "painting/stroke-dashoffset", "painting/color",
     "painting/opacity", "painting/visibility", "painting/display", "painting/overflow", "structure/g",
     "structure/defs", "structure/transform", "structure/svg", "structure/style", "structure/style-attribute"};
+
+// The paint servers, markers and images, with figures of their own as well.
+const char *const kPaintFolders[] = {"paint-servers/linearGradient", "paint-servers/radialGradient",
+                                     "paint-servers/stop", "paint-servers/pattern", "painting/marker",
+                                     "structure/image"};
 
 // Held to the text measure.
 const char *const kTextFolders[] = {
@@ -180,6 +187,7 @@ int main(int argc, char **argv)
                 states.insert(parts[0], parts[1]);
         }
     std::vector<const char *> folders(std::begin(kFolders), std::end(kFolders));
+    folders.insert(folders.end(), std::begin(kPaintFolders), std::end(kPaintFolders));
     folders.insert(folders.end(), std::begin(kTextFolders), std::end(kTextFolders));
     std::vector<TCase> cases;
     for (const char *folder : folders) {
@@ -213,8 +221,8 @@ int main(int argc, char **argv)
             }
         }
 
-    int ourPasses = 0, theirPasses = 0, ourTextPasses = 0, theirTextPasses = 0;
-    double ourTime = 0, theirTime = 0, ourTextTime = 0, theirTextTime = 0;
+    int ourPasses = 0, theirPasses = 0, ourTextPasses = 0, theirTextPasses = 0, ourPaintPasses = 0, theirPaintPasses = 0;
+    double ourTime = 0, theirTime = 0, ourTextTime = 0, theirTextTime = 0, ourPaintTime = 0, theirPaintTime = 0;
     for (const char *folder : folders) {
         int n = 0, op = 0, tp = 0;
         double ot = 0, tt = 0;
@@ -233,6 +241,14 @@ int main(int argc, char **argv)
         theirPasses += tp;
         ourTime += ot;
         theirTime += tt;
+        if (std::find_if(std::begin(kPaintFolders), std::end(kPaintFolders),
+                         [&](const char *f) { return qstrcmp(f, folder) == 0; })
+            != std::end(kPaintFolders)) {
+            ourPaintPasses += op;
+            theirPaintPasses += tp;
+            ourPaintTime += ot;
+            theirPaintTime += tt;
+        }
         if (QLatin1String(folder).startsWith(QLatin1String("text/"))) {
             ourTextPasses += op;
             theirTextPasses += tp;
@@ -240,6 +256,8 @@ int main(int argc, char **argv)
             theirTextTime += tt;
         }
     }
+    std::printf("paint_pass_ratio=%.3f\n", theirPaintPasses ? double(ourPaintPasses) / theirPaintPasses : 0.0);
+    std::printf("paint_ratio=%.3f\n", ourPaintTime > 0 ? theirPaintTime / ourPaintTime : 0.0);
     std::printf("text_pass_ratio=%.3f\n", theirTextPasses ? double(ourTextPasses) / theirTextPasses : 0.0);
     std::printf("text_ratio=%.3f\n", ourTextTime > 0 ? theirTextTime / ourTextTime : 0.0);
     const double runs = 3.0 * double(cases.size());

@@ -189,12 +189,13 @@ bool TSVGImage::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF 
     if (!Overflow())
         Canvas->IntersectClipRect(box);
     const TRectF d = GetImageRect(box);
-    if (FPicture) {
+    const double opacity = GetBrush()->Opacity() * GetAbsoluteOpacity();
+    // An opaque SVG picture is drawn as vectors; a translucent one through its bitmap.
+    if (FPicture && opacity >= 1) {
         FPicture->Draw(Canvas, d);
         return true;
     }
-    Canvas->DrawBitmap(*FBitmap, TRectF(0, 0, FBitmap->Width(), FBitmap->Height()), d,
-                       GetBrush()->Opacity() * GetAbsoluteOpacity());
+    Canvas->DrawBitmap(*FBitmap, TRectF(0, 0, FBitmap->Width(), FBitmap->Height()), d, opacity);
     return true;
 }
 
