@@ -140,6 +140,14 @@ TEST(SvgMarker, DrawnAtTheVerticesAndWrittenBack)
     EXPECT_EQ(qAlpha(image.pixel(50, 50)), 0);
     EXPECT_GT(qRed(image.pixel(22, 82)), 100);
 
+    // Markers of a stroke 0.05 wide are drawn for a stroke of 0.1: a 10 x 10 marker becomes one
+    // unit, ten pixels under the scale.
+    auto thin = Load(u"<marker id='m' markerWidth='10' markerHeight='10'><rect width='10' height='10' fill='blue'/></marker>"
+                     "<g transform='scale(10)'><path d='M1 1 L5 1' stroke='black' stroke-width='0.05' marker-start='url(#m)'/></g>"_qs);
+    const QImage scaled = Render(*thin, 100, 100);
+    EXPECT_EQ(scaled.pixel(18, 18), 0xFF0000FFu);
+    EXPECT_EQ(qAlpha(scaled.pixel(22, 22)), 0);
+
     auto again = std::make_unique<TSVGDocument>();
     again->LoadFromText(doc->SaveToText());
     auto *m = Find<TSVGMarker>(*again, u"m"_qs);
@@ -273,4 +281,28 @@ TEST(SvgDocumentLists, GradientsMarkersAndPatternsComeFromTheIdTable)
     ASSERT_EQ(doc->Patterns().size(), 1);
     delete Find<TSVGPattern>(*doc, u"p"_qs);
     EXPECT_TRUE(doc->Patterns().isEmpty());
+}
+
+// The binary form carries gradients, stops, markers and patterns: the picture drawn after a round
+// trip is the same.
+TEST(SvgDocumentLists, PaintServersAndMarkersSurviveTheBinaryForm)
+{
+    auto doc = Load(u"<linearGradient id='g' x1='0.2' spreadMethod='reflect' gradientTransform='rotate(15)'>"
+                    "<stop offset='0.1' stop-color='red'/><stop offset='0.6' stop-color='blue' stop-opacity='0.5'/></linearGradient>"
+                    "<radialGradient id='r' cx='0.3' fx='0.2' r='0.4'><stop stop-color='lime'/><stop offset='1' stop-color='navy'/></radialGradient>"
+                    "<pattern id='p' patternUnits='userSpaceOnUse' width='12' height='8' patternTransform='translate(3 1)'>"
+                    "<rect width='6' height='4' fill='url(#r)'/></pattern>"
+                    "<marker id='m' markerWidth='3' markerHeight='3' refX='5' refY='5' orient='auto' viewBox='0 0 10 10'>"
+                    "<path d='M0 0 L10 5 L0 10 Z' fill='purple'/></marker>"
+                    "<rect x='5' y='5' width='40' height='30' fill='url(#g)' stroke='url(#r)' stroke-width='3'/>"
+                    "<rect x='55' y='5' width='40' height='30' fill='url(#p)'/>"
+                    "<path d='M10 60 L50 70 L90 55' stroke='black' stroke-width='2' fill='none' marker-start='url(#m)' "
+                    "marker-mid='url(#m)' marker-end='url(#m)'/>"_qs);
+    TSVGDocument again;
+    again.SetOptions(SVGOptionsOf(SVGSceneOptions));
+    again.LoadFromBinary(doc->SaveToBinary());
+    const QImage before = Render(*doc, 100, 100);
+    EXPECT_GT(qAlpha(before.pixel(20, 20)), 0);
+    EXPECT_GT(qAlpha(before.pixel(56, 10)), 0);
+    EXPECT_EQ(Render(again, 100, 100), before);
 }
