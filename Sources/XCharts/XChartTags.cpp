@@ -215,7 +215,7 @@ TXPieChartTag::TXPieChartTag(TComponent *AOwner) : TXCustomChartTag(AOwner, std:
 {
     if (!IsDesignerProgram())
         return;
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TCXChartValue *TXPieChartTag::AppendSample(TCXChartValues *Values, int N)
@@ -232,7 +232,7 @@ TXBarChartTag::TXBarChartTag(TComponent *AOwner) : TXCustomChartTag(AOwner, std:
 {
     if (!IsDesignerProgram())
         return;
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TCXChartValue *TXBarChartTag::AppendSample(TCXChartValues *Values, int N)
@@ -257,7 +257,7 @@ TXPathChartTag::TXPathChartTag(TComponent *AOwner) : TXCustomChartTag(AOwner, st
 {
     if (!IsDesignerProgram())
         return;
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TCXChartValue *TXPathChartTag::AppendSample(TCXChartValues *Values, int N)

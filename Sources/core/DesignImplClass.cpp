@@ -44,8 +44,39 @@ TDesignImplClass::TDesignImplClass(TFmxObject *AOwner)
         throw Exception(QStringLiteral(" DesigImplementClass No Owner"));
     FOwner = AOwner;
     IOwner = GetDesignInterface(AOwner);
-    FInvisiblePePropertyes = std::make_unique<TStringList>();
-    FFastPropertyes = std::make_unique<TStringList>();
+}
+
+namespace {
+
+TStringList *MadeList(std::unique_ptr<TStringList> &List, QStringList &Waiting)
+{
+    if (!List) {
+        List = std::make_unique<TStringList>();
+        for (const QString &Name : std::as_const(Waiting))
+            List->Add(Name);
+        Waiting.clear();
+    }
+    return List.get();
+}
+
+} // namespace
+
+TStringList *TDesignImplClass::IDGetFastPropertyes()
+{
+    return MadeList(FFastPropertyes, FFastWaiting);
+}
+
+TStringList *TDesignImplClass::IDGetInvisiblePePropertyes()
+{
+    return MadeList(FInvisiblePePropertyes, FInvisibleWaiting);
+}
+
+void TDesignImplClass::AddFastProperty(const QString &PropertyName)
+{
+    if (FFastPropertyes)
+        FFastPropertyes->Add(PropertyName);
+    else
+        FFastWaiting.append(PropertyName);
 }
 
 TDesignImplClass::~TDesignImplClass()
@@ -151,6 +182,13 @@ QString TDesignImplClass::IRGetCommandName()
 
 void TDesignImplClass::SetInvisiblePeProperty(const QString &PropertyName)
 {
+    if (!FInvisiblePePropertyes) {
+        if (FInvisibleWaiting.contains(PropertyName))
+            return;
+        FInvisibleWaiting.append(PropertyName);
+        FNeedRebuildProprety = true;
+        return;
+    }
     for (int i = 0; i < FInvisiblePePropertyes->Count(); ++i)
         if (FInvisiblePePropertyes->Strings(i) == PropertyName)
             return;
@@ -160,6 +198,11 @@ void TDesignImplClass::SetInvisiblePeProperty(const QString &PropertyName)
 
 void TDesignImplClass::SetVisiblePeProperty(const QString &PropertyName)
 {
+    if (!FInvisiblePePropertyes) {
+        if (FInvisibleWaiting.removeOne(PropertyName))
+            FNeedRebuildProprety = true;
+        return;
+    }
     for (int i = 0; i < FInvisiblePePropertyes->Count(); ++i) {
         if (FInvisiblePePropertyes->Strings(i) == PropertyName) {
             FInvisiblePePropertyes->Delete(i);

@@ -35,8 +35,10 @@ public:
     void IDAfterChildExclude() override {}
     void IDAfterChangeParent() override {}
     bool IDClickPropertyButton(const QString &Value) override;
-    TStringList *IDGetFastPropertyes() override { return FFastPropertyes.get(); }
-    TStringList *IDGetInvisiblePePropertyes() override { return FInvisiblePePropertyes.get(); }
+    // The two lists are made when first asked for; until then the names given to AddFastProperty
+    // and SetInvisiblePeProperty wait in plain lists (most objects never meet an inspector).
+    TStringList *IDGetFastPropertyes() override;
+    TStringList *IDGetInvisiblePePropertyes() override;
     TXClassTypes IDGetClassType() override { return {TXClassType::ctComponent}; }
     TPelmarkTypes IDGetDesignType() override { return {}; }
     int IDGetMaxCountInParent() override { return 0; }
@@ -93,6 +95,8 @@ public:
     // flag only when the list changed.
     void SetInvisiblePeProperty(const QString &PropertyName);
     void SetVisiblePeProperty(const QString &PropertyName);
+    // Appends PropertyName to the quick properties, as IDGetFastPropertyes()->Add would.
+    void AddFastProperty(const QString &PropertyName);
     // Which link points Value shows at design time: PoIO for an object without the design
     // interface or with both dtValueIn and dtValueOut, PoI, PoO, or PoN.
     static TXPointIO GetPointIO(const QObject *Value);
@@ -132,6 +136,8 @@ private:
     TControl *FIconDeferredOn = nullptr;
     std::unique_ptr<TStringList> FInvisiblePePropertyes;
     std::unique_ptr<TStringList> FFastPropertyes;
+    QStringList FInvisibleWaiting;
+    QStringList FFastWaiting;
     TXLinkList FLinkToValueObjects;
     QSizeF FMinSize{-1, -1};
 };

@@ -24,10 +24,8 @@ TXAlarm::TXAlarm(TComponent *AOwner) : TRectangle(AOwner), FDsignImplObject(new 
     SetHeight(30);
     SetTabStop(false);
     Padding()->SetLeft(10);
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes()) {
-        Fast->Add(QStringLiteral("Value"));
-        Fast->Add(QStringLiteral("Text"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Text"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Text"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();

@@ -90,7 +90,7 @@ TXAlarmLabel::TXAlarmLabel(TComponent *AOwner) : TAlarmLabel(AOwner), FDsignImpl
     SetWordWrap(false);
     Fill()->SetKind(TBrushKind::None);
     Stroke()->SetKind(TBrushKind::None);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TXAlarmLabel::~TXAlarmLabel()

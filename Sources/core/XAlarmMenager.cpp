@@ -19,7 +19,7 @@ TXAlarmMenager::TXAlarmMenager(TComponent *AOwner)
     connect(FFill, &TBrush::Changed, this, [this] { ApplyLook(); });
     connect(FStroke, &TStrokeBrush::Changed, this, [this] { ApplyLook(); });
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Resource"));
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Active"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Active"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 

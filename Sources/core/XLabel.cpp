@@ -15,7 +15,7 @@ TXLabel::TXLabel(TComponent *AOwner)
     SetTabStop(false);
     SetHitTest(true);
     connect(FFont, &TFont::Changed, this, [this] { Repaint(); });
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TXLabel::~TXLabel()

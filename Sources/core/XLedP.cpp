@@ -31,7 +31,7 @@ TXLedP::TXLedP(TComponent *AOwner) : TPath(AOwner)
     ApplyLook();
     FDsignImplObject = new TDesignImplClass(this);
     FDsignImplObject->SetMinSize({20, 20});
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Data"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }

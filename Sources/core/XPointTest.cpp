@@ -20,7 +20,7 @@ TXPoint::TXPoint(TComponent *AOwner) : TShape(AOwner), FDsignImplObject(new TDes
     SetSize(10, 10);
     SetTabStop(false);
     SetHitTest(true);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Position"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Position"));
     Fill()->SetRadialGradient(0xFFFFFFFF, 0xFFD2691E, 1, 1, 0.3, 0.3);
 }
 

@@ -35,7 +35,7 @@ TXPropertyObs::TXPropertyObs(TComponent *AOwner)
       FDsignImplObject(new TDesignImplClass(this))
 {
     InitValueIcon(this, FDsignImplObject);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }

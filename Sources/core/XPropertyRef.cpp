@@ -34,7 +34,7 @@ TRttiProperty ResolveReferencedProperty(QObject *Root, const QString &Path, QPoi
 TXPropertyRef::TXPropertyRef(TComponent *AOwner) : TXFixedBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     InitValueIcon(this, FDsignImplObject);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }

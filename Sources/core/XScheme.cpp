@@ -59,7 +59,7 @@ TXScheme::TXScheme(TComponent *AOwner)
     FObserverTimer->OnTimer = [this](TTimer *) { ObserverTick(); };
     if (ProgramMode() == TProgramMode::pmDesigner) {
         for (const char *Name : {"Result", "Param1", "Param2", "Param3"})
-            FDsignImplObject->IDGetFastPropertyes()->Add(QString::fromLatin1(Name));
+            FDsignImplObject->AddFastProperty(QString::fromLatin1(Name));
         FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("RunWinPosition"));
         FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Script"));
         FDsignImplObject->IDClearNeedRebuildProperty();

@@ -223,7 +223,7 @@ TRectF TXBaseStorageContiner::PaintBoundsRect() const
 TXStorage::TXStorage(TComponent *AOwner) : TXBaseStorageContiner(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     FDsignImplObject->SetMinSize({MinMaxWidth, MinMaxHeight});
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Text"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Text"));
     FDsignImplObject->IRSetIcon(this);
 }
 

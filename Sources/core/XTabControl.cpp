@@ -27,7 +27,7 @@ TXTabItem::TXTabItem(TComponent *AOwner)
     SetSize(50, 19);
     SetTabStop(false);
     connect(FFill, &TBrush::Changed, this, [this] { ApplyFill(); });
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Text"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Text"));
 }
 
 TXTabItem::~TXTabItem()
@@ -107,7 +107,7 @@ TXTabControl::TXTabControl(TComponent *AOwner)
     connect(FFill, &TBrush::Changed, this, [this] { ApplyBackground(); });
     connect(FStroke, &TBrush::Changed, this, [this] { ApplyBackground(); });
     FDsignImplObject->SetMinSize({80, 80});
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TXTabControl::~TXTabControl()

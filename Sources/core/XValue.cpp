@@ -28,7 +28,7 @@ TXValue::TXValue(TComponent *AOwner) : TXFixedBase(AOwner), FDsignImplObject(new
 {
     InitValueIcon(this, FDsignImplObject);
     SetTabStop(false);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TXValue::~TXValue()
@@ -140,7 +140,7 @@ void TXLinkToValue::AfterPaint()
 TXObjectRef::TXObjectRef(TComponent *AOwner) : TXFixedBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     InitValueIcon(this, FDsignImplObject);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }

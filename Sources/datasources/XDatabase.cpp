@@ -60,8 +60,7 @@ TXDatabase::TXDatabase(TComponent *AOwner)
     }
     FConnectionParams->OnChange = [this](TStringList *) { ProtectPassword(); };
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("AutoConnect"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("AutoConnect"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 
@@ -321,8 +320,7 @@ TXQuery::TXQuery(TComponent *AOwner) : TXDbComunicator(AOwner), FDsignImplObject
     AddParamButton()->SetVisible(true);
     AddParamButton()->OnClick = [this](TControl *) { AddNewParam(); };
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("SQL"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("SQL"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 
@@ -578,8 +576,7 @@ TXDbParam::TXDbParam(TComponent *AOwner) : TXTagBase(AOwner), FDsignImplObject(n
     SetSize(20, 20);
     SetTabStop(false);
     SetHitTest(true);
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->IRSetIcon(this);
     FDsignImplObject->IDClearNeedRebuildProperty();
 }

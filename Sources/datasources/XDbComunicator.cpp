@@ -374,8 +374,7 @@ TXDbTag::TXDbTag(TComponent *AOwner) : TXTagBase(AOwner), FDsignImplObject(new T
 {
     SetSize(20, 20);
     SetHitTest(true);
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IRSetIcon(this);
     FDsignImplObject->IDClearNeedRebuildProperty();

@@ -14,8 +14,7 @@ TXRTag::TXRTag(TComponent *AOwner) : TXCommTagBase(AOwner), FDsignImplObject(new
 {
     SetSize(20, 20);
     SetHitTest(true);
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
     FDsignImplObject->IRSetIcon(this);

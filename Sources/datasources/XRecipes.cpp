@@ -43,10 +43,8 @@ TXRecipes::TXRecipes(TComponent *AOwner) : TXBaseTagContiner(AOwner), FDsignImpl
     SetYRadius(8);
     Fill()->SetLinearGradient(0xFFF5F5F5, 0xFFB8860B, 1, 1, 0, 1, 0, 0);
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes()) {
-        Fast->Add(QStringLiteral("FilePath"));
-        Fast->Add(QStringLiteral("FileName"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("FilePath"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("FileName"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 

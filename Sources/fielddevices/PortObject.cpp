@@ -14,7 +14,7 @@ TXPortObject::TXPortObject(TComponent *AOwner, bool AutoConnect, bool CountError
       FCountErrors(CountErrors)
 {
     FDsignImplObject->DeferIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->IDGetInvisiblePePropertyes()->Add(QStringLiteral("Value"));
 }
 

@@ -42,8 +42,8 @@ TXModBusRTUraw::TXModBusRTUraw(TComponent *AOwner)
 {
     SetReadTagCount(100);
     FDsignImplObject->DeferIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("ComFaults"));
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("ComFaults"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->IDGetInvisiblePePropertyes()->Add(QStringLiteral("ComFaults"));
 }
 

@@ -127,8 +127,7 @@ TXPlcMTag::TXPlcMTag(TComponent *AOwner)
 {
     SetDelay(100);
     SetHitTest(true);
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
     FDsignImplObject->DeferIcon(this);

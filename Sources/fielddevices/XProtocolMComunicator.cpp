@@ -102,8 +102,7 @@ TXProtocolMComunicator::TXProtocolMComunicator(TComponent *AOwner)
     Fill()->SetLinearGradient(0xFFF5F5F5, 0xFFCD9E32, 1, 1, 0, 1, 0, 0);
     SetFormatTagClassName(QStringLiteral("TXPlcMTag"));
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("ComFaults"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("ComFaults"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("ComFaults"));
     FDsignImplObject->IDClearNeedRebuildProperty();
     // Operators never see a communicator.

@@ -6,7 +6,7 @@ void TXGraphicsDesign::InitDesign(TFmxObject *Owner, const QStringList &Quick, c
 {
     FDsignImplObject = std::make_unique<TDesignImplClass>(Owner);
     for (const QString &name : Quick)
-        FDsignImplObject->IDGetFastPropertyes()->Add(name);
+        FDsignImplObject->AddFastProperty(name);
     for (const QString &name : Hidden)
         FDsignImplObject->SetInvisiblePeProperty(name);
     FDsignImplObject->IDClearNeedRebuildProperty();

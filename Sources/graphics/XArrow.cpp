@@ -214,7 +214,7 @@ TXInPoint::TXInPoint(TComponent *AOwner) : TXPoint(AOwner)
 {
     FDsignImplObject = std::make_unique<TDesignImplClass>(this);
     for (const char *name : {"Fill", "Stroke", "Position"})
-        FDsignImplObject->IDGetFastPropertyes()->Add(QString::fromLatin1(name));
+        FDsignImplObject->AddFastProperty(QString::fromLatin1(name));
     SetHitTest(true);
     Fill()->SetRadialGradient(0xFFFFFFFF, 0xFF008000, 0.3, 0.3, 0.3, 0.3);
 }

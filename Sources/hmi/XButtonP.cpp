@@ -16,12 +16,10 @@ TXButtonP::TXButtonP(TComponent *AOwner)
     SetCanFocus(true);
     connect(FFont, &TFont::Changed, this, [this] { Repaint(); });
     FDsignImplObject = new TDesignImplClass(this);
-    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
-        fast->Add(QStringLiteral("Value"));
-        fast->Add(QStringLiteral("Text"));
-        fast->Add(QStringLiteral("Enabled"));
-        fast->Add(QStringLiteral("DisableClick"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Text"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Enabled"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("DisableClick"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
     ApplyShape();

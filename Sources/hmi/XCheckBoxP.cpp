@@ -19,7 +19,7 @@ TXCheckBoxP::TXCheckBoxP(TComponent *AOwner) : TPath(AOwner), FSelectStroke(Crea
     FOffValue = QStringLiteral("False");
     ApplyLook();
     FDsignImplObject = new TDesignImplClass(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Data"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Resource"));
     FDsignImplObject->IDClearNeedRebuildProperty();

@@ -52,8 +52,7 @@ TXDigitalN::TXDigitalN(TComponent *AOwner) : TRectangle(AOwner), FDsignImplObjec
 
     FDsignImplObject = new TDesignImplClass(this);
     FDsignImplObject->SetMinSize({30, 20});
-    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes())
-        fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Resource"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }

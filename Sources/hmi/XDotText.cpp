@@ -7,11 +7,9 @@
 
 TXDotText::TXDotText(TComponent *AOwner) : TDotTextBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
-    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
-        fast->Add(QStringLiteral("Value"));
-        fast->Add(QStringLiteral("Delay"));
-        fast->Add(QStringLiteral("AutoScroll"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Delay"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("AutoScroll"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 

@@ -49,10 +49,8 @@ TXDumpList::TXDumpList(TComponent *AOwner) : TXListLook(AOwner), FQueue(std::mak
     SetSize(200, 100);
     if (TGlobalDataModule *module = GlobalDataModule())
         SetImages(module->xImageList());
-    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
-        fast->Add(QStringLiteral("Value"));
-        fast->Add(QStringLiteral("Active"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Active"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
 }
 

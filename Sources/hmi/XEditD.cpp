@@ -8,8 +8,7 @@
 
 TXEditD::TXEditD(TComponent *AOwner) : TXEditBase(AOwner), FOldValue(Date())
 {
-    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes())
-        fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     SetDateFormatType(TXDateFormatType::dfShort);
 }
 

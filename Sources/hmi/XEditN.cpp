@@ -17,11 +17,9 @@ TXEditN::TXEditN(TComponent *AOwner) : TXEditBase(AOwner)
     SetKeyboardType(TVirtualKeyboardType::NumberPad);
     FMaxErrorBlinkHint = TBlinkHint::CreateMaxError(this, TBlinkHint::WarningColor, TBlinkHint::WarningTimeOut);
     FMaxErrorBlinkHint->SetStored(false);
-    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
-        fast->Add(QStringLiteral("Value"));
-        fast->Add(QStringLiteral("ValueMax"));
-        fast->Add(QStringLiteral("ValueMin"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("ValueMax"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("ValueMin"));
     ApplyNumber(0);
 }
 

@@ -8,8 +8,7 @@ TXEditS::TXEditS(TComponent *AOwner) : TXEditBase(AOwner)
     Caret()->SetColor(0xFF808080);
     Caret()->SetWidth(3);
     FCommitKeysToEdit = true;
-    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes())
-        fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 QVariant TXEditS::Value()

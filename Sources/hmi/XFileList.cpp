@@ -22,11 +22,9 @@ TXFileList::TXFileList(TComponent *AOwner) : TXListLook(AOwner)
     SetCanFocus(true);
     if (TGlobalDataModule *module = GlobalDataModule())
         SetImages(module->xImageList());
-    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
-        fast->Add(QStringLiteral("FileName"));
-        fast->Add(QStringLiteral("FilePath"));
-        fast->Add(QStringLiteral("Value"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("FileName"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("FilePath"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 QVariant TXFileList::Value() const

@@ -31,11 +31,9 @@ TXGaugeC::TXGaugeC(TComponent *AOwner)
 
     FDsignImplObject = new TDesignImplClass(this);
     FDsignImplObject->SetMinSize({40, 40});
-    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
-        fast->Add(QStringLiteral("Value"));
-        fast->Add(QStringLiteral("ValueMax"));
-        fast->Add(QStringLiteral("ValueMin"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("ValueMax"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("ValueMin"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Resource"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 

@@ -39,10 +39,8 @@ TXTextLogger::TXTextLogger(TComponent *AOwner)
     SetEnabled(true);
     FDsignImplObject->DeferIcon(this);
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
-    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
-        fast->Add(QStringLiteral("Value"));
-        fast->Add(QStringLiteral("FileName"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("FileName"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 

@@ -43,11 +43,9 @@ TXTrackBar::TXTrackBar(TComponent *AOwner)
 
     FDsignImplObject = new TDesignImplClass(this);
     FDsignImplObject->SetMinSize({100, 25});
-    if (TStringList *fast = FDsignImplObject->IDGetFastPropertyes()) {
-        fast->Add(QStringLiteral("Value"));
-        fast->Add(QStringLiteral("ValueMax"));
-        fast->Add(QStringLiteral("ValueMin"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("ValueMax"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("ValueMin"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 
     connect(FFill, &TBrush::Changed, this, [this] { ApplyTrackLook(); });

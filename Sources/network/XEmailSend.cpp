@@ -15,7 +15,7 @@ TXEmailSend::TXEmailSend(TComponent *AOwner)
       FSmtpPassword(ProtectCredential(QStringLiteral("*")))
 {
     FDsignImplObject->IRSetIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }

@@ -7,7 +7,7 @@
 TXHParam::TXHParam(TComponent *AOwner) : TXTagBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     FDsignImplObject->IRSetIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TXHParam::~TXHParam()

@@ -53,7 +53,7 @@ TXHTTPApiMethod::TXHTTPApiMethod(TComponent *AOwner)
     AddParamButton()->OnClick = [this](TControl *) { AddParam(); };
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     FDsignImplObject->IRSetIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 

@@ -33,8 +33,8 @@ TXHTTPClient::TXHTTPClient(TComponent *AOwner)
     SetFormatTagClassName(QStringLiteral("TXHTTPCParam"));
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     FDsignImplObject->IRSetIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("IsRun"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("IsRun"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 
@@ -346,7 +346,7 @@ TXHTTPCParam::TXHTTPCParam(TComponent *AOwner)
     : TXTagBase(AOwner), FDsignImplObject(std::make_unique<TDesignImplClass>(this))
 {
     FDsignImplObject->IRSetIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TXHTTPCParam::~TXHTTPCParam() = default;

@@ -21,8 +21,7 @@ TXJTServer::TXJTServer(TComponent *AOwner) : TXProtocolJTComunicator(AOwner)
     WizardButton()->SetVisible(true);
     WizardButton()->OnClick = [this](TControl *) { RunWizard(); };
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->IRSetIcon(this);
 }
 

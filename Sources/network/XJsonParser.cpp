@@ -62,8 +62,7 @@ TXJsonParser::TXJsonParser(TComponent *AOwner) : TXBaseTagContiner(AOwner), FDsi
     AddTagButton()->SetVisible(true);
     AddTagButton()->OnClick = [this](TControl *) { AddNewTag(); };
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 
@@ -463,8 +462,7 @@ TXJPTag::TXJPTag(TComponent *AOwner) : TXTagBase(AOwner), FDsignImplObject(new T
     SetSize(20, 20);
     SetTabStop(false);
     SetHitTest(true);
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IRSetIcon(this);
     ShowTypeProperties();

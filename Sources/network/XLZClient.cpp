@@ -31,10 +31,8 @@ TXLZClient::TXLZClient(TComponent *AOwner) : TXProtocolLZComunicator(AOwner)
     // WhiteSmoke at the top, gold-brown at the bottom.
     Fill()->SetLinearGradient(0xFFF5F5F5, 0xFFCD9E32, 1, 1, 0, 1, 0, 0);
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes()) {
-        Fast->Add(QStringLiteral("Value"));
-        Fast->Add(QStringLiteral("AutoStart"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("AutoStart"));
     FDsignImplObject->IRSetIcon(this);
 }
 

@@ -7,8 +7,7 @@
 TXMqttTag::TXMqttTag(TComponent *AOwner) : TXCommTagBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     SetHitTest(true);
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
     FDsignImplObject->IRSetIcon(this);

@@ -22,8 +22,7 @@ TXPollTag::TXPollTag(TComponent *AOwner) : TXCommTagBase(AOwner), FDsignImplObje
 {
     SetSize(20, 20);
     SetHitTest(true);
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes())
-        Fast->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     // rtAlways does not use Delay.
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Delay"));

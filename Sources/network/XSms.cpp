@@ -13,7 +13,7 @@ TXSms::TXSms(TComponent *AOwner)
     FTimer->SetInterval(2000);
     FTimer->SetEnabled(false);
     FDsignImplObject->IRSetIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }

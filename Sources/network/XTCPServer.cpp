@@ -54,8 +54,8 @@ TXTCPServer::TXTCPServer(TComponent *AOwner)
     FormatButton()->SetVisible(false);
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     FDsignImplObject->IRSetIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("AutoStart"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("AutoStart"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
@@ -286,7 +286,7 @@ TXTCPServerMethod::TXTCPServerMethod(TComponent *AOwner)
     AddParamButton()->OnClick = [this](TControl *) { AddParam(); };
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     FDsignImplObject->IRSetIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 

@@ -11,7 +11,7 @@ TXTcpTextObject::TXTcpTextObject(TComponent *AOwner)
     : TXFixedBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     FDsignImplObject->IRSetIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
     FDsignImplObject->SetInvisiblePeProperty(QStringLiteral("Value"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }

@@ -132,8 +132,8 @@ bool FileMaskMatches(const QString &Mask, const QString &FileName)
 TXUserMenager::TXUserMenager(TComponent *AOwner) : TXBaseTagContiner(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     SetManagerLook(this, FDsignImplObject);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("UserPassword"));
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("UserName"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("UserPassword"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("UserName"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 
@@ -543,7 +543,7 @@ void TXUserGroup::AfterPaint()
 TXUserAccessItem::TXUserAccessItem(TComponent *AOwner) : TXTagBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     FDsignImplObject->IRSetIcon(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TXUserAccessItem::~TXUserAccessItem()

@@ -25,7 +25,7 @@ TXReportBarcode2D::TXReportBarcode2D(TComponent *AOwner)
     UpdateQRCode();
     SetSize(50, 50);
     FDsignImplObject = std::make_unique<TDesignImplClass>(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TXReportBarcode2D::~TXReportBarcode2D() = default;

@@ -16,7 +16,7 @@ TXReportCell::TXReportCell(TComponent *AOwner) : TReportBaseFrame(AOwner), FFont
     QObject::connect(FFont, &TFont::Changed, this, [this] { Repaint(); });
     SetHeight(20);
     FDsignImplObject = std::make_unique<TDesignImplClass>(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Value"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
 }
 
 TXReportCell::~TXReportCell() = default;

@@ -23,7 +23,7 @@ TXReportPage::TXReportPage(TComponent *AOwner)
     FPaperMargins->SetBounds(1, 1, 1, 1);
     FPaperMargins->SetOnChanged([this] { UpdatePadding(); });
     FDsignImplObject = std::make_unique<TDesignImplClass>(this);
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("PageNo"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("PageNo"));
 }
 
 TXReportPage::~TXReportPage()

@@ -12,7 +12,7 @@ TXReportView::TXReportView(TComponent *AOwner) : TRectangle(AOwner)
     FDsignImplObject = std::make_unique<TDesignImplClass>(this);
     FDsignImplObject->DeferIcon(this);
     FDsignImplObject->SetMinSize(QSizeF(100, 100));
-    FDsignImplObject->IDGetFastPropertyes()->Add(QStringLiteral("Text"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Text"));
 }
 
 TXReportView::~TXReportView() = default;

@@ -21,11 +21,9 @@ TXfReport::TXfReport(TComponent *AOwner) : TXBaseTagContiner(AOwner), FReport(Cr
     FDsignImplObject = std::make_unique<TDesignImplClass>(this);
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     FDsignImplObject->DeferIcon(this);
-    if (TStringList *Fast = FDsignImplObject->IDGetFastPropertyes()) {
-        Fast->Add(QStringLiteral("Where"));
-        Fast->Add(QStringLiteral("Result"));
-        Fast->Add(QStringLiteral("FileName"));
-    }
+    FDsignImplObject->AddFastProperty(QStringLiteral("Where"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("Result"));
+    FDsignImplObject->AddFastProperty(QStringLiteral("FileName"));
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
 

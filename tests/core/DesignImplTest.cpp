@@ -58,6 +58,29 @@ TEST(DesignImpl, HiddenPropertiesAndTheRebuildFlag)
     EXPECT_EQ(obj.IDGetInvisiblePePropertyes()->Count(), 0);
 }
 
+// The names given before anyone asks for the lists are there, in order and once, when asked.
+TEST(DesignImpl, PropertyListsKeepWhatWasGivenBeforeTheyWereAskedFor)
+{
+    TTestDesignControl obj;
+    TDesignImplClass *impl = obj.IDGetDesignImplementObject();
+    impl->SetInvisiblePeProperty(QStringLiteral("Value"));
+    impl->SetInvisiblePeProperty(QStringLiteral("Delay"));
+    impl->SetInvisiblePeProperty(QStringLiteral("Value"));
+    impl->SetVisiblePeProperty(QStringLiteral("Delay"));
+    EXPECT_TRUE(obj.IDGetNeedRebuildProperty());
+    obj.IDClearNeedRebuildProperty();
+    impl->SetVisiblePeProperty(QStringLiteral("Delay"));
+    EXPECT_FALSE(obj.IDGetNeedRebuildProperty()) << "showing a shown property changes nothing";
+    impl->AddFastProperty(QStringLiteral("Value"));
+    impl->AddFastProperty(QStringLiteral("ValueMax"));
+    EXPECT_EQ(obj.IDGetInvisiblePePropertyes()->Text(), QStringLiteral("Value\n"));
+    EXPECT_EQ(obj.IDGetFastPropertyes()->Text(), QStringLiteral("Value\nValueMax\n"));
+    impl->AddFastProperty(QStringLiteral("ValueMin"));
+    impl->SetInvisiblePeProperty(QStringLiteral("Delay"));
+    EXPECT_EQ(obj.IDGetFastPropertyes()->Text(), QStringLiteral("Value\nValueMax\nValueMin\n"));
+    EXPECT_EQ(obj.IDGetInvisiblePePropertyes()->Text(), QStringLiteral("Value\nDelay\n"));
+}
+
 TEST(DesignImpl, MinimumSize)
 {
     TTestDesignControl obj;
