@@ -502,12 +502,18 @@ void TControl::Loaded()
 // --- look and state --------------------------------------------------------------------------
 
 namespace {
+// Repaints c and everything below it. A control with children asks for the whole scene once:
+// cheaper than one request per item of a large tree, or than measuring the tree.
 void UpdateTree(TControl *c)
 {
-    c->Repaint();
-    for (TFmxObject *o : c->ChildList())
-        if (auto *child = qobject_cast<TControl *>(o))
-            UpdateTree(child);
+    QGraphicsItem *item = c->GraphicsItem();
+    QGraphicsScene *scene = item ? item->scene() : nullptr;
+    if (!scene)
+        return;
+    if (item->childItems().isEmpty())
+        c->Repaint();
+    else
+        scene->update();
 }
 } // namespace
 
