@@ -3,8 +3,8 @@
 TXFixedBase::TXFixedBase(TComponent *AOwner) : TRectangle(AOwner)
 {
     SetSize(FixedSize, FixedSize);
-    Stroke()->SetKind(TBrushKind::None);
-    Fill()->SetKind(TBrushKind::None);
+    SetInitialStrokeKind(TBrushKind::None);
+    SetInitialFillKind(TBrushKind::None);
 }
 
 void TXFixedBase::Resize()

@@ -3,8 +3,8 @@
 TXRectBase::TXRectBase(TComponent *AOwner) : TRectangle(AOwner)
 {
     SetSize(18, 18);
-    Stroke()->SetKind(TBrushKind::None);
-    Fill()->SetKind(TBrushKind::None);
+    SetInitialStrokeKind(TBrushKind::None);
+    SetInitialFillKind(TBrushKind::None);
 }
 
 void TXRectBase::SetHintText(const QString &Text)

@@ -3,17 +3,46 @@
 
 // --- TShape ------------------------------------------------------------------------------------
 
-TShape::TShape(TComponent *AOwner)
-    : TControl(AOwner),
-      m_fill(new TBrush(TBrushKind::Solid, 0xFFE0E0E0, this)),
-      m_stroke(new TStrokeBrush(TBrushKind::Solid, 0xFF000000, this))
+TShape::TShape(TComponent *AOwner) : TControl(AOwner) {}
+
+TBrush *TShape::MakeFill() const
 {
-    m_fill->SetOnChanged([this] { FillChanged(); });
-    m_stroke->SetOnChanged([this] { StrokeChanged(); });
+    auto *self = const_cast<TShape *>(this);
+    m_fill = new TBrush(TBrushKind::Solid, 0xFFE0E0E0, self);
+    m_fill->SetKind(m_initialFillKind);
+    m_fill->SetOnChanged([self] { self->FillChanged(); });
+    return m_fill;
+}
+
+TStrokeBrush *TShape::MakeStroke() const
+{
+    auto *self = const_cast<TShape *>(this);
+    m_stroke = new TStrokeBrush(TBrushKind::Solid, 0xFF000000, self);
+    m_stroke->SetKind(m_initialStrokeKind);
+    m_stroke->SetOnChanged([self] { self->StrokeChanged(); });
+    return m_stroke;
+}
+
+void TShape::SetInitialFillKind(TBrushKind Kind)
+{
+    if (m_fill)
+        m_fill->SetKind(Kind);
+    else
+        m_initialFillKind = Kind;
+}
+
+void TShape::SetInitialStrokeKind(TBrushKind Kind)
+{
+    if (m_stroke)
+        m_stroke->SetKind(Kind);
+    else
+        m_initialStrokeKind = Kind;
 }
 
 double TShape::StrokeThickness() const
 {
+    if (!m_stroke) // a new stroke is one thick
+        return m_initialStrokeKind == TBrushKind::None ? 0.0 : 1.0;
     return m_stroke->Kind() == TBrushKind::None ? 0.0 : m_stroke->Thickness();
 }
 

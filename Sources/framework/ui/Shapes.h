@@ -10,10 +10,12 @@ class TShape : public TControl
     Q_PROPERTY(TStrokeBrush *Stroke READ Stroke WRITE SetStroke)
 public:
     explicit TShape(TComponent *AOwner = nullptr);
-    TBrush *Fill() const { return m_fill; }
-    void SetFill(TBrush *Value) { m_fill->Assign(Value); }
-    TStrokeBrush *Stroke() const { return m_stroke; }
-    void SetStroke(TStrokeBrush *Value) { m_stroke->Assign(Value); }
+    // The fill and the stroke are made when first asked for (most loaded shapes that are never
+    // shown never need them); until then they hold their initial state.
+    TBrush *Fill() const { return m_fill ? m_fill : MakeFill(); }
+    void SetFill(TBrush *Value) { Fill()->Assign(Value); }
+    TStrokeBrush *Stroke() const { return m_stroke ? m_stroke : MakeStroke(); }
+    void SetStroke(TStrokeBrush *Value) { Stroke()->Assign(Value); }
 
     // The figure's box: the local rectangle inset by half the stroke.
     TRectF ShapeRect() const;
@@ -25,10 +27,18 @@ protected:
     // Called when the fill or stroke changed; repaints.
     virtual void FillChanged();
     virtual void StrokeChanged();
+    // For constructors: the kind the fill (stroke) gets when it is made, as Fill()->SetKind
+    // would set it now, without making it.
+    void SetInitialFillKind(TBrushKind Kind);
+    void SetInitialStrokeKind(TBrushKind Kind);
 
 private:
-    TBrush *m_fill;
-    TStrokeBrush *m_stroke;
+    TBrush *MakeFill() const;
+    TStrokeBrush *MakeStroke() const;
+    mutable TBrush *m_fill = nullptr;
+    mutable TStrokeBrush *m_stroke = nullptr;
+    TBrushKind m_initialFillKind = TBrushKind::Solid;
+    TBrushKind m_initialStrokeKind = TBrushKind::Solid;
 };
 
 class TRectangle : public TShape

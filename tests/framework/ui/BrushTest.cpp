@@ -1,6 +1,7 @@
 // Brushes, fonts and text settings as persistent sub-objects: notices, copies, dotted paths.
 #include "Brush.h"
 #include "BrushObject.h"
+#include "ComponentWriter.h"
 #include "Exception.h"
 #include "Font.h"
 #include "Shapes.h"
@@ -47,6 +48,44 @@ TEST(Brush, SubObjectsNotifyTheirShape)
     EXPECT_EQ(strokes, 1);
     r.SetSize(20, 10);
     EXPECT_EQ(r.ShapeRect(), QRectF(1.5, 1.5, 17, 7)); // the stroke lies inside the control
+}
+
+namespace {
+
+// A box whose constructor gives its brushes their first kinds, either through the brushes or
+// without making them.
+class TBareBox : public TRectangle
+{
+public:
+    explicit TBareBox(bool Lazily)
+    {
+        SetName(QStringLiteral("Box"));
+        if (Lazily) {
+            SetInitialStrokeKind(TBrushKind::None);
+            SetInitialFillKind(TBrushKind::None);
+        } else {
+            Stroke()->SetKind(TBrushKind::None);
+            Fill()->SetKind(TBrushKind::None);
+        }
+        SetSize(20, 10);
+    }
+};
+
+} // namespace
+
+TEST(Brush, AShapeMakesItsBrushesOnFirstUseAsTheyWouldHaveBeenMadeAtOnce)
+{
+    TBareBox lazy(true), eager(false);
+    EXPECT_EQ(lazy.PaintBoundsRect(), eager.PaintBoundsRect());
+    EXPECT_EQ(lazy.ShapeRect(), QRectF(0, 0, 20, 10));
+    const QString text = ComponentToText(&lazy);
+    EXPECT_TRUE(text.contains(QStringLiteral("Stroke.Kind = None"))) << qPrintable(text);
+    EXPECT_EQ(text, ComponentToText(&eager));
+    EXPECT_EQ(lazy.Fill()->Kind(), TBrushKind::None);
+    // The brushes made late are the ones the shape lays out with.
+    lazy.Stroke()->SetKind(TBrushKind::Solid);
+    lazy.Stroke()->SetThickness(4);
+    EXPECT_EQ(lazy.ShapeRect(), QRectF(2, 2, 16, 6));
 }
 
 TEST(Brush, AssignCopiesEverythingAndPathsReachIt)
