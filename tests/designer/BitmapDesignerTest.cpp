@@ -130,8 +130,7 @@ TEST(BitmapDesignerTest, ClearHandsBackAnEmptyBitmapAndImportEnablesEditing)
     // "Import" through its file dialog.
     Form.show();
     OnNextModal<QFileDialog>([&Png](QFileDialog *Dialog) {
-        Dialog->selectFile(Png);
-        QMetaObject::invokeMethod(Dialog, "accept");
+        ChooseFileAndAccept(Dialog, Png);
     });
     QTest::mouseClick(Form.ImportButton, Qt::LeftButton);
     EXPECT_EQ(Form.FileName(), Png);
@@ -141,8 +140,7 @@ TEST(BitmapDesignerTest, ClearHandsBackAnEmptyBitmapAndImportEnablesEditing)
     // "Export" writes the working bitmap.
     const QString Out = Dir.filePath("out.png");
     OnNextModal<QFileDialog>([&Out](QFileDialog *Dialog) {
-        Dialog->selectFile(Out);
-        QMetaObject::invokeMethod(Dialog, "accept");
+        ChooseFileAndAccept(Dialog, Out);
     });
     QTest::mouseClick(Form.ExportButton, Qt::LeftButton);
     TBitmap Written;

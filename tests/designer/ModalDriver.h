@@ -32,3 +32,16 @@ void OnNextModal(std::function<void(T *)> Action)
     });
     Poll->start(10);
 }
+
+// Picks Path in a file dialog and accepts it. QFileDialog leaves its name field alone while that
+// field has the focus, so whether selectFile() takes depends on whether the dialog window was
+// activated by then: the focus is cleared first, so the choice always lands.
+#include <QFileDialog>
+#include <QMetaObject>
+inline void ChooseFileAndAccept(QFileDialog *Dialog, const QString &Path)
+{
+    if (QWidget *Focused = Dialog->focusWidget())
+        Focused->clearFocus();
+    Dialog->selectFile(Path);
+    QMetaObject::invokeMethod(Dialog, "accept");
+}

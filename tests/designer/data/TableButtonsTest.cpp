@@ -104,8 +104,7 @@ TEST_F(TableButtons, TheFileButtonsOfTablesAndRecipesSetFolderAndName)
         QStringList filters;
         OnNextModal<QFileDialog>([&](QFileDialog *Dialog) {
             filters = Dialog->nameFilters();
-            Dialog->selectFile(c.File);
-            QMetaObject::invokeMethod(Dialog, "accept");
+            ChooseFileAndAccept(Dialog, c.File);
         });
         EXPECT_TRUE(qobject_cast<IDesignInterface *>(c.Object)->IDClickPropertyButton(QString::fromLatin1(c.Property)));
         EXPECT_EQ(filters, (QStringList{c.Filter, QStringLiteral("All files (*.*)")}));
