@@ -274,7 +274,8 @@ private:
 
 TCXPathData::TCXPathData(QObject *Owner) : TPathData(Owner)
 {
-    connect(this, &TPathData::Changed, this, [this] { Changed(); });
+    // Heard directly: an SVG shape is made on one thread and may be used on another.
+    connect(this, &TPathData::Changed, this, [this] { Changed(); }, Qt::DirectConnection);
 }
 
 TCXPathData::~TCXPathData() = default;

@@ -389,8 +389,10 @@ TSVGElement *TSVGElement::Clone(TSVGDocument *aOwner) const
     {
         const TSVGUpdateBracket bracket(copy.get());
         copy->AssignProperties(this);
+        // A copied document owns its copied elements (its id table then finds them); another
+        // element's copies belong to aOwner like itself.
         for (TSVGElement *child : FItems)
-            copy->AddOwnedChild(child->Clone(aOwner));
+            copy->AddOwnedChild(child->Clone(copy->Document()));
     }
     return copy.release();
 }

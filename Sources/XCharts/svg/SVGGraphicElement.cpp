@@ -32,11 +32,12 @@ TSVGGraphicElement::TSVGGraphicElement(TSVGDocument *aOwner)
     FFont->OnIsInherited = inherited;
     FPen->OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) { ProvideUnitFactors(Sender, Factors); };
     // A change made from outside (a script, the designer, a binary stream) reaches the subtree;
-    // the element's own rebuilds and the cascade write with the signals blocked.
+    // the element's own rebuilds and the cascade write with the signals blocked. Heard directly:
+    // a tree may be used on another thread than the one that made it.
     const auto changed = [this] { PropertyChanged(this); };
-    connect(FBrush.get(), &TBrush::Changed, this, changed);
-    connect(FPen.get(), &TStrokeBrush::Changed, this, changed);
-    connect(FFont.get(), &TFont::Changed, this, changed);
+    connect(FBrush.get(), &TBrush::Changed, this, changed, Qt::DirectConnection);
+    connect(FPen.get(), &TStrokeBrush::Changed, this, changed, Qt::DirectConnection);
+    connect(FFont.get(), &TFont::Changed, this, changed, Qt::DirectConnection);
     FAttributes = SVGStylePropertiesFromBits(0x007FFFFFFFFFFFFEull);
     CreateSpacingLengths();
 }

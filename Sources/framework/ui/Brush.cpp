@@ -2,8 +2,27 @@
 #include "BrushObject.h"
 #include <QLinearGradient>
 #include <QRadialGradient>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
+
+// A brush and its parts may be made on one thread and used on another (an SVG picture is
+// loaded and painted off the UI thread): a part hears its owner directly, and a part made when
+// first asked for joins its owner's thread, since Qt refuses a child from another thread.
+namespace {
+
+template <class T>
+T *NewPart(QObject *Owner)
+{
+    if (Owner->thread() == QThread::currentThread())
+        return new T(Owner);
+    auto *part = new T(nullptr);
+    part->moveToThread(Owner->thread());
+    part->setParent(Owner);
+    return part;
+}
+
+} // namespace
 
 TRadialTransform::TRadialTransform(QObject *Owner)
     : TPersistent(Owner), m_center(new TPosition(this, {0.5, 0.5}))
@@ -77,7 +96,7 @@ TGradient::TGradient(QObject *Owner)
 {
     m_points->Add(0xFF000000, 0);
     m_points->Add(0xFFFFFFFF, 1);
-    connect(m_points, &TGradientPoints::Changed, this, &TGradient::Changed);
+    connect(m_points, &TGradientPoints::Changed, this, &TGradient::Changed, Qt::DirectConnection);
     m_start->SetOnChanged([this] { Emit(); });
     m_stop->SetOnChanged([this] { Emit(); });
 }
@@ -88,8 +107,8 @@ TRadialTransform *TGradient::RadialTransform() const
 {
     if (!m_radial) {
         auto *self = const_cast<TGradient *>(this);
-        m_radial = new TRadialTransform(self);
-        connect(m_radial, &TRadialTransform::Changed, self, &TGradient::Changed);
+        m_radial = NewPart<TRadialTransform>(self);
+        connect(m_radial, &TRadialTransform::Changed, self, &TGradient::Changed, Qt::DirectConnection);
     }
     return m_radial;
 }
@@ -267,7 +286,7 @@ void TGradient::Assign(const TPersistent *Source)
 
 TBrushBitmap::TBrushBitmap(QObject *Owner) : TPersistent(Owner), m_bitmap(new TBitmap(this))
 {
-    connect(m_bitmap, &TBitmap::Changed, this, &TBrushBitmap::Changed);
+    connect(m_bitmap, &TBitmap::Changed, this, &TBrushBitmap::Changed, Qt::DirectConnection);
 }
 
 void TBrushBitmap::SetWrapMode(TWrapMode Value)
@@ -315,8 +334,8 @@ TGradient *TBrush::Gradient() const
 {
     if (!m_gradient) {
         auto *self = const_cast<TBrush *>(this);
-        m_gradient = new TGradient(self);
-        connect(m_gradient, &TGradient::Changed, self, &TBrush::Emit);
+        m_gradient = NewPart<TGradient>(self);
+        connect(m_gradient, &TGradient::Changed, self, &TBrush::Emit, Qt::DirectConnection);
     }
     return m_gradient;
 }
@@ -325,8 +344,8 @@ TBrushBitmap *TBrush::Bitmap() const
 {
     if (!m_bitmap) {
         auto *self = const_cast<TBrush *>(this);
-        m_bitmap = new TBrushBitmap(self);
-        connect(m_bitmap, &TBrushBitmap::Changed, self, &TBrush::Emit);
+        m_bitmap = NewPart<TBrushBitmap>(self);
+        connect(m_bitmap, &TBrushBitmap::Changed, self, &TBrush::Emit, Qt::DirectConnection);
     }
     return m_bitmap;
 }
@@ -356,7 +375,7 @@ void TBrush::SetResource(TBrushObject *Value)
     disconnect(m_resourceChanged);
     m_resource = Value;
     if (Value)
-        m_resourceChanged = connect(Value->Brush(), &TBrush::Changed, this, &TBrush::Emit);
+        m_resourceChanged = connect(Value->Brush(), &TBrush::Changed, this, &TBrush::Emit, Qt::DirectConnection);
     if (m_kind == TBrushKind::Resource)
         Emit();
 }

@@ -355,6 +355,11 @@ TEST(SvgDocument, CopiesAreDeep)
     EXPECT_EQ(other->Item(0)->Classes()->Strings(0).toStdString(), "k");
     EXPECT_EQ(other->Item(0)->Item(0)->ID().toStdString(), "b");
     EXPECT_EQ(other->Styles().Count(), 1);
+    // The copy's elements are its own, found through its own id table.
+    TSVGElement *inner = nullptr;
+    ASSERT_TRUE(other->AllItems().TryGetValue(u"b"_qs, inner));
+    EXPECT_EQ(inner, other->Item(0)->Item(0));
+    EXPECT_EQ(inner->Owner(), other);
 
     // A clone within the same document takes a new id.
     TSVGElement *again = doc.Item(0)->Clone(&doc);
