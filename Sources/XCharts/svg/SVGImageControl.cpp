@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "CXGraphics.h"
 #include "Canvas.h"
+#include "SVGBitmapPresentation.h"
 #include "SVGDocument.h"
 #include "SVGPaintElement.h"
 #include "SVGUtils.h"
@@ -17,13 +18,6 @@ TSVGDocument *TopDocument(TSVGElement *Element)
     while (doc && doc->Owner())
         doc = doc->Owner();
     return doc;
-}
-
-TRectF RoundedRect(const TRectF &R)
-{
-    TRectF r;
-    r.setCoords(std::round(R.left()), std::round(R.top()), std::round(R.right()), std::round(R.bottom()));
-    return r;
 }
 
 } // namespace
@@ -166,62 +160,13 @@ void TCXSVGImage::Paint()
     TControl::Paint();
     TBitmap *bitmap = Bitmap();
     TCanvas *canvas = Canvas();
-    double sceneScale = canvas ? canvas->Scale() : 1;
-    if (sceneScale <= 0)
-        sceneScale = 1;
     if (!IsBuffered()) {
         if (FSVGRoot)
             DrawElementInRect(canvas, FSVGRoot, LocalRect(), FWrapMode, FScaleOriginal, FDrawElementInPlace);
         return;
     }
-    if (bitmap->IsEmpty())
-        return;
-    PresentBitmap(canvas, sceneScale);
-}
-
-void TCXSVGImage::PresentBitmap(TCanvas *Canvas, double S)
-{
-    const TBitmap &bitmap = *FBitmap;
-    const double opacity = AbsoluteOpacity();
-    const double bw = bitmap.Width(), bh = bitmap.Height();
-    const double W = Width(), H = Height();
-    const TRectF device(0, 0, std::trunc(W * S), std::trunc(H * S));
-    const TRectF whole(0, 0, bw, bh);
-    switch (FWrapMode) {
-    case TSVGImageWrapMode::iwOriginal: {
-        const TRectF visible = device.intersected(whole);
-        const double w = visible.width(), h = visible.height();
-        Canvas->DrawBitmap(bitmap, TRectF(0, 0, w, h), TRectF(0, 0, w / S, h / S), opacity, FDisableInterpolation);
-        break;
-    }
-    case TSVGImageWrapMode::iwFit: {
-        TRectF dst = whole;
-        FitRectF(dst, TRectF(0, 0, W, H), false);
-        Canvas->DrawBitmap(bitmap, whole, RoundedRect(dst), opacity, FDisableInterpolation);
-        break;
-    }
-    case TSVGImageWrapMode::iwStretch:
-        Canvas->DrawBitmap(bitmap, whole, TRectF(0, 0, W, H), opacity, FDisableInterpolation);
-        break;
-    case TSVGImageWrapMode::iwTile: {
-        const int columns = int(device.width() / bw) + 1, rows = int(device.height() / bh) + 1;
-        for (int i = 0; i <= columns; ++i)
-            for (int j = 0; j <= rows; ++j) {
-                const TRectF tile(i * bw, j * bh, bw, bh);
-                const TRectF visible = device.intersected(tile);
-                if (visible.isEmpty())
-                    continue;
-                const double w = visible.width(), h = visible.height();
-                TRectF dst;
-                dst.setCoords(tile.left() / S, tile.top() / S, (tile.left() + w) / S, (tile.top() + h) / S);
-                Canvas->DrawBitmap(bitmap, TRectF(0, 0, w, h), dst, opacity, true);
-            }
-        break;
-    }
-    case TSVGImageWrapMode::iwCenter:
-        Canvas->DrawBitmap(bitmap, whole, TRectF((W - bw) / 2, (H - bh) / 2, bw, bh), opacity, FDisableInterpolation);
-        break;
-    }
+    PresentSVGBitmap(canvas, *bitmap, FWrapMode, Width(), Height(), canvas ? canvas->Scale() : 1, AbsoluteOpacity(),
+                     FDisableInterpolation);
 }
 
 void TCXSVGImage::Resize()

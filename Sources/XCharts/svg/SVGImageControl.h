@@ -107,7 +107,6 @@ protected:
 
 private:
     TPointF FoldIntoFirstTile(const TPointF &P, const TRectF &R) const;
-    void PresentBitmap(TCanvas *Canvas, double SceneScale);
 
     std::unique_ptr<TBitmap> FBitmap;
     TSVGImageWrapMode FWrapMode = TSVGImageWrapMode::iwFit;
