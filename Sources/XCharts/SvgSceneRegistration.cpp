@@ -6,6 +6,7 @@
 #include "PropertyTypeName.h"
 #include "SVGDocumentComponent.h"
 #include "SVGImageControl.h"
+#include "SVGThreadImageControl.h"
 #include "XSvgDocument.h"
 #include "XSvgImage.h"
 
@@ -23,13 +24,20 @@ TDesignClassInfo SceneInfo(const char *Caption, const char *ButtonProperty)
 
 void RegisterSvgSceneClasses()
 {
-    RegisterClasses<TCXFmxSVGDocument, TCXSVGImage>();
+    RegisterClasses<TCXFmxSVGDocument, TCXSVGImage, TCXSVGThreadImage>();
+    const QString defaultOptions = QStringLiteral("[opExceptInvalidXML, opContainLanguage, opUseClipping, "
+                                                  "opCompactXML, opSaveBinaryProperties, "
+                                                  "opUseOnlyCenterRadialGradient, opUseFillCondition]");
     RegisterPropertyDefaults(&TCXFmxSVGDocument::staticMetaObject,
+                             {{"DPI", 96}, {"EmbedSVGAsBinary", false}, {"Options", defaultOptions}});
+    RegisterPropertyDefaults(&TCXSVGThreadImage::staticMetaObject,
                              {{"DPI", 96},
-                              {"EmbedSVGAsBinary", false},
-                              {"Options", QStringLiteral("[opExceptInvalidXML, opContainLanguage, opUseClipping, "
-                                                         "opCompactXML, opSaveBinaryProperties, "
-                                                         "opUseOnlyCenterRadialGradient, opUseFillCondition]")}});
+                              {"Quality", 1},
+                              {"CursorTracking", false},
+                              {"DisableInterpolation", false},
+                              {"Options", defaultOptions},
+                              {"ScaleOriginal", 1.0},
+                              {"WrapMode", QStringLiteral("iwFit")}});
     // An embedded document travels in "SVGX" instead.
     for (const char *source : {"Filename", "Lines"})
         RegisterStoredCondition(&TCXFmxSVGDocument::staticMetaObject, source, [](const QObject *o) {
