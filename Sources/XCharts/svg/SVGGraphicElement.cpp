@@ -68,11 +68,21 @@ const TSVGStyleProperties &TSVGGraphicElement::PreferredStyles() const
     return FPreferredStyles;
 }
 
-bool TSVGGraphicElement::Visible() const
+bool TSVGGraphicElement::Visible() const { return Displayed() && VisibilityShown(); }
+
+bool TSVGGraphicElement::Displayed() const
 {
-    if (FInherits.Contains(TSVGStyleProperty::ipDisplay) && FInherits.Contains(TSVGStyleProperty::ipVisibility))
+    if (FInherits.Contains(TSVGStyleProperty::ipDisplay))
         if (const TSVGGraphicElement *p = GetGraphicParent())
-            return p->Visible();
+            return p->Displayed();
+    return FDisplayed;
+}
+
+bool TSVGGraphicElement::VisibilityShown() const
+{
+    if (FInherits.Contains(TSVGStyleProperty::ipVisibility))
+        if (const TSVGGraphicElement *p = GetGraphicParent())
+            return p->VisibilityShown();
     return FVisible;
 }
 
@@ -80,13 +90,18 @@ void TSVGGraphicElement::SetVisible(bool Value)
 {
     if (StoreWhileReading(FVisible, Value))
         return;
-    const bool inherited = FInherits.Contains(TSVGStyleProperty::ipDisplay) && FInherits.Contains(TSVGStyleProperty::ipVisibility);
-    if (Value == FVisible && !(inherited && Value != Visible()))
+    if (Value == FVisible && Value == FDisplayed && Value == Visible())
         return;
     FVisible = Value;
+    FDisplayed = Value;
     FInherits.Exclude(TSVGStyleProperty::ipDisplay);
     FInherits.Exclude(TSVGStyleProperty::ipVisibility);
     Changed(this);
+}
+
+void TSVGGraphicElement::SetDisplayed(bool Value)
+{
+    Store(TSVGStyleProperty::ipDisplay, FDisplayed, Value, &TSVGGraphicElement::Displayed);
 }
 
 float TSVGGraphicElement::Opacity() const { return Resolve(TSVGStyleProperty::ipOpacity, FOpacity, &TSVGGraphicElement::Opacity); }
@@ -337,6 +352,7 @@ void TSVGGraphicElement::Clear()
     FMatrix = TMatrix();
     FOpacity = 1;
     FVisible = true;
+    FDisplayed = true;
     FColor = 0;
     FVectorEffect = TSVGVectorEffect::veNone;
     FInherits = SVGDefaultInherits();
@@ -374,7 +390,8 @@ void TSVGGraphicElement::Clear()
 void TSVGGraphicElement::AssignProperties(const TSVGElement *Source)
 {
     if (const auto *g = qobject_cast<const TSVGGraphicElement *>(Source)) {
-        FVisible = g->Visible();
+        FVisible = g->VisibilityShown();
+        FDisplayed = g->Displayed();
         FColor = g->Color();
         FCursor = g->Cursor();
         FClipRule = g->ClipRule();

@@ -60,6 +60,7 @@ class TSVGGraphicElement : public TSVGElement
     Q_PROPERTY(TSVGStyle *Style READ Style WRITE SetStyle)
     Q_PROPERTY(SVGTypes::TSVGVectorEffect VectorEffect READ VectorEffect WRITE SetVectorEffect)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(bool Displayed READ Displayed WRITE SetDisplayed)
     Q_PROPERTY(QString FilterURI READ FilterURI WRITE SetFilterURI)
     Q_PROPERTY(QString MarkerStartURI READ MarkerStartURI WRITE SetMarkerStartURI)
     Q_PROPERTY(QString MarkerMidURI READ MarkerMidURI WRITE SetMarkerMidURI)
@@ -92,8 +93,17 @@ public:
     void SetStyle(TSVGStyle *Value) { FStyle->Assign(Value); }
     const TSVGStyleProperties &PreferredStyles() const;
 
+    // Shown: displayed, and visible by the visibility it has or inherits. Setting it sets both
+    // display and visibility.
     bool Visible() const;
     void SetVisible(bool Value);
+    // display is not "none" (the parent's answer while display is inherited). An element not
+    // displayed draws nothing of its subtree; one displayed but hidden by visibility leaves its
+    // own shape out while its children show by the visibility they have or inherit.
+    bool Displayed() const;
+    void SetDisplayed(bool Value);
+    // visibility is "visible" (the parent's answer while visibility is inherited).
+    bool VisibilityShown() const;
     float Opacity() const;
     void SetOpacity(float Value);
     // The opacity times the graphic ancestors' own, each counted once.
@@ -383,7 +393,9 @@ protected:
     TSVGStyleProperties FInherits;
     TSVGStyleProperties FPreferredStyles;
     bool FParentPreferredStyles = true;
+    // visibility "visible"; display not "none".
     bool FVisible = true;
+    bool FDisplayed = true;
     float FOpacity = 1;
     quint32 FColor = 0;
     int FCursor = 0;

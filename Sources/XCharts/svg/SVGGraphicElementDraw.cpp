@@ -52,7 +52,7 @@ void TSVGGraphicElement::Draw(TCanvas *Canvas, const TRectF &aRect) { Draw(GetVi
 
 void TSVGGraphicElement::Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
 {
-    if (!IsRendered())
+    if (!IsRendered() || !Displayed())
         return;
     TSVGDocument *root = RootDocument(this);
     if (root)
@@ -155,7 +155,7 @@ void TSVGGraphicElement::DrawSteps(const TMatrix &aMatrix, TCanvas *Canvas, cons
     const TMatrix m = FMatrix * aMatrix;
     const bool allowed = BeginDraw(m, Canvas, aRect);
     const auto end = qScopeGuard([&] { EndDraw(m, Canvas, aRect); });
-    if (allowed)
+    if (allowed && VisibilityShown())
         DrawShape(m, Canvas, aRect);
     DrawChildren(m, Canvas, aRect);
 }

@@ -173,25 +173,20 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
     TSVGStyleProperties &inh = FInherits;
     const auto text = [aStyle](TSVGStyleProperty P) { return aStyle->GetStyleProp(P).trimmed(); };
 
-    // visibility and display share one field: within one set the element shows when display is
-    // not "none" and visibility is "visible".
-    const QString visibility = text(ipVisibility);
-    const QString display = text(ipDisplay);
-    std::optional<bool> shown;
-    if (visibility == u"inherit")
+    // visibility hides the element's own shape and passes down; display "none" leaves out the
+    // whole subtree.
+    if (const QString visibility = text(ipVisibility); visibility == u"inherit")
         inh.Include(ipVisibility);
     else if (!visibility.isEmpty()) {
-        shown = visibility == u"visible";
+        FVisible = visibility == u"visible";
         inh.Exclude(ipVisibility);
     }
-    if (display == u"inherit")
+    if (const QString display = text(ipDisplay); display == u"inherit")
         inh.Include(ipDisplay);
     else if (!display.isEmpty()) {
-        shown = shown.value_or(true) && display != u"none";
+        FDisplayed = display != u"none";
         inh.Exclude(ipDisplay);
     }
-    if (shown)
-        FVisible = *shown;
 
     ApplyKeyword(aStyle, ipAlignmentBaseline, FAlignmentBaseline, inh, ParseAlignmentBaseline, SVGAlignmentBaselines);
     ApplyKeyword(aStyle, ipDominantBaseline, FDominantBaseline, inh, ParseDominantBaseline, SVGDominantBaselines);
@@ -391,8 +386,8 @@ void TSVGGraphicElement::SaveAttributesToXML(TXMLNode *Node)
     TSVGElement::SaveAttributesToXML(Node);
     const QString format = GetFormatStr();
     WriteProperty(Node, ipVisibility, QString(SVGVisibility(FVisible)));
-    if (!FVisible || FInherits.Contains(ipDisplay))
-        WriteProperty(Node, ipDisplay, FVisible ? QStringLiteral("inline") : QStringLiteral("none"));
+    if (!FDisplayed || FInherits.Contains(ipDisplay))
+        WriteProperty(Node, ipDisplay, FDisplayed ? QStringLiteral("inline") : QStringLiteral("none"));
     WriteProperty(Node, ipAlignmentBaseline, QString(SVGAlignmentBaselines[FAlignmentBaseline]));
     SaveSpacingAttributes(Node);
     WriteProperty(Node, ipDominantBaseline, QString(SVGDominantBaselines[FDominantBaseline]));

@@ -278,12 +278,23 @@ TEST(SvgDocument, PresentationDefaultsAndInheritance)
     EXPECT_FLOAT_EQ(child->Opacity(), 0);
     EXPECT_EQ(changes, 1);
 
-    // Visible follows the parent only when both display and visibility are inherited.
+    // visibility passes down unless an element has its own; display is the element's own unless
+    // inherited, and hides the element whatever its visibility.
     group->SetVisible(false);
-    EXPECT_TRUE(child->Visible());
+    EXPECT_FALSE(child->Visible());
+    EXPECT_FALSE(child->VisibilityShown());
+    EXPECT_TRUE(child->Displayed());
     TSVGStyleProperties inherits = child->Inherits();
     child->SetInherits(inherits.Include(TSVGStyleProperty::ipDisplay));
+    EXPECT_FALSE(child->Displayed());
+    child->SetVisible(true);
+    EXPECT_TRUE(child->Visible());
+    EXPECT_FALSE(child->IsInherited(TSVGStyleProperty::ipVisibility));
+    child->SetDisplayed(false);
     EXPECT_FALSE(child->Visible());
+    EXPECT_TRUE(child->VisibilityShown());
+    child->SetDisplayed(true);
+    group->SetVisible(true);
 
     // Opacities multiply along the ancestors, an inherited one counted once.
     child->SetOpacity(0.5f);

@@ -28,6 +28,7 @@ void Describe(const TSVGElement *Element, int Level, QStringList &Out)
 {
     QString line = QString(Level * 2, u' ') + Element->ClassName() + u' ' + Element->ID();
     if (const auto *g = qobject_cast<const TSVGGraphicElement *>(Element)) {
+        line += QStringLiteral(" displayed=%1 visibility=%2").arg(g->Displayed()).arg(g->VisibilityShown());
         line += QStringLiteral(" visible=%1 opacity=%2 fill-rule=%3 clip-rule=%4 pointer=%5 direction=%6 anchor=%7 "
                                "cursor=%8 overflow=%9")
                     .arg(g->Visible())

@@ -144,7 +144,8 @@ TEST(SvgWriting, PreferredPropertiesGoIntoStyle)
     TSaved saved(doc);
     ASSERT_TRUE(saved["g"]);
     EXPECT_EQ(saved["g"]->Attribute(u"style"_qs), u"visibility:hidden; fill-rule:evenodd"_qs);
-    EXPECT_EQ(saved["g"]->Attribute(u"display"_qs), u"none"_qs);
+    // visibility alone leaves the display as it was.
+    EXPECT_FALSE(saved["g"]->HasAttribute(u"display"_qs));
     EXPECT_FALSE(saved["g"]->HasAttribute(u"fill-rule"_qs));
 }
 
