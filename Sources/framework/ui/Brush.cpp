@@ -575,12 +575,13 @@ QPen TStrokeBrush::ToQPen(const TRectF &R) const
     case TStrokeCap::Square: pen.setCapStyle(Qt::SquareCap); break;
     default: pen.setCapStyle(Qt::FlatCap); break;
     }
-    // Qt measures the miter from the join point, so half of the ratio to the whole thickness.
-    pen.setMiterLimit(m_miterLimit / 2);
+    pen.setMiterLimit(m_miterLimit);
     switch (m_join) {
     case TStrokeJoin::Round: pen.setJoinStyle(Qt::RoundJoin); break;
     case TStrokeJoin::Bevel: pen.setJoinStyle(Qt::BevelJoin); break;
-    default: pen.setJoinStyle(Qt::MiterJoin); break;
+    // Past the limit a miter becomes a bevel, as in every other 2D drawing interface (Qt's
+    // MiterJoin cuts it off at the limit instead).
+    default: pen.setJoinStyle(Qt::SvgMiterJoin); break;
     }
     const QVector<qreal> dashes = DashArray();
     if (!dashes.isEmpty()) {

@@ -262,7 +262,8 @@ public:
     TStrokeJoin Join() const { return m_join; }
     void SetJoin(TStrokeJoin Value);
     // How far a miter join may reach, as the ratio of its length to the thickness (4 by default;
-    // at most 1 is no miter at all). Not published: project texts do not carry it.
+    // at most 1 is no miter at all); a corner whose miter would reach further is bevelled. Not
+    // published: project texts do not carry it.
     double MiterLimit() const { return m_miterLimit; }
     void SetMiterLimit(double Value);
     // A custom dash pattern in units of the thickness (dash, gap, dash, gap...); sets Dash to

@@ -220,25 +220,43 @@ TEST(Brush, StrokeCapsAndMiterLimitReachTheQtPen)
     s.SetMiterLimit(10);
     const QPen pen = s.ToQPen(QRectF(0, 0, 10, 10));
     EXPECT_EQ(pen.capStyle(), Qt::SquareCap);
-    // Qt counts from the join point: half of the ratio to the whole thickness.
-    EXPECT_DOUBLE_EQ(pen.miterLimit(), 5);
-    EXPECT_DOUBLE_EQ(TStrokeBrush().ToQPen(QRectF()).miterLimit(), 2);
+    // The ratio of the miter's length to the thickness, as Qt's SVG miter join counts it.
+    EXPECT_DOUBLE_EQ(pen.miterLimit(), 10);
+    EXPECT_DOUBLE_EQ(TStrokeBrush().ToQPen(QRectF()).miterLimit(), 4);
+    EXPECT_EQ(pen.joinStyle(), Qt::SvgMiterJoin);
 
-    // The caps as drawn: a square cap reaches half the thickness past the end, a flat one not.
-    auto inkPastTheEnd = [](TStrokeCap Cap) {
-        TStrokeBrush b;
-        b.SetThickness(10);
-        b.SetCap(Cap);
-        QImage image(80, 40, QImage::Format_ARGB32_Premultiplied);
+    // Whether the stroke of Path leaves ink at Probe.
+    auto inkAt = [](const TStrokeBrush &B, const QPainterPath &Path, QPointF Probe) {
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
-        painter.setPen(b.ToQPen(QRectF(0, 0, 80, 40)));
-        painter.drawLine(QPointF(20, 20), QPointF(60, 20));
+        painter.setPen(B.ToQPen(QRectF(0, 0, 200, 200)));
+        painter.drawPath(Path);
         painter.end();
-        return image.pixelColor(63, 20) != QColor(Qt::white);
+        return image.pixelColor(Probe.toPoint()) != QColor(Qt::white);
     };
-    EXPECT_TRUE(inkPastTheEnd(TStrokeCap::Square));
-    EXPECT_FALSE(inkPastTheEnd(TStrokeCap::Flat));
+
+    // The caps as drawn: a square cap reaches half the thickness past the end, a flat one not.
+    QPainterPath line(QPointF(20, 20));
+    line.lineTo(60, 20);
+    for (const TStrokeCap cap : {TStrokeCap::Square, TStrokeCap::Flat}) {
+        TStrokeBrush b;
+        b.SetThickness(10);
+        b.SetCap(cap);
+        EXPECT_EQ(inkAt(b, line, QPointF(63, 20)), cap == TStrokeCap::Square);
+    }
+
+    // A miter longer than the limit allows becomes a bevel, not a miter cut off at the limit: a
+    // 28-degree corner of a 30-wide stroke needs 4.13 times the thickness.
+    QPainterPath corner(QPointF(40, 70));
+    corner.lineTo(120, 90);
+    corner.lineTo(40, 110);
+    for (const double limit : {4.0, 4.5}) {
+        TStrokeBrush b;
+        b.SetThickness(30);
+        b.SetMiterLimit(limit);
+        EXPECT_EQ(inkAt(b, corner, QPointF(175, 90)), limit > 4.13) << limit;
+    }
 
     // Copied with the stroke, but not published: project texts stay as they were.
     TStrokeBrush copy;
