@@ -92,7 +92,7 @@ void TSVGCircle::LoadAttributesFromXML(TXMLNode *Node)
     FX = FY = FWidth = 0;
     ReadLengthAttribute(Node, QStringLiteral("cx"), true, FX);
     ReadLengthAttribute(Node, QStringLiteral("cy"), false, FY);
-    ReadLengthAttribute(Node, QStringLiteral("r"), true, FWidth);
+    ReadLengthAttribute(Node, QStringLiteral("r"), TPercentAxis::Diagonal, FWidth);
     FHeight = FWidth;
 }
 

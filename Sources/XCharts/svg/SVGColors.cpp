@@ -84,11 +84,6 @@ bool ParseRGBColor(const QString &T, TAlphaColor &Color)
     return true;
 }
 
-bool StartsWithURI(const QString &T)
-{
-    return T.startsWith(u"url(#", Qt::CaseInsensitive) || T.startsWith(u"uri(#", Qt::CaseInsensitive);
-}
-
 // "#id" that is no hex colour.
 bool HashReference(const QString &T, QString &Ref)
 {
@@ -120,10 +115,8 @@ TAlphaColor ParseColor(const QString &Text, TAlphaColor Current, bool &None, boo
         ParseRGBColor(t, c);
         return c;
     }
-    if (t.startsWith(u"url(", Qt::CaseInsensitive)) {
+    if (QString id, fallback; SplitFuncIRI(t, id, fallback)) {
         // A paint server with a fallback colour: the colour painted when the id finds nothing.
-        const qsizetype close = t.indexOf(u')');
-        const QString fallback = close < 0 ? QString() : TrimBlanks(t.mid(close + 1));
         if (fallback.isEmpty() || fallback == u"none")
             return Current;
         bool none = false, inherited = false;
@@ -166,30 +159,63 @@ TAlphaColor GrayscaleColor(TAlphaColor Color)
     return (Color & 0xFF000000u) | v << 16 | v << 8 | v;
 }
 
+bool SplitFuncIRI(const QString &Text, QString &Id, QString &Rest)
+{
+    const QString t = TrimBlanks(Text);
+    if (!t.startsWith(u"url(", Qt::CaseInsensitive) && !t.startsWith(u"uri(", Qt::CaseInsensitive))
+        return false;
+    qsizetype i = 4;
+    const auto skipBlanks = [&] {
+        while (i < t.size() && IsBlank(t[i]))
+            ++i;
+    };
+    skipBlanks();
+    const QChar quote = i < t.size() && (t[i] == u'"' || t[i] == u'\'') ? t[i] : QChar();
+    if (!quote.isNull())
+        ++i;
+    if (i >= t.size() || t[i] != u'#')
+        return false;
+    const qsizetype start = ++i;
+    while (i < t.size() && t[i] != u')' && !IsBlank(t[i]) && (quote.isNull() || t[i] != quote))
+        ++i;
+    const qsizetype end = i;
+    if (!quote.isNull()) {
+        if (i >= t.size() || t[i] != quote)
+            return false;
+        ++i;
+    }
+    skipBlanks();
+    if (i >= t.size() || t[i] != u')' || end == start)
+        return false;
+    Id = t.mid(start, end - start);
+    Rest = TrimBlanks(t.mid(i + 1));
+    return true;
+}
+
 QString ExtractURIRef(const QString &Text)
 {
     const QString t = TrimBlanks(Text);
-    QString ref;
+    QString ref, rest;
     if (HashReference(t, ref))
         return ref;
-    if (t.isEmpty() || !StartsWithURI(t) || !t.endsWith(u')'))
-        return t;
-    return t.mid(5, t.size() - 6);
+    if (SplitFuncIRI(t, ref, rest) && rest.isEmpty())
+        return ref;
+    // Whatever else stands inside "url(#...)" is the id as written (written back the same).
+    if ((t.startsWith(u"url(#", Qt::CaseInsensitive) || t.startsWith(u"uri(#", Qt::CaseInsensitive)) && t.endsWith(u')'))
+        return t.mid(5, t.size() - 6);
+    return t;
 }
 
 QString ExtractPaintURIRef(const QString &Text)
 {
     const QString t = TrimBlanks(Text);
-    QString ref;
+    QString ref, rest;
     if (HashReference(t, ref))
         return ref;
-    if (!StartsWithURI(t))
-        return {};
     // "url(#id)" alone or followed by the fallback colour.
-    const qsizetype close = t.indexOf(u')');
-    if (close < 0)
-        return {};
-    return t.mid(5, close - 5);
+    if (SplitFuncIRI(t, ref, rest))
+        return ref;
+    return {};
 }
 
 QString ParseURIInherit(const QString &Text, const QString &Current, bool &Inherited)

@@ -23,6 +23,10 @@ TAlphaColor SetColorOpacity(TAlphaColor Color, float Opacity);
 // 0.56 red + 0.33 green + 0.11 blue in all three bytes; alpha stays.
 TAlphaColor GrayscaleColor(TAlphaColor Color);
 
+// A reference "url(#id)" as CSS writes it: blanks inside the parentheses and the id in single or
+// double quotes allowed, "uri(" read as "url(". Id is the part after "#", Rest what follows the
+// closing parenthesis, trimmed (a paint's fallback colour). False when Text is no reference.
+bool SplitFuncIRI(const QString &Text, QString &Id, QString &Rest);
 // Links, filters, clip paths, markers: "#id" (not a hex colour) and "url(#id)" give id; anything
 // else comes back trimmed.
 QString ExtractURIRef(const QString &Text);

@@ -392,6 +392,10 @@ void TSVGDocument::ParseStyleSheet(const QString &Text)
 
 void TSVGDocument::LoadStyleElement(TXMLNode *Node)
 {
+    // A sheet in another language than CSS is not ours to read.
+    if (const QString type = Node->Attribute(QStringLiteral("type")).trimmed();
+        !type.isEmpty() && type.compare(u"text/css", Qt::CaseInsensitive) != 0)
+        return;
     for (int i = 0; i < Node->ChildCount(); ++i)
         if (Node->Child(i)->NodeType() == TNodeType::ntCData)
             ParseStyleSheet(Node->Child(i)->Text());
@@ -453,11 +457,37 @@ void TSVGDocument::Clear()
     FStyles.Clear();
     FRuleIndex.reset();
     qDeleteAll(rules);
+    FEmptyViewport = false;
+}
+
+void TSVGDocument::LoadAttributesFromXML(TXMLNode *Node)
+{
+    TSVGCustomViewBox::LoadAttributesFromXML(Node);
+    float pixels = 0;
+    FEmptyViewport = (ReadLengthAttribute(Node, QStringLiteral("width"), true, pixels) && pixels <= 0)
+                     || (ReadLengthAttribute(Node, QStringLiteral("height"), false, pixels) && pixels <= 0);
+    if (!Owner())
+        return;
+    if (!Node->HasAttribute(QStringLiteral("width")))
+        if (const float w = PercentExtent(TPercentAxis::Horizontal); w >= 0)
+            SetWidth(w);
+    if (!Node->HasAttribute(QStringLiteral("height")))
+        if (const float h = PercentExtent(TPercentAxis::Vertical); h >= 0)
+            SetHeight(h);
+    if (!FViewBoxSpecified)
+        FViewBox = TRectF(GetX(), GetY(), GetWidth(), GetHeight());
+}
+
+void TSVGDocument::Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (!FEmptyViewport)
+        TSVGCustomViewBox::Draw(aMatrix, Canvas, aRect);
 }
 
 void TSVGDocument::AssignProperties(const TSVGElement *Source)
 {
     if (const auto *doc = qobject_cast<const TSVGDocument *>(Source)) {
+        FEmptyViewport = doc->FEmptyViewport;
         FDPI = doc->FDPI;
         FUnitFactors = doc->FUnitFactors;
         FOptions = SVGOptionsBits(doc->GetOptions());
@@ -570,6 +600,13 @@ void TSVGDocument::SaveAttributesToXML(TXMLNode *Node)
     Node->DeclareNamespace(QStringLiteral("xlink"), XLinkNamespaceURI);
     TSVGCustomViewBox::SaveAttributesToXML(Node);
     SaveGeometryToXML(Node);
+    // An empty viewport stays empty: a 0 left out would read back as no size at all.
+    if (FEmptyViewport) {
+        if (!(GetWidth() > 0))
+            SetXMLAttribute(Node, QStringLiteral("width"), QStringLiteral("0"));
+        if (!(GetHeight() > 0))
+            SetXMLAttribute(Node, QStringLiteral("height"), QStringLiteral("0"));
+    }
     SetXMLAttribute(Node, QStringLiteral("version"), QStringLiteral("1.1"));
 }
 
@@ -686,6 +723,13 @@ TMatrix TSVGDocument::GetViewMatrix(const TMatrix &OldTransformation, const TRec
     // Without a view box of its own the document still places its size by the default
     // alignment, unless both alignments are none.
     Q_UNUSED(OldTransformation);
+    // A nested svg without a view box only moves its content to its viewport's corner.
+    if (Owner() && !FViewBoxSpecified)
+        return TMatrix::fromTranslate(aRect.left(), aRect.top());
+    // A root without a size places its content's bounds (which its bounds then stand for),
+    // whether or not they were asked for before.
+    if (!FViewBoxSpecified && !(FViewBox.width() > 0 && FViewBox.height() > 0))
+        (void)GetBoundsRect();
     float tx = float(aRect.left()), ty = float(aRect.top()), sx = 1, sy = 1;
     CalcViewBoxTransform(aRect, FViewBoxSpecified ? AspectRatio() : FDefaultAspectRatio.get(), tx, ty, sx, sy);
     return TMatrix::fromTranslate(-FViewBox.left(), -FViewBox.top()) * TMatrix::fromScale(sx, sy)

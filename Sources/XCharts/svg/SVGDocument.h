@@ -147,7 +147,7 @@ public:
     // makes one; a document of more than 10000 rules is refused with "SVG document has more
     // than 10000 style rules" (the cascade costs rules times elements). ParseStyleSheet reads
     // "selectors { declarations }" blocks; LoadStyleElement a "style" element's CDATA sections,
-    // or its text when that is its only child.
+    // or its text when that is its only child (nothing when its type is other than text/css).
     virtual TSVGStyle *AddStyleRule(const QString &Selector, const QString &Declarations);
     // The rules by the key of their selector's last compound, so that the cascade tries only
     // those that can match an element; made when first asked after the sheet changed. Rules
@@ -163,6 +163,12 @@ public:
 
     void Clear() override;
     void AssignProperties(const TSVGElement *Source) override;
+    // A nested svg without width or height takes 100 % of the viewport it lies in; a width or
+    // height given as 0 or less leaves the svg and its content undrawn.
+    void LoadAttributesFromXML(TXMLNode *Node) override;
+    bool EmptyViewport() const { return FEmptyViewport; }
+    void Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
+    using TSVGCustomViewBox::Draw;
 
     // Events, see the contract above; handlers run on the document's thread.
     std::function<void(TSVGElement *Sender)> OnChange;
@@ -231,6 +237,7 @@ private:
     TSVGColorRendering FDefaultColorRendering = TSVGColorRendering::clrnAuto;
     TSVGShapeRendering FDefaultShapeRendering = TSVGShapeRendering::srnGeometricPrecision;
     TSVGTextRendering FDefaultTextRendering = TSVGTextRendering::txrnAuto;
+    bool FEmptyViewport = false;
     int FDrawDepth = 0;
     qint64 FDrawnElements = 0;
 };

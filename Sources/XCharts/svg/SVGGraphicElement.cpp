@@ -12,6 +12,7 @@
 
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cmath>
 
 const TSVGStyleProperties &SVGDefaultInherits()
 {
@@ -145,7 +146,15 @@ void TSVGGraphicElement::SetClipRule(TSVGFillRule Value)
     Store(TSVGStyleProperty::ipClipRule, FClipRule, Value, &TSVGGraphicElement::ClipRule);
 }
 
-bool TSVGGraphicElement::Overflow() const { return Resolve(TSVGStyleProperty::ipOverflow, FOverflow, &TSVGGraphicElement::Overflow); }
+bool TSVGGraphicElement::Overflow() const
+{
+    // The outermost svg is clipped by the canvas it is drawn into, not by its overflow: what
+    // inherits from it gets the initial "visible".
+    if (FInherits.Contains(TSVGStyleProperty::ipOverflow))
+        if (const TSVGGraphicElement *p = GetGraphicParent())
+            return p->GetSVGType() == TSVGElementType::etDoc && !p->Owner() ? true : p->Overflow();
+    return FOverflow;
+}
 void TSVGGraphicElement::SetOverflow(bool Value)
 {
     FClippingChanged = true;
@@ -523,7 +532,8 @@ int TSVGGraphicElement::AddChildOfType(TSVGElementType Type)
     return Count() - 1;
 }
 
-bool TSVGGraphicElement::ReadLengthAttribute(TXMLNode *Node, const QString &Name, bool Horizontal, float &Pixels) const
+bool TSVGGraphicElement::ReadLengthAttribute(TXMLNode *Node, const QString &Name, TPercentAxis Axis,
+                                             float &Pixels) const
 {
     if (!Node->HasAttribute(Name))
         return false;
@@ -534,22 +544,42 @@ bool TSVGGraphicElement::ReadLengthAttribute(TXMLNode *Node, const QString &Name
         Pixels = length.Pixels();
         return true;
     }
-    // A percentage of the nearest specified view box; without one, of the nearest viewport
-    // element's own size; at the root it counts as not given.
-    float extent = -1;
-    if (const TSVGCustomViewBox *box = GetNearestViewBox(); box && box != this) {
-        extent = float(Horizontal ? box->ViewBoxRect().width() : box->ViewBoxRect().height());
-    } else {
-        for (const TSVGElement *e = Parent(); e; e = e->Parent())
-            if (const auto *viewport = qobject_cast<const TSVGCustomViewBox *>(e)) {
-                extent = Horizontal ? viewport->GetWidth() : viewport->GetHeight();
-                break;
-            }
-    }
+    const float extent = PercentExtent(Axis);
     if (extent < 0)
         return false;
     Pixels = length.Raw() * extent;
     return true;
+}
+
+float TSVGGraphicElement::PercentExtent(TPercentAxis Axis) const
+{
+    // The nearest viewport above: its view box, or without one its own size; at the root
+    // without a view box a percentage counts as not given.
+    for (const TSVGElement *e = Parent(); e; e = e->Parent()) {
+        const auto *viewport = qobject_cast<const TSVGCustomViewBox *>(e);
+        if (!viewport)
+            continue;
+        float w = -1, h = -1;
+        if (viewport->ViewBoxSpecified()) {
+            w = float(viewport->ViewBoxRect().width());
+            h = float(viewport->ViewBoxRect().height());
+        } else if (viewport->Owner() || viewport->GetSVGType() != TSVGElementType::etDoc) {
+            w = viewport->GetWidth();
+            h = viewport->GetHeight();
+        } else {
+            w = viewport->GetWidth() > 0 ? viewport->GetWidth() : -1;
+            h = viewport->GetHeight() > 0 ? viewport->GetHeight() : -1;
+        }
+        switch (Axis) {
+        case TPercentAxis::Horizontal:
+            return w;
+        case TPercentAxis::Vertical:
+            return h;
+        case TPercentAxis::Diagonal:
+            return w < 0 || h < 0 ? -1 : std::sqrt((w * w + h * h) / 2);
+        }
+    }
+    return -1;
 }
 
 void TSVGGraphicElement::ReadGeometryFromXML(TXMLNode *Node)

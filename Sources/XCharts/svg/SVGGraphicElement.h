@@ -342,9 +342,19 @@ protected:
     // nearest specified view box, else of the nearest viewport's size, and at the root it counts
     // as not given.
     void ReadGeometryFromXML(TXMLNode *Node);
-    // One length attribute in pixels, a percentage resolved as for x and width (Horizontal) or y
-    // and height; false when the node lacks it or a percentage has nothing to refer to.
-    bool ReadLengthAttribute(TXMLNode *Node, const QString &Name, bool Horizontal, float &Pixels) const;
+    // What a percentage length counts against: the width of the viewport it lies in (x, width),
+    // its height (y, height) or its normalised diagonal, sqrt((w² + h²) / 2) (radii).
+    enum class TPercentAxis { Horizontal, Vertical, Diagonal };
+    // One length attribute in pixels, a percentage resolved against the nearest viewport: its
+    // view box when it has one, else its own size; false when the node lacks the attribute or a
+    // percentage has nothing to refer to.
+    bool ReadLengthAttribute(TXMLNode *Node, const QString &Name, TPercentAxis Axis, float &Pixels) const;
+    bool ReadLengthAttribute(TXMLNode *Node, const QString &Name, bool Horizontal, float &Pixels) const
+    {
+        return ReadLengthAttribute(Node, Name, Horizontal ? TPercentAxis::Horizontal : TPercentAxis::Vertical, Pixels);
+    }
+    // The extent 100 % stands for; below 0 when no viewport gives one.
+    float PercentExtent(TPercentAxis Axis) const;
     // Makes the child element a node stands for; its index among the children, -1 for none.
     virtual int CreateChildFromNode(TXMLNode *Node);
     // Appends a new element of Type's class; -1 when the class table has none.

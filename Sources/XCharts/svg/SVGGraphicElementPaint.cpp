@@ -34,11 +34,9 @@ void ApplyPaint(const QString &Text, T *Paint, TAlphaColor CurrentColor)
         return;
     }
     bool none = false, inherited = false;
-    const QString uri = ExtractPaintURIRef(t);
-    if (!uri.isEmpty()) {
+    QString uri, fallback;
+    if (SplitFuncIRI(t, uri, fallback) || (uri = ExtractPaintURIRef(t), !uri.isEmpty())) {
         // Without a fallback an unresolved server paints nothing.
-        const int close = t.indexOf(u')');
-        const QString fallback = close >= 0 ? t.mid(close + 1).trimmed() : QString();
         if (fallback.isEmpty() || fallback == u"none") {
             Paint->SetKind(TBrushKind::None);
         } else {
@@ -69,14 +67,8 @@ void ApplyPaint(const QString &Text, T *Paint, TAlphaColor CurrentColor)
 
 float ApplyOpacity(const QString &Text, float Current)
 {
-    const QString t = Text.trimmed();
-    if (t.isEmpty() || t == u"inherit")
-        return Current;
     bool inherited = false;
-    float v = ParseNumber(t.endsWith(u'%') ? t.chopped(1) : t, Current, inherited);
-    if (t.endsWith(u'%') && v != Current)
-        v /= 100;
-    return std::clamp(v, 0.0f, 1.0f);
+    return ParseOpacity(Text, Current, inherited);
 }
 
 QString PaintText(TBrushKind Kind, TAlphaColor Color, const QString &URI)

@@ -214,7 +214,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
     ApplyParsed(aStyle, ipVectorEffect, FVectorEffect, inh, ParseVectorEffect, QLatin1StringView("none"));
     if (const QString t = text(ipOpacity); !t.isEmpty()) {
         bool inherited = inh.Contains(ipOpacity);
-        FOpacity = ParseNumber(t, FOpacity, inherited);
+        FOpacity = ParseOpacity(t, FOpacity, inherited);
         inherited ? inh.Include(ipOpacity) : inh.Exclude(ipOpacity);
     }
     // The text-anchor parser reads an unknown keyword as start: only the three keywords count.

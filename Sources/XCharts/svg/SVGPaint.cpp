@@ -109,6 +109,8 @@ TSVGPen::TSVGPen(TBrushKind ADefaultKind, TAlphaColor ADefaultColor, QObject *Ow
     : TStrokeBrush(ADefaultKind, ADefaultColor, Owner), FSVGDashOffset(std::make_unique<TSVGLength>())
 {
     FSVGDashOffset->OnChange = [this](TSVGLength *) { Emit(); };
+    // em and ex in the offset count in the font of the element that owns the pen.
+    FSVGDashOffset->OnUnitFactors = [this](QObject *, TSVGUnitFactors &Factors) { Factors = GetUnitFactors(); };
 }
 
 TSVGPen::~TSVGPen() = default;

@@ -4,6 +4,7 @@
 #include "SVGUtils.h"
 #include "SVGViewBox.h"
 #include "Strings.h"
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -222,6 +223,18 @@ TStrokeJoin ParseLineJoin(const QString &Text, TStrokeJoin Current, bool &Inheri
             return TStrokeJoin::Bevel;
         return t == u"round" ? TStrokeJoin::Round : TStrokeJoin::Miter;
     });
+}
+
+float ParseOpacity(const QString &Text, float Current, bool &Inherited)
+{
+    QString t;
+    if (!Protocol(Text, Inherited, t))
+        return Current;
+    const bool percent = t.endsWith(u'%');
+    float v = Current;
+    if (!SVGTryStrToFloat(percent ? t.chopped(1) : t, v))
+        return Current;
+    return std::clamp(percent ? v / 100 : v, 0.0f, 1.0f);
 }
 
 float ParseMiterLimit(const QString &Text, float Current, bool &Inherited)

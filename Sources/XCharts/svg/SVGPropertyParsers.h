@@ -59,6 +59,8 @@ TStrokeCap ParseLineCap(const QString &Text, TStrokeCap Current, bool &Inherited
 // "bevel" and "round" give their joins, anything else Miter.
 TStrokeJoin ParseLineJoin(const QString &Text, TStrokeJoin Current, bool &Inherited);
 float ParseMiterLimit(const QString &Text, float Current, bool &Inherited);
+// opacity, fill-opacity, stroke-opacity: a number or a percentage, clamped into 0..1.
+float ParseOpacity(const QString &Text, float Current, bool &Inherited);
 // Pixels, or for a percentage Min + (Max - Min) x v / 100; the unit comes back in Unit.
 float ParseStrokeWidth(const QString &Text, float Current, bool &Inherited, TSVGUnit &Unit,
                        const TSVGUnitFactors &Factors, float Min, float Max);

@@ -119,8 +119,15 @@ void TSVGCustomViewBox::Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRec
         return;
     const std::unique_ptr<TCanvasSaveState> state = Canvas->SaveState();
     const auto restore = qScopeGuard([&] { Canvas->RestoreState(*state); });
-    ApplyViewportClip(aMatrix, Canvas, aRect);
-    TSVGCustomGroup::Draw(GetViewMatrix(ViewportRect()) * aMatrix, Canvas, aRect);
+    // The element's own transform places the viewport: the clip follows it, and the view box
+    // maps into the viewport before it. The drawing road puts the own transform in front of what
+    // it is given, so the view matrix reaches it conjugated.
+    const TMatrix placed = FMatrix * aMatrix;
+    ApplyViewportClip(placed, Canvas, aRect);
+    const TMatrix view = GetViewMatrix(ViewportRect());
+    bool invertible = true;
+    const TMatrix inverse = FMatrix.isIdentity() ? TMatrix() : FMatrix.inverted(&invertible);
+    TSVGCustomGroup::Draw(invertible ? inverse * view * placed : view * aMatrix, Canvas, aRect);
 }
 
 void TSVGCustomViewBox::GetAccumulatedMatrix(TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
@@ -129,6 +136,7 @@ void TSVGCustomViewBox::GetAccumulatedMatrix(TMatrix &aMatrix, TCanvas *Canvas, 
         parent->GetAccumulatedMatrix(aMatrix, Canvas, aRect);
     if (!IsRendered())
         return;
+    aMatrix = FMatrix * aMatrix;
     ApplyViewportClip(aMatrix, Canvas, aRect);
     aMatrix = GetViewMatrix(ViewportRect()) * aMatrix;
     UpdateShape(aMatrix, Canvas, aRect);

@@ -9,6 +9,7 @@
 #include "SVGPath.h"
 #include "SVGViewBox.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -213,6 +214,42 @@ TEST(SvgViewBoxDrawing, NestedViewportsClipWhenOverflowIsHidden)
     EXPECT_TRUE(Empty(image, 35, 35));
 }
 
+TEST(SvgViewBoxDrawing, NestedViewportsWithoutViewBoxMoveTheirContent)
+{
+    // No view box: the content moves to (x, y) and percentages count in the viewport's own size;
+    // a missing width is 100 % of the viewport around it; the clip follows the svg's transform.
+    const QString body = u"<svg x='40' y='40' width='20' height='20'><rect x='2' y='2' width='50%' height='50%'/>"
+                         u"<rect x='18' y='18' width='30' height='30'/></svg>"
+                         u"<svg id='whole' x='60' y='0' height='10'/>"
+                         u"<svg width='10' height='10' transform='translate(80 80)'><rect width='30' height='30'/></svg>"_qs;
+    auto doc = Load(Svg(100, 100, body));
+    TSVGOptions options = doc->GetOptions();
+    options.Include(TSVGOption::opUseClipping);
+    doc->SetOptions(options);
+    const QImage image = Render(*doc, 100, 100);
+    EXPECT_TRUE(Painted(image, 45, 45));
+    EXPECT_TRUE(Empty(image, 41, 41));
+    EXPECT_TRUE(Empty(image, 54, 54));
+    EXPECT_TRUE(Painted(image, 59, 59));
+    EXPECT_TRUE(Empty(image, 61, 61));
+    EXPECT_FLOAT_EQ(Find<TSVGDocument>(*doc, u"whole"_qs)->GetWidth(), 100);
+    EXPECT_TRUE(Painted(image, 85, 85));
+    EXPECT_TRUE(Empty(image, 95, 95));
+}
+
+TEST(SvgViewBoxDrawing, AZeroOrNegativeSizeDrawsNothing)
+{
+    for (const char *size : {"width='0'", "height='-5'"}) {
+        auto doc = Load(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' %1><rect width='50' height='50'/></svg>")
+                            .arg(QLatin1String(size)));
+        EXPECT_TRUE(doc->EmptyViewport());
+        EXPECT_TRUE(Empty(Render(*doc, 100, 100), 10, 10)) << size;
+        auto again = Load(doc->SaveToText());
+        EXPECT_TRUE(again->EmptyViewport()) << size;
+    }
+    EXPECT_FALSE(Load(Svg(100, 100, u"<rect width='5' height='5'/>"_qs))->EmptyViewport());
+}
+
 TEST(SvgViewBoxDrawing, SymbolWithoutSizeTakesItsContentAsViewBox)
 {
     auto doc = Load(Svg(100, 100, u"<defs><symbol id='s'><rect x='2' y='3' width='10' height='5'/>"
@@ -295,7 +332,8 @@ TEST(SvgShapes, GeometryAsRead)
     auto doc = Load(Svg(100, 100,
                         u"<rect id='a' width='40' height='20' rx='5'/><rect id='b' width='40' height='20' rx='-3'/>"
                         u"<rect id='c' width='40' height='20' rx='30'/>"
-                        u"<svg id='v' viewBox='0 0 200 100'><circle id='d' r='10%'/></svg><circle id='e' r='10%'/>"
+                        u"<svg id='v' viewBox='0 0 200 200'><circle id='d' r='10%'/></svg><circle id='e' r='10%'/>"
+                        u"<svg id='w' viewBox='0 0 200 100'><circle id='l' r='10%'/></svg>"
                         u"<line id='f' x1='10' x2='0'/><polyline id='g' points='1 2 3 4 5'/>"
                         u"<line id='h' x1='5' y1='5' x2='5' y2='5'/><ellipse id='i' rx='10'/>"
                         u"<ellipse id='j' rx='-5' ry='8'/><ellipse id='k'/>"_qs));
@@ -312,6 +350,9 @@ TEST(SvgShapes, GeometryAsRead)
     auto *nested = Find<TSVGDocument>(*doc, u"v"_qs);
     ASSERT_TRUE(nested);
     EXPECT_EQ(Find<TSVGCircle>(*nested, u"d"_qs)->GetBoundsRect(), TRectF(-20, -20, 40, 40));
+    // A radius counts against the view box's normalised diagonal, sqrt((w² + h²) / 2).
+    EXPECT_NEAR(Find<TSVGCircle>(*Find<TSVGDocument>(*doc, u"w"_qs), u"l"_qs)->GetBoundsRect().width() / 2,
+                    0.1 * std::sqrt(25000.0), 1e-4);
     // Without a view box a percentage is taken of the viewport's width.
     EXPECT_EQ(Find<TSVGCircle>(*doc, u"e"_qs)->GetBoundsRect().width(), 20);
     const TRectF line = Find<TSVGLine>(*doc, u"f"_qs)->GetBoundsRect();

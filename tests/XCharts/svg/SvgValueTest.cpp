@@ -252,7 +252,10 @@ TEST_F(SvgValues, References)
         {"url(#g) red", "url(#g) red", "g"},
         {"#abc", "#abc", ""},
         {"#abcd", "abcd", "abcd"},
-        {"url(\"#a\")", "url(\"#a\")", ""},
+        {"url(\"#a\")", "a", "a"},
+        {"  url(  #lg1   )  ", "lg1", "lg1"},
+        {"url('#b') green", "url('#b') green", "b"},
+        {"url('#b)", "url('#b)", ""},
         {"red", "red", ""},
     };
     for (const Case &c : cases) {
