@@ -298,6 +298,21 @@ void TSVGCustomGradient::FillCanvasPoints(TGradientPoints *Points, int Direction
     Points->EndUpdate();
 }
 
+std::unique_ptr<TGradient> TSVGCustomGradient::NewCanvasGradient(TGradientStyle Style) const
+{
+    auto g = std::make_unique<TGradient>();
+    g->SetStyle(Style);
+    FillCanvasPoints(g->Points(), Style == TGradientStyle::Radial ? -1 : 1);
+    const TSVGGradientSpread spread = EffectiveSpread();
+    g->SetSpread(spread == TSVGGradientSpread::gsReflect  ? TGradientSpread::Reflect
+                 : spread == TSVGGradientSpread::gsRepeat ? TGradientSpread::Repeat
+                                                          : TGradientSpread::Pad);
+    // Between two stops of different opacity the colour changes as the stops' own channels do
+    // (half way from transparent white to black is half-transparent grey, not black).
+    g->SetComponentInterpolation(true);
+    return g;
+}
+
 std::unique_ptr<TSVGLength> TSVGCustomGradient::NewLength(float Value, bool Percent)
 {
     auto length = std::make_unique<TSVGLength>(Value, Percent, Percent ? TSVGUnit::suPercent : TSVGUnit::suNone);
@@ -366,13 +381,7 @@ void TSVGLinearGradient::SetY2(TSVGLength *Value) { FY2->Assign(Value); }
 std::unique_ptr<TGradient> TSVGLinearGradient::GetGradient(const TMatrix &aMatrix, const TRectF &B,
                                                            const TRectF &ViewportRect) const
 {
-    auto g = std::make_unique<TGradient>();
-    g->SetStyle(TGradientStyle::Linear);
-    FillCanvasPoints(g->Points(), 1);
-    const TSVGGradientSpread spread = EffectiveSpread();
-    g->SetSpread(spread == TSVGGradientSpread::gsReflect  ? TGradientSpread::Reflect
-                 : spread == TSVGGradientSpread::gsRepeat ? TGradientSpread::Repeat
-                                                          : TGradientSpread::Pad);
+    auto g = NewCanvasGradient(TGradientStyle::Linear);
     const bool user = EffectiveUnits() == TSVGCoordinateSystemUnit::csuUserSpaceOnUse;
     const auto value = [&](const QString &Name, std::unique_ptr<TSVGLength> TSVGLinearGradient::*Member, double Side) {
         const auto *s = qobject_cast<const TSVGLinearGradient *>(Specifier(Name));
@@ -499,13 +508,7 @@ void TSVGRadialGradient::SetFocalYSpecified(bool Value)
 std::unique_ptr<TGradient> TSVGRadialGradient::GetGradient(const TMatrix &aMatrix, const TRectF &B,
                                                            const TRectF &ViewportRect) const
 {
-    auto g = std::make_unique<TGradient>();
-    g->SetStyle(TGradientStyle::Radial);
-    FillCanvasPoints(g->Points(), -1);
-    const TSVGGradientSpread spread = EffectiveSpread();
-    g->SetSpread(spread == TSVGGradientSpread::gsReflect  ? TGradientSpread::Reflect
-                 : spread == TSVGGradientSpread::gsRepeat ? TGradientSpread::Repeat
-                                                          : TGradientSpread::Pad);
+    auto g = NewCanvasGradient(TGradientStyle::Radial);
     if (GetOptions().Contains(TSVGOption::opUseOnlyCenterRadialGradient))
         return g;
     const bool user = EffectiveUnits() == TSVGCoordinateSystemUnit::csuUserSpaceOnUse;

@@ -70,6 +70,9 @@ public:
 
 protected:
     int CreateChildFromNode(TXMLNode *Node) override;
+    // A framework gradient of that style with the canvas points, the spread and the mixing of
+    // SVG colours; the caller lays it out.
+    std::unique_ptr<TGradient> NewCanvasGradient(TGradientStyle Style) const;
     // A length of this gradient: no percentage base (a percentage reads as its fraction).
     std::unique_ptr<TSVGLength> NewLength(float Value, bool Percent);
     // Gradient-space point to a fraction of Box (user space) or unchanged (bounding box).

@@ -185,6 +185,14 @@ void TGradient::SetSpread(TGradientSpread Value)
     Emit();
 }
 
+void TGradient::SetComponentInterpolation(bool Value)
+{
+    if (Value == m_componentInterpolation)
+        return;
+    m_componentInterpolation = Value;
+    Emit();
+}
+
 void TGradient::SetLayout(const TRectF &Box, const TMatrix &Matrix)
 {
     if (Box == m_layoutBox && Matrix == m_layoutMatrix)
@@ -227,6 +235,8 @@ QGradient TGradient::ToQGradient(const TRectF &R) const
             g.setColorAt(1.0 - std::clamp(p->Offset(), 0.0, 1.0), ToQColor(p->Color()));
         }
         g.setSpread(QtSpread(m_spread));
+        if (m_componentInterpolation)
+            g.setInterpolationMode(QGradient::ComponentInterpolation);
         return g;
     }
     const QPointF a(R.left() + m_start->X() * R.width(), R.top() + m_start->Y() * R.height());
@@ -237,6 +247,8 @@ QGradient TGradient::ToQGradient(const TRectF &R) const
         g.setColorAt(std::clamp(p->Offset(), 0.0, 1.0), ToQColor(p->Color()));
     }
     g.setSpread(QtSpread(m_spread));
+    if (m_componentInterpolation)
+        g.setInterpolationMode(QGradient::ComponentInterpolation);
     return g;
 }
 
@@ -275,6 +287,7 @@ void TGradient::Assign(const TPersistent *Source)
             m_radial->SetScale({1, 1});
         }
         m_spread = g->m_spread;
+        m_componentInterpolation = g->m_componentInterpolation;
         m_layoutBox = g->m_layoutBox;
         m_layoutMatrix = g->m_layoutMatrix;
     } else {

@@ -113,6 +113,10 @@ public:
     // the spread beyond the ends (Pad by default);
     TGradientSpread Spread() const { return m_spread; }
     void SetSpread(TGradientSpread Value);
+    // colours between stops mixed channel by channel before the alpha is applied (as SVG
+    // pictures are drawn) instead of premultiplied (false by default);
+    bool ComponentInterpolation() const { return m_componentInterpolation; }
+    void SetComponentInterpolation(bool Value);
     // a box of its own: while LayoutBox is not empty the gradient is laid out over it instead of
     // over the filled figure's bounds, and mapped to the canvas by LayoutMatrix (drawings whose
     // geometry is transformed before painting keep their gradients in their own space).
@@ -142,6 +146,7 @@ private:
     TPosition *m_stop;
     mutable TRadialTransform *m_radial = nullptr;
     TGradientSpread m_spread = TGradientSpread::Pad;
+    bool m_componentInterpolation = false;
     TRectF m_layoutBox;
     TMatrix m_layoutMatrix;
 };

@@ -161,6 +161,15 @@ TEST(SvgGradient, PaintsFittedToTheElementUnderItsTransform)
     EXPECT_EQ(degenerate.pixel(5, 5), Red);
     EXPECT_EQ(degenerate.pixel(25, 5), Blue);
     EXPECT_EQ(qAlpha(degenerate.pixel(50, 10)), 0);
+
+    // Between a transparent white and an opaque black stop the colour is half-transparent grey
+    // half way (channel by channel), not half-transparent black.
+    auto fade = Load(u"<linearGradient id='g'><stop offset='0' stop-color='white' stop-opacity='0'/>"
+                     "<stop offset='1' stop-color='black'/></linearGradient><rect width='101' height='4' fill='url(#g)'/>"_qs,
+                     101, 4);
+    const QColor middle = QColor::fromRgba(Render(*fade, 101, 4).convertToFormat(QImage::Format_ARGB32).pixel(50, 2));
+    EXPECT_NEAR(middle.alpha(), 128, 8);
+    EXPECT_NEAR(middle.red(), 128, 12);
 }
 
 TEST(SvgGradient, WrittenAndReadBack)

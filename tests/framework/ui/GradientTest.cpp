@@ -5,6 +5,20 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+namespace {
+
+// The brush over a transparent W x H picture.
+QImage Paint(const TBrush &Brush, int W, int H)
+{
+    QImage image(W, H, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    QPainter p(&image);
+    p.fillRect(QRectF(0, 0, W, H), Brush.ToQBrush(TRectF(0, 0, W, H)));
+    return image;
+}
+
+} // namespace
+
 TEST(Brush, TwoColoursGoToTheEndsAndCopiesTakeTheRadialCentre)
 {
     TBrush a(TBrushKind::Gradient, 0xFFFFFFFF);
@@ -42,13 +56,7 @@ TEST(Brush, TwoColoursGoToTheEndsAndCopiesTakeTheRadialCentre)
 // own reach the painted pixels, and copies carry them.
 TEST(Brush, SpreadFocalScaleAndOwnLayoutArePaintedAndCopied)
 {
-    const auto paint = [](const TBrush &Brush) {
-        QImage image(100, 20, QImage::Format_ARGB32_Premultiplied);
-        image.fill(0);
-        QPainter p(&image);
-        p.fillRect(QRectF(0, 0, 100, 20), Brush.ToQBrush(TRectF(0, 0, 100, 20)));
-        return image;
-    };
+    const auto paint = [](const TBrush &Brush) { return Paint(Brush, 100, 20); };
     TBrush a(TBrushKind::Gradient, 0xFFFFFFFF);
     TGradient *g = a.Gradient();
     g->SetTwoColors(0xFFFF0000, 0xFF0000FF);
@@ -81,4 +89,22 @@ TEST(Brush, SpreadFocalScaleAndOwnLayoutArePaintedAndCopied)
     copy.Assign(&radial);
     EXPECT_EQ(copy.Gradient()->RadialTransform()->Position(), TPointF(0.2, 0));
     EXPECT_EQ(copy.Gradient()->RadialTransform()->Scale(), TPointF(0.5, 0.5));
+}
+
+// Halfway from transparent white to opaque black: premultiplied mixing gives half-transparent
+// black, channel-by-channel mixing half-transparent grey; copies keep the choice.
+TEST(Brush, ComponentInterpolationMixesChannelsBeforeTheAlpha)
+{
+    const auto middle = [](const TBrush &Brush) {
+        return Paint(Brush, 101, 1).convertToFormat(QImage::Format_ARGB32).pixel(50, 0);
+    };
+    TBrush a(TBrushKind::Gradient, 0xFFFFFFFF);
+    a.Gradient()->SetTwoColors(0x00FFFFFF, 0xFF000000);
+    EXPECT_LT(qRed(middle(a)), 20);
+    a.Gradient()->SetComponentInterpolation(true);
+    TBrush copy;
+    copy.Assign(&a);
+    ASSERT_TRUE(copy.Gradient()->ComponentInterpolation());
+    EXPECT_NEAR(qRed(middle(copy)), 128, 12);
+    EXPECT_NEAR(qAlpha(middle(copy)), 128, 12);
 }
