@@ -159,15 +159,16 @@ std::unique_ptr<TBitmap> TSVGPattern::GetPattern(const TSVGGraphicElement *Refer
     TMatrix pattern = Specifier(u"patternTransform"_qs)->FPatternMatrix;
     if (!pattern.isInvertible())
         pattern = TMatrix();
-    // The tile is rendered at the scale it is shown at.
+    // The tile is rendered at the scale it is shown at, in whole pixels: its content keeps that
+    // scale and the tile repeats every so many pixels (the nearest whole number), so every copy
+    // is the same pixels, sharp, without resampling.
     const TMatrix toCanvas = pattern * aMatrix;
     const double scale = std::sqrt(std::abs(toCanvas.determinant()));
     const double s = scale > 0 && std::isfinite(scale) ? scale : 1.0;
-    const double pw = std::trunc(tile.width() * s), ph = std::trunc(tile.height() * s);
+    const double pw = std::round(tile.width() * s), ph = std::round(tile.height() * s);
     if (!(pw <= MaxTileSide && ph <= MaxTileSide && pw * ph <= MaxTilePixels))
         return nullptr;
     const int w = std::max(1, int(pw)), h = std::max(1, int(ph));
-    const double sx = w / tile.width(), sy = h / tile.height();
 
     // The content in the tile's own units, its origin at the tile's corner.
     TMatrix content;
@@ -184,7 +185,7 @@ std::unique_ptr<TBitmap> TSVGPattern::GetPattern(const TSVGGraphicElement *Refer
         content = TMatrix::fromScale(B.width(), B.height());
     }
 
-    const TMatrix brush = TMatrix::fromScale(1 / sx, 1 / sy) * TMatrix::fromTranslate(tile.left(), tile.top()) * toCanvas;
+    const TMatrix brush = TMatrix::fromScale(1 / s, 1 / s) * TMatrix::fromTranslate(tile.left(), tile.top()) * toCanvas;
     auto bitmap = std::make_unique<TBitmap>(w, h);
     bitmap->Clear(0);
     if (TSVGPattern *source = ContentSource()) {
@@ -197,7 +198,7 @@ std::unique_ptr<TBitmap> TSVGPattern::GetPattern(const TSVGGraphicElement *Refer
         TCanvas canvas(bitmap.get());
         if (canvas.BeginScene()) {
             const auto end = qScopeGuard([&] { canvas.EndScene(); });
-            const TMatrix m = content * TMatrix::fromScale(sx, sy);
+            const TMatrix m = content * TMatrix::fromScale(s, s);
             // The content draws as the children of its pattern, with what they inherit there.
             for (int i = 0; i < source->Count(); ++i)
                 if (auto *child = qobject_cast<TSVGGraphicElement *>(source->Item(i)))

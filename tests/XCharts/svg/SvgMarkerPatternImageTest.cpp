@@ -168,7 +168,8 @@ TEST(SvgPattern, TileSizes)
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->Width(), 50);
     EXPECT_EQ(tile->Height(), 25);
-    EXPECT_EQ(Find<TSVGPattern>(*doc, u"user"_qs)->GetPattern(nullptr, TMatrix(), box, viewport)->Width(), 10);
+    // Tiles are whole pixels, the nearest to the tile's size: 10.9 units are 11 pixels.
+    EXPECT_EQ(Find<TSVGPattern>(*doc, u"user"_qs)->GetPattern(nullptr, TMatrix(), box, viewport)->Width(), 11);
     // Under a matrix that doubles, the tile is rendered at twice the size, so it stays sharp.
     EXPECT_EQ(Find<TSVGPattern>(*doc, u"user"_qs)->GetPattern(nullptr, TMatrix::fromScale(2, 2), box, viewport)->Height(), 20);
     EXPECT_EQ(Find<TSVGPattern>(*doc, u"huge"_qs)->GetPattern(nullptr, TMatrix(), box, viewport), nullptr);
@@ -194,6 +195,15 @@ TEST(SvgPattern, PaintsTheTileInTheElementsSpace)
     EXPECT_EQ(image.pixel(12, 35), 0xFFFF0000u);
     EXPECT_EQ(qAlpha(image.pixel(17, 35)), 0);
     EXPECT_EQ(image.pixel(2, 62), 0xFF00FF00u);
+
+    // A tile 10.4 wide repeats every 10 pixels, the same pixels each time.
+    auto odd = Load(u"<pattern id='p' patternUnits='userSpaceOnUse' width='10.4' height='10'>"
+                    "<rect width='5' height='10' fill='red'/></pattern><rect width='100' height='10' fill='url(#p)'/>"_qs);
+    const QImage tiles = Render(*odd, 100, 100);
+    for (int x = 0; x < 100; ++x)
+        EXPECT_EQ(tiles.pixel(x, 5), tiles.pixel(x % 10, 5)) << x;
+    EXPECT_EQ(tiles.pixel(34, 5), 0xFFFF0000u);
+    EXPECT_EQ(qAlpha(tiles.pixel(35, 5)), 0);
 }
 
 TEST(SvgImage, PictureRectangles)
