@@ -107,7 +107,7 @@ public:
     float Opacity() const;
     void SetOpacity(float Value);
     // The opacity times the graphic ancestors' own, each counted once.
-    float GetAbsoluteOpacity() const;
+    virtual float GetAbsoluteOpacity() const;
     quint32 Color() const;
     void SetColor(quint32 Value);
     TSVGFillRule FillRule() const;

@@ -42,19 +42,34 @@ TSVGElement *FindById(const TSVGElement *Element, const QString &Id)
 void RegisterSVGMarkers() { RegisterSVGElementClass(TSVGElementType::etMarker, &Make<TSVGMarker>); }
 
 TSVGMarker::TSVGMarker(TSVGDocument *aOwner)
-    : TSVGCustomViewBox(aOwner), FRefX(NewLength(0)), FRefY(NewLength(0)), FMarkerHeight(NewLength(3)),
-      FMarkerWidth(NewLength(3))
+    : TSVGCustomViewBox(aOwner), FRefX(NewLength(0, true)), FRefY(NewLength(0, false)),
+      FMarkerHeight(NewLength(3, false)), FMarkerWidth(NewLength(3, true))
 {
 }
 
 TSVGMarker::~TSVGMarker() { BeginDestruction(); }
 
-std::unique_ptr<TSVGLength> TSVGMarker::NewLength(float Value)
+std::unique_ptr<TSVGLength> TSVGMarker::NewLength(float Value, bool Horizontal)
 {
     auto length = std::make_unique<TSVGLength>(Value, false, TSVGUnit::suNone);
     if (TSVGDocument *doc = Document())
         length->OnUnitFactors = [doc](QObject *, TSVGUnitFactors &Factors) { Factors = doc->UnitFactors(); };
     length->OnChange = [this](TSVGLength *) { Changed(this); };
+    // A percentage counts against the view box the marker stands in (not its own), or without
+    // one the size of the viewport element it stands in.
+    length->OnRange = [this, Horizontal](TSVGLength *, float &Min, float &Max, bool &DoRange) {
+        Min = 0;
+        if (const TSVGCustomViewBox *box = Parent() ? Parent()->GetNearestViewBox() : nullptr) {
+            Max = float(Horizontal ? box->ViewBoxRect().width() : box->ViewBoxRect().height());
+            return;
+        }
+        for (const TSVGElement *e = Parent(); e; e = e->Parent())
+            if (const auto *viewport = qobject_cast<const TSVGCustomViewBox *>(e)) {
+                Max = Horizontal ? viewport->GetWidth() : viewport->GetHeight();
+                return;
+            }
+        DoRange = false;
+    };
     return length;
 }
 
@@ -177,6 +192,7 @@ void TSVGMarker::Draw(TSVGGraphicElement *Referrer, const QPointF &P, float Angl
     if (FDrawing || FMarkerWidth->Value() <= 0 || FMarkerHeight->Value() <= 0)
         return;
     const QScopedValueRollback drawing(FDrawing, true);
+    const QScopedValueRollback referrer(FReferrer, static_cast<const TSVGGraphicElement *>(Referrer));
     const TMatrix m = MarkerMatrix(P, Angle, Canvas->Stroke()->Thickness(), aMatrix);
     const bool enabled = Enabled();
     const auto putBack = qScopeGuard([&] { SetEnabled(enabled); });
@@ -194,6 +210,14 @@ void TSVGMarker::Draw(TSVGGraphicElement *Referrer, const QPointF &P, float Angl
         Canvas->SetMatrix(saved);
     }
     DoDraw(m, Canvas, aRect);
+}
+
+float TSVGMarker::GetAbsoluteOpacity() const
+{
+    if (!FReferrer)
+        return TSVGCustomViewBox::GetAbsoluteOpacity();
+    // Drawn into a layer of its own, the layer applies the own opacity.
+    return (FLayered || IsInherited(TSVGStyleProperty::ipOpacity) ? 1.0f : FOpacity) * FReferrer->GetAbsoluteOpacity();
 }
 
 // ---- vertices ----
@@ -308,7 +332,7 @@ void TSVGMarker::SaveAttributesToXML(TXMLNode *Node)
                                        std::pair(u"markerWidth"_qs, FMarkerWidth.get()),
                                        std::pair(u"markerHeight"_qs, FMarkerHeight.get())})
         if (!(compact && length->Raw() == 0))
-            SetXMLAttribute(Node, name, FormatSVGLength(length, format, 0, 1));
+            SetXMLAttribute(Node, name, FormatSVGLength(length, format, 0, 100));
     if (FUnits != TSVGMarkerUnit::muNone)
         SetXMLAttribute(Node, QStringLiteral("markerUnits"), QString(SVGMarkerUnitNames[FUnits]));
     if (FAutomaticOrientation)

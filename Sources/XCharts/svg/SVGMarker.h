@@ -74,6 +74,9 @@ public:
     // the clip keeps.
     TRectF ClipRect() const;
 
+    // While drawn: its own opacity times the referrer's whole opacity (a marker is part of the
+    // element it marks), not that of the elements it stands in.
+    float GetAbsoluteOpacity() const override;
     bool IsRenderable() const override { return false; }
     void Clear() override;
     void AssignProperties(const TSVGElement *Source) override;
@@ -81,7 +84,7 @@ public:
     void SaveAttributesToXML(TXMLNode *Node) override;
 
 private:
-    std::unique_ptr<TSVGLength> NewLength(float Value);
+    std::unique_ptr<TSVGLength> NewLength(float Value, bool Horizontal);
     // The view box placed in the marker viewport; identity without a view box.
     TMatrix ViewBoxMatrix() const;
 
@@ -90,6 +93,7 @@ private:
     float FOrientation = 0;
     bool FAutomaticOrientation = false;
     bool FDrawing = false;
+    const TSVGGraphicElement *FReferrer = nullptr;
 };
 
 // The vertices a path or point list puts markers on: the start, the inner vertices (a curve's

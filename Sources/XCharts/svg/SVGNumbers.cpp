@@ -325,14 +325,27 @@ float ParseOrientAngle(const QString &Text, float Default, bool &AutoFlag)
         return Default;
     }
     AutoFlag = false;
-    const QStringList parts = DropEmptyItems(t.toString().split(u' '));
-    float v = 0;
-    if (parts.isEmpty() || !SVGTryStrToFloat(parts[0], v))
+    QStringList parts = DropEmptyItems(t.toString().split(u' '));
+    if (parts.isEmpty())
         return Default;
-    if (parts.size() >= 2 && parts[1].compare(u"grad", Qt::CaseInsensitive) == 0)
+    // The unit stands against the number (45deg, 40grad, 1rad, 0.25turn) or after a blank.
+    QString unit = parts.size() >= 2 ? parts[1] : QString();
+    if (parts.size() == 1)
+        for (const char16_t *suffix : {u"deg", u"grad", u"rad", u"turn"})
+            if (const QString s = QString::fromUtf16(suffix); parts[0].endsWith(s, Qt::CaseInsensitive)) {
+                unit = s;
+                parts[0].chop(s.size());
+                break;
+            }
+    float v = 0;
+    if (!SVGTryStrToFloat(parts[0], v))
+        return Default;
+    if (unit.compare(u"grad", Qt::CaseInsensitive) == 0)
         return float(v * (std::numbers::pi / 200));
-    if (parts.size() >= 2 && parts[1].compare(u"rad", Qt::CaseInsensitive) == 0)
+    if (unit.compare(u"rad", Qt::CaseInsensitive) == 0)
         return v;
+    if (unit.compare(u"turn", Qt::CaseInsensitive) == 0)
+        return float(v * 2 * std::numbers::pi);
     return float(v * (std::numbers::pi / 180));
 }
 

@@ -81,7 +81,8 @@ TCanvasPoints ParsePointList(const QString &Text);
 TRectF ParseRectLengths(const QString &Text, const TSVGUnitFactors &Factors = SVGUnitFactors);
 // Up to four lengths into X, Y, Width, Height; an empty text clears the box.
 TSVGViewBox *ParseViewBox(const QString &Text, TSVGViewBox *Box);
-// Radians: "auto" sets AutoFlag and keeps Default; "<n>" degrees, "<n> grad", "<n> rad".
+// Radians: "auto" sets AutoFlag and keeps Default; "<n>" degrees, "<n> grad", "<n> rad", the
+// unit also against the number ("45deg", "40grad", "1rad", "0.25turn").
 float ParseOrientAngle(const QString &Text, float Default, bool &AutoFlag);
 
 // The number tokens of a list: "10-20" gives 10 and -20, "1e-5,2" gives 1e-5 and 2, "1.5.5"

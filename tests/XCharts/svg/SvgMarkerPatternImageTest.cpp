@@ -158,6 +158,32 @@ TEST(SvgMarker, DrawnAtTheVerticesAndWrittenBack)
     EXPECT_FLOAT_EQ(m->MarkerWidth()->Value(), 4);
 }
 
+TEST(SvgMarker, PercentagesAndTheReferrersOpacity)
+{
+    // Percentages count against the view box the marker stands in: a 20 x 20 marker whose
+    // reference point is (10, 10) on a 200 x 100 view box; written back as percentages.
+    auto doc = std::make_unique<TSVGDocument>();
+    doc->SetOptions(SVGOptionsOf(SVGSceneOptions));
+    doc->LoadFromText(u"<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100' width='200' height='100'>"
+                      "<marker id='m' markerUnits='userSpaceOnUse' refX='5%' refY='10%' markerWidth='10%' markerHeight='20%'>"
+                      "<rect width='20' height='20' fill='blue'/></marker>"
+                      "<path d='M50 50 L150 50' marker-start='url(#m)'/>"
+                      // Half opaque: so are its markers.
+                      "<path d='M100 20 L150 20' opacity='0.5' marker-start='url(#m)'/></svg>"_qs);
+    auto *m = Find<TSVGMarker>(*doc, u"m"_qs);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FLOAT_EQ(m->RefX()->Value(), 10);
+    EXPECT_FLOAT_EQ(m->MarkerHeight()->Value(), 20);
+    const QImage image = Render(*doc, 200, 100);
+    EXPECT_EQ(image.pixel(41, 41), 0xFF0000FFu);
+    EXPECT_EQ(image.pixel(59, 59), 0xFF0000FFu);
+    EXPECT_EQ(qAlpha(image.pixel(61, 50)), 0);
+    EXPECT_NEAR(qAlpha(image.pixel(95, 15)), 128, 2);
+    const QString saved = doc->SaveToText();
+    EXPECT_TRUE(saved.contains(u"refX=\"5%\""_qs)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(u"markerHeight=\"20%\""_qs)) << saved.toStdString();
+}
+
 TEST(SvgPattern, TileSizes)
 {
     auto doc = Load(u"<pattern id='box' width='0.5' height='0.5'/>"

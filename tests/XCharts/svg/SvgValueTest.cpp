@@ -168,7 +168,13 @@ TEST_F(SvgValues, RectanglesViewBoxesAndAngles)
     EXPECT_FALSE(autoFlag);
     EXPECT_FLOAT_EQ(ParseOrientAngle(QStringLiteral("1 rad"), 7, autoFlag), 1);
     EXPECT_FLOAT_EQ(ParseOrientAngle(QStringLiteral("180"), 7, autoFlag), float(pi));
-    EXPECT_FLOAT_EQ(ParseOrientAngle(QStringLiteral("45deg"), 7, autoFlag), 7);
+    // The unit may stand against the number.
+    EXPECT_FLOAT_EQ(ParseOrientAngle(QStringLiteral("45deg"), 7, autoFlag), float(pi / 4));
+    EXPECT_FLOAT_EQ(ParseOrientAngle(QStringLiteral("40grad"), 7, autoFlag), float(pi / 5));
+    EXPECT_FLOAT_EQ(ParseOrientAngle(QStringLiteral("0.25turn"), 7, autoFlag), float(pi / 2));
+    EXPECT_FLOAT_EQ(ParseOrientAngle(QStringLiteral("2rad"), 7, autoFlag), 2);
+    EXPECT_FLOAT_EQ(ParseOrientAngle(QStringLiteral("45 furlongs"), 7, autoFlag), float(pi / 4));
+    EXPECT_FLOAT_EQ(ParseOrientAngle(QStringLiteral("45px"), 7, autoFlag), 7);
     EXPECT_FLOAT_EQ(ParseOrientAngle(QStringLiteral("auto"), 7, autoFlag), 7);
     EXPECT_TRUE(autoFlag);
 }
