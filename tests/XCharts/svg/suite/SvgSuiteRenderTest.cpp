@@ -8,7 +8,8 @@
 // suite-manifest.txt holds a line "category/feature/case state reason" per case: a pass case must
 // pass (and draw the same after a save and a reload: no pixel differs past 32), a fail or later case must not pass, and a
 // case the manifest lacks fails its folder. Cases that miss are written, with the reference and a
-// difference picture, under XS_SVG_OUTPUT. XS_SVG_SUITE_RECORD=<file> writes the states found
+// difference picture, under XS_SVG_OUTPUT (XS_SVG_SHARE set prints the share of their pixels that
+// differ, or the ink difference). XS_SVG_SUITE_RECORD=<file> writes the states found
 // instead of checking them (the reasons are then to be filled in by hand).
 #include "Bitmap.h"
 #include "Canvas.h"
@@ -230,6 +231,8 @@ TEST_P(SvgSuiteCases, CasesMatchTheirStates)
                           << " but passes: list it as pass";
         } else {
             keep();
+            if (qEnvironmentVariableIsSet("XS_SVG_SHARE"))
+                std::cout << "MISS " << key.toStdString() << " " << m.DifferingShare * 100 << "\n";
         }
     }
     std::cout << feature.toStdString() << ": " << passed << " of " << total << " pass\n";
