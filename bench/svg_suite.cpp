@@ -3,8 +3,10 @@
 // reference's size, the same fonts), alternating the renderers case by case over three rounds.
 // Both are scored with the suite's measure (the text measure in the text folders, whose own
 // figures text_pass_ratio and text_ratio come first, after paint_pass_ratio and paint_ratio of
-// the paint-server, marker and image folders). Prints per folder both pass counts and times, then
-// pass_ratio=<our passes / librsvg's> and last ratio=<our cases per second / librsvg's>.
+// the paint-server, marker and image folders, and all_pass_ratio and all_ratio of every folder).
+// Prints per folder both pass counts and times, then for the drawing road's folders (shapes,
+// painting, structure) pass_ratio=<our passes / librsvg's> and last ratio=<our cases per second /
+// librsvg's>.
 // glib names a member "signals", which Qt defines: librsvg goes first.
 #include <librsvg/rsvg.h>
 
@@ -97,8 +99,7 @@ QImage Ours(const QByteArray &Bytes, QSize Size)
         TSVGDocument doc;
         doc.SetOptions(SVGOptionsOf(SVGSceneOptions));
         doc.LoadFromBytes(Bytes);
-        TBitmap bitmap(Size.width(), Size.height());
-        bitmap.Clear(0);
+        TBitmap bitmap(Size.width(), Size.height()); // made transparent
         TCanvas canvas(&bitmap);
         canvas.BeginScene();
         doc.Draw(&canvas, TRectF(0, 0, Size.width(), Size.height()));
@@ -186,9 +187,13 @@ int main(int argc, char **argv)
             if (parts.size() >= 2 && !parts[0].startsWith(u'#'))
                 states.insert(parts[0], parts[1]);
         }
+    // "--road" measures the drawing road's folders alone (for profiling them).
+    const bool roadOnly = app.arguments().contains(QStringLiteral("--road"));
     std::vector<const char *> folders(std::begin(kFolders), std::end(kFolders));
-    folders.insert(folders.end(), std::begin(kPaintFolders), std::end(kPaintFolders));
-    folders.insert(folders.end(), std::begin(kTextFolders), std::end(kTextFolders));
+    if (!roadOnly) {
+        folders.insert(folders.end(), std::begin(kPaintFolders), std::end(kPaintFolders));
+        folders.insert(folders.end(), std::begin(kTextFolders), std::end(kTextFolders));
+    }
     std::vector<TCase> cases;
     for (const char *folder : folders) {
         const QDir dir(suite + QStringLiteral("/tests/") + QLatin1String(folder));
@@ -221,6 +226,8 @@ int main(int argc, char **argv)
             }
         }
 
+    int ourRoadPasses = 0, theirRoadPasses = 0;
+    double ourRoadTime = 0, theirRoadTime = 0;
     int ourPasses = 0, theirPasses = 0, ourTextPasses = 0, theirTextPasses = 0, ourPaintPasses = 0, theirPaintPasses = 0;
     double ourTime = 0, theirTime = 0, ourTextTime = 0, theirTextTime = 0, ourPaintTime = 0, theirPaintTime = 0;
     for (const char *folder : folders) {
@@ -241,6 +248,13 @@ int main(int argc, char **argv)
         theirPasses += tp;
         ourTime += ot;
         theirTime += tt;
+        if (std::find_if(std::begin(kFolders), std::end(kFolders), [&](const char *f) { return qstrcmp(f, folder) == 0; })
+            != std::end(kFolders)) {
+            ourRoadPasses += op;
+            theirRoadPasses += tp;
+            ourRoadTime += ot;
+            theirRoadTime += tt;
+        }
         if (std::find_if(std::begin(kPaintFolders), std::end(kPaintFolders),
                          [&](const char *f) { return qstrcmp(f, folder) == 0; })
             != std::end(kPaintFolders)) {
@@ -263,7 +277,11 @@ int main(int argc, char **argv)
     const double runs = 3.0 * double(cases.size());
     std::printf("cases=%zu ours_pass=%d librsvg_pass=%d ours_cases_per_s=%.1f librsvg_cases_per_s=%.1f\n", cases.size(),
                 ourPasses, theirPasses, runs / ourTime, runs / theirTime);
-    std::printf("pass_ratio=%.3f\n", theirPasses ? double(ourPasses) / theirPasses : 0.0);
-    std::printf("ratio=%.3f\n", ourTime > 0 ? theirTime / ourTime : 0.0);
+    std::printf("all_pass_ratio=%.3f\n", theirPasses ? double(ourPasses) / theirPasses : 0.0);
+    std::printf("all_ratio=%.3f\n", ourTime > 0 ? theirTime / ourTime : 0.0);
+    std::printf("road_cases_ours_pass=%d road_librsvg_pass=%d road_ours_ms=%.2f road_librsvg_ms=%.2f\n", ourRoadPasses,
+                theirRoadPasses, ourRoadTime * 1000, theirRoadTime * 1000);
+    std::printf("pass_ratio=%.3f\n", theirRoadPasses ? double(ourRoadPasses) / theirRoadPasses : 0.0);
+    std::printf("ratio=%.3f\n", ourRoadTime > 0 ? theirRoadTime / ourRoadTime : 0.0);
     return 0;
 }

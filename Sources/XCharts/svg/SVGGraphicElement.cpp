@@ -458,11 +458,13 @@ void TSVGGraphicElement::LoadAttributesFromXML(TXMLNode *Node)
     const QString styleText = Node->Attribute(QStringLiteral("style"));
     const TSVGStyleProperties inStyle = FStyle->AddStyle(styleText);
     // The cascade applies these after the style sheet's rules.
-    TSVGStyle declarations;
-    declarations.AddStyle(styleText);
     FStyleAttributeNames.clear();
-    for (const auto &pair : declarations.StyleValues().ToArray())
-        FStyleAttributeNames.append(pair.first);
+    if (!styleText.isEmpty()) {
+        TSVGStyle declarations;
+        declarations.AddStyle(styleText);
+        for (const auto &pair : declarations.StyleValues().ToArray())
+            FStyleAttributeNames.append(pair.first);
+    }
     // The properties of the "style" attribute decide what is written back there.
     TSVGGraphicElement *holder = this;
     while (holder->FParentPreferredStyles && holder->GetGraphicParent())

@@ -10,6 +10,7 @@
 #include "SVGMarker.h"
 #include "SVGPaint.h"
 
+#include <QPainterPath>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <cmath>
@@ -133,8 +134,7 @@ void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const T
         DrawSteps(aMatrix, Canvas, aRect);
         return;
     }
-    TBitmap layer(Canvas->Width(), Canvas->Height());
-    layer.Clear(0);
+    TBitmap layer(Canvas->Width(), Canvas->Height()); // made transparent
     {
         TCanvas layerCanvas(&layer);
         layerCanvas.BeginScene();
@@ -252,21 +252,23 @@ void TSVGGraphicElement::BakeChildren(const TMatrix &aMatrix)
 
 void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas)
 {
-    const std::unique_ptr<TCXPathData> copy = Path.Clone();
+    // The outline under the matrix, once for the fill and the stroke.
+    QPainterPath outline = aMatrix.map(Path.ToQPainterPath());
+    TCXFillMode mode = Path.FillMode();
     switch (FillRule()) {
     case TSVGFillRule::frNonZero:
-        copy->SetFillMode(TCXFillMode::fmNonZero);
+        mode = TCXFillMode::fmNonZero;
         break;
     case TSVGFillRule::frEvenOdd:
-        copy->SetFillMode(TCXFillMode::fmEvenOdd);
+        mode = TCXFillMode::fmEvenOdd;
         break;
     case TSVGFillRule::frNone:
         break;
     }
-    copy->ApplyMatrix(aMatrix);
+    outline.setFillRule(mode == TCXFillMode::fmNonZero ? Qt::WindingFill : Qt::OddEvenFill);
     const float opacity = GetAbsoluteOpacity();
     if (Canvas->Fill()->Kind() != TBrushKind::None)
-        copy->FillPath(*Canvas, FBrush->Opacity() * opacity);
+        Canvas->FillShape(outline, FBrush->Opacity() * opacity);
     TStrokeBrush *stroke = Canvas->Stroke();
     if (stroke->Kind() == TBrushKind::None)
         return;
@@ -275,11 +277,11 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
         double pattern = 0;
         for (const qreal d : stroke->CustomDash())
             pattern += d * stroke->Thickness();
-        const double dashes = pattern > 0 ? copy->GetLength() / pattern * double(stroke->CustomDash().size()) : 0;
+        const double dashes = pattern > 0 ? outline.length() / pattern * double(stroke->CustomDash().size()) : 0;
         if (!(dashes <= SVGMaxDashes))
             stroke->SetDash(TStrokeDash::Solid);
     }
-    copy->DrawPath(*Canvas, FPen->Opacity() * opacity);
+    Canvas->StrokeShape(outline, FPen->Opacity() * opacity);
 }
 
 void TSVGGraphicElement::DrawPathMarkers(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas,

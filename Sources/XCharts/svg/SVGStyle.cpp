@@ -41,16 +41,61 @@ const TSVGSelector &TSVGStyle::Selector() const
     return *FSelector;
 }
 
+namespace {
+
+// The properties' names as strings, made once.
+const QString &PropertyName(TSVGStyleProperty Index)
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> out;
+        for (int i = 0; i <= int(TSVGStyleProperty::ipWritingMode); ++i)
+            out.push_back(QString(SVGStylePropertyName(TSVGStyleProperty(i))));
+        return out;
+    }();
+    return names[size_t(Index)];
+}
+
+} // namespace
+
+static_assert(int(TSVGStyleProperty::ipWritingMode) < 64, "one bit per property");
+
+quint64 TSVGStyle::PropertyMask() const
+{
+    if (!FMaskValid) {
+        FMask = 0;
+        for (const auto &item : FStyleValues.Buckets())
+            if (item.HashCode != -1)
+                FMask |= quint64(1) << unsigned(SVGStylePropertyOfName(item.Key));
+        FMaskValid = true;
+    }
+    return FMask;
+}
+
 QString TSVGStyle::GetStyleProp(TSVGStyleProperty Index) const
 {
     QString value;
-    FStyleValues.TryGetValue(QString(SVGStylePropertyName(Index)), value);
+    if (Index != TSVGStyleProperty::ipNone && (PropertyMask() & (quint64(1) << unsigned(Index))))
+        FStyleValues.TryGetValue(PropertyName(Index), value);
     return value;
 }
 
 void TSVGStyle::SetStyleProp(TSVGStyleProperty Index, const QString &Value)
 {
-    FStyleValues.AddOrSetValue(QString(SVGStylePropertyName(Index)), Value);
+    FStyleValues.AddOrSetValue(PropertyName(Index), Value);
+    AddToMask(Index);
+}
+
+void TSVGStyle::AddToMask(TSVGStyleProperty Property)
+{
+    if (Property != TSVGStyleProperty::ipNone)
+        FMask |= quint64(1) << unsigned(Property);
+}
+
+void TSVGStyle::ClearValues()
+{
+    FStyleValues.Clear();
+    FMask = 0;
+    FMaskValid = true;
 }
 
 TSVGStyleProperties TSVGStyle::AddStyle(const QString &aStyles)
@@ -67,8 +112,10 @@ TSVGStyleProperties TSVGStyle::AddStyle(const QString &aStyles)
         const QString name = item.left(colon).trimmed();
         if (name.isEmpty())
             continue;
-        result.Include(SVGStylePropertyOfName(name));
+        const TSVGStyleProperty p = SVGStylePropertyOfName(name);
+        result.Include(p);
         FStyleValues.AddOrSetValue(name, item.mid(colon + 1).trimmed());
+        AddToMask(p);
     }
     FStyleValues.EndUpdate();
     return result;
@@ -81,8 +128,10 @@ TSVGStyleProperties TSVGStyle::AddStyle(const TXMLNode *Node)
     for (const TXMLAttribute &a : Node->Attributes()) {
         if (IsIgnoredAttribute(a.LocalName))
             continue;
-        result.Include(SVGStylePropertyOfName(a.LocalName));
+        const TSVGStyleProperty p = SVGStylePropertyOfName(a.LocalName);
+        result.Include(p);
         FStyleValues.AddOrSetValue(a.LocalName, a.Value);
+        AddToMask(p);
     }
     FStyleValues.EndUpdate();
     return result;
@@ -91,7 +140,7 @@ TSVGStyleProperties TSVGStyle::AddStyle(const TXMLNode *Node)
 void TSVGStyle::SetStyle(const QString &aStyles)
 {
     FStyleValues.BeginUpdate();
-    FStyleValues.Clear();
+    ClearValues();
     AddStyle(aStyles);
     FStyleValues.EndUpdate();
 }
@@ -99,7 +148,7 @@ void TSVGStyle::SetStyle(const QString &aStyles)
 void TSVGStyle::LoadFromXML(const TXMLNode *Node)
 {
     FStyleValues.BeginUpdate();
-    FStyleValues.Clear();
+    ClearValues();
     AddStyle(Node);
     FStyleValues.EndUpdate();
 }
@@ -118,6 +167,7 @@ QString TSVGStyle::ToString() const { return FName + u" { "_qs + StylesToString(
 
 void TSVGStyle::Assign(const TPersistent *Source)
 {
+    FMaskValid = false;
     if (const auto *style = qobject_cast<const TSVGStyle *>(Source)) {
         FName = style->FName;
         FSelector.reset();
@@ -126,6 +176,8 @@ void TSVGStyle::Assign(const TPersistent *Source)
         FStyleValues.Clear();
         for (const auto &pair : style->FStyleValues.ToArray())
             FStyleValues.AddOrSetValue(pair.first, pair.second);
+        FMask = style->PropertyMask();
+        FMaskValid = true;
         FStyleValues.EndUpdate();
         return;
     }

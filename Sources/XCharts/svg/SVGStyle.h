@@ -41,7 +41,11 @@ public:
     QString GetStyleProp(TSVGStyleProperty Index) const;
     void SetStyleProp(TSVGStyleProperty Index, const QString &Value);
     // Stores a declaration under any name.
-    void SetStyleValue(const QString &Name, const QString &Value) { FStyleValues.AddOrSetValue(Name, Value); }
+    void SetStyleValue(const QString &Name, const QString &Value)
+    {
+        FMaskValid = false;
+        FStyleValues.AddOrSetValue(Name, Value);
+    }
 
     // Adds the declarations of a text, or every attribute of a node by local name ("marker"
     // left out); both answer the properties named (ipNone standing for any other name).
@@ -66,7 +70,16 @@ protected:
     virtual bool IsIgnoredAttribute(const QString &Name) const { return Name == u"marker"; }
 
 private:
+    // The properties the table holds, one bit per TSVGStyleProperty, made when first asked after
+    // a change: the cascade asks every set for every property, most of them absent.
+    quint64 PropertyMask() const;
+    void AddToMask(TSVGStyleProperty Property);
+    // Empties the table (inside the caller's update bracket); the mask is then known.
+    void ClearValues();
+
     TCXStringHashTable<QString> FStyleValues{64};
+    mutable quint64 FMask = 0;
+    mutable bool FMaskValid = true;
     QString FName;
     bool FEnabled = true;
     quint64 FSourceIndex = 0;
