@@ -111,6 +111,12 @@ TEST(SvgDocument, ChildTypeRuleAndParents)
     EXPECT_EQ(use->Item(0), desc);
     EXPECT_EQ(group->Parent(), nullptr);
 
+    std::unique_ptr<TSVGElement> path(NewSVGElement(TSVGElementType::etPath, &doc));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(ErrorOf([&] { use->Items().Add(path.get()); }).toStdString(),
+              "SVG element <use> does not allow children of <path> element type");
+    EXPECT_EQ(use->Count(), 1);
+
     EXPECT_EQ(ErrorOf([&] { group->SetParent(group.get()); }).toStdString(), "An svg element cannot have itself as its parent");
 
     // A child removed is freed, one extracted is kept and loses its parent.
@@ -325,12 +331,24 @@ TEST(SvgDocument, StyleSheetRulesAndDeclarations)
     EXPECT_EQ(g->Style()->GetStyleProp(TSVGStyleProperty::ipStroke).toStdString(), "blue");
     EXPECT_EQ(g->Style()->StyleValues().Get(u"x"_qs).toStdString(), "1");
 
+    EXPECT_EQ(SVGStylePropertiesToBits(TSVGStyle().AddStyle(u"fill:red; stroke : blue ;"_qs)),
+              SVGStylePropertiesToBits({TSVGStyleProperty::ipFill, TSVGStyleProperty::ipStroke}));
+    EXPECT_EQ(SVGStylePropertiesToBits(TSVGStyle().AddStyle(u"foo:1"_qs)), SVGStylePropertiesToBits({TSVGStyleProperty::ipNone}));
     TSVGStyle style;
     EXPECT_EQ(SVGStylePropertiesToBits(style.AddStyle(u"fill:red;fill:blue; foo:1; bad"_qs)),
               SVGStylePropertiesToBits({TSVGStyleProperty::ipFill, TSVGStyleProperty::ipNone}));
     EXPECT_EQ(style.GetStyleProp(TSVGStyleProperty::ipFill).toStdString(), "blue");
     style.SetStyle(u"Fill:red"_qs);
     EXPECT_EQ(style.GetStyleProp(TSVGStyleProperty::ipFill), QString());
+    style.SetStyleProp(TSVGStyleProperty::ipStroke, u"green"_qs);
+    EXPECT_EQ(style.GetStyleProp(TSVGStyleProperty::ipStroke).toStdString(), "green");
+    TSVGStyle copy;
+    copy.Assign(&style);
+    EXPECT_EQ(copy.GetStyleProp(TSVGStyleProperty::ipStroke).toStdString(), "green");
+    copy.SetStyleValue(u"opacity"_qs, u"0.5"_qs);
+    EXPECT_EQ(copy.GetStyleProp(TSVGStyleProperty::ipOpacity).toStdString(), "0.5");
+    copy.SetStyle(QString());
+    EXPECT_EQ(copy.GetStyleProp(TSVGStyleProperty::ipStroke), QString());
     style.SetName(u".a"_qs);
     style.SetStyle(u"fill:red"_qs);
     EXPECT_EQ(style.ToString().toStdString(), ".a { fill=red }");

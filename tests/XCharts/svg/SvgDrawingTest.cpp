@@ -7,6 +7,7 @@
 #include "SVGDocument.h"
 #include "SVGPaintElement.h"
 #include "SVGPath.h"
+#include "SVGTypes.h"
 #include "SVGViewBox.h"
 
 #include <cmath>
@@ -118,6 +119,54 @@ TEST(SvgDrawing, PaintsReachTheCanvas)
     EXPECT_EQ(image.pixel(30, 10), qRgb(0, 0, 255));
     // A dash pattern a hundred million dashes long is drawn solid.
     EXPECT_GT(qAlpha(image.pixel(40, 19)), 100);
+}
+
+TEST(SvgDrawing, ADrawingStopsAtItsElementLimitWithTheCanvasRestored)
+{
+    auto doc = Load(Svg(20, 20, u"<rect id='a' width='10' height='20' fill='#008000'/>"
+                                u"<rect id='b' x='10' width='10' height='20' fill='#008000'/>"_qs));
+    // When the first rect is drawn the count stands at the limit, as after a million elements.
+    doc->OnDrawing = [](TSVGDocument *Sender, TSVGGraphicElement *Element, const TMatrix &, TCanvas *, const TRectF &,
+                        bool &) {
+        if (Element->ID() == u"a"_qs)
+            for (qint64 i = 2; i < SVGMaxDrawnElements; ++i)
+                Sender->CountDrawnElement();
+    };
+    TBitmap bitmap(20, 20);
+    TCanvas canvas(&bitmap);
+    canvas.BeginScene();
+    canvas.Fill()->SetColor(0xFF0000FF);
+    QString error;
+    try {
+        doc->Draw(&canvas, TRectF(0, 0, 20, 20));
+    } catch (const ESVGException &e) {
+        error = e.Message();
+    }
+    EXPECT_EQ(error.toStdString(), "SVG drawing stopped after 1000000 elements");
+    EXPECT_TRUE(canvas.Matrix().isIdentity());
+    EXPECT_EQ(canvas.Fill()->Color(), 0xFF0000FFu);
+    canvas.EndScene();
+    EXPECT_TRUE(Painted(bitmap.Image(), 5, 10));
+    EXPECT_TRUE(Empty(bitmap.Image(), 15, 10));
+    // The next drawing counts from nothing again.
+    doc->OnDrawing = nullptr;
+    EXPECT_TRUE(Painted(Render(*doc, 20, 20), 15, 10));
+}
+
+TEST(SvgDrawing, ADisabledElementIsDrawnGreyUnlessTheDocumentRefuses)
+{
+    auto doc = Load(Svg(20, 20, u"<rect id='r' width='20' height='20' fill='#ff0000'/>"_qs));
+    Find<TSVGGraphicElement>(*doc, u"r"_qs)->SetEnabled(false);
+    // 0.56 of the red: 143 in every channel.
+    EXPECT_EQ(QColor(Render(*doc, 20, 20).pixel(10, 10)), QColor(143, 143, 143));
+    int asked = 0;
+    doc->OnDisableAppearance = [&](TSVGDocument *, TSVGGraphicElement *, const TMatrix &, TCanvas *, const TRectF &,
+                                   bool &Answer) {
+        ++asked;
+        Answer = false;
+    };
+    EXPECT_EQ(QColor(Render(*doc, 20, 20).pixel(10, 10)), QColor(255, 0, 0));
+    EXPECT_EQ(asked, 1);
 }
 
 TEST(SvgDrawing, BakingFoldsTransformsIntoGeometry)

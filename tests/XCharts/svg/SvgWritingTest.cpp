@@ -3,6 +3,7 @@
 #include "SVGDocument.h"
 #include "SVGKeptElements.h"
 #include "SVGXml.h"
+#include "Strings.h"
 #include "TestSupport.h"
 #include "XmlDocument.h"
 
@@ -92,6 +93,25 @@ TEST(SvgXmlReaders, TypedAttributes)
     EXPECT_EQ(lengths.Count(), 0);
     EXPECT_EQ(GetXMLPointsAttribute(node.get(), u"pts"_qs), (TCanvasPoints{{1, 2}, {3, 4}}));
     EXPECT_TRUE(GetXMLPointsAttribute(node.get(), u"absent"_qs).isEmpty());
+
+    // References by a prefixed name: as declared, or as the reader leaves an undeclared prefix.
+    auto use = TXMLNode::CreateElement(u"use"_qs);
+    use->DeclareNamespace(u"xl"_qs, XLinkNamespaceURI);
+    use->SetAttribute(u"xl:href"_qs, u" url(#a) "_qs);
+    use->SetAttribute(u"q:href"_qs, u"#b"_qs);
+    EXPECT_EQ(GetXMLAttributeNS(use.get(), u"href"_qs, u"-"_qs, u"xl"_qs), u"a"_qs);
+    EXPECT_EQ(GetXMLAttributeNS(use.get(), u"href"_qs, u"-"_qs, u"q"_qs), u"b"_qs);
+    EXPECT_EQ(GetXMLAttributeNS(use.get(), u"title"_qs, u"-"_qs, u"xl"_qs), u"-"_qs);
+    // Lists split at every delimiter; a blank attribute is one empty entry.
+    node->SetAttribute(u"langs"_qs, u" en, de  fr "_qs);
+    node->SetAttribute(u"blank"_qs, u"  "_qs);
+    TStringList list;
+    GetXMLStringsAttribute(node.get(), u"langs"_qs, &list, u", "_qs);
+    EXPECT_EQ(list.ToStringList(), (QStringList{u"en"_qs, u"de"_qs, u"fr"_qs}));
+    GetXMLStringsAttribute(node.get(), u"blank"_qs, &list, u", "_qs);
+    EXPECT_EQ(list.ToStringList(), QStringList{QString()});
+    GetXMLStringsAttribute(node.get(), u"absent"_qs, &list, u", "_qs);
+    EXPECT_EQ(list.Count(), 0);
 }
 
 TEST(SvgWriting, PresentationValuesAndTheirDefaults)
