@@ -133,10 +133,29 @@ private:
     // sub-objects.
     void ApplyLine(QObject *target, const TLineContext &at)
     {
+        // Most lines repeat a path already resolved for an object of the same class: its
+        // properties are taken from the table while every owner on the way is of the class it
+        // was then.
+        const TNameKey key{target->metaObject(), at.Line.Name.constData(), at.Line.Name.size()};
+        if (const auto it = m_resolved.constFind(key); it != m_resolved.constEnd()) {
+            const std::vector<TPathStep> &steps = *it;
+            QObject *owner = target;
+            size_t i = 0;
+            for (; i + 1 < steps.size(); ++i) {
+                owner = steps[i].Prop.GetObject(owner);
+                if (!owner || owner->metaObject() != steps[i + 1].Class)
+                    break;
+            }
+            if (i + 1 == steps.size()) {
+                Apply(owner, steps.back().Prop, at);
+                return;
+            }
+        }
         // A copy: reading a collection below applies lines of its own, which may grow the cache.
         const QStringList parts = PathParts(at.Line.Name);
         QObject *owner = target;
         TRttiProperty prop;
+        std::vector<TPathStep> steps;
         for (qsizetype i = 0;; ++i) {
             const QString &part = parts[i];
             const bool last = i + 1 == parts.size();
@@ -148,6 +167,7 @@ private:
                     return;
                 Fail(at, QStringLiteral("Property %1 does not exist").arg(at.Line.Name));
             }
+            steps.push_back({owner->metaObject(), prop});
             if (last)
                 break;
             if (prop.Kind() != TPropertyKind::pkPersistent || !prop.IsReadable())
@@ -156,6 +176,7 @@ private:
             if (!owner)
                 Fail(at, QStringLiteral("Invalid property path"));
         }
+        m_resolved.insert(key, std::move(steps));
         Apply(owner, prop, at);
     }
 
@@ -222,17 +243,38 @@ private:
             // its properties, never as a value.
             ApplyToSubObject(prop.GetObject(owner), at);
             return;
+        case TPropertyKind::pkEnumeration:
+            if (v.Kind == TTextValueKind::Ident) {
+                // A member name converts the same way on every line that has it.
+                const TNameKey key{prop.Type().iface(), v.Text.constData(), v.Text.size()};
+                auto it = m_members.constFind(key);
+                if (it == m_members.constEnd())
+                    it = m_members.insert(key, Coerced(prop, QVariant(v.Text), at));
+                Write(owner, prop, *it, at);
+                return;
+            }
+            value = ValueOf(prop, v, at);
+            break;
         default:
             value = ValueOf(prop, v, at);
             break;
         }
+        Write(owner, prop, Coerced(prop, value, at), at);
+    }
+
+    static QVariant Coerced(const TRttiProperty &prop, const QVariant &value, const TLineContext &at)
+    {
         try {
-            value = prop.Coerce(value);
+            return prop.Coerce(value);
         } catch (const Exception &) {
             Fail(at, InvalidValue);
         }
+    }
+
+    static void Write(QObject *owner, const TRttiProperty &prop, const QVariant &coerced, const TLineContext &at)
+    {
         try {
-            prop.SetValue(owner, value);
+            prop.SetCoercedValue(owner, coerced);
         } catch (const Exception &e) {
             Fail(at, e.Message());
         }
@@ -482,6 +524,23 @@ private:
         const TTextProperty &Line;
     };
 
+    // A class (or a value type) with a name of the text, known by where the text holds it: the
+    // tree outlives the reader and its strings do not change, so equal places mean equal names.
+    struct TNameKey
+    {
+        const void *Scope; // the class of a path's first owner, or the type of a member
+        const QChar *Name;
+        qsizetype Size;
+        bool operator==(const TNameKey &o) const { return Scope == o.Scope && Name == o.Name && Size == o.Size; }
+        friend size_t qHash(const TNameKey &k, size_t seed = 0) { return qHashMulti(seed, k.Scope, k.Name, k.Size); }
+    };
+    // One part of a resolved path: the class its owner had and the property found there.
+    struct TPathStep
+    {
+        const QMetaObject *Class;
+        TRttiProperty Prop;
+    };
+
     TReadOptions m_options;
     const IStreamTree *m_tree;
     TComponent *m_root = nullptr;
@@ -489,6 +548,8 @@ private:
     std::vector<TPendingReference> m_references;
     QHash<QString, TComponent *> m_byName;
     QHash<QString, QStringList> m_pathParts;
+    QHash<TNameKey, std::vector<TPathStep>> m_resolved;
+    QHash<TNameKey, QVariant> m_members; // enumeration members, converted
 };
 
 } // namespace

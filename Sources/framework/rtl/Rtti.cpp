@@ -374,7 +374,13 @@ void TRttiProperty::SetValue(QObject *Instance, const QVariant &Value) const
             return;
         }
     }
-    const QVariant v = Coerce(Value);
+    SetCoercedValue(Instance, Coerce(Value));
+}
+
+void TRttiProperty::SetCoercedValue(QObject *Instance, const QVariant &v) const
+{
+    if (!Instance || !IsValid())
+        throw EPropertyError(QStringLiteral("Cannot write property %1 of nothing").arg(Name()));
     if (!m_prop.isWritable()) {
         // A read-only owned sub-object takes the given object's state.
         if (Kind() == TPropertyKind::pkPersistent) {
@@ -387,6 +393,15 @@ void TRttiProperty::SetValue(QObject *Instance, const QVariant &Value) const
             }
         }
         throw EPropertyError(QStringLiteral("Property %1 is read-only").arg(Name()));
+    }
+    if (v.metaType() == m_prop.metaType() && Kind() != TPropertyKind::pkVariant) {
+        // The value has the property's own type: straight to the setter, without the copy and
+        // checks of QMetaProperty::write (the reader writes every line of a project here).
+        int status = -1;
+        int flags = 0;
+        void *argv[] = {const_cast<void *>(v.constData()), const_cast<QVariant *>(&v), &status, &flags};
+        QMetaObject::metacall(Instance, QMetaObject::WriteProperty, m_prop.propertyIndex(), argv);
+        return;
     }
     if (!m_prop.write(Instance, v))
         throw EPropertyError(QStringLiteral("Property %1 could not be written").arg(Name()));

@@ -86,6 +86,8 @@ public:
     // QString that it splits into lines. Raises EPropertyError (read-only, wrong object class) or
     // EConvertError (a value that does not convert).
     void SetValue(QObject *Instance, const QVariant &Value) const;
+    // Writes a value Coerce gave, as SetValue does after converting it.
+    void SetCoercedValue(QObject *Instance, const QVariant &Value) const;
     // Value converted to this property's type, as SetValue would write it: enumerations take a
     // member name or an integer, sets a "[a, b]" text or a list of names, references and
     // sub-objects an object of the right class (or none), Booleans true/false/1/0, numbers
