@@ -34,9 +34,99 @@ int HexDigit(QChar c)
     return -1;
 }
 
+// Keywords are ASCII: compared letter by letter, without Qt's full case folding (every line of
+// a text is checked for "end" and "object").
 bool SameWord(QStringView word, QLatin1StringView keyword)
 {
-    return word.compare(keyword, Qt::CaseInsensitive) == 0;
+    if (word.size() != keyword.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char16_t a = word[i].unicode();
+        char16_t b = char16_t(uchar(keyword[i].toLatin1()));
+        if (a >= u'A' && a <= u'Z')
+            a = char16_t(a + 32);
+        if (b >= u'A' && b <= u'Z')
+            b = char16_t(b + 32);
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// Decimal digits with an optional sign, the way QString::toLongLong reads them; false beyond
+// the range of qint64.
+bool DecimalToInt64(QStringView text, qint64 &value)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    if (i == text.size())
+        return false;
+    quint64 magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const unsigned digit = unsigned(text[i].unicode()) - u'0';
+        if (digit > 9 || magnitude > (std::numeric_limits<quint64>::max() - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    if (magnitude > limit)
+        return false;
+    value = negative ? qint64(~magnitude + 1) : qint64(magnitude);
+    return true;
+}
+
+// A decimal whose digits make an integer of at most 2^53 and whose power of ten is at most 22
+// either way is one product or quotient of two exact doubles, rounded once: the value a full
+// conversion gives (the fast path of decimal reading). False for any other; the full
+// conversion takes those. Text is a number the parser has checked.
+bool ExactDecimal(QStringView text, double &value)
+{
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr quint64 MaxExact = quint64(1) << 53;
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    quint64 digits = 0;
+    int scale = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (digits > (MaxExact - 9) / 10)
+                return false;
+            digits = digits * 10 + quint64(c - u'0');
+            scale -= point ? 1 : 0;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (i < text.size()) {
+        if (text[i] != u'e' && text[i] != u'E')
+            return false;
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+            negativeExponent = text[i++] == u'-';
+        int exponent = 0;
+        for (; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9' || exponent > 1000)
+                return false;
+            exponent = exponent * 10 + (c - u'0');
+        }
+        scale += negativeExponent ? -exponent : exponent;
+    }
+    if (scale < -22 || scale > 22)
+        return false;
+    const double magnitude = scale < 0 ? double(digits) / Powers[-scale] : double(digits) * Powers[scale];
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 class Parser
@@ -370,16 +460,12 @@ private:
             Fail(QStringLiteral("Invalid number"));
         const QStringView text = s.sliced(start, pos - start);
         v.Text = Intern(text);
-        bool ok = false;
-        if (!isFloat) {
-            v.Integer = text.toLongLong(&ok);
-            if (ok) {
-                v.Kind = TTextValueKind::Integer;
-                return;
-            }
+        if (!isFloat && DecimalToInt64(text, v.Integer)) {
+            v.Kind = TTextValueKind::Integer;
+            return;
         }
         // Locale-independent: the text form always uses ".".
-        if (!TryStreamTextToFloat(text, v.Float))
+        if (!ExactDecimal(text, v.Float) && !TryStreamTextToFloat(text, v.Float))
             Fail(QStringLiteral("Invalid number"));
         v.Kind = TTextValueKind::Float;
     }

@@ -1,10 +1,13 @@
+#include "NumberFormat.h"
 #include "StreamError.h"
 #include "TextParser.h"
 #include "TextWriter.h"
 #include "TestSupport.h"
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <bit>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -227,4 +230,42 @@ TEST(TextParser, RefusesNestingBeyondTheLimit)
     for (int i = 0; i < 100000; ++i)
         collections += QStringLiteral("<item X = ");
     EXPECT_THROW(TextParser::Parse(collections), EReadError);
+}
+
+// Numbers are read by a short road where it is exact; every text must still give the bits the
+// full conversion gives, and integers what toLongLong gives, at the edges of both roads too.
+TEST(TextParser, NumbersMatchTheFullConversionBitForBit)
+{
+    QStringList texts = {
+        QStringLiteral("0.0"), QStringLiteral("-0.0"), QStringLiteral("10."), QStringLiteral("6000.0"),
+        QStringLiteral("9007199254740992.0"), QStringLiteral("9007199254740993.0"), QStringLiteral("1e22"),
+        QStringLiteral("1e23"), QStringLiteral("1.5E-22"), QStringLiteral("1.5E-23"), QStringLiteral("123456789012345678.5"),
+        QStringLiteral("0.000000000000000000000001"), QStringLiteral("+2.5"), QStringLiteral("-1E-7"), QStringLiteral("1E308"),
+        QStringLiteral("9223372036854775807"), QStringLiteral("-9223372036854775808"), QStringLiteral("9223372036854775808"),
+        QStringLiteral("-9223372036854775809"), QStringLiteral("+17"), QStringLiteral("-0"), QStringLiteral("007"),
+    };
+    std::mt19937_64 random(23);
+    for (int i = 0; i < 3000; ++i) {
+        const int digits = 1 + int(random() % 19), point = int(random() % (digits + 1));
+        QString text = random() % 2 ? QStringLiteral("-") : QString();
+        for (int d = 0; d < digits; ++d)
+            text += QChar(u'0' + char16_t(random() % 10)) + (d + 1 == point ? QStringLiteral(".") : QString());
+        if (random() % 3 == 0)
+            text += QStringLiteral("E%1").arg(int(random() % 60) - 30);
+        texts << text;
+    }
+    for (const QString &text : std::as_const(texts)) {
+        const TTextValue v = TextParser::Parse(QStringLiteral("object A: T\n X = %1\nend").arg(text)).Properties[0].Value;
+        bool whole = false;
+        const qint64 integer = text.toLongLong(&whole);
+        if (whole) {
+            ASSERT_EQ(v.Kind, TTextValueKind::Integer) << qPrintable(text);
+            EXPECT_EQ(v.Integer, integer) << qPrintable(text);
+            continue;
+        }
+        double expected = 0;
+        ASSERT_TRUE(TryStreamTextToFloat(text, expected)) << qPrintable(text);
+        ASSERT_EQ(v.Kind, TTextValueKind::Float) << qPrintable(text);
+        EXPECT_EQ(std::bit_cast<quint64>(v.Float), std::bit_cast<quint64>(expected)) << qPrintable(text);
+    }
 }
