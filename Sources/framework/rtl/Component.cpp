@@ -2,6 +2,38 @@
 #include "Exception.h"
 #include "Rtti.h"
 
+namespace {
+
+// The key of the name index: the name in lower case. Names are ASCII identifiers, lowered here
+// without Qt's Unicode tables (every object of a project is named through here); any other
+// text takes toLower, which gives the same for ASCII.
+QString NameKey(const QString &Name)
+{
+    const QChar *c = Name.constData();
+    const qsizetype n = Name.size();
+    qsizetype first = 0;
+    for (; first < n; ++first) {
+        const char16_t u = c[first].unicode();
+        if (u >= 0x80)
+            return Name.toLower();
+        if (u >= u'A' && u <= u'Z')
+            break;
+    }
+    if (first == n)
+        return Name;
+    QString key(n, Qt::Uninitialized);
+    QChar *out = key.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= 0x80)
+            return Name.toLower();
+        out[i] = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+    }
+    return key;
+}
+
+} // namespace
+
 bool TNotifyList::Contains(TComponent *Component) const
 {
     return m_index ? m_index->contains(Component) : m_items.contains(Component);
@@ -96,7 +128,7 @@ void TComponent::SetName(const QString &NewName)
         throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(NewName));
     if (m_owner) {
         QHash<QString, TComponent *> &index = m_owner->m_nameIndex;
-        const QString newKey = NewName.toLower();
+        const QString newKey = NameKey(NewName);
         if (!newKey.isEmpty()) {
             // One look-up: a new entry is taken at once; an entry of another leaves the index as
             // it was.
@@ -105,7 +137,7 @@ void TComponent::SetName(const QString &NewName)
                 throw EComponentError(QStringLiteral("A component named %1 already exists").arg(NewName));
             entry = this;
         }
-        if (const QString oldKey = objectName().toLower(); !oldKey.isEmpty() && oldKey != newKey) {
+        if (const QString oldKey = NameKey(objectName()); !oldKey.isEmpty() && oldKey != newKey) {
             if (auto it = index.constFind(oldKey); it != index.constEnd() && *it == this)
                 index.erase(it);
         }
@@ -129,7 +161,7 @@ TComponent *TComponent::FindComponent(const QString &AName) const
 {
     if (AName.isEmpty())
         return nullptr;
-    return m_nameIndex.value(AName.toLower());
+    return m_nameIndex.value(NameKey(AName));
 }
 
 void TComponent::InsertComponent(TComponent *AComponent)
@@ -173,7 +205,7 @@ void TComponent::Insert(TComponent *AComponent)
     m_components.append(AComponent);
     AComponent->m_owner = this;
     if (!AComponent->objectName().isEmpty())
-        m_nameIndex.insert(AComponent->objectName().toLower(), AComponent);
+        m_nameIndex.insert(NameKey(AComponent->objectName()), AComponent);
 }
 
 void TComponent::Remove(TComponent *AComponent)
@@ -183,7 +215,7 @@ void TComponent::Remove(TComponent *AComponent)
     if (index >= 0)
         m_components.removeAt(index);
     AComponent->m_owner = nullptr;
-    const QString key = AComponent->objectName().toLower();
+    const QString key = NameKey(AComponent->objectName());
     if (!key.isEmpty() && m_nameIndex.value(key) == AComponent)
         m_nameIndex.remove(key);
 }
