@@ -3,6 +3,15 @@
 
 TFont::TFont(QObject *Owner) : TPersistent(Owner), m_family(DefaultFamily()) {}
 
+void TFont::NotifyChanged()
+{
+    if (signalsBlocked())
+        return;
+    if (m_onChanged)
+        m_onChanged();
+    emit Changed();
+}
+
 QString TFont::DefaultFamily()
 {
     // A fixed family keeps text metrics alike on every machine.
@@ -15,7 +24,7 @@ void TFont::SetFamily(const QString &Value)
     if (v == m_family)
         return;
     m_family = v;
-    emit Changed();
+    NotifyChanged();
 }
 
 void TFont::SetSize(double Value)
@@ -26,7 +35,7 @@ void TFont::SetSize(double Value)
     if (Value == m_size)
         return;
     m_size = Value;
-    emit Changed();
+    NotifyChanged();
 }
 
 void TFont::SetStyle(TFontStyles Value)
@@ -34,7 +43,7 @@ void TFont::SetStyle(TFontStyles Value)
     if (Value == m_style)
         return;
     m_style = Value;
-    emit Changed();
+    NotifyChanged();
 }
 
 QFont TFont::ToQFont() const
@@ -75,12 +84,21 @@ void TFont::Assign(const TPersistent *Source)
     m_family = f->m_family;
     m_size = f->m_size;
     m_style = f->m_style;
-    emit Changed();
+    NotifyChanged();
 }
 
 TTextSettings::TTextSettings(QObject *Owner) : TPersistent(Owner), m_font(new TFont(this))
 {
-    connect(m_font, &TFont::Changed, this, &TTextSettings::Changed);
+    m_font->SetOnChanged([this] { NotifyChanged(); });
+}
+
+void TTextSettings::NotifyChanged()
+{
+    if (signalsBlocked())
+        return;
+    if (m_onChanged)
+        m_onChanged();
+    emit Changed();
 }
 
 void TTextSettings::SetFontColor(TAlphaColor Value) { Set(m_color, Value); }
@@ -105,5 +123,5 @@ void TTextSettings::Assign(const TPersistent *Source)
         m_trimming = t->m_trimming;
         m_wordWrap = t->m_wordWrap;
     }
-    emit Changed();
+    NotifyChanged();
 }

@@ -4,6 +4,7 @@
 #include "Persistent.h"
 #include "UiTypes.h"
 #include <QFont>
+#include <functional>
 
 class TFont : public TPersistent
 {
@@ -30,6 +31,10 @@ public:
     QFont ToQFont() const;
     void Assign(const TPersistent *Source) override;
 
+    // The owner's own reaction to a change, run before Changed is emitted (and, like it, not
+    // while signals are blocked): text settings hear their font so, without a connection.
+    void SetOnChanged(std::function<void()> Handler) { m_onChanged = std::move(Handler); }
+
 signals:
     void Changed();
 
@@ -38,6 +43,8 @@ protected:
     void SetMinimumSize(double Value) { m_minSize = Value; }
 
 private:
+    void NotifyChanged();
+    std::function<void()> m_onChanged;
     double m_minSize = 1;
     QString m_family;
     double m_size = DefaultSize;
@@ -71,6 +78,10 @@ public:
 
     void Assign(const TPersistent *Source) override;
 
+    // The owner's own reaction to a change (its font's too), run before Changed is emitted and,
+    // like it, not while signals are blocked.
+    void SetOnChanged(std::function<void()> Handler) { m_onChanged = std::move(Handler); }
+
 signals:
     void Changed();
 
@@ -81,8 +92,10 @@ private:
         if (field == value)
             return;
         field = value;
-        emit Changed();
+        NotifyChanged();
     }
+    void NotifyChanged();
+    std::function<void()> m_onChanged;
     TFont *m_font;
     TAlphaColor m_color = 0xFF000000;
     TTextAlign m_horz = TTextAlign::Center;

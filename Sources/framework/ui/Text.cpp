@@ -48,7 +48,7 @@ private:
 
 TText::TText(TComponent *AOwner) : TControl(AOwner), m_settings(new TTextSettings(this))
 {
-    connect(m_settings, &TTextSettings::Changed, this, [this] { SettingsChanged(); });
+    m_settings->SetOnChanged([this] { SettingsChanged(); });
 }
 
 void TText::SetText(const QString &Value)
