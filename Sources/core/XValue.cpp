@@ -60,7 +60,7 @@ QString TXValue::IDGetShortInfo()
 TXLinkToValue::TXLinkToValue(TComponent *AOwner) : TXFixedBase(AOwner), FDsignImplObject(new TDesignImplClass(this))
 {
     InitValueIcon(this, FDsignImplObject);
-    Padding()->SetLeft(5);
+    SetPaddingSides({5, 0, 0, 0});
     SetTabStop(false);
 }
 

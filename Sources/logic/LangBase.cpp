@@ -44,10 +44,9 @@ TXLangBase::TXLangBase(TComponent *AOwner)
     SetCanFocus(false);
     TrackWaitFlag = true;
     SetHeight(20);
-    Margins()->SetLeft(2);
-    Margins()->SetRight(2);
-    Padding()->SetLeft(2);
-    Padding()->SetRight(2);
+    // Set without making the margin and padding objects: most logic elements never read them.
+    SetMarginSides({2, 0, 2, 0});
+    SetPaddingSides({2, 0, 2, 0});
     Stroke()->SetColor(0x60000000);
     FResultValue = QStringLiteral("0");
 }

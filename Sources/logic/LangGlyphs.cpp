@@ -50,13 +50,12 @@ TXLangGlyphBase::TXLangGlyphBase(TComponent *AOwner, double Size, bool AlignedLe
     Stroke()->SetKind(TBrushKind::None);
     if (AlignedLeft) {
         SetAlign(TAlignLayout::Left);
-        Margins()->SetLeft(3);
-        Margins()->SetRight(3);
+        const TBounds::Sides m = MarginSides();
+        SetMarginSides({3, m.t, 3, m.b});
     }
     FDirectionPath = new TPath(this);
     FDirectionPath->SetStored(false);
-    FDirectionPath->Margins()->SetTop(2);
-    FDirectionPath->Margins()->SetBottom(2);
+    FDirectionPath->SetMarginSides({0, 2, 0, 2});
     FDirectionPath->SetParent(this);
     FDirectionPath->SetWidth(14);
     FDirectionPath->SetAlign(TAlignLayout::Left);

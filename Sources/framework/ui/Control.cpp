@@ -47,19 +47,46 @@ TControl::~TControl()
 TBounds *TControl::Margins() const
 {
     if (!m_margins) {
-        m_margins = new TBounds(const_cast<TControl *>(this));
+        m_margins = new TBounds(const_cast<TControl *>(this), m_marginSides);
         m_margins->SetOnChanged([this] { const_cast<TControl *>(this)->AlignedChildChanged(); });
     }
     return m_margins;
 }
 
+namespace {
+
+// Sets the sides through the object when it is made (its handler reacts), else keeps them and
+// reacts to a change itself.
+template <typename TReact>
+void SetSides(TBounds *Made, TBounds::Sides &Kept, const TBounds::Sides &Value, TReact React)
+{
+    if (Made) {
+        Made->SetBounds(Value.l, Value.t, Value.r, Value.b);
+    } else if (Value != Kept) {
+        Kept = Value;
+        React();
+    }
+}
+
+} // namespace
+
+void TControl::SetMarginSides(const TBounds::Sides &Value)
+{
+    SetSides(m_margins, m_marginSides, Value, [this] { AlignedChildChanged(); });
+}
+
 TBounds *TControl::Padding() const
 {
     if (!m_padding) {
-        m_padding = new TBounds(const_cast<TControl *>(this));
+        m_padding = new TBounds(const_cast<TControl *>(this), m_paddingSides);
         m_padding->SetOnChanged([this] { const_cast<TControl *>(this)->Realign(); });
     }
     return m_padding;
+}
+
+void TControl::SetPaddingSides(const TBounds::Sides &Value)
+{
+    SetSides(m_padding, m_paddingSides, Value, [this] { Realign(); });
 }
 
 TPosition *TControl::RotationCenter() const
@@ -297,7 +324,7 @@ void TControl::Realign()
 
 void TControl::DoRealign()
 {
-    AlignObjects(AlignedChildren(), LocalRect(), m_padding, m_lastAlignSize);
+    AlignObjects(AlignedChildren(), LocalRect(), PaddingSides(), m_lastAlignSize);
 }
 
 const QList<TControl *> &TControl::AlignedChildren()
@@ -339,7 +366,7 @@ void AlignObjects(const QList<TFmxObject *> &Children, const TRectF &Full, const
     for (TFmxObject *o : Children)
         if (auto *c = qobject_cast<TControl *>(o))
             controls.append(c);
-    AlignObjects(controls, Full, Padding, LastAlignSize);
+    AlignObjects(controls, Full, Padding ? Padding->Edges() : TBounds::Sides(), LastAlignSize);
 }
 
 namespace {
@@ -368,7 +395,7 @@ void AnchorControl(TControl *c, double dw, double dh)
 
 } // namespace
 
-void AlignObjects(const QList<TControl *> &Controls, const TRectF &full, const TBounds *Padding,
+void AlignObjects(const QList<TControl *> &Controls, const TRectF &full, const TBounds::Sides &Padding,
                   TSizeF &LastAlignSize)
 {
     if (Controls.isEmpty()) {
@@ -382,7 +409,7 @@ void AlignObjects(const QList<TControl *> &Controls, const TRectF &full, const T
             if (c->Align() == TAlignLayout::None && c->Anchors() != DefaultAnchors)
                 AnchorControl(c, dw, dh);
     }
-    TRectF area = Padding ? Padding->PaddingRect(full) : full;
+    TRectF area = Padding.PaddingRect(full);
     // Those taking part are fixed before any is placed (placing one runs its handlers).
     QVarLengthArray<TControl *, 16> aligned;
     for (TControl *c : Controls)
@@ -401,77 +428,62 @@ void AlignObjects(const QList<TControl *> &Controls, const TRectF &full, const T
     auto pass = [&](TAlignLayout kind, auto &&fn) {
         for (TControl *c : aligned)
             if (c->Align() == kind)
-                fn(c, c->Margins());
+                fn(c, c->MarginSides());
     };
 
-    pass(TAlignLayout::MostTop, [&](TControl *c, TBounds *m) {
-        place(c, area.left() + m->Left(), area.top() + m->Top(), area.width() - m->Left() - m->Right(), c->Height());
-        area.setTop(area.top() + c->Height() + m->Top() + m->Bottom());
-    });
-    pass(TAlignLayout::MostBottom, [&](TControl *c, TBounds *m) {
-        place(c, area.left() + m->Left(), area.bottom() - m->Bottom() - c->Height(),
-              area.width() - m->Left() - m->Right(), c->Height());
-        area.setBottom(area.bottom() - c->Height() - m->Top() - m->Bottom());
-    });
-    pass(TAlignLayout::MostLeft, [&](TControl *c, TBounds *m) {
-        place(c, area.left() + m->Left(), area.top() + m->Top(), c->Width(), area.height() - m->Top() - m->Bottom());
-        area.setLeft(area.left() + c->Width() + m->Left() + m->Right());
-    });
-    pass(TAlignLayout::MostRight, [&](TControl *c, TBounds *m) {
-        place(c, area.right() - m->Right() - c->Width(), area.top() + m->Top(), c->Width(),
-              area.height() - m->Top() - m->Bottom());
-        area.setRight(area.right() - c->Width() - m->Left() - m->Right());
-    });
-    pass(TAlignLayout::Top, [&](TControl *c, TBounds *m) {
-        place(c, area.left() + m->Left(), area.top() + m->Top(), area.width() - m->Left() - m->Right(), c->Height());
-        area.setTop(area.top() + c->Height() + m->Top() + m->Bottom());
-    });
-    pass(TAlignLayout::Bottom, [&](TControl *c, TBounds *m) {
-        place(c, area.left() + m->Left(), area.bottom() - m->Bottom() - c->Height(),
-              area.width() - m->Left() - m->Right(), c->Height());
-        area.setBottom(area.bottom() - c->Height() - m->Top() - m->Bottom());
-    });
-    pass(TAlignLayout::Left, [&](TControl *c, TBounds *m) {
-        place(c, area.left() + m->Left(), area.top() + m->Top(), c->Width(), area.height() - m->Top() - m->Bottom());
-        area.setLeft(area.left() + c->Width() + m->Left() + m->Right());
-    });
-    pass(TAlignLayout::Right, [&](TControl *c, TBounds *m) {
-        place(c, area.right() - m->Right() - c->Width(), area.top() + m->Top(), c->Width(),
-              area.height() - m->Top() - m->Bottom());
-        area.setRight(area.right() - c->Width() - m->Left() - m->Right());
-    });
+    // The outermost edges first, then the plain ones, each in the order top, bottom, left, right.
+    auto edges = [&](TAlignLayout top, TAlignLayout bottom, TAlignLayout left, TAlignLayout right) {
+        pass(top, [&](TControl *c, const TBounds::Sides &m) {
+            place(c, area.left() + m.l, area.top() + m.t, area.width() - m.l - m.r, c->Height());
+            area.setTop(area.top() + c->Height() + m.t + m.b);
+        });
+        pass(bottom, [&](TControl *c, const TBounds::Sides &m) {
+            place(c, area.left() + m.l, area.bottom() - m.b - c->Height(), area.width() - m.l - m.r, c->Height());
+            area.setBottom(area.bottom() - c->Height() - m.t - m.b);
+        });
+        pass(left, [&](TControl *c, const TBounds::Sides &m) {
+            place(c, area.left() + m.l, area.top() + m.t, c->Width(), area.height() - m.t - m.b);
+            area.setLeft(area.left() + c->Width() + m.l + m.r);
+        });
+        pass(right, [&](TControl *c, const TBounds::Sides &m) {
+            place(c, area.right() - m.r - c->Width(), area.top() + m.t, c->Width(), area.height() - m.t - m.b);
+            area.setRight(area.right() - c->Width() - m.l - m.r);
+        });
+    };
+    edges(TAlignLayout::MostTop, TAlignLayout::MostBottom, TAlignLayout::MostLeft, TAlignLayout::MostRight);
+    edges(TAlignLayout::Top, TAlignLayout::Bottom, TAlignLayout::Left, TAlignLayout::Right);
     // The rest share what the edges left.
     const TRectF rest = area;
-    auto inner = [&](TBounds *m, const TRectF &r) { return m->PaddingRect(r); };
-    pass(TAlignLayout::Client, [&](TControl *c, TBounds *m) {
+    auto inner = [&](const TBounds::Sides &m, const TRectF &r) { return m.PaddingRect(r); };
+    pass(TAlignLayout::Client, [&](TControl *c, const TBounds::Sides &m) {
         const TRectF r = inner(m, rest);
         place(c, r.left(), r.top(), r.width(), r.height());
     });
-    pass(TAlignLayout::Contents, [&](TControl *c, TBounds *m) {
+    pass(TAlignLayout::Contents, [&](TControl *c, const TBounds::Sides &m) {
         const TRectF r = inner(m, full);
         place(c, r.left(), r.top(), r.width(), r.height());
     });
-    pass(TAlignLayout::Horizontal, [&](TControl *c, TBounds *m) {
+    pass(TAlignLayout::Horizontal, [&](TControl *c, const TBounds::Sides &m) {
         const TRectF r = inner(m, rest);
         place(c, r.left(), c->Position()->Y(), r.width(), c->Height());
     });
-    pass(TAlignLayout::Vertical, [&](TControl *c, TBounds *m) {
+    pass(TAlignLayout::Vertical, [&](TControl *c, const TBounds::Sides &m) {
         const TRectF r = inner(m, rest);
         place(c, c->Position()->X(), r.top(), c->Width(), r.height());
     });
-    pass(TAlignLayout::Center, [&](TControl *c, TBounds *m) {
+    pass(TAlignLayout::Center, [&](TControl *c, const TBounds::Sides &m) {
         const TRectF r = inner(m, rest);
         place(c, r.center().x() - c->Width() / 2, r.center().y() - c->Height() / 2, c->Width(), c->Height());
     });
-    pass(TAlignLayout::HorzCenter, [&](TControl *c, TBounds *m) {
+    pass(TAlignLayout::HorzCenter, [&](TControl *c, const TBounds::Sides &m) {
         const TRectF r = inner(m, rest);
         place(c, r.center().x() - c->Width() / 2, r.top(), c->Width(), r.height());
     });
-    pass(TAlignLayout::VertCenter, [&](TControl *c, TBounds *m) {
+    pass(TAlignLayout::VertCenter, [&](TControl *c, const TBounds::Sides &m) {
         const TRectF r = inner(m, rest);
         place(c, r.left(), r.center().y() - c->Height() / 2, r.width(), c->Height());
     });
-    auto fit = [&](TControl *c, TBounds *m, int side) {
+    auto fit = [&](TControl *c, const TBounds::Sides &m, int side) {
         const TRectF r = inner(m, rest);
         if (c->Width() <= 0 || c->Height() <= 0)
             return;
@@ -480,11 +492,11 @@ void AlignObjects(const QList<TControl *> &Controls, const TRectF &full, const T
         const double x = side < 0 ? r.left() : side > 0 ? r.right() - w : r.center().x() - w / 2;
         place(c, x, r.center().y() - h / 2, w, h);
     };
-    pass(TAlignLayout::Fit, [&](TControl *c, TBounds *m) { fit(c, m, 0); });
-    pass(TAlignLayout::FitLeft, [&](TControl *c, TBounds *m) { fit(c, m, -1); });
-    pass(TAlignLayout::FitRight, [&](TControl *c, TBounds *m) { fit(c, m, 1); });
+    pass(TAlignLayout::Fit, [&](TControl *c, const TBounds::Sides &m) { fit(c, m, 0); });
+    pass(TAlignLayout::FitLeft, [&](TControl *c, const TBounds::Sides &m) { fit(c, m, -1); });
+    pass(TAlignLayout::FitRight, [&](TControl *c, const TBounds::Sides &m) { fit(c, m, 1); });
     if (canScale && (fx != 1 || fy != 1))
-        pass(TAlignLayout::Scale, [&](TControl *c, TBounds *) {
+        pass(TAlignLayout::Scale, [&](TControl *c, const TBounds::Sides &) {
             const TRectF b = c->BoundsRect();
             place(c, b.left() * fx, b.top() * fy, b.width() * fx, b.height() * fy);
         });

@@ -101,6 +101,13 @@ public:
     void SetMargins(TBounds *Value) { Margins()->Assign(Value); }
     TBounds *Padding() const;
     void SetPadding(TBounds *Value) { Padding()->Assign(Value); }
+    // The four widths of each, without making the object; setting them tells the change as
+    // setting them through the object would (once for the four), and the object made later
+    // starts with them.
+    TBounds::Sides MarginSides() const { return m_margins ? m_margins->Edges() : m_marginSides; }
+    void SetMarginSides(const TBounds::Sides &Value);
+    TBounds::Sides PaddingSides() const { return m_padding ? m_padding->Edges() : m_paddingSides; }
+    void SetPaddingSides(const TBounds::Sides &Value);
     double RotationAngle() const { return m_rotation; }
     void SetRotationAngle(double Value);
     TPosition *RotationCenter() const;
@@ -345,6 +352,9 @@ private:
     // QObject children of the control, made by their getters.
     mutable TBounds *m_margins = nullptr;
     mutable TBounds *m_padding = nullptr;
+    // Their widths until they are made.
+    TBounds::Sides m_marginSides;
+    TBounds::Sides m_paddingSides;
     mutable TPosition *m_rotationCenter = nullptr;
     mutable TPosition *m_scale = nullptr;
     TAlignLayout m_align = TAlignLayout::None;
@@ -398,7 +408,7 @@ void AlignObjects(const QList<TFmxObject *> &Children, const TRectF &Full, const
                   TSizeF &LastAlignSize);
 // The same for controls known to be children of the host, in the children's order (those not
 // aligned or not visible are passed over).
-void AlignObjects(const QList<TControl *> &Controls, const TRectF &Full, const TBounds *Padding,
+void AlignObjects(const QList<TControl *> &Controls, const TRectF &Full, const TBounds::Sides &Padding,
                   TSizeF &LastAlignSize);
 
 // Raises EComponentError when not called on the application's thread.

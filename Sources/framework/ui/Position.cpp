@@ -43,6 +43,8 @@ void TControlSize::Assign(const TPersistent *Source)
 
 TBounds::TBounds(QObject *Owner) : TPersistent(Owner) {}
 
+TBounds::TBounds(QObject *Owner, const Sides &Initial) : TPersistent(Owner), m_s(Initial) {}
+
 void TBounds::SetLeft(double Value) { Sides s = m_s; s.l = Value; Update(s); }
 void TBounds::SetTop(double Value) { Sides s = m_s; s.t = Value; Update(s); }
 void TBounds::SetRight(double Value) { Sides s = m_s; s.r = Value; Update(s); }
@@ -58,7 +60,7 @@ void TBounds::Update(const Sides &s)
 
 TRectF TBounds::PaddingRect(const TRectF &R) const
 {
-    return R.adjusted(m_s.l, m_s.t, -m_s.r, -m_s.b);
+    return m_s.PaddingRect(R);
 }
 
 void TBounds::Assign(const TPersistent *Source)

@@ -74,7 +74,19 @@ class TBounds : public TPersistent
     Q_PROPERTY(double Right READ Right WRITE SetRight)
     Q_PROPERTY(double Bottom READ Bottom WRITE SetBottom)
 public:
+    // Widths of the four edges (not a rectangle: right and bottom are widths too).
+    struct Sides
+    {
+        double l = 0, t = 0, r = 0, b = 0;
+        bool operator==(const Sides &) const = default;
+        // R shrunk by the four widths.
+        TRectF PaddingRect(const TRectF &R) const { return R.adjusted(l, t, -r, -b); }
+    };
+
     explicit TBounds(QObject *Owner = nullptr);
+    // Starts with Initial, without a notice.
+    TBounds(QObject *Owner, const Sides &Initial);
+    Sides Edges() const { return m_s; }
     double Left() const { return m_s.l; }
     double Top() const { return m_s.t; }
     double Right() const { return m_s.r; }
@@ -98,7 +110,6 @@ signals:
 private:
     void NotifyChanged();
     std::function<void()> m_onChanged;
-    // Widths of the four edges (not a rectangle: right and bottom are widths too).
-    struct Sides { double l = 0, t = 0, r = 0, b = 0; } m_s;
+    Sides m_s;
     void Update(const Sides &s);
 };

@@ -207,6 +207,8 @@ TEST(Align, OnlyChangesThatCanMoveAnAlignedChildLayOutAgain)
          0, {2, 0, 498, 20}},
         {"a loose child is aligned below it", [&] { loose[2]->SetAlign(TAlignLayout::Top); }, 1, {2, 0, 498, 20}},
         {"the second one moves in front of it", [&] { loose[2]->SendToBack(); }, 1, {2, 10, 498, 20}},
+        {"its four margins are set before they are made", [&] { loose[2]->SetMarginSides({0, 0, 0, 3}); }, 1, {2, 13, 498, 20}},
+        {"the same four again", [&] { loose[2]->SetMarginSides({0, 0, 0, 3}); }, 0, {2, 13, 498, 20}},
     };
     for (const TStep &step : steps) {
         const int before = parent->Layouts;
@@ -215,6 +217,9 @@ TEST(Align, OnlyChangesThatCanMoveAnAlignedChildLayOutAgain)
         EXPECT_EQ(bar->BoundsRect(), step.Bar) << step.What;
     }
     EXPECT_EQ(loose[2]->BoundsRect(), TRectF(0, 0, 500, 10));
+    // Made now, the margins start with what was set.
+    EXPECT_EQ(loose[2]->Margins()->Bottom(), 3);
+    EXPECT_EQ(loose[2]->Margins()->Left(), 0);
 }
 
 TEST(Geometry, RotatedScaledChildOfTranslatedParent)
