@@ -96,8 +96,30 @@ std::unique_ptr<TSVGLoadJob> TSVGLoadJob::FromText(const QString &Text)
 
 bool TSVGLoadJob::Execute()
 {
-    if (!FStream)
+    if (!FStream) {
+        if (WorkerCopy)
+            *WorkerCopy = {};
         return true;
+    }
+    const bool loaded = Load();
+    if (!WorkerCopy)
+        return loaded;
+    // The copy it replaces goes first: two large pictures are not held at once.
+    *WorkerCopy = {};
+    if (!SVG() || (Interrupted && Interrupted()))
+        return false;
+    try {
+        WorkerCopy->Document.reset(static_cast<TSVGDocument *>(SVG()->Clone(nullptr)));
+        WorkerCopy->Key = DocumentKey();
+    } catch (...) {
+        *WorkerCopy = {};
+        return false;
+    }
+    return loaded;
+}
+
+bool TSVGLoadJob::Load()
+{
     try {
         if (!SVG()) {
             auto document = std::make_unique<TSVGDocument>();
@@ -146,9 +168,17 @@ std::unique_ptr<TBitmap> TSVGPaintJob::TakeBitmap() { return std::move(FBitmap);
 
 void TSVGPaintJob::SetScaleFactor(float Value) { FScaleFactor = Value <= 0 ? 0.01f : Value >= 100 ? 100.0f : Value; }
 
-TSVGGraphicElement *TSVGPaintJob::FindRoot() const
+TSVGDocument *TSVGPaintJob::Document() const
 {
-    TSVGDocument *document = SVG();
+    if (SVG())
+        return SVG();
+    if (WorkerCopy && WorkerCopy->Key == DocumentKey())
+        return WorkerCopy->Document.get();
+    return nullptr;
+}
+
+TSVGGraphicElement *TSVGPaintJob::FindRoot(TSVGDocument *document) const
+{
     if (!document || FSVGRootID.isEmpty())
         return document;
     TSVGElement *found = nullptr;
@@ -161,11 +191,16 @@ bool TSVGPaintJob::Execute()
 {
     if (FDefaultWidth * FDefaultHeight <= 0)
         return true;
-    TSVGGraphicElement *root = FindRoot();
-    if (!root)
+    TSVGDocument *document = Document();
+    if (!document)
         return false;
     try {
-        const TInterruptionWatch watch(SVG(), Interrupted);
+        if (Settings)
+            Settings->ApplyTo(document);
+        TSVGGraphicElement *root = FindRoot(document);
+        if (!root)
+            return false;
+        const TInterruptionWatch watch(document, Interrupted);
         const TRectF content = root->GetBoundsRect(TMatrix());
         const TSizeF size = CalcWrapSize(FDefaultWidth, FDefaultHeight, float(content.width()), float(content.height()),
                                          FWrapMode, FScaleFactor);

@@ -2,11 +2,12 @@
 // The jobs of the SVG worker thread (SVGServerThread.h): loading a document and painting one
 // into a bitmap, off the UI thread.
 //
-// A job owns everything it works on: its document (SVG) and, for a paint job, its bitmap.
-// Nothing a running job touches is reachable from another thread: a load job builds a new
-// document, a paint job draws a copy of the document it was queued for, made on the UI thread
-// with the settings of the picture applied. Whoever keeps a job's document or bitmap takes it
-// out (TakeSVG, TakeBitmap); destroying a job frees what is left.
+// Nothing a running job touches is reachable from another thread. A job owns what it works on:
+// its document (SVG) and, for a paint job, its bitmap; whoever keeps them takes them out
+// (TakeSVG, TakeBitmap), and destroying a job frees what is left. A load job builds a new
+// document; given the worker's copy (WorkerCopy), it also leaves there a copy of what it read,
+// which paint jobs without a document of their own draw: the document itself goes to the UI
+// thread, and a presentation change never has to copy a large document there.
 //
 // Each job carries the key of the document it stems from (jobs on one document replace each
 // other in the worker's pick) and the generation of the source it was queued in (a finished
@@ -24,6 +25,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class TBitmap;
@@ -39,6 +41,14 @@ struct TSVGDocumentSettings
     int DPI = 96;
 
     void ApplyTo(TSVGDocument *Document) const;
+};
+
+// The copy of the last loaded document that the worker keeps for painting, with the key of the
+// document it copies. Only the worker thread touches it.
+struct TSVGWorkerCopy
+{
+    quint64 Key = 0;
+    std::unique_ptr<TSVGDocument> Document;
 };
 
 class TSVGServerJob : public TPersistent
@@ -62,6 +72,7 @@ public:
     virtual bool Execute();
 
     std::function<bool()> Interrupted;
+    TSVGWorkerCopy *WorkerCopy = nullptr;
 
 private:
     std::unique_ptr<TSVGDocument> FSVG;
@@ -69,9 +80,9 @@ private:
     quint64 FGeneration = 0;
 };
 
-// Reads SVG from its stream into SVG, a new document (with Settings) when the job holds none.
-// Without a stream Execute does nothing and answers true; a failed load leaves the document
-// empty.
+// Reads SVG from its stream into SVG, a new document (with Settings) when the job holds none,
+// and leaves a copy of it in WorkerCopy. A failed load leaves the document empty. Without a
+// stream Execute only drops WorkerCopy's document and answers true.
 class TSVGLoadJob : public TSVGServerJob
 {
     Q_OBJECT
@@ -92,13 +103,17 @@ public:
     bool Execute() override;
 
 private:
+    bool Load();
+
     std::unique_ptr<QIODevice> FStream;
     QString FBaseFolder;
     bool FIsText = false;
 };
 
 // Paints the document, or the graphic element of it whose id is SVGRootID, into Bitmap at the
-// size CalcWrapSize gives for (DefaultWidth, DefaultHeight), WrapMode and ScaleFactor.
+// size CalcWrapSize gives for (DefaultWidth, DefaultHeight), WrapMode and ScaleFactor. The
+// document is SVG, or without one WorkerCopy's when that copies the job's document key; the
+// Settings given are applied to it first.
 //
 // Execute answers true, painting nothing, when DefaultWidth times DefaultHeight is not positive;
 // false, leaving Bitmap as it is, without a document or without a graphic element of that id.
@@ -128,10 +143,13 @@ public:
     const QString &SVGRootID() const { return FSVGRootID; }
     void SetSVGRootID(const QString &Value) { FSVGRootID = Value; }
 
+    std::optional<TSVGDocumentSettings> Settings;
+
     bool Execute() override;
 
 private:
-    TSVGGraphicElement *FindRoot() const;
+    TSVGDocument *Document() const;
+    TSVGGraphicElement *FindRoot(TSVGDocument *Document) const;
 
     float FDefaultHeight;
     std::unique_ptr<TBitmap> FBitmap;

@@ -1,7 +1,6 @@
 #include "SVGServerThread.h"
 
 #include "Dispatcher.h"
-#include "SVGServerJob.h"
 
 #include <cerrno>
 #include <utility>
@@ -95,8 +94,10 @@ TSVGServerThread::TStep TSVGServerThread::Step()
         return TStep::Idle;
     if (!Terminated()) {
         job->Interrupted = [this] { return Terminated(); };
+        job->WorkerCopy = &FWorkerCopy;
         job->Execute();
         job->Interrupted = nullptr;
+        job->WorkerCopy = nullptr;
     }
     if (Terminated())
         return TStep::Stopped;

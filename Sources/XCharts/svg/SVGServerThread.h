@@ -20,10 +20,12 @@
 // 4. termination requested by then (before or during the run, which it cuts short): the job is
 //    freed, never handed back;
 // 5. otherwise append it to OutJobs and post OnJobComplete.
-// Destroying the thread requests termination, wakes the wait, waits for the loop to end and
-// frees every job left in Jobs and OutJobs. The worker runs at a lower priority than the
+// The jobs it runs share the worker's copy of the last loaded document (TSVGWorkerCopy), which
+// only this thread touches. Destroying the thread requests termination, wakes the wait, waits
+// for the loop to end and frees every job left in Jobs and OutJobs. The worker runs at a lower priority than the
 // program (NiceIncrement added to its nice value).
 #include "BaseThread.h"
+#include "SVGServerJob.h"
 
 #include <QList>
 #include <atomic>
@@ -35,7 +37,6 @@
 #include <mutex>
 
 class QObject;
-class TSVGServerJob;
 
 // A list of jobs behind one lock, duplicates allowed; it never owns or frees the jobs in it.
 class TSVGJobList
@@ -117,6 +118,7 @@ private:
     const QObject *FTarget;
     TSVGJobList FJobs;
     TSVGJobList FOutJobs;
+    TSVGWorkerCopy FWorkerCopy;
     std::mutex FWaitLock;
     std::condition_variable FWaitEvent;
     bool FWakeUp = false; // under FWaitLock

@@ -9,6 +9,8 @@
 #include "SVGViewBox.h"
 #include "Strings.h"
 
+#include <QIODevice>
+
 #include <QScopeGuard>
 
 TCXSVGThreadImage::TCXSVGThreadImage(TComponent *AOwner)
@@ -145,7 +147,7 @@ void TCXSVGThreadImage::QueueJob(TSVGServerJob *Job) { QueueSVGJob(FThread->Jobs
 void TCXSVGThreadImage::ReloadSVG()
 {
     const bool hasSource = !FFilename.isEmpty() || FLines->Count() > 0;
-    if (!hasSource && !FThread && !FSVG)
+    if (!hasSource && !FThread)
         return;
     if (!FThread)
         CreateThread();
@@ -154,27 +156,16 @@ void TCXSVGThreadImage::ReloadSVG()
     FDocumentKey = 0;
     ++FGeneration;
     FLoadPending = false;
-    if (!hasSource)
-        return;
+    // Without a source the load only has the worker drop its copy of the last picture.
     std::unique_ptr<TSVGLoadJob> job =
-        FFilename.isEmpty() ? TSVGLoadJob::FromText(FLines->Text()) : std::make_unique<TSVGLoadJob>(FFilename);
+        !hasSource               ? std::make_unique<TSVGLoadJob>(std::unique_ptr<QIODevice>())
+        : FFilename.isEmpty()    ? TSVGLoadJob::FromText(FLines->Text())
+                                 : std::make_unique<TSVGLoadJob>(FFilename);
     job->Settings = Settings();
     job->SetDocumentKey(++FLastKey);
     job->SetGeneration(FGeneration);
     QueueJob(job.release());
-    FLoadPending = true;
-}
-
-void TCXSVGThreadImage::SetUpPaintJob(TSVGPaintJob &Job) const
-{
-    Settings().ApplyTo(Job.SVG());
-    Job.SetDefaultWidth(float(Width() * FQuality));
-    Job.SetDefaultHeight(float(Height() * FQuality));
-    Job.SetScaleFactor(FScaleOriginal);
-    Job.SetWrapMode(FWrapMode);
-    Job.SetSVGRootID(FSVGRootID);
-    Job.SetDocumentKey(FDocumentKey);
-    Job.SetGeneration(FGeneration);
+    FLoadPending = hasSource;
 }
 
 void TCXSVGThreadImage::QueuePaintJob()
@@ -183,27 +174,21 @@ void TCXSVGThreadImage::QueuePaintJob()
         FPaintPending = true;
         return;
     }
-    // A document only comes from the worker: with one, there is a worker.
     if (!FSVG) {
         // The finished load queues the paint, with the settings of then.
         if (!FLoadPending)
             ReloadSVG();
         return;
     }
-    {
-        // A paint still queued for this document is brought up to date instead of copying the
-        // document again (a drag of the control's edge would copy it at every step). The worker
-        // takes a job only under this lock.
-        const TSVGJobList::TLocked jobs = FThread->Jobs().LockList();
-        auto *queued = jobs->isEmpty() ? nullptr : qobject_cast<TSVGPaintJob *>(jobs->last());
-        if (queued && queued->DocumentKey() == FDocumentKey) {
-            SetUpPaintJob(*queued);
-            return;
-        }
-    }
-    std::unique_ptr<TSVGDocument> copy(static_cast<TSVGDocument *>(FSVG->Clone(nullptr)));
-    auto job = std::make_unique<TSVGPaintJob>(std::move(copy), 0, 0);
-    SetUpPaintJob(*job);
+    // The worker paints its own copy of the document (made there after the load): a large
+    // picture is never copied on the UI thread.
+    auto job = std::make_unique<TSVGPaintJob>(nullptr, float(Width() * FQuality), float(Height() * FQuality));
+    job->Settings = Settings();
+    job->SetScaleFactor(FScaleOriginal);
+    job->SetWrapMode(FWrapMode);
+    job->SetSVGRootID(FSVGRootID);
+    job->SetDocumentKey(FDocumentKey);
+    job->SetGeneration(FGeneration);
     QueueJob(job.release());
 }
 

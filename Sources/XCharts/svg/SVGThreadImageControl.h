@@ -13,10 +13,10 @@
 // control's size and presented like TCXSVGImage's (SVGBitmapPresentation.h); in iwFit and
 // iwStretch growing past it paints again, shrinking does not.
 //
-// Nothing is shared while a job runs: a paint job draws a copy of the control's document made
-// when it is queued, with DefaultAspectRatio, Options and DPI applied to the copy; a load job
-// builds a new document. The control's own document serves only the UI thread (clicks and
-// cursor tracking hit-test it, whatever SVGRootID shows).
+// Nothing is shared while a job runs: a load job builds a new document, which goes to the
+// control, and leaves a copy of it with the worker; paint jobs draw that copy, with
+// DefaultAspectRatio, Options and DPI applied to it there. The control's own document serves
+// only the UI thread (clicks and cursor tracking hit-test it, whatever SVGRootID shows).
 //
 // While the control is read from a stream, source changes wait for Loaded. A file that cannot
 // be opened raises EFOpenError from the setter (or from Loaded); the queue has been cancelled and
@@ -35,7 +35,6 @@ class TStringList;
 class TStrings;
 class TSVGDocument;
 class TSVGGraphicElement;
-class TSVGPaintJob;
 class TSVGPreserveAspectRatio;
 class TSVGServerJob;
 class TSVGServerThread;
@@ -102,8 +101,8 @@ public:
 
     // The last finished picture; null before the first and after a source change.
     TBitmap *Bitmap() const { return FBitmap.get(); }
-    // The last loaded document (for reading: pictures are painted from copies); null while the
-    // first load of a source runs.
+    // The last loaded document (for reading: pictures are painted from the worker's copy); null
+    // while the load of a new source runs.
     const TSVGDocument *SVG() const { return FSVG.get(); }
     // The worker, made on first need.
     TSVGServerThread *Thread() const { return FThread.get(); }
@@ -133,7 +132,6 @@ protected:
 
 private:
     TSVGDocumentSettings Settings() const;
-    void SetUpPaintJob(TSVGPaintJob &Job) const;
     void LinesChanged();
 
     std::unique_ptr<TBitmap> FBitmap;

@@ -340,6 +340,14 @@ TEST(SvgPaintJob, SettersClampAndExecutePaintsOnlyAGraphicElementOfItsDocument)
         EXPECT_EQ(job.Bitmap()->Height(), c.BitmapHeight);
     }
 
+    // Settings given reach the document before it is painted.
+    TSVGPaintJob withSettings(Loaded(TwoShapes), 50, 50);
+    withSettings.Settings = TSVGDocumentSettings{TSVGAlign::saXMaxYMax, false, true, SVGDefaultOptions, 144};
+    EXPECT_TRUE(withSettings.Execute());
+    EXPECT_EQ(withSettings.SVG()->DPI(), 144);
+    EXPECT_EQ(withSettings.SVG()->DefaultAspectRatio()->Align(), TSVGAlign::saXMaxYMax);
+    EXPECT_TRUE(withSettings.SVG()->DefaultAspectRatio()->Slice());
+
     // A failed paint leaves the bitmap it was given as it was.
     TSVGPaintJob failing(Loaded(TwoShapes), 50, 50);
     failing.SetBitmap(std::make_unique<TBitmap>(7, 3));
@@ -355,6 +363,36 @@ TEST(SvgPaintJob, ThePictureIsTheDirectDrawingOfTheDocument)
     const QImage direct = DirectPicture(TextAndGradient, 400, 200);
     EXPECT_EQ(job.Bitmap()->Image().size(), direct.size());
     EXPECT_LT(DifferentShare(job.Bitmap()->Image(), direct), 0.001);
+}
+
+TEST(SvgServerJobs, ALoadLeavesTheWorkerACopyThatPaintsWithoutADocumentOfTheirOwnDraw)
+{
+    TSVGWorkerCopy copy;
+    auto load = TSVGLoadJob::FromText(TwoShapes);
+    load->SetDocumentKey(7);
+    load->WorkerCopy = &copy;
+    ASSERT_TRUE(load->Execute());
+    ASSERT_NE(copy.Document, nullptr);
+    EXPECT_NE(copy.Document.get(), load->SVG()) << "the loaded document goes to the UI thread";
+    EXPECT_EQ(copy.Key, 7u);
+    EXPECT_EQ(copy.Document->Count(), 2);
+
+    for (const quint64 key : {7u, 8u}) {
+        SCOPED_TRACE(key);
+        TSVGPaintJob paint(nullptr, 200, 100);
+        paint.SetDocumentKey(key);
+        paint.WorkerCopy = &copy;
+        EXPECT_EQ(paint.Execute(), key == 7) << "only the copy of its own document";
+        ASSERT_EQ(paint.Bitmap() != nullptr, key == 7);
+        if (paint.Bitmap()) {
+            EXPECT_LT(DifferentShare(paint.Bitmap()->Image(), DirectPicture(TwoShapes, 200, 100)), 0.001);
+        }
+    }
+
+    TSVGLoadJob forget(std::unique_ptr<QIODevice>{});
+    forget.WorkerCopy = &copy;
+    EXPECT_TRUE(forget.Execute());
+    EXPECT_EQ(copy.Document, nullptr) << "a load of nothing drops the copy";
 }
 
 TEST(SvgServerJobs, AnInterruptionStopsALoadOrAPaintAtTheNextElement)

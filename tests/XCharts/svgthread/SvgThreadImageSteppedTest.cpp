@@ -143,8 +143,9 @@ TEST(SvgThreadImageSteps, PresentationChangesRepaintTheSameDocumentWithTheirSett
     ASSERT_EQ(image.Queued(), 1);
     auto *paint = image.Last<TSVGPaintJob>();
     ASSERT_NE(paint, nullptr);
-    EXPECT_NE(paint->SVG(), document) << "jobs draw a copy";
-    EXPECT_EQ(paint->SVG()->DPI(), 10);
+    EXPECT_EQ(paint->SVG(), nullptr) << "the worker paints its own copy";
+    ASSERT_TRUE(paint->Settings.has_value());
+    EXPECT_EQ(paint->Settings->DPI, 10);
     EXPECT_FLOAT_EQ(paint->ScaleFactor(), 100);
     EXPECT_EQ(paint->WrapMode(), TSVGImageWrapMode::iwOriginal);
     EXPECT_EQ(paint->SVGRootID(), QStringLiteral("r1"));
@@ -205,7 +206,12 @@ TEST(SvgThreadImageSteps, WorkCancelledByASourceChangeIsDroppedUnseen)
     ASSERT_TRUE(WaitUntil([&] { return image.Thread()->OutJobs().Count() == 0; }));
     EXPECT_EQ(image.Bitmap(), nullptr);
     EXPECT_EQ(image.SVG(), nullptr) << "no text, no document";
-    EXPECT_EQ(image.Queued(), 0);
+    auto *forget = image.Last<TSVGLoadJob>();
+    ASSERT_NE(forget, nullptr) << "the worker is told to drop its copy";
+    EXPECT_EQ(forget->Stream(), nullptr);
+    image.RunAll();
+    EXPECT_EQ(image.SVG(), nullptr);
+    EXPECT_EQ(image.Bitmap(), nullptr);
 }
 
 TEST(SvgThreadImageSteps, FilenameAndLinesAreExclusiveSources)
