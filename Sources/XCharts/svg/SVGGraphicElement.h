@@ -281,9 +281,11 @@ protected:
     // Rewrites the element's own coordinates by aMatrix; shapes that can do so replace it.
     virtual void BakeGeometry(const TMatrix &aMatrix) { Q_UNUSED(aMatrix); }
     virtual void BakeChildren(const TMatrix &aMatrix);
-    // Fills and strokes a copy of Path under aMatrix with the canvas's fill and stroke, by the
+    // Fills and strokes Path under aMatrix with the canvas's fill and stroke, by the
     // element's fill rule and opacities.
     void PaintShape(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas);
+    // Round and square caps of the subpaths that never leave their start.
+    void PaintZeroLengthCaps(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas, double Opacity);
     // Sets the canvas fill, stroke and font from the element's resolved paints.
     void PrepareFill(TCanvas *Canvas, const TMatrix &aMatrix, const TRectF &Bounds, const TRectF &Viewport);
     // The canvas stroke for drawing under aMatrix: the width follows the matrix's scale along y

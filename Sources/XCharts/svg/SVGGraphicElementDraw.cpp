@@ -282,6 +282,39 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
             stroke->SetDash(TStrokeDash::Solid);
     }
     Canvas->StrokeShape(outline, FPen->Opacity() * opacity);
+    PaintZeroLengthCaps(Path, aMatrix, Canvas, FPen->Opacity() * opacity);
+}
+
+void TSVGGraphicElement::PaintZeroLengthCaps(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas,
+                                             double Opacity)
+{
+    // A subpath that draws but never leaves its start has no direction for the painter to cap;
+    // round and square caps still show there, a dot or a square as wide as the stroke.
+    const TStrokeBrush *stroke = Canvas->Stroke();
+    if (stroke->Cap() == TStrokeCap::Flat || !(stroke->Thickness() > 0))
+        return;
+    const double half = stroke->Thickness() / 2;
+    QPainterPath caps;
+    for (int i = 0, n = Path.Count(); i < n;) {
+        const TPathPoint &start = Path.Points(i);
+        int j = i + 1;
+        bool draws = false, stays = true;
+        for (; j < n && Path.Points(j).Kind != TPathPointKind::MoveTo; ++j) {
+            draws = true;
+            if (Path.Points(j).Kind != TPathPointKind::Close && Path.Points(j).Point != start.Point)
+                stays = false;
+        }
+        if (start.Kind == TPathPointKind::MoveTo && draws && stays) {
+            const QPointF c = aMatrix.map(start.Point);
+            if (stroke->Cap() == TStrokeCap::Round)
+                caps.addEllipse(c, half, half);
+            else
+                caps.addRect(QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half));
+        }
+        i = j;
+    }
+    if (!caps.isEmpty())
+        Canvas->FillShape(caps, Opacity, stroke);
 }
 
 void TSVGGraphicElement::DrawPathMarkers(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas,
