@@ -3,10 +3,12 @@
 #include "SVGPaint.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
 #include <QTextLayout>
+#include <algorithm>
 #include <mutex>
 
 static size_t qHash(const TSVGGlyphFace &Face, size_t Seed = 0) { return qHashMulti(Seed, Face.Family, Face.Weight, Face.Italic); }
@@ -67,7 +69,8 @@ public:
             double k = 0;
             if (line.isValid()) {
                 const QList<QGlyphRun> runs = layout.glyphRuns();
-                if (runs.size() == 1 && runs[0].positions().size() == 2) {
+                // A right-to-left pair is set the other way round: its positions are no kerning.
+                if (runs.size() == 1 && runs[0].positions().size() == 2 && !runs[0].isRightToLeft()) {
                     const QRawFont raw = runs[0].rawFont();
                     const QList<QPointF> advances =
                         raw.advancesForGlyphIndexes(runs[0].glyphIndexes(), QRawFont::UseDesignMetrics);
@@ -97,7 +100,7 @@ private:
         TFace face;
         face.Font = QFont(Key.Family);
         face.Font.setPixelSize(int(ReferenceSize));
-        face.Font.setWeight(QFont::Weight(Key.Weight));
+        face.Font.setWeight(QFont::Weight(MatchWeight(Key)));
         face.Font.setItalic(Key.Italic);
         face.Font.setKerning(false);
         face.Font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoSubpixelAntialias));
@@ -105,6 +108,44 @@ private:
         face.Ascent = raw.isValid() ? raw.ascent() : ReferenceSize * 0.8;
         face.Descent = raw.isValid() ? raw.descent() : ReferenceSize * 0.2;
         return *FFaces.insert(Key, face);
+    }
+
+    // The weight of the family's face that CSS picks for the asked one: at most 400 the nearest
+    // lighter face first, above 500 the nearest bolder first, in between the next bolder up to
+    // 500 first; the asked weight when the family's faces are not known.
+    static int MatchWeight(const TSVGGlyphFace &Key)
+    {
+        QList<int> weights;
+        for (const QString &style : QFontDatabase::styles(Key.Family))
+            if (QFontDatabase::italic(Key.Family, style) == Key.Italic || weights.isEmpty())
+                weights.append(QFontDatabase::weight(Key.Family, style));
+        weights.removeAll(-1);
+        if (weights.isEmpty() || weights.contains(Key.Weight))
+            return Key.Weight;
+        std::sort(weights.begin(), weights.end());
+        const int w = Key.Weight;
+        const auto firstAbove = [&](int Limit) {
+            for (const int v : weights)
+                if (v > w && v <= Limit)
+                    return v;
+            return 0;
+        };
+        const auto firstBelow = [&] {
+            for (auto it = weights.crbegin(); it != weights.crend(); ++it)
+                if (*it < w)
+                    return *it;
+            return 0;
+        };
+        int found = 0;
+        if (w >= 400 && w <= 500)
+            found = firstAbove(500);
+        if (!found && w <= 500)
+            found = firstBelow();
+        if (!found)
+            found = firstAbove(1000);
+        if (!found)
+            found = firstBelow();
+        return found ? found : w;
     }
 
     // The glyph the text engine picks for the character, fallback fonts included.
@@ -157,17 +198,7 @@ TSVGGlyphFace SVGGlyphFaceOf(const TSVGFont &Font)
     TSVGGlyphFace face;
     face.Family = Font.Family();
     face.Italic = Font.Style().Contains(TFontStyle::fsItalic);
-    switch (Font.Weight()) {
-    case TSVGFontWeight::fw100: face.Weight = 100; break;
-    case TSVGFontWeight::fw200: face.Weight = 200; break;
-    case TSVGFontWeight::fw300: case TSVGFontWeight::fwLighter: face.Weight = 300; break;
-    case TSVGFontWeight::fw500: face.Weight = 500; break;
-    case TSVGFontWeight::fw600: face.Weight = 600; break;
-    case TSVGFontWeight::fw700: case TSVGFontWeight::fwBold: case TSVGFontWeight::fwBolder: face.Weight = 700; break;
-    case TSVGFontWeight::fw800: face.Weight = 800; break;
-    case TSVGFontWeight::fw900: face.Weight = 900; break;
-    default: face.Weight = Font.Style().Contains(TFontStyle::fsBold) ? 700 : 400; break;
-    }
+    face.Weight = Font.ComputedWeight();
     return face;
 }
 

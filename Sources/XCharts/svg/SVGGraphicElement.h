@@ -257,6 +257,9 @@ public:
     // The font size in pixels the element resolves to: the parent's while font-size is
     // inherited, else its own; also while the element is being read.
     float ResolvedFontSize() const;
+    // What em, ex, percentages and the relative keywords of font-size count in: the parent's
+    // resolved size, the default size without a parent.
+    float FontSizeReference() const;
     // The document's unit factors with em as the resolved font size and ex as half of it.
     TSVGUnitFactors GetRenderingDefaults() const override;
     // A change of the element's paints, font or inherit set: the resolved paints of the element

@@ -6,6 +6,7 @@
 #include "SVGNumbers.h"
 #include "SVGPaint.h"
 #include "SVGPropertyParsers.h"
+#include "SVGStyle.h"
 
 #include <QSignalBlocker>
 
@@ -37,15 +38,96 @@ TSVGUnit AbsoluteUnitOf(const QString &Text)
     }
 }
 
+// The font shorthand ("[style] [variant] [weight] size[/line-height] family") as the longhand
+// texts it stands for: a sub-property it does not name is reset to normal. Empty texts when it
+// does not read (no size or no family).
+struct TFontShorthand
+{
+    QString Style, Variant, Weight, Size, Family;
+};
+
+TFontShorthand SplitFontShorthand(const QString &Text)
+{
+    const QString t = Text.trimmed();
+    if (t.isEmpty())
+        return {};
+    if (t == u"inherit")
+        return {t, t, t, t, t};
+    TFontShorthand result{u"normal"_qs, u"normal"_qs, u"normal"_qs, {}, {}};
+    qsizetype at = 0;
+    const auto next = [&] {
+        while (at < t.size() && t[at].isSpace())
+            ++at;
+        const qsizetype start = at;
+        while (at < t.size() && !t[at].isSpace())
+            ++at;
+        return t.mid(start, at - start);
+    };
+    static const QStringList stretches = {u"ultra-condensed"_qs, u"extra-condensed"_qs, u"condensed"_qs,
+                                          u"semi-condensed"_qs,  u"semi-expanded"_qs,   u"expanded"_qs,
+                                          u"extra-expanded"_qs,  u"ultra-expanded"_qs};
+    QString size;
+    for (int i = 0; i < 5; ++i) {
+        const QString token = next();
+        const QString lower = token.toLower();
+        if (lower == u"normal" || stretches.contains(lower))
+            continue;
+        if (lower == u"italic" || lower == u"oblique") {
+            result.Style = lower;
+        } else if (lower == u"small-caps") {
+            result.Variant = lower;
+        } else if (lower == u"bold" || lower == u"bolder" || lower == u"lighter"
+                   || (lower.size() == 3 && lower.endsWith(u"00") && lower[0] >= u'1' && lower[0] <= u'9')) {
+            result.Weight = lower;
+        } else {
+            size = token;
+            break;
+        }
+    }
+    result.Size = size.section(u'/', 0, 0);
+    result.Family = t.mid(at).trimmed();
+    if (result.Size.isEmpty() || result.Family.isEmpty())
+        return {};
+    return result;
+}
+
+// A font longhand of the set, or what the set's font shorthand gives it (a shorthand counts in
+// style sheets and style attributes only: it is no presentation attribute).
+QString FontText(const TSVGStyle *aStyle, TSVGStyleProperty P, bool Shorthand)
+{
+    QString t = aStyle->GetStyleProp(P).trimmed();
+    if (!t.isEmpty() || !Shorthand)
+        return t;
+    const QString shorthand = aStyle->GetStyleProp(ipFont);
+    if (shorthand.trimmed().isEmpty())
+        return t;
+    const TFontShorthand parts = SplitFontShorthand(shorthand);
+    switch (P) {
+    case ipFontStyle: return parts.Style;
+    case ipFontVariant: return parts.Variant;
+    case ipFontWeight: return parts.Weight;
+    case ipFontSize: return parts.Size;
+    case ipFontFamily: return parts.Family;
+    default: return t;
+    }
+}
+
 } // namespace
+
+float TSVGGraphicElement::FontSizeReference() const
+{
+    // Without a parent the default size: the own size may already be this declaration's result
+    // (read with the node, then applied again by the cascade).
+    const TSVGGraphicElement *parent = GetGraphicParent();
+    return parent ? parent->ResolvedFontSize() : float(TFont::DefaultSize);
+}
 
 void TSVGGraphicElement::ReadFontSize()
 {
-    const QString text = FStyle->GetStyleProp(ipFontSize);
+    const QString text = FontText(FStyle.get(), ipFontSize, FStyleAttributeNames.contains(u"font"));
     if (text.trimmed().isEmpty())
         return;
-    const TSVGGraphicElement *parent = GetGraphicParent();
-    const float reference = parent ? parent->ResolvedFontSize() : float(FFont->Size());
+    const float reference = FontSizeReference();
     TSVGUnitFactors factors = TSVGElement::GetRenderingDefaults();
     factors[size_t(TSVGUnit::suFontSize)] *= reference;
     factors[size_t(TSVGUnit::suFontXHeight)] *= reference / 2;
@@ -64,7 +146,8 @@ void TSVGGraphicElement::ReadFontSize()
 void TSVGGraphicElement::ApplyFontStyle(const TSVGStyle *aStyle, const TSVGUnitFactors &Factors)
 {
     Q_UNUSED(Factors);
-    const auto text = [aStyle](TSVGStyleProperty P) { return aStyle->GetStyleProp(P).trimmed(); };
+    const bool shorthand = aStyle != FStyle.get() || FStyleAttributeNames.contains(u"font");
+    const auto text = [aStyle, shorthand](TSVGStyleProperty P) { return FontText(aStyle, P, shorthand); };
     bool touched = false;
     const QSignalBlocker block(FFont.get());
 
@@ -76,8 +159,7 @@ void TSVGGraphicElement::ApplyFontStyle(const TSVGStyle *aStyle, const TSVGUnitF
     }
     if (const QString t = text(ipFontSize); !t.isEmpty()) {
         // em, ex, percentages and the relative keywords count in the parent's size.
-        const TSVGGraphicElement *parent = GetGraphicParent();
-        const float reference = parent ? parent->ResolvedFontSize() : float(FFont->Size());
+        const float reference = FontSizeReference();
         TSVGUnitFactors factors = TSVGElement::GetRenderingDefaults();
         factors[size_t(TSVGUnit::suFontSize)] *= reference;
         factors[size_t(TSVGUnit::suFontXHeight)] *= reference / 2;

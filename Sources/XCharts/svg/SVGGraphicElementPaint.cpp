@@ -199,6 +199,13 @@ TSVGFont *TSVGGraphicElement::GetFont()
                 FFont->SetSize(p->Size());
             if (FInherits.Contains(ipFontWeight))
                 FFont->SetWeight(p->Weight());
+            // bolder and lighter step from the parent's weight; an inherited weight is the
+            // parent's as computed there.
+            const TSVGFontWeight weight = FFont->Weight();
+            FFont->SetComputedWeight(FInherits.Contains(ipFontWeight) ? p->ComputedWeight()
+                                     : weight == TSVGFontWeight::fwBolder || weight == TSVGFontWeight::fwLighter
+                                         ? TSVGFont::RelativeWeight(weight, p->ComputedWeight())
+                                         : 0);
             if (FInherits.Contains(ipFontStyle)) {
                 TFontStyles styles = FFont->Style();
                 if (p->Style().Contains(TFontStyle::fsItalic))

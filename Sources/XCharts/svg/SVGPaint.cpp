@@ -328,12 +328,40 @@ void TSVGFont::Assign(const TPersistent *Source)
         FExtendStyles = f->FExtendStyles;
         FFontVariant = f->FFontVariant;
         FWeight = f->FWeight;
+        FComputedWeight = f->FComputedWeight;
         FSizePreferredUnit = f->FSizePreferredUnit;
         FFamilies->Assign(f->FFamilies.get());
     } else if (const auto *font = qobject_cast<const TFont *>(Source)) {
         FWeight = font->Style().Contains(TFontStyle::fsBold) ? TSVGFontWeight::fwBold : TSVGFontWeight::fwNormal;
     }
     TFont::Assign(Source);
+}
+
+int TSVGFont::RelativeWeight(TSVGFontWeight Relative, int ParentWeight)
+{
+    if (Relative == TSVGFontWeight::fwBolder)
+        return ParentWeight < 400 ? 400 : ParentWeight < 600 ? 700 : 900;
+    if (Relative == TSVGFontWeight::fwLighter)
+        return ParentWeight < 600 ? 100 : ParentWeight < 800 ? 400 : 700;
+    return ParentWeight;
+}
+
+int TSVGFont::ComputedWeight() const
+{
+    if (FComputedWeight > 0)
+        return FComputedWeight;
+    switch (FWeight) {
+    case TSVGFontWeight::fw100: return 100;
+    case TSVGFontWeight::fw200: return 200;
+    case TSVGFontWeight::fw300: return 300;
+    case TSVGFontWeight::fw500: return 500;
+    case TSVGFontWeight::fw600: return 600;
+    case TSVGFontWeight::fw700: case TSVGFontWeight::fwBold: return 700;
+    case TSVGFontWeight::fw800: return 800;
+    case TSVGFontWeight::fw900: return 900;
+    case TSVGFontWeight::fwBolder: case TSVGFontWeight::fwLighter: return RelativeWeight(FWeight, 400);
+    default: return Style().Contains(TFontStyle::fsBold) ? 700 : 400;
+    }
 }
 
 QString TSVGFont::FamiliesToString() const

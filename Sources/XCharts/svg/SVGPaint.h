@@ -164,6 +164,13 @@ public:
     TSVGFontWeight Weight() const { return FWeight; }
     // Adds or removes Bold as the weight says (fwNone leaves it).
     void SetWeight(TSVGFontWeight Value);
+    // The weight as a number, 100 to 900, with bolder and lighter taken from the parent's (set
+    // when the element's font is resolved; 0: the weight's own number, a relative one against
+    // 400). Not stored; copied by Assign.
+    int ComputedWeight() const;
+    void SetComputedWeight(int Value) { FComputedWeight = Value; }
+    // Bolder and lighter of a computed weight, as CSS steps them.
+    static int RelativeWeight(TSVGFontWeight Relative, int ParentWeight);
 
     // No decorations, no style, the default size, normal variant, no unit, no families; the
     // weight and the family stay.
@@ -195,6 +202,7 @@ private:
     std::unique_ptr<TStringList> FFamilies;
     TSVGFontVariant FFontVariant = TSVGFontVariant::fvNormal;
     TSVGFontWeight FWeight = TSVGFontWeight::fwNormal;
+    int FComputedWeight = 0;
 };
 
 // The stroke cap and join as SVG writes them ("butt", "round", "square"; "miter", "round",

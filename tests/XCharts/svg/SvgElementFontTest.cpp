@@ -70,6 +70,53 @@ TEST(SvgElementFont, EmAndExCountInTheResolvedFontSize)
     alone->SetParent(&doc);
 }
 
+TEST(SvgElementFont, RootSizesShorthandAndRelativeWeights)
+{
+    // At the root em and ex count in the default size, once (not again in the size they gave).
+    for (const auto &[text, size] : {std::pair("2em", 24.0f), std::pair("5ex", 30.0f), std::pair("150%", 18.0f)}) {
+        TSVGDocument doc;
+        doc.LoadFromText(u"<svg font-size='%1'/>"_qs.arg(QString::fromLatin1(text)));
+        EXPECT_FLOAT_EQ(doc.GetFont()->Size(), size) << text;
+    }
+
+    TSVGDocument doc;
+    doc.LoadFromText(uR"(<svg>
+        <style>.s { font: small-caps 20px serif }</style>
+        <g id='root-lighter' font-weight='lighter'/>
+        <g font-weight='100'>
+          <g id='lighter' font-weight='lighter'/>
+          <g id='bolder' font-weight='bolder'><g id='bolder2' font-weight='bolder'/><g id='inherits'/></g>
+        </g>
+        <g font-weight='900' font-variant='small-caps' font-size='50'>
+          <g id='short' style="font: italic bold 30px 'Noto Sans', sans-serif"/>
+          <g id='attribute' font='bold 40px serif'/>
+          <g id='broken' style='font: bold'/>
+          <g id='sheet' class='s'/>
+        </g>
+      </svg>)"_qs);
+    const auto weight = [&](const char *Id) { return ById(doc, Id)->GetFont()->ComputedWeight(); };
+    EXPECT_EQ(weight("root-lighter"), 100);
+    EXPECT_EQ(weight("lighter"), 100);
+    EXPECT_EQ(weight("bolder"), 400);
+    EXPECT_EQ(weight("bolder2"), 700);
+    EXPECT_EQ(weight("inherits"), 400);
+    // The shorthand sets what it names and puts the rest back to normal.
+    TSVGFont *f = ById(doc, "short")->GetFont();
+    EXPECT_FLOAT_EQ(f->Size(), 30);
+    EXPECT_EQ(f->FamiliesToString(), u"'Noto Sans', sans-serif"_qs);
+    EXPECT_EQ(f->Weight(), TSVGFontWeight::fwBold);
+    EXPECT_TRUE(f->Style().Contains(TFontStyle::fsItalic));
+    EXPECT_EQ(f->FontVariant(), TSVGFontVariant::fvNormal);
+    EXPECT_EQ(ById(doc, "sheet")->GetFont()->FontVariant(), TSVGFontVariant::fvSmallCaps);
+    EXPECT_FLOAT_EQ(ById(doc, "sheet")->GetFont()->Size(), 20);
+    EXPECT_EQ(ById(doc, "sheet")->GetFont()->ComputedWeight(), 400);
+    // No presentation attribute, and one without size and family reads as nothing.
+    for (const char *id : {"attribute", "broken"}) {
+        EXPECT_FLOAT_EQ(ById(doc, id)->GetFont()->Size(), 50) << id;
+        EXPECT_EQ(ById(doc, id)->GetFont()->ComputedWeight(), 900) << id;
+    }
+}
+
 TEST(SvgElementFont, FontDeclarationsThroughTheCascade)
 {
     TSVGDocument doc;
