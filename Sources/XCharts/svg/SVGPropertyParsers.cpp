@@ -112,7 +112,16 @@ TSVGDirection ParseDirection(const QString &Text, TSVGDirection Current, bool &I
 
 TSVGWritingMode ParseWritingMode(const QString &Text, TSVGWritingMode Current, bool &Inherited)
 {
-    return ParseKeyword(Text, Current, Inherited, [](const QString &t) { return SVGWritingModeOfName(t); });
+    // The CSS keywords name the same modes (one line has no column order).
+    return ParseKeyword(Text, Current, Inherited, [](const QString &t) {
+        if (t == u"horizontal-tb")
+            return TSVGWritingMode::wmLeftRight_TopBottom;
+        if (t == u"vertical-rl")
+            return TSVGWritingMode::wmTopBottom_RightLeft;
+        if (t == u"vertical-lr")
+            return TSVGWritingMode::wmTopBottom;
+        return SVGWritingModeOfName(t);
+    });
 }
 
 TSVGPointerEvents ParsePointerEvents(const QString &Text, TSVGPointerEvents Current, bool &Inherited)

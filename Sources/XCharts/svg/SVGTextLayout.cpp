@@ -18,6 +18,26 @@ bool IsVertical(TSVGWritingMode Mode)
     return Mode == TSVGWritingMode::wmTopBottom_RightLeft || Mode == TSVGWritingMode::wmTopBottom;
 }
 
+// Whether a vertical line sets the character upright by itself: the wide characters of the East
+// Asian scripts, their punctuation and the full-width forms. Other characters (Latin, Arabic, ...)
+// lie turned along the line.
+bool IsUprightInVerticalLine(char32_t C)
+{
+    switch (QChar::script(C)) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo:
+    case QChar::Script_Yi:
+        return true;
+    default:
+        break;
+    }
+    return (C >= 0x3000 && C <= 0x33FF) || (C >= 0xFE30 && C <= 0xFE4F) || (C >= 0xFF00 && C <= 0xFF60)
+           || (C >= 0xFFE0 && C <= 0xFFE6);
+}
+
 TMatrix TurnAbout(const TPointF &Center, double Degrees)
 {
     return TMatrix::fromTranslate(-Center.x(), -Center.y()) * TMatrix().rotate(Degrees)
@@ -95,7 +115,7 @@ TPointF TSVGCustomText::NextTextPosition(const TPointF &OldPosition, const TPoin
         switch (GlyphOrientationVertical()) {
         case TSVGGlyphOrientationVertical::ovNone:
         case TSVGGlyphOrientationVertical::ovAuto:
-            advance = aChar < 255 ? Box.x() : Box.y();
+            advance = IsUprightInVerticalLine(aChar) ? Box.y() : Box.x();
             break;
         case TSVGGlyphOrientationVertical::ov0Deg:
         case TSVGGlyphOrientationVertical::ov180Deg:
@@ -117,7 +137,7 @@ TSVGGlyphOrientationHorizontal TSVGCustomText::GetGlyphOrientation(char32_t aCha
     switch (GlyphOrientationVertical()) {
     case TSVGGlyphOrientationVertical::ovNone:
     case TSVGGlyphOrientationVertical::ovAuto:
-        return aChar >= 255 ? oh0Deg : oh90Deg;
+        return IsUprightInVerticalLine(aChar) ? oh0Deg : oh90Deg;
     case TSVGGlyphOrientationVertical::ov0Deg:
         return oh0Deg;
     case TSVGGlyphOrientationVertical::ov90Deg:
@@ -336,13 +356,16 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             const TSVGFont &font = *E->GetFont();
             const TSVGGlyphFace face = SVGGlyphFaceOf(font);
 
-            // The decoration's owner: the element that declares it.
+            // The decoration's owner: the element that declares it (the text element when it
+            // comes from above the text), whose paint and size it takes.
             TSVGCustomText *owner = nullptr;
             if (IsDecorated(font)) {
                 owner = E;
-                if (E->IsInherited(TSVGStyleProperty::ipTextDecoration))
-                    while (TSVGCustomText *p = owner->GetTextParent())
+                while (owner->IsInherited(TSVGStyleProperty::ipTextDecoration))
+                    if (TSVGCustomText *p = owner->GetTextParent())
                         owner = p;
+                    else
+                        break;
             }
             QPainterPath *decoration = nullptr;
             if (owner) {
@@ -375,7 +398,7 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             pen += TPointF(r.DX, r.DY);
 
             if (decoration) {
-                const TPointF p = owner->GetDecorationPoint(vertical ? pen - offset : pen);
+                const TPointF p = owner->GetDecorationPoint(vertical ? TPointF(pen.x() - offset.x(), pen.y()) : pen);
                 if (decoration->elementCount() == 0) {
                     decoration->moveTo(p);
                 } else if (r.XIsSpecified || r.YIsSpecified || (vertical && r.DX != 0) || (!vertical && r.DY != 0)) {
@@ -390,10 +413,10 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             TPointF at = turned ? pen - offset : pen;
             if (vertical) {
                 // Across a vertical line glyphs sit on its middle: a turned one on its central
-                // baseline, an upright one centred and hanging from the pen.
+                // baseline, starting at the pen, an upright one centred and hanging from the pen.
                 const double ascent = source->Ascent(face, size), descent = source->Descent(face, size);
                 if (turned)
-                    at.rx() -= (ascent - descent) / 2;
+                    at = TPointF(at.x() - (ascent - descent) / 2, pen.y());
                 else
                     at += TPointF(-source->Glyph(face, c, size).Advance / 2, ascent);
             }
@@ -433,7 +456,7 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             // The end of the element's piece of the chunk; the next piece goes on at the pen.
             if (k + 1 == chunk.Chars.size() || chunk.Chars[k + 1].Element != E) {
                 if (decoration)
-                    decoration->lineTo(owner->GetDecorationPoint(vertical ? pen - offset : pen));
+                    decoration->lineTo(owner->GetDecorationPoint(vertical ? TPointF(pen.x() - offset.x(), pen.y()) : pen));
                 pieces.push_back({E, piece, placedBegin, FPlaced.size(), false});
                 piece = QPainterPath();
                 placedBegin = FPlaced.size();

@@ -31,6 +31,13 @@ TEST(SvgPropertyParsers, InheritProtocolAndKeywords)
     EXPECT_EQ(ParseMiterLimit(QStringLiteral("10"), 4, inherited), 10);
     EXPECT_EQ(ParseTextAnchor(QStringLiteral("middle"), TSVGTextAlign::staLeading, inherited), TSVGTextAlign::staCenter);
     EXPECT_EQ(ParseTextAnchor(QStringLiteral("x"), TSVGTextAlign::staCenter, inherited), TSVGTextAlign::staLeading);
+    // The CSS writing modes name the SVG ones.
+    EXPECT_EQ(ParseWritingMode(QStringLiteral("vertical-rl"), TSVGWritingMode::wmNone, inherited),
+              TSVGWritingMode::wmTopBottom_RightLeft);
+    EXPECT_EQ(ParseWritingMode(QStringLiteral("vertical-lr"), TSVGWritingMode::wmNone, inherited),
+              TSVGWritingMode::wmTopBottom);
+    EXPECT_EQ(ParseWritingMode(QStringLiteral("horizontal-tb"), TSVGWritingMode::wmTopBottom, inherited),
+              TSVGWritingMode::wmLeftRight_TopBottom);
     EXPECT_EQ(ParseCursor(QStringLiteral("url(\"a.cur\"), pointer"), 0, inherited), int(crHandPoint));
     EXPECT_EQ(ParseCursor(QStringLiteral("url(a.cur), pointer"), 0, inherited), -1);
 

@@ -221,19 +221,33 @@ TEST_F(SvgText, AdvancesFollowOrientationKerningAndSpacing)
 
 TEST_F(SvgText, VerticalLinesTurnLatinAndKeepWideCharactersUpright)
 {
-    // Down a vertical line a Latin letter is turned and advances by its width, a character from
-    // code 255 up stands upright and advances by its height.
-    auto doc = Load(u"<text id='t' x='50' y='0' writing-mode='tb'>a\u3042b</text>"_qs);
+    // Down a vertical line a Latin letter is turned and advances by its width, a wide East Asian
+    // character stands upright and advances by its height; an Arabic one lies turned as Latin.
+    auto doc = Load(u"<text id='t' x='50' y='0' writing-mode='tb'>a\u3042b\u0628</text>"_qs);
     auto *t = Find<TSVGText>(*doc, u"t"_qs);
     t->UpdateLayout();
-    ASSERT_EQ(t->PlacedChars().size(), 3u);
+    ASSERT_EQ(t->PlacedChars().size(), 4u);
     const auto angle = [&](int i) { return qRadiansToDegrees(std::atan2(t->PlacedChars()[i].Matrix.m12(), t->PlacedChars()[i].Matrix.m11())); };
     EXPECT_NEAR(angle(0), 90, 1e-3);
     EXPECT_NEAR(angle(1), 0, 1e-3);
     EXPECT_NEAR(angle(2), 90, 1e-3);
+    EXPECT_NEAR(angle(3), 90, 1e-3);
     const QList<QPointF> o = Origins(t);
     // a advances 6, the wide character 10.
     EXPECT_NEAR(o[2].y() - o[0].y(), 16, 1e-3);
+
+    // A tspan moved across the line by its own x starts a chunk that goes on down the line where
+    // the text's ended, its turned glyphs starting at the pen as they do in the first.
+    auto across = Load(u"<text id='t' x='50' y='0' writing-mode='tb'>ab<tspan x='70'>cd</tspan></text>"_qs);
+    auto *a = Find<TSVGText>(*across, u"t"_qs);
+    const QList<QPointF> p = Origins(a);
+    ASSERT_EQ(p.size(), 4);
+    EXPECT_NEAR(p[1].y() - p[0].y(), 6, 1e-3);
+    // Each chunk's ink starts at its pen: the first chunk ends at 11 (its side bearing of 1 taken
+    // off), where the second's ink begins.
+    EXPECT_NEAR(p[2].y() - p[0].y(), 11, 1e-3);
+    EXPECT_NEAR(p[3].y() - p[2].y(), 6, 1e-3);
+    EXPECT_NEAR(InkOf(a).top(), 0, 1e-3);
 }
 
 TEST_F(SvgText, SmallCapsAndDecorations)
@@ -274,6 +288,17 @@ TEST_F(SvgText, SmallCapsAndDecorations)
         EXPECT_NEAR(ink.width(), 18, 1e-3);
         EXPECT_NEAR(InkOf(Find(*d, u"s"_qs)).width(), 4, 1e-3);
     }
+
+    // A decoration declared on a tspan is that tspan's (its size, its paint), also under the
+    // characters of a tspan inside it.
+    auto d = Load(u"<text id='t' x='0' y='50'>a<tspan id='o' text-decoration='underline' font-size='20'>"
+                  u"<tspan id='i' font-size='10'>bc</tspan></tspan></text>"_qs);
+    const QRectF bar = InkOf(Find(*d, u"o"_qs));
+    EXPECT_NEAR(bar.top(), 50 + 1.2 - 0.4, 1e-3);
+    EXPECT_NEAR(bar.height(), 0.8, 1e-3);
+    EXPECT_NEAR(bar.width(), 12, 1e-3);
+    EXPECT_NEAR(InkOf(Find(*d, u"t"_qs)).height(), 7, 1e-3);
+    EXPECT_NEAR(InkOf(Find(*d, u"i"_qs)).height(), 7, 1e-3);
 }
 
 TEST_F(SvgText, TheCanvasTextRoadDrawsRunsInOneCallWhenItMay)
@@ -422,4 +447,13 @@ TEST(SvgTextDrawing, AHugeSizeStaysBounded)
     // The left stem of an H 1000 pixels high (sizes stop there) fills the picture's left half.
     EXPECT_GT(ink, 500);
     EXPECT_NEAR(doc.Item(0)->GetBoundsRect().height(), 729, 30);
+}
+
+// A right-to-left pair is laid out the other way round by the text engine: its glyph positions
+// are no kerning (read as such they pulled each Arabic letter back over the one before).
+TEST(SvgTextDrawing, RightToLeftPairsAreNotKerned)
+{
+    const TSVGGlyphFace face{u"sans-serif"_qs, 400, false};
+    EXPECT_EQ(SVGGlyphSource()->PairKerning(face, U'\u0628', U'\u062A', 20), 0);
+    EXPECT_EQ(SVGGlyphSource()->PairKerning(face, U'\u05D0', U'\u05D1', 20), 0);
 }
