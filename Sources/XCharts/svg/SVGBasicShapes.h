@@ -17,6 +17,8 @@ public:
     using TSVGGraphicElement::TSVGGraphicElement;
     TSVGElementTypes ChildSVGTypes() const override;
     TCXPathData *GetShape() override;
+    // A path control gets the outline added to its data (a point list replaces it).
+    void AssignTo(QObject *Dest) override;
 
 protected:
     // Fills FShape, emptied, with the outline.
@@ -73,6 +75,9 @@ public:
     void LoadAttributesFromXML(TXMLNode *Node) override;
     void SaveAttributesToXML(TXMLNode *Node) override;
     void BakeGeometry(const TMatrix &aMatrix) override;
+    // The markers at the two ends become controls inside Control.
+    void AssignToControl(TControl *Control, TMatrix &aMatrix, TRectF &aRect,
+                         const TSVGControlElementEvent &Callback) override;
 
 protected:
     void BuildShape(TCXPathData &Shape) const override;
@@ -99,6 +104,8 @@ public:
     void LoadAttributesFromXML(TXMLNode *Node) override;
     void SaveAttributesToXML(TXMLNode *Node) override;
     void BakeGeometry(const TMatrix &aMatrix) override;
+    void AssignToControl(TControl *Control, TMatrix &aMatrix, TRectF &aRect,
+                         const TSVGControlElementEvent &Callback) override;
 
 protected:
     void BuildShape(TCXPathData &Shape) const override;

@@ -77,6 +77,19 @@ TCXFmxSVGDocument::~TCXFmxSVGDocument()
     FSVG.reset();
 }
 
+TSVGGraphicElement *FindSVGViewerRoot(TCXFmxSVGDocument *Component, const QString &RootID)
+{
+    if (!Component)
+        return nullptr;
+    TSVGDocument *doc = Component->SVG();
+    if (RootID.isEmpty())
+        return doc;
+    TSVGElement *found = nullptr;
+    if (!doc->AllItems().TryGetValue(RootID, found))
+        return nullptr;
+    return qobject_cast<TSVGGraphicElement *>(found);
+}
+
 std::unique_ptr<TSVGDocument> TCXFmxSVGDocument::CreateSVGDocument() { return std::make_unique<TSVGDocument>(); }
 
 TSVGPreserveAspectRatio *TCXFmxSVGDocument::DefaultAspectRatio() const { return FSVG->DefaultAspectRatio(); }

@@ -22,6 +22,7 @@
 Q_MOC_INCLUDE("SVGViewBox.h")
 
 class TSVGDocument;
+class TCXFmxSVGDocument;
 class TSVGPreserveAspectRatio;
 class TStringList;
 class TStrings;
@@ -36,6 +37,12 @@ public:
     virtual TComponent *GetComponent() = 0;
     virtual void SVGChanged(QObject *Sender) = 0;
 };
+
+class TSVGGraphicElement;
+
+// What a viewer shows of Component: its whole document for an empty RootID, else the graphic
+// element of that id; nothing without a component or for an id that names no graphic element.
+TSVGGraphicElement *FindSVGViewerRoot(TCXFmxSVGDocument *Component, const QString &RootID);
 
 #define ISVGViewer_iid "{D28D19B3-B081-4AE9-BC08-651FD2F23943}"
 Q_DECLARE_INTERFACE(ISVGViewer, ISVGViewer_iid)

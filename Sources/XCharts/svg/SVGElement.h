@@ -23,9 +23,12 @@
 #include "SVGTypes.h"
 #include "Strings.h"
 #include "UiTypes.h"
+#include <functional>
 
 class TSVGDocument;
 class TSVGCustomViewBox;
+class TControl;
+class TFmxObject;
 class TXMLNode;
 class TReader;
 class TWriter;
@@ -36,6 +39,9 @@ class EInvalidOperation : public Exception
 public:
     using Exception::Exception;
 };
+
+// The element road's report of every control it made: the element and the control made for it.
+using TSVGControlElementEvent = std::function<void(TSVGElement *Element, TControl *Control)>;
 
 enum class TSVGElementStateItem : quint8 { esReading, esWriting, esDestroying };
 
@@ -199,6 +205,26 @@ public:
 
     // A new element of this element's class in aOwner (the class's constructor).
     virtual TSVGElement *NewInstance(TSVGDocument *aOwner) const = 0;
+
+    // The tree as framework controls, one per element (SVGControlRoad*.cpp). CreateControl makes
+    // the control of the element's type (SVGControlClass), owned by and placed in Parent, locked;
+    // nullptr for a type without one. AssignTo copies the element's id, hint and look onto a
+    // control (a graphic element also onto a declaration set); any other destination raises
+    // EConvertError. AssignToControl places a control made for the element: aMatrix comes in as
+    // the matrix of the parent chain (into the coordinates of the control the road started in)
+    // and goes out with the element's own transform in front; aRect likewise. GenerateControls
+    // makes the element's control, assigns and places it, reports it to Callback and goes on to
+    // the children (GenerateChildControls: every graphic child); the answer is the control.
+    virtual void AssignTo(QObject *Dest);
+    virtual TControl *CreateControl(TFmxObject *Parent);
+    virtual void AssignToControl(TControl *Control, TMatrix &aMatrix, TRectF &aRect,
+                                 const TSVGControlElementEvent &Callback);
+    virtual void GenerateChildControls(TControl *Control, const TMatrix &aMatrix, const TRectF &aRect,
+                                       const TSVGControlElementEvent &Callback);
+    virtual TControl *GenerateControls(TFmxObject *Parent, const TMatrix &aMatrix, const TRectF &aRect,
+                                       const TSVGControlElementEvent &Callback);
+    // With the element's view matrix for aRect.
+    TControl *GenerateControls(TFmxObject *Parent, const TRectF &aRect, const TSVGControlElementEvent &Callback);
 
 protected:
     virtual void ItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action);

@@ -203,6 +203,15 @@ public:
     // The element's own (not inherited) presentation values as declarations into Dest, in the
     // texts attribute-value selectors compare with.
     void AssignToStyle(TSVGStyle *Dest) const;
+
+    // Controls (SVGControlRoad.cpp). AssignTo a control: visibility, cursor, opacity, no clipping,
+    // and for a shape the resolved fill and stroke; a declaration set: AssignToStyle. Placing a
+    // control: the path control's data is moved into the road's coordinates and the control
+    // sized to hold it; another control is sized from the element's transformed bounds; a
+    // shape's stroke gets the element's width under the matrix (at least 0.1) and its dashes.
+    void AssignTo(QObject *Dest) override;
+    void AssignToControl(TControl *Control, TMatrix &aMatrix, TRectF &aRect,
+                         const TSVGControlElementEvent &Callback) override;
     // The names of the declarations the "style" attribute gave, which the cascade applies last.
     const QStringList &StyleAttributeNames() const { return FStyleAttributeNames; }
 
@@ -294,6 +303,12 @@ protected:
     // The canvas stroke for drawing under aMatrix: the width follows the matrix's scale along y
     // unless Scale is false (non-scaling stroke); at least 0.1.
     void PrepareStroke(TCanvas *Canvas, const TMatrix &aMatrix, bool Scale);
+    // The controls of the markers on the vertices of a path or point list, made inside Control
+    // (SVGControlRoadMarkers.cpp).
+    void GeneratePathMarkerControls(TControl *Control, const TCXPathData &Path, const TMatrix &aMatrix,
+                                    const TRectF &aRect, const TSVGControlElementEvent &Callback);
+    void GenerateMarkerControls(TControl *Control, const TCanvasPoints &Points, const TMatrix &aMatrix,
+                                const TRectF &aRect, const TSVGControlElementEvent &Callback);
     // Markers on the vertices of a path or point list; placed by the marker elements.
     void DrawPathMarkers(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     void DrawVertexMarkers(const TCanvasPoints &Points, const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);

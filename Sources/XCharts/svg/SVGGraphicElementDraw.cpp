@@ -326,14 +326,7 @@ void TSVGGraphicElement::DrawPathMarkers(const TCXPathData &Path, const TMatrix 
 void TSVGGraphicElement::DrawVertexMarkers(const TCanvasPoints &Points, const TMatrix &aMatrix, TCanvas *Canvas,
                                            const TRectF &aRect)
 {
-    // A polygon's outline comes back to its first point, which is its last vertex too.
-    if (GetSVGType() == TSVGElementType::etPolygon && Points.size() > 1 && Points.front() != Points.back()) {
-        TCanvasPoints closed = Points;
-        closed.append(Points.front());
-        DrawSVGMarkers(this, SVGPointMarkerVertices(closed), aMatrix, Canvas, aRect);
-        return;
-    }
-    DrawSVGMarkers(this, SVGPointMarkerVertices(Points), aMatrix, Canvas, aRect);
+    DrawSVGMarkers(this, SVGElementPointMarkerVertices(this, Points), aMatrix, Canvas, aRect);
 }
 
 // ---- the document's events ----

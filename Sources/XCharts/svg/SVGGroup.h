@@ -76,6 +76,11 @@ public:
     bool IsRenderable() const override;
     bool HasChild(const TSVGElement *aElement) const override;
     bool HasDescendant(const TSVGElement *aElement) const override;
+    // A layout holding the controls of the referenced element as if it stood in the use's place;
+    // the use's own children make none. A reference that reaches back to the use makes nothing.
+    TControl *GenerateControls(TFmxObject *Parent, const TMatrix &aMatrix, const TRectF &aRect,
+                               const TSVGControlElementEvent &Callback) override;
+    using TSVGGraphicElement::GenerateControls;
 
 private:
     QString FReference;

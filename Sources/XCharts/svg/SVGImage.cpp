@@ -3,7 +3,6 @@
 #include "Bitmap.h"
 #include "CXPathData.h"
 #include "Canvas.h"
-#include "Image.h"
 #include "NumberFormat.h"
 #include "SVGDocument.h"
 #include "SVGNumbers.h"
@@ -197,16 +196,6 @@ bool TSVGImage::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF 
     }
     Canvas->DrawBitmap(*FBitmap, TRectF(0, 0, FBitmap->Width(), FBitmap->Height()), d, opacity);
     return true;
-}
-
-void TSVGImage::AssignTo(QObject *Dest) const
-{
-    if (!FBitmap)
-        return;
-    if (auto *image = qobject_cast<TImage *>(Dest))
-        image->Bitmap()->Assign(FBitmap.get());
-    else if (auto *bitmap = qobject_cast<TBitmap *>(Dest))
-        bitmap->Assign(FBitmap.get());
 }
 
 void TSVGImage::Clear()

@@ -38,8 +38,12 @@ public:
 
     void Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
     using TSVGCustomViewBox::Draw;
-    // A copy of the bitmap into a framework bitmap or image control.
-    void AssignTo(QObject *Dest) const;
+    // A copy of the bitmap into a framework bitmap, or into an image control before the graphic
+    // element's assignment; an image control made by the road is placed over the element's
+    // rectangle (SVGControlRoadImage.cpp).
+    void AssignTo(QObject *Dest) override;
+    void AssignToControl(TControl *Control, TMatrix &aMatrix, TRectF &aRect,
+                         const TSVGControlElementEvent &Callback) override;
     void Clear() override;
     void AssignProperties(const TSVGElement *Source) override;
     void LoadAttributesFromXML(TXMLNode *Node) override;

@@ -111,18 +111,7 @@ void TCXSVGImage::SVGChanged(QObject *Sender)
     Invalidate();
 }
 
-TSVGGraphicElement *TCXSVGImage::FindSVGRoot()
-{
-    if (!FSVGDocument)
-        return nullptr;
-    TSVGDocument *doc = FSVGDocument->SVG();
-    if (FSVGRootID.isEmpty())
-        return doc;
-    TSVGElement *found = nullptr;
-    if (!doc->AllItems().TryGetValue(FSVGRootID, found))
-        return nullptr;
-    return qobject_cast<TSVGGraphicElement *>(found);
-}
+TSVGGraphicElement *TCXSVGImage::FindSVGRoot() { return FindSVGViewerRoot(FSVGDocument, FSVGRootID); }
 
 TBitmap *TCXSVGImage::Bitmap()
 {

@@ -344,25 +344,46 @@ void TSVGMarker::SaveAttributesToXML(TXMLNode *Node)
 
 // ---- placing ----
 
+TSVGElementMarkers SVGElementMarkers(TSVGGraphicElement *Element)
+{
+    TSVGElementMarkers markers;
+    const auto marker = [&](const QString &Id) { return qobject_cast<TSVGMarker *>(FindById(Element, Id)); };
+    markers.Start = marker(Element->MarkerStartURI());
+    markers.Mid = marker(Element->MarkerMidURI());
+    markers.End = marker(Element->MarkerEndURI());
+    if (markers.IsEmpty())
+        return markers;
+    const TSVGPen *pen = Element->GetPen();
+    markers.StrokeWidth = pen->Thickness();
+    if (pen->ThicknessIsPercent())
+        if (const TSVGCustomViewBox *box = Element->GetNearestViewBox()) {
+            const TRectF v = box->ViewBoxRect();
+            markers.StrokeWidth *= std::sqrt(v.width() * v.width() + v.height() * v.height()) / std::sqrt(2.0);
+        }
+    return markers;
+}
+
+std::vector<TSVGMarkerVertex> SVGElementPointMarkerVertices(const TSVGGraphicElement *Element,
+                                                            const TCanvasPoints &Points)
+{
+    if (Element->GetSVGType() == TSVGElementType::etPolygon && Points.size() > 1 && Points.front() != Points.back()) {
+        TCanvasPoints closed = Points;
+        closed.append(Points.front());
+        return SVGPointMarkerVertices(closed);
+    }
+    return SVGPointMarkerVertices(Points);
+}
+
 void DrawSVGMarkers(TSVGGraphicElement *Element, const std::vector<TSVGMarkerVertex> &Vertices, const TMatrix &aMatrix,
                     TCanvas *Canvas, const TRectF &aRect)
 {
     if (!Element->Document() || Vertices.empty())
         return;
-    const auto marker = [&](const QString &Id) { return qobject_cast<TSVGMarker *>(FindById(Element, Id)); };
-    TSVGMarker *start = marker(Element->MarkerStartURI());
-    TSVGMarker *mid = marker(Element->MarkerMidURI());
-    TSVGMarker *end = marker(Element->MarkerEndURI());
-    if (!start && !mid && !end)
+    const TSVGElementMarkers markers = SVGElementMarkers(Element);
+    if (markers.IsEmpty())
         return;
-    const TSVGPen *pen = Element->GetPen();
-    double w = pen->Thickness();
-    if (pen->ThicknessIsPercent())
-        if (const TSVGCustomViewBox *box = Element->GetNearestViewBox()) {
-            const TRectF v = box->ViewBoxRect();
-            w *= std::sqrt(v.width() * v.width() + v.height() * v.height()) / std::sqrt(2.0);
-        }
-    Canvas->Stroke()->SetThickness(std::max(w, 0.1));
+    TSVGMarker *start = markers.Start, *mid = markers.Mid, *end = markers.End;
+    Canvas->Stroke()->SetThickness(std::max(markers.StrokeWidth, 0.1));
     for (const TSVGMarkerVertex &v : Vertices) {
         using TK = TSVGMarkerVertex::TKind;
         switch (v.Kind) {

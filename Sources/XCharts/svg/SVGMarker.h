@@ -77,6 +77,22 @@ public:
     // While drawn: its own opacity times the referrer's whole opacity (a marker is part of the
     // element it marks), not that of the elements it stands in.
     float GetAbsoluteOpacity() const override;
+
+    // The controls of the content at a vertex, made inside Parent (angle 0 where an automatic
+    // orientation has no direction), with the referrer's stroke width (SVGControlRoadMarkers.cpp).
+    void GenerateStartMarkerControls(TControl *Parent, const QPointF &P, const QPointF &Next, float StrokeWidth,
+                                     const TMatrix &aMatrix, const TRectF &aRect,
+                                     const TSVGControlElementEvent &Callback);
+    void GenerateMidMarkerControls(TControl *Parent, const QPointF &Prev, const QPointF &P, const QPointF &Next,
+                                   float StrokeWidth, const TMatrix &aMatrix, const TRectF &aRect,
+                                   const TSVGControlElementEvent &Callback);
+    void GenerateEndMarkerControls(TControl *Parent, const QPointF &Prev, const QPointF &P, float StrokeWidth,
+                                   const TMatrix &aMatrix, const TRectF &aRect,
+                                   const TSVGControlElementEvent &Callback);
+    virtual void GenerateControlsAtPoint(TControl *Parent, const QPointF &P, float Angle, float StrokeWidth,
+                                         const TMatrix &aMatrix, const TRectF &aRect,
+                                         const TSVGControlElementEvent &Callback);
+
     bool IsRenderable() const override { return false; }
     void Clear() override;
     void AssignProperties(const TSVGElement *Source) override;
@@ -106,6 +122,22 @@ struct TSVGMarkerVertex
 };
 std::vector<TSVGMarkerVertex> SVGPathMarkerVertices(const TCXPathData &Path);
 std::vector<TSVGMarkerVertex> SVGPointMarkerVertices(const TCanvasPoints &Points);
+// The vertices of an element's point list: a polygon's outline comes back to its first point,
+// which is its last vertex too.
+std::vector<TSVGMarkerVertex> SVGElementPointMarkerVertices(const TSVGGraphicElement *Element,
+                                                            const TCanvasPoints &Points);
+
+// The markers an element names that its documents hold (nullptr for the others), and its
+// stroke width as they scale with it (a percentage of the nearest view box's diagonal).
+struct TSVGElementMarkers
+{
+    TSVGMarker *Start = nullptr;
+    TSVGMarker *Mid = nullptr;
+    TSVGMarker *End = nullptr;
+    double StrokeWidth = 0;
+    bool IsEmpty() const { return !Start && !Mid && !End; }
+};
+TSVGElementMarkers SVGElementMarkers(TSVGGraphicElement *Element);
 
 void RegisterSVGMarkers();
 

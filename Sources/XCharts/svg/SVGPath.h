@@ -31,6 +31,10 @@ public:
     void SaveAttributesToXML(TXMLNode *Node) override;
     TCXPathData *GetShape() override;
     void BakeGeometry(const TMatrix &aMatrix) override;
+    // A path control takes a copy of the data; the markers become controls inside it.
+    void AssignTo(QObject *Dest) override;
+    void AssignToControl(TControl *Control, TMatrix &aMatrix, TRectF &aRect,
+                         const TSVGControlElementEvent &Callback) override;
 
 protected:
     bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;

@@ -244,6 +244,12 @@ public:
     // Rebuilds when an element of the text changed.
     void UpdateLayout();
 
+    // A text control shows a copy of the element under the road's matrix; a path control takes
+    // the outlines (SVGControlRoadText.cpp).
+    void AssignTo(QObject *Dest) override;
+    void AssignToControl(TControl *Control, TMatrix &aMatrix, TRectF &aRect,
+                         const TSVGControlElementEvent &Callback) override;
+
 protected:
     bool BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
     struct TPiece

@@ -40,6 +40,9 @@ public:
     // Clips the canvas to the element's clip rectangle under aMatrix when its overflow is hidden
     // and the options ask for clipping; the clip lasts until the caller restores the canvas.
     virtual void ApplyViewportClip(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    // The graphic element's placing, then the children's matrix through the viewport transform.
+    void AssignToControl(TControl *Control, TMatrix &aMatrix, TRectF &aRect,
+                         const TSVGControlElementEvent &Callback) override;
 
     bool ViewBoxSpecified() const { return FViewBoxSpecified; }
     TRectF ViewBoxRect() const { return FViewBox; }

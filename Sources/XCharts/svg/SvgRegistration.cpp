@@ -1,6 +1,7 @@
 #include "SvgRegistration.h"
 #include "PropertyDefaults.h"
 #include "SVGBasicShapes.h"
+#include "SVGElementControls.h"
 #include "SVGGradient.h"
 #include "SVGImage.h"
 #include "SVGMarker.h"
@@ -155,5 +156,6 @@ void RegisterSvgClasses()
     RegisterSVGPatterns();
     RegisterSVGImages();
     RegisterPaintConditions();
+    RegisterSVGControls();
     RegisterSvgSceneClasses();
 }

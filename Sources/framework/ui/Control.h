@@ -122,8 +122,9 @@ public:
     TRectF LocalRect() const { return {0, 0, Width(), Height()}; }
     // The bounding box of the local rectangle in absolute (root) coordinates.
     TRectF AbsoluteRect() const;
-    // Parent coordinates from local ones.
-    TMatrix LocalMatrix() const;
+    // Parent coordinates from local ones: scale, turn about the centre, move; a control may add a
+    // transform of its own after them (it then calls LocalMatrixChanged when that changes).
+    virtual TMatrix LocalMatrix() const;
     // Root coordinates from local ones.
     TMatrix AbsoluteMatrix() const;
     TPointF LocalToAbsolute(const TPointF &P) const;
@@ -291,6 +292,8 @@ protected:
     // Notices: the size changed; the local matrix (position, rotation, scale) changed.
     virtual void Resize();
     virtual void MatrixChanged();
+    // Places the control's item again after a change of what LocalMatrix adds.
+    void LocalMatrixChanged() { UpdateTransform(); }
     // Notice: Enabled changed (the parents' state is not watched).
     virtual void EnabledChanged() {}
     // Notice: the outermost EndUpdate ended (after the realign it may have run).
