@@ -3,6 +3,7 @@
 #include "CXGenericsCollections.h"
 #include "CXGraphics.h"
 #include "CoreRegistries.h"
+#include "DesignerServices.h"
 #include "Dispatcher.h"
 #include "DrawingHelpers.h"
 #include "LogChannel.h"
@@ -13,6 +14,8 @@
 #include "SVGPaint.h"
 #include "Strings.h"
 #include "Variants.h"
+#include "XScene.h"
+#include "XScheme.h"
 #include "XValue.h"
 
 #include <exception>
@@ -120,8 +123,29 @@ TPelmarkTypes TXSvgDocument::IDGetDesignType()
 
 bool TXSvgDocument::IDClickPropertyButton(const QString &Value)
 {
-    Q_UNUSED(Value);
-    return false;
+    TDesignerServices *services = IsDesignerProgram() ? DesignerServices() : nullptr;
+    if (!services || !Value.endsWith(QLatin1String("LoadSvg")))
+        return false;
+    TSvgLoaderRequest request;
+    request.CaptionSuffix = QStringLiteral(": SVG Loader");
+    request.OpenFilter = QStringLiteral("*.svg  files|*.svg");
+    request.Text = FData;
+    request.Options = QVariant::fromValue(FOptions);
+    request.BaseFolder = ProjectFolder();
+    const std::optional<QString> text = services->SvgLoader(request);
+    if (!text)
+        return true;
+    // The text is kept even when it does not parse (the document is then empty): the error is
+    // shown, and the project has changed either way.
+    try {
+        SetData(*text);
+    } catch (const Exception &) {
+        PostLogMessageFrom(this, Name() + QLatin1Char(':') + ExceptionText(std::current_exception()), false);
+    }
+    // The window holding the scheme keeps its scene in its tag.
+    if (auto *scene = qobject_cast<TXScene *>(Root()->TagObject()))
+        scene->SetNeedSave(true);
+    return true;
 }
 
 void TXSvgDocument::IDSetPopUp(float PosX, float PosY)

@@ -68,7 +68,9 @@ public:
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject.get(); }
     TXClassTypes IDGetClassType() override { return {TXClassType::ctBinding}; }
     TPelmarkTypes IDGetDesignType() override;
-    // "...LoadSvg": the SVG loader of the designer; false until it can be opened.
+    // "...LoadSvg": the designer's SVG loader on Data and the object's options; OK makes its text
+    // Data (a text that does not parse is kept and its error posted) and changes the project.
+    // False in the runner, without the designer's services, and for other properties.
     bool IDClickPropertyButton(const QString &Value) override;
     void IDSetPopUp(float PosX, float PosY) override;
     // The object hides itself; its document stays in use.

@@ -87,6 +87,11 @@ std::optional<QString> TDesignerServices::QueryBuilder(const TQueryBuilderReques
     return std::nullopt;
 }
 
+std::optional<QString> TDesignerServices::SvgLoader(const TSvgLoaderRequest &)
+{
+    return std::nullopt;
+}
+
 TDesignerServices *DesignerServices()
 {
     return g_services;

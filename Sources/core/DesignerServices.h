@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -230,6 +231,22 @@ struct TQueryBuilderRequest
     QString Sql;
 };
 
+// The SVG loader of an SVG document object: its SVG text in an editor, previewed, its elements in
+// a tree with a visibility box each, files loaded and saved. OK gives the editor's text, also
+// edits that were never previewed.
+struct TSvgLoaderRequest
+{
+    // The window's caption after its own name.
+    QString CaptionSuffix;
+    // The filter of the window's open-file dialog.
+    QString OpenFilter;
+    QString Text;
+    // The object's document options (a TSVGOptions) for the window's own preview document.
+    QVariant Options;
+    // Where the picture files the SVG names are found.
+    QString BaseFolder;
+};
+
 class TDesignerServices
 {
 public:
@@ -254,6 +271,8 @@ public:
     virtual std::optional<TJsonWizardResult> JsonWizard(const TJsonWizardRequest &Request);
     virtual std::optional<TConnectionEditorResult> ConnectionEditor(const TConnectionEditorRequest &Request);
     virtual std::optional<QString> QueryBuilder(const TQueryBuilderRequest &Request);
+    // The edited SVG text.
+    virtual std::optional<QString> SvgLoader(const TSvgLoaderRequest &Request);
 };
 
 // The scheme whose objects the pickers of Obj list; null outside a scheme.

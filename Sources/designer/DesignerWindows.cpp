@@ -9,6 +9,7 @@
 #include "ObjectPropertyListForm.h"
 #include "RegistersListForm.h"
 #include "StringEditForm.h"
+#include "SvgLoadForm.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -254,4 +255,13 @@ std::optional<QString> TDesignerWindows::QueryBuilder(const TQueryBuilderRequest
     if (Form.exec() != QDialog::Accepted)
         return std::nullopt;
     return Form.ResultSQLText;
+}
+
+std::optional<QString> TDesignerWindows::SvgLoader(const TSvgLoaderRequest &Request)
+{
+    TSvgLoadForm Form(DialogParent());
+    Form.Open(Request);
+    if (Form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Form.EditorText();
 }

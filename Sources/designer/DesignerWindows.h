@@ -23,6 +23,8 @@ public:
     std::optional<TJsonWizardResult> JsonWizard(const TJsonWizardRequest &Request) override;
     std::optional<TConnectionEditorResult> ConnectionEditor(const TConnectionEditorRequest &Request) override;
     std::optional<QString> QueryBuilder(const TQueryBuilderRequest &Request) override;
+    // The SVG loader (SvgLoadForm.h).
+    std::optional<QString> SvgLoader(const TSvgLoaderRequest &Request) override;
 };
 
 // A filter in the "Description|*.a;*.b|Description|*.*" notation as a file dialog's filter

@@ -38,6 +38,7 @@ public:
     TOperation<TJsonWizardResult, TJsonWizardRequest> JsonWizards;
     TOperation<TConnectionEditorResult, TConnectionEditorRequest> ConnectionEditors;
     TOperation<QString, TQueryBuilderRequest> QueryBuilders;
+    TOperation<QString, TSvgLoaderRequest> SvgLoaders;
 
     std::optional<TObjectListResult> ObjectList(const TObjectListRequest &R) override { return ObjectLists.Call(R); }
     std::optional<QString> SelectInList(const TSelectInListRequest &R) override { return SelectInLists.Call(R); }
@@ -68,6 +69,7 @@ public:
         return ConnectionEditors.Call(R);
     }
     std::optional<QString> QueryBuilder(const TQueryBuilderRequest &R) override { return QueryBuilders.Call(R); }
+    std::optional<QString> SvgLoader(const TSvgLoaderRequest &R) override { return SvgLoaders.Call(R); }
 
 private:
     TDesignerServices *m_previous;

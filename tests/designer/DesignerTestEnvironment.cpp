@@ -1,4 +1,6 @@
-// Every designer test runs with the registrations the designer makes at start-up.
+// Every designer test runs with the registrations the designer makes at start-up, the charts and
+// SVG objects included.
+#include "ChartRegistration.h"
 #include "DesignerTestRegistration.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +10,7 @@ namespace {
 class DesignerEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { RegisterDesignerTestClasses(); }
+    void SetUp() override { RegisterDesignerTestClasses([] { RegisterChartClasses(); }); }
 };
 
 const auto *const g_environment = ::testing::AddGlobalTestEnvironment(new DesignerEnvironment);

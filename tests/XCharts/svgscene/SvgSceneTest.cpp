@@ -15,6 +15,7 @@
 #include "Form.h"
 #include "Dispatcher.h"
 #include "EventFixtures.h"
+#include "FakeDesignerServices.h"
 #include "FormatSettings.h"
 #include "InputRouter.h"
 #include "KeyCodes.h"
@@ -35,6 +36,7 @@
 #include "XScheme.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -382,7 +384,7 @@ TEST(SvgSceneDesign, RegistrationsInTheDesignerAndStreamingOnlyInTheRunner)
 
     TXSvgDocument document;
     EXPECT_GE(document.IDGetInvisiblePePropertyes()->IndexOf(QStringLiteral("Data")), 0);
-    EXPECT_FALSE(document.IDClickPropertyButton(QStringLiteral("LoadSvg"))) << "no SVG loader yet";
+    EXPECT_FALSE(document.IDClickPropertyButton(QStringLiteral("LoadSvg"))) << "no designer services";
     TXSvgImage image;
     EXPECT_EQ(image.IDGetFastPropertyes()->Text(), QStringLiteral("Value\nRotationAngle\nPosition\nSize\n"));
     EXPECT_GE(image.IDGetInvisiblePePropertyes()->IndexOf(QStringLiteral("ScaleOriginal")), 0);
@@ -390,6 +392,53 @@ TEST(SvgSceneDesign, RegistrationsInTheDesignerAndStreamingOnlyInTheRunner)
     EXPECT_EQ(image.IDGetInvisiblePePropertyes()->IndexOf(QStringLiteral("ScaleOriginal")), -1);
     image.SetWrapMode(TSVGImageWrapMode::iwStretch);
     EXPECT_GE(image.IDGetInvisiblePePropertyes()->IndexOf(QStringLiteral("ScaleOriginal")), 0);
+}
+
+TEST(SvgSceneDesign, TheLoadSvgButtonHandsTheTextToTheLoaderAndOkMakesItData)
+{
+    DesignerMode designer;
+    TFakeDesignerServices services;
+    TXSvgDocument document;
+    document.SetName(QStringLiteral("SvgDocument1"));
+    document.SetData(TwoShapes);
+    QStringList posted;
+    const TLogSubscription log([&](QObject *Sender, const QString &Text) {
+        if (Sender == &document)
+            posted << Text;
+    });
+
+    // Cancelled: nothing changes.
+    EXPECT_TRUE(document.IDClickPropertyButton(QStringLiteral("LoadSvg")));
+    ASSERT_EQ(services.SvgLoaders.Requests.size(), 1);
+    const TSvgLoaderRequest asked = services.SvgLoaders.Requests[0];
+    EXPECT_EQ(asked.CaptionSuffix, QStringLiteral(": SVG Loader"));
+    EXPECT_EQ(asked.OpenFilter, QStringLiteral("*.svg  files|*.svg"));
+    EXPECT_EQ(asked.Text, TwoShapes);
+    EXPECT_TRUE(asked.Options.value<TSVGOptions>() == document.Options());
+    EXPECT_EQ(document.Data(), TwoShapes);
+
+    // OK: the loader's text is Data and the picture.
+    const QString circle = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><circle id=\"c9\" r=\"4\"/></svg>");
+    services.SvgLoaders.Answer = [&](const TSvgLoaderRequest &) { return circle; };
+    EXPECT_TRUE(document.IDClickPropertyButton(QStringLiteral("LoadSvg")));
+    EXPECT_EQ(document.Data(), circle);
+    EXPECT_TRUE(document.GetDocument()->SVG()->AllItems().ContainsKey(QStringLiteral("c9")));
+
+    // A text that does not parse is kept, with its error posted; the picture is empty.
+    services.SvgLoaders.Answer = [&](const TSvgLoaderRequest &) { return QStringLiteral("<svg"); };
+    EXPECT_TRUE(document.IDClickPropertyButton(QStringLiteral("LoadSvg")));
+    EXPECT_EQ(document.Data(), QStringLiteral("<svg"));
+    EXPECT_EQ(document.GetDocument()->SVG()->Count(), 0);
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted[0].startsWith(QStringLiteral("SvgDocument1:XML error"))) << posted[0].toStdString();
+
+    // Other buttons, and the runner, open nothing.
+    EXPECT_FALSE(document.IDClickPropertyButton(QStringLiteral("Data")));
+    SetProgramMode(TProgramMode::pmRunner);
+    const auto back = qScopeGuard([] { SetProgramMode(TProgramMode::pmDesigner); });
+    EXPECT_FALSE(document.IDClickPropertyButton(QStringLiteral("LoadSvg")));
+    EXPECT_EQ(services.SvgLoaders.Requests.size(), 3);
 }
 
 TEST(SvgSceneDesign, StateDotsAndTheDocumentGoingFirst)
