@@ -126,10 +126,10 @@ void TSVGGraphicElement::AssignTo(QObject *Dest)
         return;
     }
     if (auto *control = qobject_cast<TControl *>(Dest)) {
-        // A container stays shown for children that declare themselves visible; what paints
-        // hides with its element.
+        // A container hidden by its visibility stays shown for children that declare themselves
+        // visible; display none leaves out the whole subtree; what paints hides with its element.
         const bool container = qobject_cast<TLayout *>(control) != nullptr;
-        control->SetVisible(IsRendered() && (container || Visible()));
+        control->SetVisible(IsRendered() && (container ? Displayed() : Visible()));
         control->SetCursor(Cursor());
         control->SetOpacity(Opacity());
         control->SetClipChildren(false);

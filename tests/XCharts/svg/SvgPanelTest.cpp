@@ -371,3 +371,21 @@ TEST(SvgElementControls, ControlsAndThePanelGoThroughProjectTexts)
     EXPECT_TRUE(readCircle->SVGMatrix().isIdentity());
     EXPECT_EQ(readCircle->Fill()->Color(), 0xFF000000u);
 }
+
+TEST(SvgPanel, HiddenElementsMakeHiddenControls)
+{
+    Fixture f(Svg + QStringLiteral("width='100' height='100'>"
+                                   "<g id='g' visibility='hidden'><rect id='a' width='5' height='5'/>"
+                                   "<rect id='b' width='5' height='5' visibility='visible'/></g>"
+                                   "<g id='none' display='none'><rect id='c' width='5' height='5'/></g></svg>"));
+    struct Case
+    {
+        const char *Id;
+        bool Shows;
+    };
+    for (const Case &c : {Case{"g", true}, Case{"a", false}, Case{"b", true}, Case{"none", false}}) {
+        TControl *control = f.Control(QString::fromLatin1(c.Id));
+        ASSERT_NE(control, nullptr) << c.Id;
+        EXPECT_EQ(control->ParentedVisible(), c.Shows) << c.Id;
+    }
+}
