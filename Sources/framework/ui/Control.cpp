@@ -555,7 +555,7 @@ void TControl::SetVisible(bool Value)
     if (UsesAlign())
         RealignParent();
     ApplyTriggerEffect(QStringLiteral("IsVisible"));
-    if (Value && (m_deferred || m_partsBelow) && !IsDestroying() && ShowsParts())
+    if (Value && (HasShownParts() || m_partsBelow) && !IsDestroying() && ShowsParts())
         MakeShownParts();
 }
 
@@ -653,7 +653,7 @@ void TControl::AttachToScene(QGraphicsScene *NewScene)
         m_item->scene()->removeItem(m_item);
     if (NewScene)
         NewScene->addItem(m_item);
-    if (NewScene && (m_deferred || m_partsBelow) && ShowsParts())
+    if (NewScene && (HasShownParts() || m_partsBelow) && ShowsParts())
         MakeShownParts();
 }
 
@@ -768,7 +768,7 @@ void TControl::ParentChanged()
 {
     TFmxObject::ParentChanged();
     UpdateTransform();
-    if ((m_deferred || m_partsBelow) && Parent() && !IsDestroying()) {
+    if ((HasShownParts() || m_partsBelow) && Parent() && !IsDestroying()) {
         if (ShowsParts())
             MakeShownParts();
         else
@@ -778,15 +778,23 @@ void TControl::ParentChanged()
 
 // --- deferred parts ---------------------------------------------------------------------------
 
-void TControl::DeferPart(const void *Key, std::function<void()> Make)
+void TControl::DeferPart(const void *Key, std::function<void()> Make, TDeferUntil Until)
 {
     if (!m_deferred)
         m_deferred = std::make_unique<std::vector<TDeferredPart>>();
-    m_deferred->push_back({Key, ChildrenCount(), std::move(Make)});
+    m_deferred->push_back({Key, ChildrenCount(), std::move(Make), Until});
+    if (Until == TDeferUntil::OnRequest)
+        return;
     if (ShowsParts())
-        MakeDeferredParts();
+        MakeParts(false);
     else
         MarkPartsBelow();
+}
+
+bool TControl::HasShownParts() const
+{
+    return m_deferred && std::any_of(m_deferred->begin(), m_deferred->end(),
+                                     [](const TDeferredPart &Part) { return Part.Until == TDeferUntil::Shown; });
 }
 
 void TControl::CancelParts(const void *Key)
@@ -800,12 +808,22 @@ void TControl::CancelParts(const void *Key)
 
 void TControl::MakeDeferredParts()
 {
+    MakeParts(true);
+}
+
+void TControl::MakeParts(bool Requested)
+{
     if (IsDestroying())
         return;
     // One at a time: a part's maker may defer or cancel others.
     while (m_deferred) {
-        TDeferredPart Part = std::move(m_deferred->front());
-        m_deferred->erase(m_deferred->begin());
+        const auto next = std::find_if(m_deferred->begin(), m_deferred->end(), [Requested](const TDeferredPart &Part) {
+            return Requested || Part.Until == TDeferUntil::Shown;
+        });
+        if (next == m_deferred->end())
+            return;
+        TDeferredPart Part = std::move(*next);
+        m_deferred->erase(next);
         if (m_deferred->empty())
             m_deferred.reset();
         const int Before = ChildrenCount();
@@ -839,7 +857,7 @@ void TControl::MarkPartsBelow()
 
 void TControl::MakeShownParts()
 {
-    MakeDeferredParts();
+    MakeParts(false);
     if (!m_partsBelow)
         return;
     m_partsBelow = false;
@@ -847,7 +865,7 @@ void TControl::MakeShownParts()
     const QList<TFmxObject *> Children = ChildList();
     for (TFmxObject *Child : Children) {
         auto *C = qobject_cast<TControl *>(Child);
-        if (!C || !(C->m_deferred || C->m_partsBelow))
+        if (!C || !(C->HasShownParts() || C->m_partsBelow))
             continue;
         if (C->m_visible)
             C->MakeShownParts();

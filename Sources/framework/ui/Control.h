@@ -271,11 +271,14 @@ public:
     // MakeDeferredParts is called, as the parts' accessors do. Children a part adds take the
     // place among the children they would have had when made at once. A control that is never
     // shown and never asked never makes them. Nothing is made while the control is destroyed.
+    // A part deferred OnRequest is made only by MakeDeferredParts (a sign shown only when
+    // something goes wrong), never by showing.
     void MakeDeferredParts();
     bool HasDeferredParts() const { return m_deferred != nullptr; }
+    enum class TDeferUntil { Shown, OnRequest };
     // Defers Make; Key lets its maker withdraw it with CancelParts (a helper that goes before the
     // control does).
-    void DeferPart(const void *Key, std::function<void()> Make);
+    void DeferPart(const void *Key, std::function<void()> Make, TDeferUntil Until = TDeferUntil::Shown);
     void CancelParts(const void *Key);
 
     TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnResize, OnEnter, OnExit, OnPainting, OnPaint;
@@ -331,6 +334,10 @@ private:
     bool SceneOfItem() const;
     // Makes the parts of this shown control and of its visible descendants.
     void MakeShownParts();
+    // Makes the deferred parts, those deferred OnRequest too when Requested.
+    void MakeParts(bool Requested);
+    // Holds parts that showing makes.
+    bool HasShownParts() const;
     // A descendant holds deferred parts: tells the parent chain.
     void MarkPartsBelow();
 
@@ -371,6 +378,7 @@ private:
         const void *Key;
         int Index; // the children count when deferred
         std::function<void()> Make;
+        TDeferUntil Until;
     };
     std::unique_ptr<std::vector<TDeferredPart>> m_deferred;
     // Some descendant may hold deferred parts.

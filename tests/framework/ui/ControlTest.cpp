@@ -536,6 +536,36 @@ TEST(DeferredParts, AreMadeOnTheFirstShowingOrRequestOnlyAndTakeTheirPlace)
     EXPECT_FALSE(withdrawn.HasDeferredParts());
 }
 
+TEST(DeferredParts, APartOnRequestWaitsThroughShowingUntilAskedAndTakesItsPlace)
+{
+    TRectangle root;
+    auto *parted = new TPartedControl;
+    int Signs = 0;
+    parted->DeferPart(&Signs, [&] {
+        ++Signs;
+        auto *sign = new TRectangle;
+        sign->SetName(QStringLiteral("sign"));
+        sign->SetParent(parted);
+    }, TControl::TDeferUntil::OnRequest);
+    auto *later = new TRectangle;
+    later->SetName(QStringLiteral("later"));
+    later->SetParent(parted);
+    // Shown: only the part that waits for showing is made.
+    parted->SetParent(&root);
+    EXPECT_EQ(parted->Made, 1);
+    EXPECT_EQ(Signs, 0);
+    EXPECT_TRUE(parted->HasDeferredParts());
+    parted->SetVisible(false);
+    parted->SetVisible(true);
+    EXPECT_EQ(Signs, 0);
+    // Asked: made once, between the part and the child added after it was deferred.
+    parted->MakeDeferredParts();
+    parted->MakeDeferredParts();
+    EXPECT_EQ(Signs, 1);
+    EXPECT_FALSE(parted->HasDeferredParts());
+    EXPECT_EQ(ChildNames(parted), (QStringList{QStringLiteral("part"), QStringLiteral("sign"), QStringLiteral("later")}));
+}
+
 TEST(DeferredParts, ARootMakesThemWhenItJoinsAScene)
 {
     TPartedControl root;
