@@ -44,8 +44,34 @@ QString GaugeLabelText(double Value)
 
 TGaugeValue::TGaugeValue(TFmxObject *Self) : FSelf(Self)
 {
-    FMaxErrorBlinkHint = TBlinkHint::CreateMaxError(Self, TBlinkHint::WarningColor, TBlinkHint::WarningTimeOut);
+    if (auto *control = qobject_cast<TControl *>(Self))
+        control->DeferPart(this, [this] { MakeWarningSign(); }, TControl::TDeferUntil::OnRequest);
+    else
+        MakeWarningSign();
+}
+
+TGaugeValue::~TGaugeValue()
+{
+    // The gauge's control part outlives this one.
+    if (auto *control = qobject_cast<TControl *>(FSelf))
+        control->CancelParts(this);
+}
+
+void TGaugeValue::MakeWarningSign()
+{
+    FMaxErrorBlinkHint = TBlinkHint::CreateMaxError(FSelf, TBlinkHint::WarningColor, TBlinkHint::WarningTimeOut);
     FMaxErrorBlinkHint->SetStored(false);
+    // As the designer marks every helper of a designed gauge.
+    if (FSelf->IsDesigning())
+        FMaxErrorBlinkHint->SetState(TComponentStateFlag::csDesigning);
+}
+
+TBlinkHint *TGaugeValue::MaxErrorBlinkHint() const
+{
+    if (!FMaxErrorBlinkHint)
+        if (auto *control = qobject_cast<TControl *>(FSelf))
+            control->MakeDeferredParts();
+    return FMaxErrorBlinkHint;
 }
 
 void TGaugeValue::SetAlarmError(TXAlarm *Value)
@@ -55,7 +81,9 @@ void TGaugeValue::SetAlarmError(TXAlarm *Value)
 
 void TGaugeValue::ReportValueError(const QString &Message)
 {
-    ReportOperatorValueError(FSelf, FAlarmError, FMaxErrorBlinkHint, FOnRangeError, Message);
+    // The sign is made only for a report that shows it.
+    const bool shown = !FAlarmError && !FSelf->IsDesigning() && !FSelf->IsLoading();
+    ReportOperatorValueError(FSelf, FAlarmError, shown ? MaxErrorBlinkHint() : nullptr, FOnRangeError, Message);
 }
 
 TGaugeOffer TGaugeValue::OfferValue(const QVariant &Offered)

@@ -36,7 +36,7 @@ QString GaugeLabelText(double Value);
 class TGaugeValue
 {
 public:
-    virtual ~TGaugeValue() = default;
+    virtual ~TGaugeValue();
     virtual void SetValue(const QVariant &AValue) = 0;
     QVariant Value() const { return FValue; }
     double ValueMax() const { return FValueMax; }
@@ -45,13 +45,15 @@ public:
     void SetAlarmError(TXAlarm *Value);
     TXLangEvent OnRangeError() const { return FOnRangeError.Get(); }
     void SetOnRangeError(const TXLangEvent &Value) { FOnRangeError.Set(Value); }
-    TBlinkHint *MaxErrorBlinkHint() const { return FMaxErrorBlinkHint; }
+    // Made on first use (most gauges never show it), in the place among the gauge's children it
+    // would have had when made with the gauge.
+    TBlinkHint *MaxErrorBlinkHint() const;
     // Dropped while the gauge is designed or loading; else to the alarm or the warning sign,
     // then OnRangeError.
     void ReportValueError(const QString &Message);
 
 protected:
-    // Creates the gauge's warning sign (never stored).
+    // Defers the gauge's warning sign (never stored) until it is asked for.
     explicit TGaugeValue(TFmxObject *Self);
     TGaugeOffer OfferValue(const QVariant &Offered);
     // Moves ValueMax (or ValueMin) to NewLimit; false when it is there already. A value beyond
@@ -70,6 +72,7 @@ protected:
     double FValueMin = 0;
 
 private:
+    void MakeWarningSign();
     TFmxObject *FSelf;
     TBlinkHint *FMaxErrorBlinkHint = nullptr;
     TXAlarm *FAlarmError = nullptr;

@@ -88,7 +88,13 @@ TEST_F(GaugeFixture, NumbersFollowTheFormatSettings)
 
 TEST_F(GaugeFixture, WithoutAnAlarmTheWarningSignShowsAndHidesAfterItsTime)
 {
+    // The sign is made when first asked for, as the gauge's first child, where it would have been
+    // made with the gauge.
+    const int before = gauge->ChildrenCount();
     TBlinkHint *hint = gauge->MaxErrorBlinkHint();
+    EXPECT_EQ(gauge->ChildrenCount(), before + 1);
+    EXPECT_EQ(gauge->Children(0), hint);
+    EXPECT_EQ(gauge->MaxErrorBlinkHint(), hint);
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(hint->Stored());
     EXPECT_EQ(hint->TimeOut(), 1000);
@@ -161,7 +167,8 @@ TEST_F(GaugeFixture, TheRangeIsWrittenBeforeTheValueAndSurvivesAReload)
     EXPECT_EQ(read->Value().toDouble(), 150);
     EXPECT_EQ(read->ValueMax(), 200);
     EXPECT_EQ(read->FromAngle(), 135);
-    // Exactly one warning sign after the reload: the constructor's.
+    // Exactly one warning sign after the reload once it is asked for: the gauge's own.
+    ASSERT_NE(read->MaxErrorBlinkHint(), nullptr);
     int hints = 0;
     for (TFmxObject *child : read->ChildList())
         hints += qobject_cast<TBlinkHint *>(child) != nullptr;
