@@ -263,6 +263,9 @@ void TStrings::SetDelimitedText(const QString &Value)
         while (p < n && blank(Value.at(p)))
             ++p;
     while (p < n) {
+        // A NUL ends the text as it ends a C string (no field would ever move past it).
+        if (Value.at(p).unicode() == 0)
+            break;
         QString s;
         if (Value.at(p) == m_quoteChar) {
             // A quoted field runs to its closing quote; a doubled quote stands for one.

@@ -67,6 +67,12 @@ TEST(Strings, CommaAndDelimitedTextQuoteAndSplitBothWays)
         EXPECT_EQ(list.CommaText(), QString::fromLatin1(c.written)) << c.text;
     }
 
+    // A NUL ends the text, in either mode (the reader stood still there, adding empty fields).
+    list.SetCommaText(QStringLiteral("a,b") + QChar(0) + QStringLiteral("c,d"));
+    EXPECT_EQ(Items(list), (QStringList{"a", "b"}));
+    list.SetCommaText(QStringLiteral("a, ") + QChar(0));
+    EXPECT_EQ(Items(list), (QStringList{"a"}));
+
     // Strict: only the delimiter separates; the settings survive CommaText.
     list.SetDelimiter(u';');
     list.SetStrictDelimiter(true);
@@ -76,6 +82,8 @@ TEST(Strings, CommaAndDelimitedTextQuoteAndSplitBothWays)
     EXPECT_EQ(list.CommaText(), "\"a b\",\"c,d\",\" e\"");
     EXPECT_EQ(list.Delimiter(), u';');
     EXPECT_TRUE(list.StrictDelimiter());
+    list.SetDelimitedText(QStringLiteral("x;y") + QChar(0) + QStringLiteral(";z"));
+    EXPECT_EQ(Items(list), (QStringList{"x", "y"}));
 }
 
 TEST(Strings, NameValuePairs)
