@@ -77,9 +77,27 @@ void TCollection::FreeAll()
     // An item that is no longer a Qt child is still in m_items, so nothing is lost if a
     // notification throws half-way: the rest goes with the collection.
     ReleaseChildren();
-    QHash<int, TCollectionItem *>().swap(m_byId);
+    DropIDs();
     while (!m_items.isEmpty())
         delete m_items.constLast();
+}
+
+void TCollection::DropIDs()
+{
+    // Kept but empty while the items go: no ID finds one of them then.
+    QHash<int, TCollectionItem *>().swap(m_byId);
+    m_byIdKept = true;
+}
+
+TCollectionItem *TCollection::FindItemID(int ID) const
+{
+    if (!m_byIdKept) {
+        m_byId.reserve(m_items.size());
+        for (TCollectionItem *item : m_items)
+            m_byId.insert(item->m_id, item);
+        m_byIdKept = true;
+    }
+    return m_byId.value(ID);
 }
 
 void TCollection::Renumber() const
@@ -122,13 +140,16 @@ void TCollection::Clear()
     BeginUpdate();
     ReleaseChildren();
     // Every item goes: the ID table is dropped whole instead of losing one entry per item, which
-    // in a large table costs a cache miss each. While the items go, no ID finds one of them.
-    QHash<int, TCollectionItem *>().swap(m_byId);
+    // in a large table costs a cache miss each.
+    DropIDs();
     while (!m_items.isEmpty()) {
         TCollectionItem *item = m_items.constLast();
         Notify(item, TCollectionNotification::cnDeleting);
         delete item;
     }
+    // Made again when next asked for, from what the notices may have added meanwhile.
+    QHash<int, TCollectionItem *>().swap(m_byId);
+    m_byIdKept = false;
     EndUpdate();
 }
 
@@ -196,7 +217,8 @@ void TCollection::InsertItem(TCollectionItem *Item, int Index)
     Item->m_collection = this;
     Item->m_id = m_nextId++;
     m_items.insert(Index, Item);
-    m_byId.insert(Item->m_id, Item);
+    if (m_byIdKept)
+        m_byId.insert(Item->m_id, Item);
     Moved(Index);
     Item->m_index = Index + m_indexBase;
     Notify(Item, TCollectionNotification::cnAdded);
@@ -211,7 +233,8 @@ void TCollection::RemoveItem(TCollectionItem *Item)
     // The notification may have moved items.
     const int index = Item->Index();
     m_items.removeAt(index);
-    m_byId.remove(Item->m_id);
+    if (m_byIdKept)
+        m_byId.remove(Item->m_id);
     if (index == 0 && m_indexBase < (1 << 30)) {
         // The oldest value of a capped trend goes at every new one: the others keep their
         // numbers, and one more step of the base makes them right again.

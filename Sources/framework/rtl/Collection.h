@@ -93,8 +93,10 @@ public:
     // Clear, after which the next item gets ID 0 again.
     void ClearAndResetID();
     int IndexOf(const TCollectionItem *Item) const { return Item && Item->m_collection == this ? Item->Index() : -1; }
-    // The item with that ID, nullptr when none; no search of the list.
-    TCollectionItem *FindItemID(int ID) const { return m_byId.value(ID); }
+    // The item with that ID, nullptr when none. The first call makes a table of the IDs, which
+    // is kept from then on, so later calls search nothing; a collection never asked keeps no
+    // table (in a long one each entry would cost a cache miss as items come and go).
+    TCollectionItem *FindItemID(int ID) const;
 
     // Swaps the places of the items at A and B; no notice is sent (sorting uses it and then
     // reports once).
@@ -131,10 +133,14 @@ private:
     // freeing them from the last one then costs no search of it either.
     void ReleaseChildren();
     void FreeAll();
+    // Empties the ID table, which then finds none of the items still in the list.
+    void DropIDs();
 
     TItemClass m_itemClass;
     QList<TCollectionItem *> m_items;
-    QHash<int, TCollectionItem *> m_byId;
+    // The items by ID, once FindItemID has been asked (m_byIdKept).
+    mutable QHash<int, TCollectionItem *> m_byId;
+    mutable bool m_byIdKept = false;
     // Items at positions below this one know their position.
     mutable int m_indexValidBelow = 0;
     // Items hold their position plus this base, so that taking the first item away renumbers none.

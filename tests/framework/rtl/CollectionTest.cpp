@@ -183,8 +183,14 @@ TEST(Collection, PositionsAndIdsStayRightThroughInsertsMovesAndRemovals)
     EXPECT_TRUE(keys.children().isEmpty());
     EXPECT_TRUE(std::all_of(items.begin(), items.end(), [](const auto &p) { return p.isNull(); }));
 
-    // Clear never reuses an ID; ClearAndResetID starts again from 0.
-    EXPECT_GT(keys.Add()->ID(), 40);
+    // Clear never reuses an ID; ClearAndResetID starts again from 0. The IDs of the gone items
+    // find nothing, those of new ones their item, also in a table made after the items changed.
+    TCollectionItem *fresh = keys.Add();
+    EXPECT_GT(fresh->ID(), 40);
+    keys.Insert(0);
+    keys.Delete(0);
+    EXPECT_EQ(keys.FindItemID(fresh->ID()), fresh);
+    EXPECT_EQ(keys.FindItemID(0), nullptr);
     keys.ClearAndResetID();
     EXPECT_EQ(keys.Count(), 0);
     EXPECT_EQ(keys.Add()->ID(), 0);
