@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -22,10 +23,15 @@ constexpr double ThinColumnsPerPixel = 4;
 // the round join a single path would have.
 constexpr qsizetype StrokePiecePoints = 32;
 
-// The thinning columns of Canvas (quarter device pixels) as ScaleX * x + OffsetX, for a raster
-// device under a matrix without rotation or shear and a stroke at least a pixel wide; false
-// otherwise (vector devices, recording canvases), where every point is drawn.
-bool PixelColumnsOf(const TCanvas &Canvas, double &ScaleX, double &OffsetX)
+// How far, in device pixels, dropping points within a pixel column may move a thinned line: the
+// antialiased fringe then changes by a few levels at most.
+constexpr double SimplifyTolerance = 1.0 / 16;
+
+// The thinning columns of Canvas (quarter device pixels) as ScaleX * x + OffsetX, and the device
+// pixels of one unit of y (PixelsY), for a raster device under a matrix without rotation or shear
+// and a stroke at least a pixel wide; false otherwise (vector devices, recording canvases), where
+// every point is drawn.
+bool PixelColumnsOf(const TCanvas &Canvas, double &ScaleX, double &OffsetX, double &PixelsY)
 {
     const QPainter *painter = Canvas.Painter();
     const QPaintDevice *device = painter ? painter->device() : nullptr;
@@ -40,6 +46,9 @@ bool PixelColumnsOf(const TCanvas &Canvas, double &ScaleX, double &OffsetX)
     const double ratio = device->devicePixelRatio();
     ScaleX = m.m11() * ratio * ThinColumnsPerPixel;
     OffsetX = m.dx() * ratio * ThinColumnsPerPixel;
+    PixelsY = std::abs(m.m22()) * ratio;
+    if (PixelsY == 0)
+        return false;
     return Canvas.Stroke()->Thickness() * std::abs(ScaleX) >= ThinColumnsPerPixel;
 }
 
@@ -136,6 +145,44 @@ void TCXCustomLineChart::ThinToPixelColumns(TPolygon &Points, double ScaleX, dou
             p[out++] = last;
         }
         start = end;
+    }
+    Points.resize(out);
+}
+
+void TCXCustomLineChart::SimplifyWithinColumns(TPolygon &Points, double ScaleX, double OffsetX, double Tolerance)
+{
+    const qsizetype n = Points.size();
+    if (n <= 2)
+        return;
+    QPointF *p = Points.data();
+    auto column = [&](qsizetype i) { return std::floor(ScaleX * p[i].x() + OffsetX); };
+    qsizetype out = 1;
+    QPointF anchor = p[0];
+    qsizetype i = 1;
+    while (i < n) {
+        // The chord from the anchor to the point after the dropped ones must keep each of them
+        // within Tolerance: the slopes it may take narrow with every point dropped.
+        qsizetype end = i;
+        const double col = column(i);
+        double low = -std::numeric_limits<double>::infinity(), high = std::numeric_limits<double>::infinity();
+        double lastX = anchor.x();
+        for (qsizetype k = i; k + 1 < n; ++k) {
+            if (!(p[k].x() > lastX) || column(k) != col || !(p[k + 1].x() > p[k].x()))
+                break;
+            const double dx = p[k].x() - anchor.x();
+            low = std::max(low, (p[k].y() - Tolerance - anchor.y()) / dx);
+            high = std::min(high, (p[k].y() + Tolerance - anchor.y()) / dx);
+            if (low > high)
+                break;
+            const double slope = (p[k + 1].y() - anchor.y()) / (p[k + 1].x() - anchor.x());
+            if (slope >= low && slope <= high)
+                end = k + 1;
+            lastX = p[k].x();
+        }
+        // Writing stays behind reading: out <= end.
+        anchor = p[end];
+        p[out++] = anchor;
+        i = end + 1;
     }
     Points.resize(out);
 }
@@ -333,8 +380,8 @@ void TCXCustomLineChart::DrawLines(TCanvas &Canvas, const TRectF &R, bool IsShad
     const bool labels = !IsShadow && FOptions.Contains(TChartOption::coLabelEachPoint) && ValueLabelShow();
     const bool eachColor = FOptions.Contains(TChartOption::coColorEachPoint);
     // A dense trend puts many points on each pixel column; stroking them all is what a paint costs.
-    double columnScale = 1, columnOffset = 0;
-    const bool thin = batch && PixelColumnsOf(Canvas, columnScale, columnOffset);
+    double columnScale = 1, columnOffset = 0, pixelsY = 1;
+    const bool thin = batch && PixelColumnsOf(Canvas, columnScale, columnOffset, pixelsY);
     TPolygon run;
     if (batch)
         run.reserve(qsizetype(last - FFirstIndex + 2) * (FLineStyle == TLineChartStyle::lsStraight ? 1 : 2));
@@ -343,8 +390,11 @@ void TCXCustomLineChart::DrawLines(TCanvas &Canvas, const TRectF &R, bool IsShad
         if (run.size() >= 2) {
             if (!IsShadow)
                 Canvas.Stroke()->SetColor(runColor);
-            if (thin)
+            if (thin) {
                 ThinToPixelColumns(run, columnScale, columnOffset);
+                SimplifyWithinColumns(run, columnScale / ThinColumnsPerPixel, columnOffset / ThinColumnsPerPixel,
+                                      SimplifyTolerance / pixelsY);
+            }
             if (run.size() <= StrokePiecePoints)
                 Canvas.DrawPolyline(run, 1);
             else {

@@ -101,6 +101,12 @@ public:
     // may change, and hardly more than the segments' overlaps change it. Runs of four points or fewer
     // are kept whole.
     static void ThinToPixelColumns(TPolygon &Points, double ScaleX, double OffsetX);
+    // Drops, in place, points of a polyline whose leaving moves it by at most Tolerance up or
+    // down: a point goes when the chord that replaces it and its neighbours in its column
+    // (floor(ScaleX * x + OffsetX)) passes within Tolerance of each of them. Only where x rises
+    // from point to point, so that the line between the points kept stays within Tolerance of
+    // the dropped ones' segments too; the first and the last point always stay.
+    static void SimplifyWithinColumns(TPolygon &Points, double ScaleX, double OffsetX, double Tolerance);
 
 protected:
     std::unique_ptr<TStrokeBrush> CreatePen() const override;

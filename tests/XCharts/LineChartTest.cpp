@@ -10,6 +10,7 @@
 #include "RecordingCanvas.h"
 #include "Render.h"
 #include <gtest/gtest.h>
+#include <QRandomGenerator>
 #include <cmath>
 
 namespace {
@@ -254,6 +255,8 @@ TEST(LineChart, OnePolylinePaintsTheSegmentPicture)
         {"noise", 100000, TLineChartStyle::lsStraight, 1, [](int i) { return std::sin(i * 0.001) * 100 + (i * 7919 % 101) * 0.4; }},
         {"stairs", 8000, TLineChartStyle::lsStairStep, 1, [](int i) { return std::sin(i * 0.02) * 100 + (i * 31 % 17); }},
         {"scaled", 20000, TLineChartStyle::lsStraight, 2, [](int i) { return std::sin(i * 0.01) * 100 + std::sin(i * 0.37) * 20; }},
+        // Smooth: most points of a column lie on the chord through it and are dropped.
+        {"smooth", 4000, TLineChartStyle::lsStraight, 1, [](int i) { return std::sin(i * 0.0035) * 100 + std::sin(i * 0.065) * 15; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -280,17 +283,82 @@ TEST(LineChart, OnePolylinePaintsTheSegmentPicture)
     }
 }
 
+// A polyline before and after thinning on columns of 1 / Scale.
+struct TPolylineCase
+{
+    const char *Name;
+    TPolygon In;
+    double Scale;
+    TPolygon Out;
+};
+
+// The height of the polyline P at x (P's x rising), by its segment there.
+double HeightAt(const TPolygon &P, double X)
+{
+    for (qsizetype k = 0; k + 1 < P.size(); ++k)
+        if (X >= P[k].x() && X <= P[k + 1].x())
+            return P[k].y() + (P[k + 1].y() - P[k].y()) * (X - P[k].x()) / (P[k + 1].x() - P[k].x());
+    return std::nan("");
+}
+
+TEST(LineChart, SimplifyingMovesTheLineByTheToleranceAtMost)
+{
+    using P = QPointF;
+    // Columns of 1 / Scale, a tolerance of 0.1.
+    const TPolylineCase cases[] = {
+        {"on a line in a column", {P(0, 0), P(0.2, 0.2), P(0.4, 0.41), P(0.6, 0.6), P(1.5, 1.5)}, 1, {P(0, 0), P(1.5, 1.5)}},
+        {"a bend stays", {P(0, 0), P(0.5, 0.5), P(1.5, 0)}, 1, {P(0, 0), P(0.5, 0.5), P(1.5, 0)}},
+        {"just off the chord", {P(0, 0), P(0.5, 0.65), P(0.7, 0.7), P(1, 1)}, 1, {P(0, 0), P(0.5, 0.65), P(1, 1)}},
+        {"x going back stops it", {P(0, 0), P(0.3, 0), P(0.2, 0), P(0.4, 0)}, 1, {P(0, 0), P(0.3, 0), P(0.2, 0), P(0.4, 0)}},
+        {"a step up stays", {P(0, 0), P(0.5, 0), P(0.5, 3), P(0.8, 3)}, 1, {P(0, 0), P(0.5, 0), P(0.5, 3), P(0.8, 3)}},
+        {"two points", {P(0, 0), P(0.1, 0)}, 1, {P(0, 0), P(0.1, 0)}},
+        {"narrower columns keep more",
+         {P(0, 0), P(0.2, 0.2), P(0.4, 0.4), P(0.6, 0.6), P(0.8, 0.8), P(1.5, 1.5)},
+         2,
+         {P(0, 0), P(0.6, 0.6), P(1.5, 1.5)}},
+    };
+    for (const TPolylineCase &c : cases) {
+        TPolygon points = c.In;
+        TCXCustomLineChart::SimplifyWithinColumns(points, c.Scale, 0, 0.1);
+        EXPECT_EQ(points, c.Out) << c.Name;
+    }
+
+    // Random trends: every point dropped lies within the tolerance of the line kept, and so
+    // (x rising) does the line between the points.
+    QRandomGenerator random(17);
+    for (int round = 0; round < 300; ++round) {
+        TPolygon in;
+        double x = 0, y = 0;
+        const double step = 0.02 + random.generateDouble() * 0.5;
+        for (int i = 0; i < 400; ++i) {
+            in.append(P(x, y));
+            x += random.generateDouble() * step;
+            y += (random.generateDouble() - 0.5) * (round % 2 ? 0.05 : 2);
+        }
+        TPolygon out = in;
+        TCXCustomLineChart::SimplifyWithinColumns(out, 1, 0.5, 0.1);
+        ASSERT_EQ(out.first(), in.first());
+        ASSERT_EQ(out.last(), in.last());
+        qsizetype at = 0;
+        for (const P &p : out) { // the points kept, in their order
+            while (at < in.size() && in[at] != p)
+                ++at;
+            ASSERT_LT(at, in.size());
+        }
+        for (const P &p : in) {
+            const double h = HeightAt(out, p.x());
+            if (!std::isnan(h))
+                ASSERT_LE(std::abs(h - p.y()), 0.1 + 1e-9) << round << " at " << p.x();
+        }
+        if (round % 2)
+            EXPECT_LT(out.size(), in.size()) << "a gentle trend loses points";
+    }
+}
+
 TEST(LineChart, ThinningKeepsTheEndsAndExtremesOfEachColumn)
 {
     using P = QPointF;
-    struct Case
-    {
-        const char *Name;
-        TPolygon In;
-        double Scale;
-        TPolygon Out;
-    };
-    const Case cases[] = {
+    const TPolylineCase cases[] = {
         {"four points stay", {P(0, 0), P(0.2, 5), P(0.4, -5), P(0.6, 1)}, 1, {P(0, 0), P(0.2, 5), P(0.4, -5), P(0.6, 1)}},
         {"low before high",
          {P(0, 0), P(0.1, -3), P(0.2, 1), P(0.3, 9), P(0.4, 2), P(0.5, 4), P(1.2, 7)},
@@ -307,7 +375,7 @@ TEST(LineChart, ThinningKeepsTheEndsAndExtremesOfEachColumn)
          2,
          {P(0, 0), P(0.2, -1), P(0.3, 8), P(0.4, 1), P(0.6, 0), P(0.7, 1)}},
     };
-    for (const Case &c : cases) {
+    for (const TPolylineCase &c : cases) {
         TPolygon points = c.In;
         TCXCustomLineChart::ThinToPixelColumns(points, c.Scale, 0);
         EXPECT_EQ(points, c.Out) << c.Name;
