@@ -86,6 +86,7 @@ void RegisterChartClasses()
     RegisterChartClass<TCXShapeChart>();
     RegisterChartClass<TCXGuideChart>();
     RegisterChartClass<TCXArrowChart>();
+    RegisterChartClass<TCXPathChart>();
     RegisterChartClass<TCXChartInChart>();
     RegisterPropertyDefaults(&TCXChartInChart::staticMetaObject,
                              {{"AxisThreshold", 150},
@@ -96,7 +97,6 @@ void RegisterChartClasses()
                               {"SubChartVerticalAxis.Grid.GridPen.Dash", QStringLiteral("Dash")}});
     RegisterPropertyDefault(&TCXChartInChartValue::staticMetaObject, "TextBoxAlignment",
                             QStringLiteral("taBottomCenter"));
-    RegisterChartClass<TCXPathChart>();
     RegisterChartClass<TCXScatterChart>();
     // The bar family.
     RegisterChartClass<TCXBarChart>();

@@ -32,6 +32,8 @@ TEST(HighLowAverageChart, SettersKeepLowAverageHighInOrder)
     EXPECT_EQ(std::tuple(v->Low(), v->Average(), v->High()), std::tuple(5.0, 6.0, 6.0));
     v->SetLow(9);
     EXPECT_EQ(std::tuple(v->Low(), v->Average(), v->High()), std::tuple(9.0, 9.0, 9.0));
+    v->SetHigh(4);
+    EXPECT_EQ(std::tuple(v->Low(), v->Average(), v->High()), std::tuple(4.0, 4.0, 4.0));
     // The value axis spans every high and low.
     EXPECT_EQ(chart.Values()->MaxValues(1), 10);
     EXPECT_EQ(chart.Values()->MinValues(1), 4);
