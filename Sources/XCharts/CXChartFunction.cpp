@@ -224,11 +224,12 @@ void TCXFMXCustomChartFunction::PerformFunction()
     FModified = false;
 }
 
-TCXFMXCustomChartFunction::TCompute TCXFMXCustomChartFunction::StatisticOf(TCXChartFunctionType Type)
+TCXFMXCustomChartFunction::TApply TCXFMXCustomChartFunction::ApplyFormOf(TCXChartFunctionType Type)
 {
     using T = TCXChartFunctionType;
     using C = TCXFMXCustomChartFunction;
     switch (Type) {
+    case T::cftCopy: return &C::Copy;
     case T::cftSum: return &C::Sum;
     case T::cftMedian: return &C::Median;
     case T::cftAverage: return &C::Average;
@@ -248,15 +249,8 @@ TCXFMXCustomChartFunction::TCompute TCXFMXCustomChartFunction::StatisticOf(TCXCh
 
 void TCXFMXCustomChartFunction::SetFunction()
 {
-    if (FFunctionType == TCXChartFunctionType::cftCopy)
-        FChartFunction = [this](TCXCustomChart *S, TCXCustomChart *T, int L, int H, TDateTime Stamp, int SD, int TD) {
-            Copy(S, T, L, H, Stamp, SD, TD);
-        };
-    else if (TCompute statistic = StatisticOf(FFunctionType))
-        FChartFunction = [this, statistic](TCXCustomChart *S, TCXCustomChart *T, int L, int H, TDateTime Stamp, int SD,
-                                           int TD) { Apply(statistic, S, T, L, H, Stamp, SD, TD); };
-    else
-        FChartFunction = FOnCustomFunction;
+    const TApply form = ApplyFormOf(FFunctionType);
+    FChartFunction = form ? TCXChartFunctionEvent(std::bind_front(form, this)) : FOnCustomFunction;
 }
 
 void TCXFMXCustomChartFunction::Pass(int IndexLow, int IndexHigh, double TimeStamp)
@@ -461,11 +455,33 @@ void TCXFMXCustomChartFunction::AddValue(TCXCustomChart *Chart, double Value, TD
 void TCXFMXCustomChartFunction::Apply(TCompute Statistic, TCXCustomChart *Source, TCXCustomChart *Target,
                                       int IndexLow, int IndexHigh, TDateTime TimeStamp, int SourceDim, int TargetDim)
 {
+    // An empty group has no result to add.
     if (IndexHigh < IndexLow)
         return;
     const double result = (this->*Statistic)(Source, IndexLow, IndexHigh, TimeStamp, SourceDim);
     AddValue(Target, result, TimeStamp, TargetDim);
 }
+
+#define XS_APPLY_FORM(Name)                                                                                            \
+    void TCXFMXCustomChartFunction::Name(TCXCustomChart *Source, TCXCustomChart *Target, int IndexLow, int IndexHigh,   \
+                                         TDateTime TimeStamp, int SourceDim, int TargetDim)                            \
+    {                                                                                                                  \
+        Apply(&TCXFMXCustomChartFunction::Name, Source, Target, IndexLow, IndexHigh, TimeStamp, SourceDim, TargetDim); \
+    }
+XS_APPLY_FORM(Sum)
+XS_APPLY_FORM(Median)
+XS_APPLY_FORM(Average)
+XS_APPLY_FORM(Minimum)
+XS_APPLY_FORM(Maximum)
+XS_APPLY_FORM(StdDev)
+XS_APPLY_FORM(PopnStdDev)
+XS_APPLY_FORM(Variance)
+XS_APPLY_FORM(PopnVariance)
+XS_APPLY_FORM(TotalVariance)
+XS_APPLY_FORM(SumOfSquares)
+XS_APPLY_FORM(Norm)
+XS_APPLY_FORM(GreatestCommonDivisor)
+#undef XS_APPLY_FORM
 
 void TCXFMXCustomChartFunction::Copy(TCXCustomChart *Source, TCXCustomChart *Target, int IndexLow, int IndexHigh,
                                      TDateTime TimeStamp, int SourceDim, int TargetDim)

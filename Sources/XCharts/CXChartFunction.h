@@ -89,27 +89,31 @@ public:
     // The procedure chosen for the next group.
     const TCXChartFunctionEvent &ChartFunction() const { return FChartFunction; }
 
-    // ---- statistics: the compute form gives the group's result (and may move its time stamp);
-    // the apply form adds it to the target.
+    // ---- statistics, each in two forms. The compute form gives the group's result (and may move
+    // its time stamp); the apply form of the same name runs it and adds the result to Target at
+    // the time stamp it left. A SourceDim of -1 reads the values' default dimension.
     using TCompute = double (TCXFMXCustomChartFunction::*)(TCXCustomChart *, int, int, TDateTime &, int);
-    double Sum(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double Median(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double Average(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double Minimum(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double Maximum(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double StdDev(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double PopnStdDev(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double Variance(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double PopnVariance(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double TotalVariance(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double SumOfSquares(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double Norm(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);
-    double GreatestCommonDivisor(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp,
-                                 int SourceDim);
-    // Applies a compute form to one group.
-    void Apply(TCompute Statistic, TCXCustomChart *Source, TCXCustomChart *Target, int IndexLow, int IndexHigh,
-               TDateTime TimeStamp, int SourceDim, int TargetDim);
-    // Every value of the group again, all with the group's time stamp.
+    using TApply = void (TCXFMXCustomChartFunction::*)(TCXCustomChart *, TCXCustomChart *, int, int, TDateTime, int,
+                                                       int);
+#define XS_CHART_STATISTIC(Name)                                                                                       \
+    double Name(TCXCustomChart *Source, int IndexLow, int IndexHigh, TDateTime &TimeStamp, int SourceDim);             \
+    void Name(TCXCustomChart *Source, TCXCustomChart *Target, int IndexLow, int IndexHigh, TDateTime TimeStamp,        \
+              int SourceDim, int TargetDim);
+    XS_CHART_STATISTIC(Sum)
+    XS_CHART_STATISTIC(Median)
+    XS_CHART_STATISTIC(Average)
+    XS_CHART_STATISTIC(Minimum)
+    XS_CHART_STATISTIC(Maximum)
+    XS_CHART_STATISTIC(StdDev)
+    XS_CHART_STATISTIC(PopnStdDev)
+    XS_CHART_STATISTIC(Variance)
+    XS_CHART_STATISTIC(PopnVariance)
+    XS_CHART_STATISTIC(TotalVariance)
+    XS_CHART_STATISTIC(SumOfSquares)
+    XS_CHART_STATISTIC(Norm)
+    XS_CHART_STATISTIC(GreatestCommonDivisor)
+#undef XS_CHART_STATISTIC
+    // Every value of the group again, all with the group's time stamp (an apply form only).
     void Copy(TCXCustomChart *Source, TCXCustomChart *Target, int IndexLow, int IndexHigh, TDateTime TimeStamp,
               int SourceDim, int TargetDim);
 
@@ -124,8 +128,8 @@ public:
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
-    // The statistic a function type stands for; nullptr for none.
-    static TCompute StatisticOf(TCXChartFunctionType Type);
+    // The apply form a function type stands for; nullptr for a custom function.
+    static TApply ApplyFormOf(TCXChartFunctionType Type);
 
     bool FModified = true;
     bool FEnabled = true;
@@ -151,5 +155,8 @@ private:
     void GroupByCalendar();
     double GroupTimeStamp(int IndexLow, double IndexHigh) const;
     void Pass(int IndexLow, int IndexHigh, double TimeStamp);
+    // The body of every apply form but Copy's.
+    void Apply(TCompute Statistic, TCXCustomChart *Source, TCXCustomChart *Target, int IndexLow, int IndexHigh,
+               TDateTime TimeStamp, int SourceDim, int TargetDim);
     bool FComputing = false;
 };

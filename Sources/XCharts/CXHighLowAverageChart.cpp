@@ -342,12 +342,7 @@ void TCXFMXHighLowAverageChartFunction::SetFunction()
     case T::hlaHighLowAverageOpenClose: procedure = &C::HighLowAverageOpenClose; break;
     default: break;
     }
-    if (!procedure) {
-        FChartFunction = FOnCustomFunction;
-        return;
-    }
-    FChartFunction = [this, procedure](TCXCustomChart *S, TCXCustomChart *T, int L, int H, TDateTime Stamp, int SD,
-                                       int TD) { (this->*procedure)(S, T, L, H, Stamp, SD, TD); };
+    FChartFunction = procedure ? TCXChartFunctionEvent(std::bind_front(procedure, this)) : FOnCustomFunction;
 }
 
 void TCXFMXHighLowAverageChartFunction::AddValue(TCXCustomChart *Chart, const TCXChartValueTypeArray &Values)

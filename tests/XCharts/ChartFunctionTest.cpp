@@ -1,5 +1,6 @@
 // Chart functions: the groups each period cuts, their time stamps, the statistics against a
 // reference of GSL, and when the target is rebuilt (settings, source changes, loops).
+#include "CXArrowChart.h"
 #include "CXChartFunction.h"
 #include "CXLineChart.h"
 #include "CXPieChart.h"
@@ -132,6 +133,41 @@ TEST(ChartFunction, StatisticsOfAGroup)
         function.SetSourceChart(&source);
         ASSERT_EQ(target.Values()->Count(), 1) << int(c.Type);
         EXPECT_DOUBLE_EQ(Ys(target)[0], c.Expected) << int(c.Type);
+    }
+}
+
+// An apply form adds what its compute form gives, at the time stamp the compute form left (a
+// date-time median moves it onto the median), into the target dimension asked for; the time
+// stamp is written last, so it wins where the two dimensions are one.
+TEST(ChartFunction, ApplyFormsAddTheComputedResultAtTheStampItLeft)
+{
+    using C = TCXFMXCustomChartFunction;
+    struct Case
+    {
+        C::TApply Form;
+        int Low, High, SourceDim, TargetDim;
+        bool DateTime;
+        QList<QList<double>> Expected; // the target's values, dimensions 0..3
+    };
+    const Case cases[] = {
+        {&C::Median, 0, 2, 3, 2, false, {{100, 0, 3, 0}}},
+        {&C::Median, 0, 2, 3, 2, true, {{3, 0, 3, 0}}},
+        {&C::Sum, 0, 2, -1, -1, false, {{100, 130, 0, 0}}},
+        {&C::Maximum, 1, 2, 3, 3, false, {{100, 0, 0, 9}}},
+        {&C::Average, 0, 2, -1, 0, false, {{100, 0, 0, 0}}},
+        {&C::Maximum, 1, 0, -1, -1, false, {}}, // an empty group adds nothing
+    };
+    for (const Case &c : cases) {
+        TCXArrowChart source, target; // four dimensions: time 0, default 1
+        for (double v : {1.0, 9.0, 3.0})
+            source.Values()->Add(0, 10 * v, 0, v, QString());
+        source.Values()->SetIsDateTime(c.DateTime);
+        TCXFMXCustomChartFunction function;
+        (function.*c.Form)(&source, &target, c.Low, c.High, TDateTime(100), c.SourceDim, c.TargetDim);
+        QList<QList<double>> rows;
+        for (TCXChartValue *v : *target.Values())
+            rows << QList<double>{v->GetValue(0), v->GetValue(1), v->GetValue(2), v->GetValue(3)};
+        EXPECT_EQ(rows, c.Expected) << &c - cases;
     }
 }
 
