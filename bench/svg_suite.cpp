@@ -7,6 +7,7 @@
 // Prints per folder both pass counts and times, then for the drawing road's folders (shapes,
 // painting, structure) pass_ratio=<our passes / librsvg's> and last ratio=<our cases per second /
 // librsvg's>.
+// XS_SVG_BENCH_FOLDERS=<prefix>,... limits the run to the folders that start with one of them.
 // glib names a member "signals", which Qt defines: librsvg goes first.
 #include <librsvg/rsvg.h>
 
@@ -194,6 +195,12 @@ int main(int argc, char **argv)
         folders.insert(folders.end(), std::begin(kPaintFolders), std::end(kPaintFolders));
         folders.insert(folders.end(), std::begin(kTextFolders), std::end(kTextFolders));
     }
+    // Only some folders, for profiling them.
+    const QStringList only = qEnvironmentVariable("XS_SVG_BENCH_FOLDERS").split(u',', Qt::SkipEmptyParts);
+    if (!only.isEmpty())
+        std::erase_if(folders, [&](const char *f) {
+            return std::none_of(only.begin(), only.end(), [&](const QString &p) { return QLatin1String(f).startsWith(p); });
+        });
     std::vector<TCase> cases;
     for (const char *folder : folders) {
         const QDir dir(suite + QStringLiteral("/tests/") + QLatin1String(folder));
