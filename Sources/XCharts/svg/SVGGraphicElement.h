@@ -312,8 +312,9 @@ protected:
     // Markers on the vertices of a path or point list; placed by the marker elements.
     void DrawPathMarkers(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     void DrawVertexMarkers(const TCanvasPoints &Points, const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
-    // The document's drawing events; True without a document or handler.
-    bool DoDrawing(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    // The document's drawing events; True without a document or handler. Run at the end of
+    // BeginDraw: an element that prepares itself for drawing does so here, before asking.
+    virtual bool DoDrawing(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     void DoDrawn(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     bool DoDisableAppearance(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     // The paint declarations of one set (fill, stroke and their sub-properties) into the

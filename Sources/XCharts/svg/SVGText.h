@@ -17,9 +17,13 @@
 // advances by the glyph's width (its height when turned by 90 or 270 degrees) plus the kerning
 // length and the letter or word spacing, anchors each chunk on its ink box, and leaves the
 // outlines in the shapes of the elements that hold the characters; each element then paints its
-// own with its own fill and stroke. The outlines are rebuilt only after a change of an element
-// of the text. With opUseFillText the same placement draws every character through the canvas's
-// text operation instead.
+// own with its own fill and stroke. The outlines and the chunks with their placement are rebuilt
+// only after a change of an element of the text.
+//
+// With opUseFillText the elements draw their characters of the same chunks through the canvas's
+// text operation instead: a piece of an element's characters in one call where nothing places
+// them one by one, else glyph by glyph; the text's content children are drawn after their parent,
+// each with its own paint.
 //
 // textPath walks the referenced path flattened at 0.25 and sets each character's middle on it,
 // turned along it; characters whose middle falls off the path are not drawn but still advance.
@@ -47,6 +51,11 @@ struct TSVGCharChunk
     float Rotate = 0;
     bool IsClipped = false;
     TSVGCustomText *Element = nullptr;
+    // Set by the layout: the character as the font variant shows it, its size, and the matrix
+    // that maps its glyph (origin on the baseline, in pixels of Size) into the element.
+    char32_t Shown = 0;
+    double Size = 0;
+    TMatrix Matrix;
 };
 using TSVGCharChunks = std::vector<TSVGCharChunk>;
 
@@ -56,6 +65,8 @@ struct TSVGTextChunk
     TSVGCharChunks Chars;
     // The element of the chunk's first character: its text-anchor anchors the whole chunk.
     TSVGCustomText *Anchor = nullptr;
+    // The move the layout gave the chunk to anchor it.
+    TPointF AnchorMove;
     void Clear()
     {
         Text.clear();
@@ -63,16 +74,6 @@ struct TSVGTextChunk
     }
 };
 using TSVGTextChunks = std::vector<TSVGTextChunk>;
-
-// One placed character of a layout: what the canvas-text road draws.
-struct TSVGPlacedChar
-{
-    TSVGCustomText *Element = nullptr;
-    char32_t Char = 0;
-    double Size = 0;
-    // Maps the character's glyph (origin on its baseline, in pixels of Size) into the element.
-    TMatrix Matrix;
-};
 
 class TSVGCustomText : public TSVGGraphicElement
 {
@@ -129,9 +130,10 @@ public:
     virtual bool IsCharYSpecified(int i) const;
     virtual bool IsCharClipped(int i) const;
     bool UseFillText() const;
-    // Whether the canvas-text road may draw a run of the element's characters in one call: no
-    // per-character positions or turns, no small capitals or title case, not vertical, and so
-    // for its text parent; never with opDontAllAtOneText, nor on a path.
+    // Whether the canvas-text road may draw a piece of the element's characters in one call: no
+    // per-character positions or turns, no small capitals or title case, no spacing or kerning
+    // lengths, not vertical nor turned, and so for its text parent; never with
+    // opDontAllAtOneText, nor on a path.
     virtual bool ShouldDrawTextAllAtOnce();
 
     // The current text position (the pen) and the running count of placed characters.
@@ -171,7 +173,8 @@ public:
     // Moves one piece of a chunk by the anchor; returns the move.
     virtual TPointF AlignChunkPiece(TSVGCustomText *Element, QPainterPath &Path, const QRectF &ChunkRect,
                                     const TPointF &ChunkOffset);
-    // The outline of a whole string in the element's font, anchored at (X, Y).
+    // The outline of a whole string in the element's font with its baseline at Y, placed by
+    // TextAlign on X, with bars for the element's line-through, underline and overline.
     void TextToPath(TCXPathData *Path, const QString &AText, float X, float Y, TSVGTextAlign TextAlign);
 
     TCXPathData *GetShape() override;
@@ -187,9 +190,29 @@ protected:
     friend class TSVGTextPath;
     int CreateChildFromNode(TXMLNode *Node) override;
     void EndReading(TSVGElement *Sender) override;
+    // Lays the text out when an element of it changed, before the document is asked.
+    bool DoDrawing(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
+    // Paints the outlines; where they are empty (a font without outlines) the characters are
+    // drawn through the canvas's text operation.
     bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
-    // Draws the element's placed characters through the canvas's text operation.
-    bool DrawPlacedChars(const TMatrix &aMatrix, TCanvas *Canvas);
+
+    // The canvas-text road (opUseFillText), in place of the drawing steps: the element's own
+    // characters of its text's chunks, then its text content children. Other children are not
+    // drawn there.
+    void DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
+    // One text content element and its descendants, on the canvas-text road.
+    void DrawChildText(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect, const TSVGTextChunks &Chunks);
+    // The element's own characters found in Chunks, where the layout placed them: each piece in
+    // one FillText call when ShouldDrawTextAllAtOnce, else each character on its own; then the
+    // element's decoration lines. Whether anything was drawn.
+    bool DrawChunks(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect, const TSVGTextChunks &Chunks);
+    // DrawChildText of every text content child, in child order.
+    void DrawTextChildren(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect, const TSVGTextChunks &Chunks);
+    // Text in the element's font and fill with its anchor point at (X, Y) of the element's
+    // coordinates under aMatrix: the text's box, as wide as the canvas measures it and as high as
+    // its line, stands 0.85 of that height above Y and 0.15 below, placed by TextAlign.
+    void FillText(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect, const QString &Text, float X, float Y,
+                  TSVGTextAlign TextAlign);
     // The own text position and count set back before a layout.
     void PrepareLayout();
     // Whether this element or a text content descendant changed since the last layout.
@@ -236,11 +259,11 @@ public:
     TRectF GetBoundsRect() const override;
     using TSVGGraphicElement::GetBoundsRect;
 
-    // Rebuilds the outlines of the whole text (or, on the canvas-text road, the placement).
+    // Rebuilds the chunks with their placement and the outlines of the whole text.
     void BuildTextShape();
     void LayoutGlyphs(TSVGTextChunks &Chunks);
-    // The characters of the last layout with their placement.
-    const std::vector<TSVGPlacedChar> &PlacedChars() const { return FPlaced; }
+    // The chunks of the last layout, their characters placed.
+    const TSVGTextChunks &Chunks() const { return FChunks; }
     // Rebuilds when an element of the text changed.
     void UpdateLayout();
 
@@ -251,20 +274,20 @@ public:
                          const TSVGControlElementEvent &Callback) override;
 
 protected:
-    bool BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
     struct TPiece
     {
         TSVGCustomText *Element;
         QPainterPath Path;
-        size_t PlacedBegin, PlacedEnd;
+        // The piece's characters in the chunk.
+        size_t Begin, End;
         bool Decoration;
     };
     // Anchors one chunk whose glyphs' ink on the line is ChunkRect.
-    void AlignChunk(std::vector<TPiece> &Pieces, TSVGCustomText *Anchor, const QRectF &ChunkRect,
+    void AlignChunk(std::vector<TPiece> &Pieces, TSVGTextChunk &Chunk, const QRectF &ChunkRect,
                     const TPointF &ChunkOffset);
 
 private:
-    std::vector<TSVGPlacedChar> FPlaced;
+    TSVGTextChunks FChunks;
     bool FLaidOut = false;
 };
 
@@ -279,10 +302,6 @@ public:
     TPointF GetGlyphOffset(TSVGCustomText *Element, char32_t aChar) override;
     TPointF AlignChunkPiece(TSVGCustomText *Element, QPainterPath &Path, const QRectF &ChunkRect,
                             const TPointF &ChunkOffset) override;
-
-protected:
-    // Drawn by the text: the outlines are the text's layout, painted with the own paints.
-    bool BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
 };
 
 class TSVGTextSpan : public TSVGCustomTextContentChild

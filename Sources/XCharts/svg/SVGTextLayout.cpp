@@ -326,15 +326,14 @@ void TSVGText::BuildTextShape()
     ResetTextShapes();
     PrepareLayout();
     SetCurrentTextPosition(GetCurrentTextPosition());
-    TSVGTextChunks chunks;
-    BuildChunks(chunks);
-    LayoutGlyphs(chunks);
+    FChunks.clear();
+    BuildChunks(FChunks);
+    LayoutGlyphs(FChunks);
     FLaidOut = true;
 }
 
 void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
 {
-    FPlaced.clear();
     if (Chunks.empty())
         return;
     TSVGGlyphSource *source = SVGGlyphSource();
@@ -349,9 +348,9 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
         std::vector<TPiece> pieces;
         std::vector<std::pair<TSVGCustomText *, QPainterPath>> decorations;
         QPainterPath piece;
-        size_t placedBegin = FPlaced.size();
+        size_t pieceBegin = 0;
         for (size_t k = 0; k < chunk.Chars.size(); ++k) {
-            const TSVGCharChunk &r = chunk.Chars[k];
+            TSVGCharChunk &r = chunk.Chars[k];
             TSVGCustomText *E = r.Element;
             const TSVGFont &font = *E->GetFont();
             const TSVGGlyphFace face = SVGGlyphFaceOf(font);
@@ -422,8 +421,10 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             }
             const TMatrix m = E->GetGlyphMatrix(c, r.Rotate, offset) * TMatrix::fromTranslate(-offset.x(), -offset.y())
                               * TMatrix::fromTranslate(at.x(), at.y());
+            r.Shown = c;
+            r.Size = size;
+            r.Matrix = TMatrix::fromTranslate(0, source->Ascent(face, size)) * m;
             if (!r.IsClipped) {
-                FPlaced.push_back({E, c, size, TMatrix::fromTranslate(0, source->Ascent(face, size)) * m});
                 if (!glyph.boundingRect().isEmpty()) {
                     // The chunk is anchored on its glyphs' ink as set on the line; a rotate
                     // value turns a glyph where it stands.
@@ -457,9 +458,9 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             if (k + 1 == chunk.Chars.size() || chunk.Chars[k + 1].Element != E) {
                 if (decoration)
                     decoration->lineTo(owner->GetDecorationPoint(vertical ? TPointF(pen.x() - offset.x(), pen.y()) : pen));
-                pieces.push_back({E, piece, placedBegin, FPlaced.size(), false});
+                pieces.push_back({E, piece, pieceBegin, k + 1, false});
                 piece = QPainterPath();
-                placedBegin = FPlaced.size();
+                pieceBegin = k + 1;
             }
         }
         // Each decoration line is outlined once per chunk, painted by its owner.
@@ -468,9 +469,9 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             stroker.setWidth(0.04 * owner->GetFont()->Size());
             stroker.setCapStyle(Qt::FlatCap);
             stroker.setJoinStyle(Qt::MiterJoin);
-            pieces.push_back({owner, stroker.createStroke(line).simplified(), FPlaced.size(), FPlaced.size(), true});
+            pieces.push_back({owner, stroker.createStroke(line).simplified(), 0, 0, true});
         }
-        AlignChunk(pieces, chunk.Anchor ? chunk.Anchor : this, chunkInk, chunkOffset);
+        AlignChunk(pieces, chunk, chunkInk, chunkOffset);
         pen = GetCurrentTextPosition();
         for (const TPiece &p : pieces)
             if (!p.Path.isEmpty()) {
@@ -484,142 +485,23 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
     }
 }
 
-void TSVGText::AlignChunk(std::vector<TPiece> &Pieces, TSVGCustomText *Anchor, const QRectF &ChunkRect,
+void TSVGText::AlignChunk(std::vector<TPiece> &Pieces, TSVGTextChunk &Chunk, const QRectF &ChunkRect,
                           const TPointF &ChunkOffset)
 {
-    const QRectF &r = ChunkRect;
+    TSVGCustomText *anchor = Chunk.Anchor ? Chunk.Anchor : this;
     TPointF total;
     bool moved = false;
     for (TPiece &p : Pieces) {
-        const TPointF move = p.Element->AlignChunkPiece(Anchor, p.Path, r, ChunkOffset);
-        for (size_t i = p.PlacedBegin; i < p.PlacedEnd; ++i)
-            FPlaced[i].Matrix = FPlaced[i].Matrix * TMatrix::fromTranslate(move.x(), move.y());
-        if (!moved && p.PlacedEnd > p.PlacedBegin) {
+        const TPointF move = p.Element->AlignChunkPiece(anchor, p.Path, ChunkRect, ChunkOffset);
+        for (size_t i = p.Begin; i < p.End; ++i)
+            Chunk.Chars[i].Matrix = Chunk.Chars[i].Matrix * TMatrix::fromTranslate(move.x(), move.y());
+        if (!moved && p.End > p.Begin) {
             total = move;
             moved = true;
         }
     }
+    Chunk.AnchorMove = total;
     // The next chunk goes on where this one ends as anchored.
     SetCurrentTextPosition(GetCurrentTextPosition() + total);
 }
 
-// ---- drawing ----
-
-bool TSVGText::BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
-{
-    UpdateLayout();
-    return TSVGCustomText::BeginDraw(aMatrix, Canvas, aRect);
-}
-
-bool TSVGCustomTextContentChild::BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
-{
-    if (TSVGText *root = GetTextRoot())
-        root->UpdateLayout();
-    return TSVGCustomText::BeginDraw(aMatrix, Canvas, aRect);
-}
-
-bool TSVGCustomText::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
-{
-    if (!Visible())
-        return false;
-    if (UseFillText())
-        return DrawPlacedChars(aMatrix, Canvas);
-    if (TSVGGraphicElement::DrawShape(aMatrix, Canvas, aRect))
-        return true;
-    // Glyphs without outlines (bitmap fonts) are drawn as text.
-    const QString text = GetText().trimmed();
-    return !text.isEmpty() && DrawPlacedChars(aMatrix, Canvas);
-}
-
-bool TSVGCustomText::DrawPlacedChars(const TMatrix &aMatrix, TCanvas *Canvas)
-{
-    const TSVGText *root = GetTextRoot();
-    if (!root || Canvas->Fill()->Kind() == TBrushKind::None)
-        return false;
-    const TSVGFont &font = *GetFont();
-    const TSVGGlyphFace face = SVGGlyphFaceOf(font);
-    // The canvas rounds font sizes: characters are drawn at a reference size and scaled.
-    constexpr double reference = 100;
-    const TMatrix saved = Canvas->Matrix();
-    const auto restore = qScopeGuard([&] { Canvas->SetMatrix(saved); });
-    TFont *canvasFont = Canvas->Font();
-    canvasFont->SetFamily(face.Family);
-    TFontStyles styles;
-    if (face.Weight >= 600)
-        styles.Include(TFontStyle::fsBold);
-    if (face.Italic)
-        styles.Include(TFontStyle::fsItalic);
-    canvasFont->SetStyle(styles);
-    canvasFont->SetSize(reference);
-    const double ascent = SVGGlyphSource()->Ascent(face, reference);
-    const double descent = SVGGlyphSource()->Descent(face, reference);
-    const double opacity = GetBrush()->Opacity() * GetAbsoluteOpacity();
-    const bool allAtOnce = ShouldDrawTextAllAtOnce();
-    bool drawn = false;
-    const std::vector<TSVGPlacedChar> &placed = root->PlacedChars();
-    for (size_t i = 0; i < placed.size(); ++i) {
-        const TSVGPlacedChar &p = placed[i];
-        if (p.Element != this)
-            continue;
-        // A run of the element's characters goes out in one call from its first character's
-        // place, or each character from its own.
-        std::u32string run(1, p.Char);
-        if (allAtOnce)
-            while (i + 1 < placed.size() && placed[i + 1].Element == this && placed[i + 1].Size == p.Size)
-                run.push_back(placed[++i].Char);
-        if (run == U" ")
-            continue;
-        const double k = p.Size / reference;
-        Canvas->SetMatrix(TMatrix::fromScale(k, k) * p.Matrix * aMatrix * saved);
-        const QString text = QString::fromStdU32String(run);
-        double w = 0;
-        for (const char32_t c : run)
-            w += MeasureChar(c, face, reference).width();
-        Canvas->FillText(TRectF(0, -ascent, 2 * w + reference, ascent + descent), text, false, opacity, {},
-                         TTextAlign::Leading, TTextAlign::Leading);
-        drawn = true;
-    }
-    // Decorations are outlines on this road too.
-    if (FDecorations && !FDecorations->IsEmpty()) {
-        PaintShape(*FDecorations, aMatrix, Canvas);
-        drawn = true;
-    }
-    return drawn;
-}
-
-bool TSVGCustomText::ShouldDrawTextAllAtOnce()
-{
-    if (GetOptions().Contains(TSVGOption::opDontAllAtOneText) || FX.Count() > 1 || FY.Count() > 1 || FDX.Count() > 1
-        || FDY.Count() > 1 || !FRotate.empty() || IsVertical(WritingMode())
-        || GlyphOrientationVertical() != TSVGGlyphOrientationVertical::ovAuto)
-        return false;
-    switch (GetFont()->FontVariant()) {
-    case TSVGFontVariant::fvNone:
-    case TSVGFontVariant::fvNormal:
-    case TSVGFontVariant::fvUpperCase:
-    case TSVGFontVariant::fvLowerCase:
-        break;
-    default:
-        return false;
-    }
-    TSVGCustomText *p = GetTextParent();
-    return !p || p->ShouldDrawTextAllAtOnce();
-}
-
-void TSVGCustomText::TextToPath(TCXPathData *Path, const QString &AText, float X, float Y, TSVGTextAlign TextAlign)
-{
-    if (AText.isEmpty())
-        return;
-    const TSVGFont &font = *GetFont();
-    const TSVGGlyphFace face = SVGGlyphFaceOf(font);
-    TSVGGlyphSource *source = SVGGlyphSource();
-    QPainterPath out;
-    double x = 0;
-    for (const char32_t c : AText.toStdU32String()) {
-        const TSVGGlyph g = source->Glyph(face, c, font.Size());
-        out.addPath(g.Outline.translated(x, 0));
-        x += g.Advance;
-    }
-    const double shift = TextAlign == TSVGTextAlign::staCenter ? -x / 2 : TextAlign == TSVGTextAlign::staTrailing ? -x : 0;
-    Path->AddPainterPath(out.translated(shift + X, Y));
-}

@@ -65,13 +65,58 @@ protected:
         return qobject_cast<T *>(SVGElementById(&Doc, Id));
     }
 
+    // The characters the layout placed (those not clipped), in order.
+    static std::vector<TSVGCharChunk> Placed(TSVGText *Text)
+    {
+        Text->UpdateLayout();
+        std::vector<TSVGCharChunk> out;
+        for (const TSVGTextChunk &chunk : Text->Chunks())
+            for (const TSVGCharChunk &r : chunk.Chars)
+                if (!r.IsClipped)
+                    out.push_back(r);
+        return out;
+    }
+
     // The baseline origins of the placed characters, in order.
     static QList<QPointF> Origins(TSVGText *Text)
     {
-        Text->UpdateLayout();
         QList<QPointF> out;
-        for (const TSVGPlacedChar &p : Text->PlacedChars())
-            out.append(p.Matrix.map(QPointF(0, 0)));
+        for (const TSVGCharChunk &r : Placed(Text))
+            out.append(r.Matrix.map(QPointF(0, 0)));
+        return out;
+    }
+
+    // The calls of a drawing of Doc, on a canvas that measures 6 a character and 10 a line at
+    // the size characters go out at (100 pixels, scaled to the font's), through the canvas's
+    // text operation when FillText.
+    static std::vector<TCanvasCall> DrawCalls(TSVGDocument &Doc, bool FillText, bool OneByOne = false)
+    {
+        TSVGOptions options = Doc.GetOptions();
+        if (FillText)
+            options.Include(TSVGOption::opUseFillText);
+        if (OneByOne)
+            options.Include(TSVGOption::opDontAllAtOneText);
+        Doc.SetOptions(options);
+        TRecordingCanvas canvas(200, 100);
+        canvas.SetFixedTextMetrics(6, 10);
+        canvas.BeginScene();
+        Doc.Draw(&canvas, TRectF(0, 0, 200, 100));
+        canvas.EndScene();
+        return canvas.Calls();
+    }
+
+    static std::vector<TCanvasCall> Only(const std::vector<TCanvasCall> &Calls, const QString &Op)
+    {
+        std::vector<TCanvasCall> out;
+        std::copy_if(Calls.begin(), Calls.end(), std::back_inserter(out), [&](const TCanvasCall &c) { return c.Op == Op; });
+        return out;
+    }
+
+    static QStringList Texts(const std::vector<TCanvasCall> &Calls)
+    {
+        QStringList out;
+        for (const TCanvasCall &call : Only(Calls, u"FillText"_qs))
+            out.append(call.Text);
         return out;
     }
 
@@ -225,9 +270,9 @@ TEST_F(SvgText, VerticalLinesTurnLatinAndKeepWideCharactersUpright)
     // character stands upright and advances by its height; an Arabic one lies turned as Latin.
     auto doc = Load(u"<text id='t' x='50' y='0' writing-mode='tb'>a\u3042b\u0628</text>"_qs);
     auto *t = Find<TSVGText>(*doc, u"t"_qs);
-    t->UpdateLayout();
-    ASSERT_EQ(t->PlacedChars().size(), 4u);
-    const auto angle = [&](int i) { return qRadiansToDegrees(std::atan2(t->PlacedChars()[i].Matrix.m12(), t->PlacedChars()[i].Matrix.m11())); };
+    const std::vector<TSVGCharChunk> placed = Placed(t);
+    ASSERT_EQ(placed.size(), 4u);
+    const auto angle = [&](int i) { return qRadiansToDegrees(std::atan2(placed[i].Matrix.m12(), placed[i].Matrix.m11())); };
     EXPECT_NEAR(angle(0), 90, 1e-3);
     EXPECT_NEAR(angle(1), 0, 1e-3);
     EXPECT_NEAR(angle(2), 90, 1e-3);
@@ -256,10 +301,10 @@ TEST_F(SvgText, SmallCapsAndDecorations)
     doc->GetFont()->SetFontVariant(TSVGFontVariant::fvSmallCaps);
     doc->PropertyChanged(doc.get());
     auto *t = Find<TSVGText>(*doc, u"t"_qs);
-    t->UpdateLayout();
-    ASSERT_EQ(t->PlacedChars().size(), 2u);
-    EXPECT_EQ(t->PlacedChars()[1].Char, U'A');
-    EXPECT_NEAR(t->PlacedChars()[1].Size, 6.6, 1e-4);
+    const std::vector<TSVGCharChunk> placed = Placed(t);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[1].Shown, U'A');
+    EXPECT_NEAR(placed[1].Size, 6.6, 1e-4);
 
     struct TCase
     {
@@ -313,27 +358,107 @@ TEST_F(SvgText, TheCanvasTextRoadDrawsRunsInOneCallWhenItMay)
         {u"x='10'", false, {u"ab c"_qs, u"d"_qs}},
         {u"x='10 20 30'", false, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}},
         {u"x='10' rotate='5'", false, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}},
+        {u"x='10' letter-spacing='2'", false, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}},
         {u"x='10'", true, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}},
     };
     for (const TCase &c : cases) {
         auto doc = Load(u"<text y='50' %1 text-decoration='underline'>ab c<tspan>d</tspan></text>"_qs.arg(
             QString::fromUtf16(c.Attributes)));
-        TSVGOptions options = doc->GetOptions();
-        options.Include(TSVGOption::opUseFillText);
-        if (c.Whole)
-            options.Include(TSVGOption::opDontAllAtOneText);
-        doc->SetOptions(options);
-        TRecordingCanvas canvas(200, 100);
-        canvas.BeginScene();
-        doc->Draw(&canvas, TRectF(0, 0, 200, 100));
-        canvas.EndScene();
-        QStringList texts;
-        for (const TCanvasCall &call : canvas.CallsOf(u"FillText"_qs))
-            texts.append(call.Text);
-        EXPECT_EQ(texts, c.Texts) << QString::fromUtf16(c.Attributes).toStdString() << " " << c.Whole;
+        const std::vector<TCanvasCall> calls = DrawCalls(*doc, true, c.Whole);
+        EXPECT_EQ(Texts(calls), c.Texts) << QString::fromUtf16(c.Attributes).toStdString() << " " << c.Whole;
         // The underline is painted on this road too, under all four characters.
-        EXPECT_EQ(canvas.CallsOf(u"FillShape"_qs).size(), 1u);
+        EXPECT_EQ(Only(calls, u"FillShape"_qs).size(), 1u);
     }
+}
+
+TEST_F(SvgText, OneCallStandsOnTheAnchorPointWithItsLineSplitAtEightyFivePercent)
+{
+    struct TCase
+    {
+        const char16_t *Anchor;
+        double Left;
+    };
+    for (const TCase &c : {TCase{u"start", 0}, TCase{u"middle", -9}, TCase{u"end", -18}}) {
+        auto doc = Load(u"<text x='100' y='50' text-anchor='%1'>abc</text>"_qs.arg(QString::fromUtf16(c.Anchor)));
+        const auto calls = Only(DrawCalls(*doc, true), u"FillText"_qs);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].Rect, TRectF(c.Left, -8.5, 18, 10)) << QString::fromUtf16(c.Anchor).toStdString();
+        EXPECT_EQ(calls[0].Matrix.map(QPointF(0, 0)), QPointF(100, 50));
+        EXPECT_NEAR(calls[0].Matrix.m11(), 0.1, 1e-9);
+    }
+}
+
+TEST_F(SvgText, EachElementDrawsItsPiecesWithItsOwnPaintWhereTheChunkWasAnchored)
+{
+    auto doc = Load(u"<text x='100' y='50' text-anchor='middle' fill='red'>ab<tspan fill='blue'>cd</tspan>"
+                    u"<tspan display='none'>ef</tspan></text>"
+                    u"<text x='0' y='90' visibility='hidden'>gh<tspan visibility='visible'>ij</tspan></text>"_qs);
+    const auto calls = Only(DrawCalls(*doc, true), u"FillText"_qs);
+    EXPECT_EQ(Texts(calls), (QStringList{u"ab"_qs, u"cd"_qs, u"ij"_qs}));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].FillColor(), TAlphaColor(0xFFFF0000));
+    EXPECT_EQ(calls[1].FillColor(), TAlphaColor(0xFF0000FF));
+    // The chunk abcd is anchored as a whole: its ink, 22 wide after a side bearing of 1, is
+    // centred on 100; each piece starts where the layout put it.
+    EXPECT_EQ(calls[0].Rect.left(), 0);
+    EXPECT_NEAR(calls[0].Matrix.map(QPointF(0, 0)).x(), 88, 1e-4);
+    EXPECT_NEAR(calls[1].Matrix.map(QPointF(0, 0)).x(), 100, 1e-4);
+}
+
+TEST_F(SvgText, OneByOneEachCharacterStandsOnTheLayoutsBaselineAndAnchor)
+{
+    auto doc = Load(u"<text x='100' y='50' text-anchor='middle'>ab</text>"_qs);
+    const auto calls = Only(DrawCalls(*doc, true, true), u"FillText"_qs);
+    ASSERT_EQ(calls.size(), 2u);
+    // The ink of ab (1 to 11 after its pen) centred on 100; the glyph's line top 0.8 of the
+    // size above the baseline, as the font has it.
+    EXPECT_NEAR(calls[0].Matrix.map(QPointF(0, 0)).x(), 94, 1e-4);
+    EXPECT_NEAR(calls[1].Matrix.map(QPointF(0, 0)).x(), 100, 1e-4);
+    EXPECT_EQ(calls[0].Rect.top(), -80);
+    EXPECT_NEAR(calls[0].Matrix.map(QPointF(0, 0)).y(), 50, 1e-4);
+}
+
+TEST_F(SvgText, GlyphsWithoutOutlinesAreDrawnAsText)
+{
+    struct TNoOutlines : TBoxGlyphs
+    {
+        TSVGGlyph Glyph(const TSVGGlyphFace &Face, char32_t C, double Size) override
+        {
+            TSVGGlyph g = TBoxGlyphs::Glyph(Face, C, Size);
+            g.Outline = QPainterPath();
+            return g;
+        }
+    } bitmapFont;
+    SetSVGGlyphSource(&bitmapFont);
+    auto doc = Load(u"<text x='10' y='50'>ab<tspan>cd</tspan></text>"_qs);
+    const std::vector<TCanvasCall> calls = DrawCalls(*doc, false);
+    EXPECT_EQ(Texts(calls), (QStringList{u"ab"_qs, u"cd"_qs}));
+    EXPECT_TRUE(Only(calls, u"FillShape"_qs).empty());
+    SetSVGGlyphSource(&FBoxes);
+}
+
+TEST_F(SvgText, TextToPathDrawsTheDecorationBars)
+{
+    struct TCase
+    {
+        const char16_t *Decoration;
+        double Y; // a point of the gap between the two glyphs that only the bar covers
+    };
+    // "ab" in boxes from 1 to 5 and 7 to 11, 7 high on the baseline; centred on 50 at y 20.
+    for (const TCase &c : {TCase{u"underline", 20.4}, TCase{u"line-through", 16.5}, TCase{u"overline", 14.1}}) {
+        auto doc = Load(u"<text id='t' text-decoration='%1'>ab</text>"_qs.arg(QString::fromUtf16(c.Decoration)));
+        TCXPathData path;
+        Find(*doc, u"t"_qs)->TextToPath(&path, u"ab"_qs, 50, 20, TSVGTextAlign::staCenter);
+        const QPainterPath outline = path.ToQPainterPath();
+        EXPECT_TRUE(outline.contains(QPointF(50, c.Y))) << QString::fromUtf16(c.Decoration).toStdString();
+        EXPECT_NEAR(outline.boundingRect().left(), 45, 1e-4);
+        EXPECT_NEAR(outline.boundingRect().top(), 13, 1e-4);
+    }
+    auto plain = Load(u"<text id='t'>ab</text>"_qs);
+    TCXPathData path;
+    Find(*plain, u"t"_qs)->TextToPath(&path, u"ab"_qs, 50, 20, TSVGTextAlign::staCenter);
+    EXPECT_FALSE(path.ToQPainterPath().contains(QPointF(50, 16.5)));
+    EXPECT_EQ(path.GetBounds(), QRectF(45, 13, 10, 7));
 }
 
 TEST_F(SvgText, TrefShowsTheReferencedTextsOwnText)
