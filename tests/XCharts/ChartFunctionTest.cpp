@@ -4,6 +4,7 @@
 #include "CXChartFunction.h"
 #include "CXLineChart.h"
 #include "CXPieChart.h"
+#include "ChartFrame.h"
 
 #include <QRandomGenerator>
 #include <gsl/gsl_blas.h>
@@ -29,19 +30,23 @@ std::ostream &operator<<(std::ostream &os, const Group &g)
     return os << g.Low << "-" << g.High << "@" << g.Stamp;
 }
 
-// A custom function that records the groups it is handed.
-struct Recorder
+// The groups one computation hands a custom function over Source.
+QList<Group> GroupsOf(TCXCustomChart &Source, P Period, double Value, bool Centre = true)
 {
-    explicit Recorder(TCXFMXCustomChartFunction &Function)
-    {
-        Function.SetFunctionType(F::cftCustom);
-        Function.SetOnCustomFunction(
-            [this](TCXCustomChart *, TCXCustomChart *, int Low, int High, TDateTime Stamp, int, int) {
-                Groups.append({Low, High, Stamp.Value});
-            });
-    }
-    QList<Group> Groups;
-};
+    QList<Group> groups;
+    TCXLineChart target;
+    TCXFMXCustomChartFunction function;
+    function.SetFunctionType(F::cftCustom);
+    function.SetPeriod(Period);
+    function.SetPeriodValue(Value);
+    function.SetCenterTimePeriod(Centre);
+    function.SetTargetChart(&target);
+    function.SetOnCustomFunction([&](TCXCustomChart *, TCXCustomChart *, int Low, int High, TDateTime Stamp, int, int) {
+        groups.append({Low, High, Stamp.Value});
+    });
+    function.SetSourceChart(&Source);
+    return groups;
+}
 
 QList<double> Ys(const TCXLineChart &Chart)
 {
@@ -79,18 +84,9 @@ TEST(ChartFunction, CountPeriodsCutTheGroupsAndStampTheirMiddles)
     };
     for (const Case &c : cases) {
         TCXPieChart source; // values without a time dimension
-        TCXLineChart target;
         for (int i = 0; i < c.N; ++i)
             source.Values()->Add(i + 1);
-        TCXFMXCustomChartFunction function;
-        Recorder recorder(function);
-        function.SetPeriod(c.Period);
-        function.SetPeriodValue(c.Value);
-        function.SetTargetChart(&target);
-        function.SetSourceChart(&source);
-        recorder.Groups.clear();
-        function.Recalculate();
-        EXPECT_EQ(recorder.Groups, c.Expected) << int(c.Period) << " " << c.Value;
+        EXPECT_EQ(GroupsOf(source, c.Period, c.Value), c.Expected) << int(c.Period) << " " << c.Value;
     }
 }
 
@@ -268,8 +264,48 @@ TEST(ChartFunction, CalendarPeriodsStampEachValueInItsOwnPeriod)
     source.Values()->Add(EncodeDateTime(2024, 5, 1, 0, 0, 0, 0).Value, 3);
     function.SetPeriod(P::cfpMonth);
     EXPECT_EQ(Xs(target), (QList<double>{EncodeDate(2024, 2, 1).Value + 14.5, EncodeDate(2024, 5, 1).Value + 15.5}));
-    function.SetPeriod(P::cfpHour);
-    EXPECT_EQ(Xs(target)[0], EncodeDateTime(2024, 2, 10, 9, 30, 0, 0).Value);
+    const struct
+    {
+        P Period;
+        double FirstStamp;
+        int Groups;
+    } shorter[] = {
+        {P::cfpHour, EncodeDateTime(2024, 2, 10, 9, 30, 0, 0).Value, 2},
+        {P::cfpMinute, EncodeDateTime(2024, 2, 10, 9, 0, 30, 0).Value, 2},
+        {P::cfpSecond, EncodeDateTime(2024, 2, 10, 9, 0, 0, 500).Value, 2},
+        {P::cfpYear, EncodeDate(2024, 1, 1).Value + 182, 1},
+    };
+    for (const auto &c : shorter) {
+        function.SetPeriod(c.Period);
+        ASSERT_EQ(Xs(target).size(), c.Groups) << int(c.Period);
+        EXPECT_NEAR(Xs(target)[0], c.FirstStamp, 1e-9) << int(c.Period);
+    }
+}
+
+// Windows of a width (in days, or a share of the horizontal axis) from the first value on; a
+// value at a window's start belongs to it, and windows without a value are skipped.
+TEST(ChartFunction, TimeWindowsSkipThoseWithoutAValue)
+{
+    struct Case
+    {
+        P Period;
+        double Value;
+        bool Centre;
+        QList<Group> Expected;
+    };
+    const Case cases[] = {
+        {P::cfpTimeRange, 1, true, {{0, 1, 0.25}, {2, 2, 1}, {3, 4, 5.5}}},
+        {P::cfpTimeRange, 1, false, {{0, 1, 0}, {2, 2, 1}, {3, 4, 5}}},
+        {P::cfpPercentage, 0.25, false, {{0, 2, 0.5}, {3, 4, 5.5}}}, // windows of 2.5
+        {P::cfpPercentage, 5, false, {{0, 4, 2.875}}},               // the whole axis
+    };
+    for (const Case &c : cases) {
+        TCXLineChart source;
+        for (double x : {0.0, 0.5, 1.0, 5.25, 5.75})
+            source.Values()->Add(x, 1);
+        FixedAxes(source, 10);
+        EXPECT_EQ(GroupsOf(source, c.Period, c.Value, c.Centre), c.Expected) << int(c.Period) << " " << c.Value;
+    }
 }
 
 TEST(ChartFunction, SettingsSourceChangesAndLoops)

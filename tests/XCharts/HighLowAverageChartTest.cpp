@@ -149,6 +149,11 @@ TEST(HighLowAverageChart, TheFunctionsEventsArePublished)
 
 TEST(CandleStickChart, AddsDefaultsAndTheBodyAndWicksOfOneValue)
 {
+    for (const auto &[type, cls] : {std::pair(TCXChartType::ctHighLowAverageChart,
+                                              &TCXHighLowAverageChart::staticMetaObject),
+                                    std::pair(TCXChartType::ctCandleStickChart, &TCXCandleStickChart::staticMetaObject)})
+        EXPECT_EQ(FindChartClass(type).Class, cls) << int(type);
+
     TCXCandleStickChart chart;
     EXPECT_EQ(chart.CandleStyle(), TCandleStickStyle::csCandleStickHighLow);
     EXPECT_EQ(chart.UpShape()->Brush()->Color(), 0xFF008000u);
