@@ -478,6 +478,14 @@ void TSVGDocument::LoadAttributesFromXML(TXMLNode *Node)
         FViewBox = TRectF(GetX(), GetY(), GetWidth(), GetHeight());
 }
 
+void TSVGDocument::DefineProperties(TFiler *Filer)
+{
+    TSVGCustomViewBox::DefineProperties(Filer);
+    Filer->DefineProperty(
+        QStringLiteral("EmptyViewport"), [this](TReader &Reader) { FEmptyViewport = Reader.ReadBoolean(); },
+        [](TWriter &Writer) { Writer.WriteBoolean(true); }, FEmptyViewport);
+}
+
 void TSVGDocument::Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
 {
     if (!FEmptyViewport)

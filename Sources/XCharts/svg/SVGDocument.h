@@ -167,6 +167,9 @@ public:
     // height given as 0 or less leaves the svg and its content undrawn.
     void LoadAttributesFromXML(TXMLNode *Node) override;
     bool EmptyViewport() const { return FEmptyViewport; }
+    // The binary form adds "EmptyViewport" while the svg is left undrawn (a stream without it
+    // draws, as streams written before it did).
+    void DefineProperties(TFiler *Filer) override;
     void Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
     using TSVGCustomViewBox::Draw;
 

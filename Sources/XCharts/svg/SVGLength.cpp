@@ -31,7 +31,8 @@ TSVGUnitFactors SVGUnitFactorsForDPI(float DPI)
 TSVGLength::TSVGLength(QObject *Owner) : TPersistent(Owner) {}
 
 TSVGLength::TSVGLength(float aValue, bool aPercent, TSVGUnit vUnit, QObject *Owner)
-    : TPersistent(Owner), FDefaultIsPercent(aPercent), FRaw(aValue), FIsPercent(aPercent), FUnit(vUnit)
+    : TPersistent(Owner), FDefaultIsPercent(aPercent), FDefaultRaw(aValue), FDefaultUnit(vUnit), FRaw(aValue),
+      FIsPercent(aPercent), FUnit(vUnit)
 {
 }
 

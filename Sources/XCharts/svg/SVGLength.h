@@ -57,7 +57,8 @@ class TSVGLength : public TPersistent
     Q_PROPERTY(bool IsPercent READ IsPercent WRITE SetIsPercent)
 public:
     Q_INVOKABLE explicit TSVGLength(QObject *Owner = nullptr);
-    // No notification; DefaultIsPercent := aPercent.
+    // No notification; DefaultIsPercent := aPercent, and the number and unit are the ones a new
+    // length of its owner holds (DefaultRaw, DefaultUnit).
     TSVGLength(float aValue, bool aPercent, TSVGUnit vUnit, QObject *Owner = nullptr);
 
     TSVGUnit aUnit() const { return FUnit; }
@@ -72,6 +73,10 @@ public:
     void SetIsPercent(bool Value);
     bool DefaultIsPercent() const { return FDefaultIsPercent; }
     void SetDefaultIsPercent(bool Value) { FDefaultIsPercent = Value; }
+    // What the length held when made: the binary form leaves out only what a new length of the
+    // same owner already holds (a marker's width of 0 must be written, its 3 need not).
+    float DefaultRaw() const { return FDefaultRaw; }
+    TSVGUnit DefaultUnit() const { return FDefaultUnit; }
 
     // Pixels, a percentage mapped onto the range OnRange gives (0..1 without one).
     float Value() const { return GetValue(); }
@@ -106,6 +111,8 @@ protected:
     virtual void DoChanged();
 
     bool FDefaultIsPercent = false;
+    float FDefaultRaw = 0;
+    TSVGUnit FDefaultUnit = TSVGUnit::suNone;
     float FRaw = 0;
     bool FIsPercent = false;
     TSVGUnit FUnit = TSVGUnit::suNone;

@@ -24,11 +24,18 @@ const T *As(const QObject *O)
 void RegisterValueConditions()
 {
     const QMetaObject *length = &TSVGLength::staticMetaObject;
+    // A plain number (no unit or pixels) is left out where a new length is plain too, and a
+    // number of 0 where a new length holds 0; what a new length holds otherwise is written
+    // (a radius of 0 where 50 % is the default).
     RegisterStoredCondition(length, "aUnit", [](const QObject *o) {
-        const TSVGUnit u = As<TSVGLength>(o)->aUnit();
-        return u != TSVGUnit::suNone && u != TSVGUnit::suPixels;
+        const auto *l = As<TSVGLength>(o);
+        const auto plain = [](TSVGUnit u) { return u == TSVGUnit::suNone || u == TSVGUnit::suPixels; };
+        return !plain(l->aUnit()) || !plain(l->DefaultUnit());
     });
-    RegisterStoredCondition(length, "Raw", [](const QObject *o) { return As<TSVGLength>(o)->Raw() != 0; });
+    RegisterStoredCondition(length, "Raw", [](const QObject *o) {
+        const auto *l = As<TSVGLength>(o);
+        return l->Raw() != 0 || l->DefaultRaw() != 0;
+    });
     RegisterStoredCondition(length, "IsPercent", [](const QObject *o) {
         const auto *l = As<TSVGLength>(o);
         return l->IsPercent() != l->DefaultIsPercent();

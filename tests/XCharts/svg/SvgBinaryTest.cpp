@@ -1,9 +1,10 @@
-// The binary form of a document: a tree saved and read back, streams for another class, unknown
-// element classes, and damaged or hostile streams.
+// The binary form of a document: a tree saved and read back (sizes of 0 drawing as the text
+// does), streams for another class, unknown element classes, and damaged or hostile streams.
 #include "BinaryStream.h"
 #include "ClassRegistry.h"
 #include "SVGDocument.h"
 #include "StreamError.h"
+#include "SvgRender.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,51 @@ void WriteGroup(TWriter &W, const QString &Id, const std::function<void(TWriter 
     if (Inside)
         Inside(W);
     W.WriteListEnd();
+}
+
+
+int RedPixels(const QImage &Image)
+{
+    int n = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            n += qRed(Image.pixel(x, y)) > 64;
+    return n;
+}
+
+TEST(SvgBinary, SizesOfZeroDrawAsTheTextDoes)
+{
+    // What must not show is red: a size of 0 or less that leaves its element undrawn, and a
+    // gradient of no length or radius, which paints its last stop.
+    const char *bodies[] = {
+        "<rect width='0' height='10' fill='red'/>",
+        "<svg width='0' height='10'><rect width='10' height='10' fill='red'/></svg>",
+        "<svg width='10' height='-3'><rect width='10' height='10' fill='red'/></svg>",
+        "<defs><symbol id='s'><rect width='10' height='10' fill='red'/></symbol></defs>"
+        "<use xlink:href='#s' width='0' height='10'/>",
+        "<defs><marker id='m' markerWidth='0'><rect width='4' height='4' fill='red'/></marker></defs>"
+        "<path d='M2 2 L8 8' stroke='green' marker-end='url(#m)'/>",
+        "<defs><marker id='m' markerHeight='0'><rect width='4' height='4' fill='red'/></marker></defs>"
+        "<path d='M2 2 L8 8' stroke='green' marker-end='url(#m)'/>",
+        "<defs><radialGradient id='g' r='0'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='green'/>"
+        "</radialGradient></defs><rect width='10' height='10' fill='url(#g)'/>",
+        "<defs><linearGradient id='g' x2='0'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='green'/>"
+        "</linearGradient></defs><rect width='10' height='10' fill='url(#g)'/>",
+    };
+    for (const char *body : bodies) {
+        // The scene's options: the default ones draw every radial gradient at its full size.
+        TSVGDocument doc, again;
+        doc.SetOptions(SVGOptionsOf(SVGSceneOptions));
+        again.SetOptions(doc.GetOptions());
+        doc.LoadFromText(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                        "width='10' height='10'>%1</svg>")
+                             .arg(QLatin1StringView(body)));
+        again.LoadFromBinary(doc.SaveToBinary());
+        const QImage drawn = Render(doc, 10, 10);
+        EXPECT_EQ(RedPixels(drawn), 0) << body;
+        EXPECT_EQ(Render(again, 10, 10), drawn) << body;
+        EXPECT_EQ(again.SaveToText().toStdString(), doc.SaveToText().toStdString()) << body;
+    }
 }
 
 TEST(SvgBinary, TreeReadsBackEqual)

@@ -9,6 +9,7 @@
 #include "SVGPath.h"
 #include "SVGTypes.h"
 #include "SVGViewBox.h"
+#include "SvgRender.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -28,18 +29,6 @@ QString Svg(int W, int H, const QString &Body, const QString &Extra = {})
         .arg(W)
         .arg(H)
         .arg(Extra, Body);
-}
-
-// The document drawn with its view matrix for (0, 0, W, H).
-QImage Render(TSVGDocument &Doc, int W, int H)
-{
-    TBitmap bitmap(W, H);
-    bitmap.Clear(0);
-    TCanvas canvas(&bitmap);
-    canvas.BeginScene();
-    Doc.Draw(&canvas, TRectF(0, 0, W, H));
-    canvas.EndScene();
-    return bitmap.Image();
 }
 
 bool Painted(const QImage &Image, int X, int Y) { return qAlpha(Image.pixel(X, Y)) > 200; }

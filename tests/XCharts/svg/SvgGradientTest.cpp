@@ -5,6 +5,7 @@
 #include "Canvas.h"
 #include "SVGDocument.h"
 #include "SVGGradient.h"
+#include "SvgRender.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,6 @@ std::unique_ptr<TSVGDocument> Load(const QString &Body, int W = 100, int H = 100
                           .arg(H)
                           .arg(Body));
     return doc;
-}
-
-QImage Render(TSVGDocument &Doc, int W, int H)
-{
-    TBitmap bitmap(W, H);
-    bitmap.Clear(0);
-    TCanvas canvas(&bitmap);
-    canvas.BeginScene();
-    Doc.Draw(&canvas, TRectF(0, 0, W, H));
-    canvas.EndScene();
-    return bitmap.Image();
 }
 
 template <class T>

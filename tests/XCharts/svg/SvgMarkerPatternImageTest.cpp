@@ -10,6 +10,7 @@
 #include "SVGPattern.h"
 #include "SVGPropertyParsers.h"
 #include "SVGViewBox.h"
+#include "SvgRender.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -35,17 +36,6 @@ std::unique_ptr<TSVGDocument> Load(const QString &Body, int W = 100, int H = 100
     doc->SetOptions(SVGOptionsOf(SVGSceneOptions));
     doc->LoadFromText(Svg(Body, W, H));
     return doc;
-}
-
-QImage Render(TSVGDocument &Doc, int W, int H)
-{
-    TBitmap bitmap(W, H);
-    bitmap.Clear(0);
-    TCanvas canvas(&bitmap);
-    canvas.BeginScene();
-    Doc.Draw(&canvas, TRectF(0, 0, W, H));
-    canvas.EndScene();
-    return bitmap.Image();
 }
 
 template <class T>
