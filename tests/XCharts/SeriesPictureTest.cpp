@@ -2,6 +2,7 @@
 // with stored pictures (XS_UPDATE_REFERENCES=1 rewrites them; look at them before committing).
 #include "CXArrowChart.h"
 #include "CXBarChart.h"
+#include "CXCandleStickChart.h"
 #include "CXChartInChart.h"
 #include "CXChartPanel.h"
 #include "CXEQChart.h"
@@ -41,6 +42,8 @@ TEST(SeriesPictures, PreviewValuesInADefaultPanelMatchTheReferences)
                                  Series<TCXArrowChart>("arrow"),     Series<TCXGuideChart>("guide"),
                                  Series<TCXBarChart>("bar"),         Series<TCXSparseBarChart>("sparse_bar"),
                                  Series<TCXPathChart>("path"),       Series<TCXChartInChart>("chart_in_chart"),
+                                 Series<TCXHighLowAverageChart>("high_low_average"),
+                                 Series<TCXCandleStickChart>("candle_stick"),
                                  {"eq", [](TComponent *Owner) -> TCXCustomChart * {
                                       auto *eq = new TCXEQChart(Owner);
                                       eq->RandomSource = [n = 0](int Bound) mutable { return (n++ * 37 + 11) % Bound; };
