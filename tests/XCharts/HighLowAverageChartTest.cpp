@@ -199,6 +199,51 @@ TEST(CandleStickChart, AddsDefaultsAndTheBodyAndWicksOfOneValue)
     EXPECT_EQ(canvas.CallsOf("DrawLine")[0].StrokeColor(), 0xFF112233u);
 }
 
+// The bodies (filled) and lines (range, wicks, caps, ticks and average marks) a chart draws.
+std::pair<size_t, size_t> PartsDrawn(TCXHighLowAverageChart &Chart)
+{
+    FixedAxes(Chart, 20);
+    TRecordingCanvas canvas(500, 500);
+    Chart.Draw(canvas, Plot);
+    return {canvas.CallsOf("FillRect").size(), canvas.CallsOf("DrawLine").size()};
+}
+
+// What each style draws of one vertical value.
+TEST(CandleStickChart, EachStyleDrawsItsParts)
+{
+    struct Case
+    {
+        TCandleStickStyle Style;
+        size_t Bodies, Lines;
+    };
+    using S = TCandleStickStyle;
+    const Case candles[] = {
+        {S::csCandleStick, 1, 0},           {S::csCandleStickHighLow, 1, 2}, {S::csCandleStickHighLowCaps, 1, 4},
+        {S::csCandleLine, 0, 3},            {S::csCandleStickAvg, 1, 2},     {S::csCandleStickHighLowAvg, 1, 4},
+        {S::csCandleStickHighLowCapsAvg, 1, 6}, {S::csCandleLineAvg, 0, 5},
+    };
+    for (const Case &c : candles) {
+        TCXCandleStickChart chart;
+        chart.Values()->Add(10, 10, 12, 15, 8);
+        chart.SetCandleStyle(c.Style);
+        EXPECT_EQ(PartsDrawn(chart), std::pair(c.Bodies, c.Lines)) << int(c.Style);
+    }
+
+    const struct
+    {
+        THighLowAverageStyle Style;
+        size_t Bodies, Lines;
+    } ranges[] = {{THighLowAverageStyle::hlaBar, 1, 2},
+                  {THighLowAverageStyle::hlaLine, 0, 3},
+                  {THighLowAverageStyle::hlaLineCaps, 0, 5}};
+    for (const auto &c : ranges) {
+        TCXHighLowAverageChart chart;
+        chart.Values()->Add(10, 11, 15, 8);
+        chart.SetStyle(c.Style);
+        EXPECT_EQ(PartsDrawn(chart), std::pair(c.Bodies, c.Lines)) << int(c.Style);
+    }
+}
+
 bool Near(QRgb A, TAlphaColor B)
 {
     const QColor a = QColor::fromRgba(A), b = QColor::fromRgba(B);
