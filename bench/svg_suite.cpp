@@ -98,7 +98,9 @@ QImage Ours(const QByteArray &Bytes, QSize Size)
 {
     try {
         TSVGDocument doc;
-        doc.SetOptions(SVGOptionsOf(SVGSceneOptions));
+        // The scene's options, for a user whose language is en-US as the suite's pictures are.
+        doc.SetOptions(SVGOptionsOf(SVGSceneOptions).Exclude(TSVGOption::opContainLanguage));
+        doc.SetPreferredLanguage(QStringLiteral("en-US,en"));
         doc.LoadFromBytes(Bytes);
         TBitmap bitmap(Size.width(), Size.height()); // made transparent
         TCanvas canvas(&bitmap);

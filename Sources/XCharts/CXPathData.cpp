@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "NumberFormat.h"
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -712,11 +713,16 @@ bool TCXPathData::PointInPathOutline(const TPointF &P, double StrokeWidth) const
 {
     if (Count() <= 1)
         return false;
+    // The distance to each segment: a point at a vertex or on the band's edge is inside, which
+    // the segment's band alone (a quad without joins) would leave out.
+    const double half = StrokeWidth / 2;
     bool hit = false;
     WalkOutline([&](const TPointF &A, const TPointF &B) {
-        TCXPathData band;
-        band.AddSegmentQuad(A, B, StrokeWidth / 2);
-        hit = band.PointInPath(P);
+        const TPointF d = B - A;
+        const double len2 = d.x() * d.x() + d.y() * d.y();
+        const double t = len2 > 0 ? std::clamp(((P.x() - A.x()) * d.x() + (P.y() - A.y()) * d.y()) / len2, 0.0, 1.0) : 0.0;
+        const TPointF q = A + d * t;
+        hit = std::hypot(P.x() - q.x(), P.y() - q.y()) <= half;
         return hit;
     });
     return hit;

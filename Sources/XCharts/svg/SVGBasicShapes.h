@@ -81,6 +81,9 @@ public:
 
 protected:
     void BuildShape(TCXPathData &Shape) const override;
+    // Only the outline is tested (the box of a line has no area).
+    TSVGGraphicElement *HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
+                                const TSVGSelectOptions &Options) override;
     // The outline, then the markers at its two ends.
     bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
 };
@@ -110,6 +113,9 @@ public:
 protected:
     void BuildShape(TCXPathData &Shape) const override;
     bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
+    // A hit on a marker at a vertex reports the polyline.
+    TSVGGraphicElement *HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
+                                const TSVGSelectOptions &Options) override;
     virtual bool Closed() const { return false; }
 
     TCanvasPoints FPoints;

@@ -338,9 +338,15 @@ bool TSVGDocument::SupportsLanguage(const QString &Language) const
         for (int i = 0; i < FPreferredLanguages->Count(); ++i)
             candidates.append(FPreferredLanguages->Strings(i));
     }
+    // A user's language matches a tag it equals or is a prefix of ("en" serves "en-GB"), and a
+    // regional language serves its language ("en-US" serves "en").
+    const auto prefixOf = [](const QString &Prefix, const QString &Tag) {
+        return Tag.size() > Prefix.size() && Tag.startsWith(Prefix, Qt::CaseInsensitive) && Tag[Prefix.size()] == u'-';
+    };
     for (const QString &candidate : candidates)
         for (const QString &entry : entries)
-            if (candidate.startsWith(entry, Qt::CaseInsensitive))
+            if (candidate.compare(entry, Qt::CaseInsensitive) == 0 || prefixOf(candidate, entry)
+                || prefixOf(entry, candidate))
                 return true;
     return false;
 }
@@ -577,6 +583,9 @@ TSVGGraphicElement *TSVGDocument::ElementFound(TSVGGraphicElement *Element)
 {
     if (OnElementFound)
         OnElementFound(this, Element);
+    // A nested picture's hits reach the handlers of the documents around it.
+    if (Owner() && Owner() != this)
+        return Owner()->ElementFound(Element);
     return Element;
 }
 

@@ -198,6 +198,34 @@ public:
                        const TRectF &aRect)>
         OnDrawn;
 
+    // A nested document drawn through a use takes the use's width and height where it has them.
+    float GetWidth() const override;
+    float GetHeight() const override;
+
+    // Parts of the picture. DrawElement: Element and its subtree alone, with every ancestor's
+    // transform and clip, where it stands in the picture. DrawBeforeElement: what is painted
+    // before Element (and Element's subtree with IncludeElement); DrawAfterElement: what is
+    // painted after it (and it with IncludeElement). The forms without a matrix take the view
+    // matrix for aRect. The document's drawing events see what is let through.
+    void DrawElement(TSVGGraphicElement *Element, const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    void DrawElement(TSVGGraphicElement *Element, TCanvas *Canvas, const TRectF &aRect)
+    {
+        DrawElement(Element, GetViewMatrix(aRect), Canvas, aRect);
+    }
+    using TSVGCustomViewBox::DrawElement;
+    void DrawBeforeElement(TSVGGraphicElement *Element, const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect,
+                           bool IncludeElement);
+    void DrawBeforeElement(TSVGGraphicElement *Element, TCanvas *Canvas, const TRectF &aRect, bool IncludeElement)
+    {
+        DrawBeforeElement(Element, GetViewMatrix(aRect), Canvas, aRect, IncludeElement);
+    }
+    void DrawAfterElement(TSVGGraphicElement *Element, const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect,
+                          bool IncludeElement);
+    void DrawAfterElement(TSVGGraphicElement *Element, TCanvas *Canvas, const TRectF &aRect, bool IncludeElement)
+    {
+        DrawAfterElement(Element, GetViewMatrix(aRect), Canvas, aRect, IncludeElement);
+    }
+
     // The view matrix of the root: its view box placed in aRect by its aspect ratio.
     TMatrix GetViewMatrix(const TMatrix &OldTransformation, const TRectF &aRect) const override;
     using TSVGCustomViewBox::GetViewMatrix;
@@ -212,7 +240,8 @@ public:
     void DocumentItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action);
     void BeginReading(TSVGElement *Sender, TXMLNode *Node) override;
     void EndReading(TSVGElement *Sender) override;
-    TSVGGraphicElement *ElementFound(TSVGGraphicElement *Element);
+    // The own OnElementFound, then a nested document's outer ones.
+    TSVGGraphicElement *ElementFound(TSVGGraphicElement *Element) override;
     bool BeginWriting(TSVGElement *Sender, TXMLNode *Node) override;
     void EndWriting(TSVGElement *Sender, TXMLNode *Node) override;
 
@@ -246,3 +275,4 @@ private:
 };
 
 inline constexpr qint64 SVGMaxDrawnElements = 1000000;
+

@@ -58,6 +58,26 @@ TSVGDocument *TSVGElement::Document() const
     return FOwner;
 }
 
+TSVGDocument *TSVGElement::RootDocument() const
+{
+    TSVGDocument *doc = Document();
+    while (doc && doc->Owner() && doc->Owner() != doc)
+        doc = doc->Owner();
+    return doc;
+}
+
+TSVGElement *TSVGElement::FindReference(const QString &Id) const
+{
+    if (Id.isEmpty())
+        return nullptr;
+    for (TSVGDocument *doc = Document(); doc; doc = doc->Owner() != doc ? doc->Owner() : nullptr) {
+        TSVGElement *found = nullptr;
+        if (doc->AllItems().TryGetValue(Id, found))
+            return found;
+    }
+    return nullptr;
+}
+
 TSVGUnitFactors TSVGElement::GetRenderingDefaults() const
 {
     if (const TSVGDocument *doc = Document())
@@ -240,6 +260,11 @@ void TSVGElement::PropertyChanged(TSVGElement *Sender)
         child->PropertyChanged(Sender);
 }
 
+TSVGGraphicElement *TSVGElement::ElementFound(TSVGGraphicElement *Element)
+{
+    return FOwner && FOwner != this ? FOwner->ElementFound(Element) : Element;
+}
+
 void TSVGElement::ChangeNotification(TSVGElement *aListener)
 {
     if (aListener && FListeners.IndexOf(aListener) < 0)
@@ -271,10 +296,12 @@ bool TSVGElement::IsEnabled() const
 
 bool TSVGElement::HasFeatures() const
 {
-    if (!FOwner)
+    // A root document answers its own conditions.
+    const TSVGDocument *doc = FOwner ? FOwner : qobject_cast<const TSVGDocument *>(this);
+    if (!doc)
         return true;
     for (int i = 0; i < FRequiredFeatures->Count(); ++i)
-        if (!FOwner->SupportsFeature(FRequiredFeatures->Strings(i)))
+        if (!doc->SupportsFeature(FRequiredFeatures->Strings(i)))
             return false;
     return true;
 }
@@ -283,13 +310,14 @@ bool TSVGElement::HasExtensions() const { return FRequiredExtensions->Count() ==
 
 bool TSVGElement::HasLanguages() const
 {
-    if (!FOwner)
+    const TSVGDocument *doc = FOwner ? FOwner : qobject_cast<const TSVGDocument *>(this);
+    if (!doc)
         return true;
-    if (!FLanguage.isEmpty() && FOwner->SupportsLanguage(FLanguage))
+    if (!FLanguage.isEmpty() && doc->SupportsLanguage(FLanguage))
         return true;
     bool result = FLanguage.isEmpty();
     for (int i = 0; i < FSystemLanguages->Count(); ++i) {
-        result = FOwner->SupportsLanguage(FSystemLanguages->Strings(i));
+        result = doc->SupportsLanguage(FSystemLanguages->Strings(i));
         if (result)
             break;
     }

@@ -29,6 +29,7 @@ class TSVGDocument;
 class TSVGCustomViewBox;
 class TControl;
 class TFmxObject;
+class TSVGGraphicElement;
 class TXMLNode;
 class TReader;
 class TWriter;
@@ -76,6 +77,11 @@ public:
     TSVGDocument *Owner() const { return FOwner; }
     // The document whose tables this element's children use: itself for a document.
     TSVGDocument *Document() const;
+    // The outermost document of the tree (past nested ones).
+    TSVGDocument *RootDocument() const;
+    // The element an id names in this element's document or in a document around it; nullptr
+    // for none.
+    TSVGElement *FindReference(const QString &Id) const;
     TPersistent *GetOwner() const override;
     TSVGElement *Parent() const { return FParent; }
     virtual void SetParent(TSVGElement *Value);
@@ -130,6 +136,9 @@ public:
     void RemoveChangeNotification(TSVGElement *aListener);
     // The listener callback: an element this one listens to changed or is going.
     virtual void NotifyOwner(TSVGElement *Sender);
+    // What a hit test reports for Element: the document's answer (its OnElementFound may replace
+    // the element), Element itself without a document.
+    virtual TSVGGraphicElement *ElementFound(TSVGGraphicElement *Element);
 
     // Conditions.
     bool IsEnabled() const;
@@ -185,7 +194,8 @@ public:
     // Geometry.
     virtual TRectF GetBoundsRect() const { return {}; }
     virtual void SetBoundsRect(const TRectF &Value) { Q_UNUSED(Value); }
-    TRectF GetBoundsRect(const TMatrix &aMatrix) const;
+    // The bounds under aMatrix: the axis-aligned box of the mapped rectangle.
+    virtual TRectF GetBoundsRect(const TMatrix &aMatrix) const;
     TMatrix FitToRect(const TRectF &aRect, const TRectF &TargetRect) const;
     TMatrix FitToRect(const TRectF &aRect) const { return FitToRect(aRect, GetBoundsRect(TMatrix())); }
     virtual TMatrix GetViewMatrix(const TMatrix &OldTransformation, const TRectF &aRect) const;
@@ -264,6 +274,22 @@ private:
     TItems FListeners;
     qint64 FTag = 0;
     quint8 FElementState = 0;
+};
+
+// One step of a walk of the tree (a drawing, a hit test, a bounds computation through uses)
+// counted against the drawing limit of Element's root document; the walk ends with the object.
+class TSVGDrawingCount
+{
+public:
+    explicit TSVGDrawingCount(const TSVGElement *Element);
+    ~TSVGDrawingCount();
+    TSVGDrawingCount(const TSVGDrawingCount &) = delete;
+    TSVGDrawingCount &operator=(const TSVGDrawingCount &) = delete;
+    // Raises "SVG drawing stopped after 1000000 elements" past the limit.
+    void Step();
+
+private:
+    TSVGDocument *m_document;
 };
 
 // BeginUpdate now, EndUpdate on every way out.

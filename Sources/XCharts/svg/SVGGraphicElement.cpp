@@ -292,6 +292,8 @@ void TSVGGraphicElement::Reset()
 void TSVGGraphicElement::Changed(TSVGElement *Sender)
 {
     FShapeCacheChanged = true;
+    if (auto *group = qobject_cast<TSVGCustomGroup *>(Parent()))
+        group->ChildBoundsChanged();
     TSVGElement::Changed(Sender);
 }
 

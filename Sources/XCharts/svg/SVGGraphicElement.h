@@ -18,12 +18,15 @@
 #include "SVGLength.h"
 #include "SVGStyle.h"
 
+#include <QPainterPath>
+
 class TCanvas;
 class TCanvasSaveState;
 class TCXPathData;
 class TSVGBrush;
 class TSVGPen;
 class TSVGFont;
+struct TSVGMarkerVertex;
 Q_MOC_INCLUDE("SVGPaint.h")
 
 // A presentation value resolved through the inherit rule, with its setter.
@@ -251,6 +254,30 @@ public:
     virtual TCXPathData *GetShape();
     // The element's bounds grown by 1 on every side (the parent's while the clip is inherited).
     TRectF GetClipRect() const;
+    // The region of the clip path the element names (its own reference, or its parent's while
+    // clip-path is inherited): owned by the clip path element; nullptr when it names none.
+    virtual TCXPathData *GetClipPath(TCanvas *Canvas);
+    // The clip path element's region for this element drawn under aMatrix, in device
+    // coordinates with its fill rule; false when the element names no clip path.
+    bool ClipRegion(const TMatrix &aMatrix, QPainterPath &Region);
+    // Adds the element's outline and its visible children's, under its transform and aMatrix,
+    // each by its clip-rule, to a clip region being built.
+    virtual void GetClipShape(QPainterPath &Path, const TMatrix &aMatrix, const TRectF &aRect);
+
+    // The bounds under aMatrix: the own rectangle under the element's transform and aMatrix.
+    TRectF GetBoundsRect(const TMatrix &aMatrix) const override;
+
+    // Hit testing: the element under Pt (device coordinates) when the element is drawn with
+    // aMatrix onto aRect: the topmost in drawing order whose area counts under its
+    // pointer-events, passed through the document's OnElementFound; nullptr for none. Fill
+    // areas are tested by the element's fill rule, strokes as a band at least 3 device units
+    // wide. The canvas is handed on unused (nullptr will do) and nothing is drawn. A hit test
+    // counts its elements against the drawing limit ("SVG drawing stopped after 1000000
+    // elements").
+    TSVGGraphicElement *ElementAtPos(TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
+                                     const TSVGSelectOptions &Options);
+    virtual TSVGGraphicElement *ElementAtPos(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt,
+                                             const TRectF &aRect, const TSVGSelectOptions &Options);
 
     // The fill, stroke and font as declared, with the members the element inherits taken from
     // the parent's resolved ones.
@@ -276,6 +303,27 @@ public:
     void PropertyChanged(TSVGElement *Sender) override;
 
 protected:
+    // The steps of the hit test. FindElementAt asks the children from the last to the first,
+    // then HitTest the element itself: its bounds (grown by the stroke where the stroke counts),
+    // then ContainsPoint on its outline. The marker steps ask the markers on the vertices of a
+    // path or point list, as they are drawn there.
+    virtual TSVGGraphicElement *FindElementAt(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt,
+                                              const TRectF &aRect, const TSVGSelectOptions &Options);
+    virtual TSVGGraphicElement *HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt,
+                                        const TRectF &aRect, const TSVGSelectOptions &Options);
+    virtual TSVGGraphicElement *ContainsPoint(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt,
+                                              const TRectF &aRect, const TCXPathData &Path,
+                                              const TSVGSelectOptions &Options);
+    TSVGGraphicElement *PathMarkerAtPos(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas,
+                                        const TPointF &Pt, const TRectF &aRect, const TSVGSelectOptions &Options);
+    TSVGGraphicElement *VertexMarkerAtPos(const TCanvasPoints &Points, const TMatrix &aMatrix, TCanvas *Canvas,
+                                          const TPointF &Pt, const TRectF &aRect, const TSVGSelectOptions &Options);
+    TSVGGraphicElement *MarkersAtPos(const std::vector<TSVGMarkerVertex> &Vertices, const TMatrix &aMatrix,
+                                     TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
+                                     const TSVGSelectOptions &Options);
+    // Intersects the canvas clip with the region of the element's own clip path under aMatrix.
+    void ApplyClipPath(const TMatrix &aMatrix, TCanvas *Canvas);
+
     // The steps of one element's drawing, in this order: BeginDraw prepares the canvas and asks
     // the document; DrawShape paints (when allowed); DrawChildren; EndDraw tells the document
     // and restores the canvas, also when a step raises.
@@ -286,6 +334,8 @@ protected:
     virtual bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     virtual void DrawChildren(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     virtual void EndDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
+    // Puts back the canvas state BeginDraw saved.
+    void RestoreCanvas(TCanvas *Canvas);
     void UpdateShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     virtual void RebuildShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     virtual void ApplyDisabledAppearance(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
@@ -309,6 +359,12 @@ protected:
                                     const TRectF &aRect, const TSVGControlElementEvent &Callback);
     void GenerateMarkerControls(TControl *Control, const TCanvasPoints &Points, const TMatrix &aMatrix,
                                 const TRectF &aRect, const TSVGControlElementEvent &Callback);
+    // The width PrepareStroke gives the canvas stroke for Pen: its thickness (a percentage of
+    // the nearest view box's normalised diagonal), scaled along y by aMatrix unless Scale is
+    // false, at least 0.1. Factor receives the matrix's scale, Diagonal that diagonal (0 without
+    // a view box).
+    double StrokeWidthUnder(const TSVGPen *Pen, const TMatrix &aMatrix, bool Scale, double *Factor = nullptr,
+                            double *Diagonal = nullptr) const;
     // Markers on the vertices of a path or point list; placed by the marker elements.
     void DrawPathMarkers(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     void DrawVertexMarkers(const TCanvasPoints &Points, const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);

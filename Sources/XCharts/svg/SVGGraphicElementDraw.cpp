@@ -17,15 +17,6 @@
 
 namespace {
 
-// The root document of a tree: the one every drawing of it counts against.
-TSVGDocument *RootDocument(const TSVGElement *Element)
-{
-    TSVGDocument *doc = Element->Document();
-    while (doc && doc->Owner() && doc->Owner() != doc)
-        doc = doc->Owner();
-    return doc;
-}
-
 // A dashed stroke needing more dashes than this is drawn solid.
 constexpr double SVGMaxDashes = 100000;
 
@@ -47,6 +38,24 @@ void TSVGDocument::CountDrawnElement()
         throw ESVGException(QStringLiteral("SVG drawing stopped after %1 elements").arg(SVGMaxDrawnElements));
 }
 
+TSVGDrawingCount::TSVGDrawingCount(const TSVGElement *Element) : m_document(Element->RootDocument())
+{
+    if (m_document)
+        m_document->BeginDrawing();
+}
+
+TSVGDrawingCount::~TSVGDrawingCount()
+{
+    if (m_document)
+        m_document->EndDrawing();
+}
+
+void TSVGDrawingCount::Step()
+{
+    if (m_document)
+        m_document->CountDrawnElement();
+}
+
 // ---- public road ----
 
 void TSVGGraphicElement::Draw(TCanvas *Canvas, const TRectF &aRect) { Draw(GetViewMatrix(aRect), Canvas, aRect); }
@@ -55,7 +64,7 @@ void TSVGGraphicElement::Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRe
 {
     if (!IsRendered() || !Displayed())
         return;
-    TSVGDocument *root = RootDocument(this);
+    TSVGDocument *root = RootDocument();
     if (root)
         root->BeginDrawing();
     const auto done = qScopeGuard([root] {
@@ -97,8 +106,11 @@ void TSVGGraphicElement::GetAccumulatedMatrix(TMatrix &aMatrix, TCanvas *Canvas,
 {
     if (TSVGGraphicElement *parent = GetGraphicParent())
         parent->GetAccumulatedMatrix(aMatrix, Canvas, aRect);
-    if (IsRendered())
+    if (IsRendered()) {
         aMatrix = FMatrix * aMatrix;
+        // An element drawn alone is clipped by its ancestors' clip paths as in the whole picture.
+        ApplyClipPath(aMatrix, Canvas);
+    }
     UpdateShape(aMatrix, Canvas, aRect);
 }
 
@@ -128,7 +140,7 @@ bool TSVGGraphicElement::DrawsInLayer() const
 
 void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
 {
-    if (TSVGDocument *root = RootDocument(this))
+    if (TSVGDocument *root = RootDocument())
         root->CountDrawnElement();
     if (!DrawsInLayer() || Canvas->Width() <= 0 || Canvas->Height() <= 0 || FLayered) {
         DrawSteps(aMatrix, Canvas, aRect);
@@ -154,10 +166,24 @@ void TSVGGraphicElement::DrawSteps(const TMatrix &aMatrix, TCanvas *Canvas, cons
 {
     const TMatrix m = FMatrix * aMatrix;
     const bool allowed = BeginDraw(m, Canvas, aRect);
-    const auto end = qScopeGuard([&] { EndDraw(m, Canvas, aRect); });
-    if (allowed && VisibilityShown())
-        DrawShape(m, Canvas, aRect);
-    DrawChildren(m, Canvas, aRect);
+    try {
+        if (allowed && VisibilityShown())
+            DrawShape(m, Canvas, aRect);
+        DrawChildren(m, Canvas, aRect);
+    } catch (...) {
+        RestoreCanvas(Canvas);
+        throw;
+    }
+    // Not from a guard: OnDrawn may end the drawing by raising (a partial drawing does).
+    EndDraw(m, Canvas, aRect);
+}
+
+void TSVGGraphicElement::RestoreCanvas(TCanvas *Canvas)
+{
+    if (FCanvasState) {
+        Canvas->RestoreState(*FCanvasState);
+        FCanvasState.reset();
+    }
 }
 
 bool TSVGGraphicElement::BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
@@ -168,6 +194,7 @@ bool TSVGGraphicElement::BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, cons
     } catch (...) {
         // A state that cannot be saved is not restored either; drawing goes on.
     }
+    ApplyClipPath(aMatrix, Canvas);
     PrepareFill(Canvas, aMatrix, bounds, GetNearestViewport(aRect));
     PrepareStroke(Canvas, aMatrix, VectorEffect() == TSVGVectorEffect::veNone);
     if (!IsEnabled())
@@ -195,12 +222,7 @@ void TSVGGraphicElement::DrawChildren(const TMatrix &aMatrix, TCanvas *Canvas, c
 
 void TSVGGraphicElement::EndDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
 {
-    const auto restore = qScopeGuard([&] {
-        if (FCanvasState) {
-            Canvas->RestoreState(*FCanvasState);
-            FCanvasState.reset();
-        }
-    });
+    const auto restore = qScopeGuard([&] { RestoreCanvas(Canvas); });
     DoDrawn(aMatrix, Canvas, aRect);
 }
 
@@ -334,21 +356,21 @@ void TSVGGraphicElement::DrawVertexMarkers(const TCanvasPoints &Points, const TM
 bool TSVGGraphicElement::DoDrawing(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
 {
     bool answer = true;
-    if (TSVGDocument *doc = RootDocument(this); doc && doc->OnDrawing)
+    if (TSVGDocument *doc = RootDocument(); doc && doc->OnDrawing)
         doc->OnDrawing(doc, this, aMatrix, Canvas, aRect, answer);
     return answer;
 }
 
 void TSVGGraphicElement::DoDrawn(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
 {
-    if (TSVGDocument *doc = RootDocument(this); doc && doc->OnDrawn)
+    if (TSVGDocument *doc = RootDocument(); doc && doc->OnDrawn)
         doc->OnDrawn(doc, this, aMatrix, Canvas, aRect);
 }
 
 bool TSVGGraphicElement::DoDisableAppearance(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
 {
     bool answer = true;
-    if (TSVGDocument *doc = RootDocument(this); doc && doc->OnDisableAppearance)
+    if (TSVGDocument *doc = RootDocument(); doc && doc->OnDisableAppearance)
         doc->OnDisableAppearance(doc, this, aMatrix, Canvas, aRect, answer);
     return answer;
 }

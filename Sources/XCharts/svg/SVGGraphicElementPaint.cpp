@@ -247,6 +247,31 @@ void TSVGGraphicElement::PrepareFill(TCanvas *Canvas, const TMatrix &aMatrix, co
     Canvas->Font()->Assign(GetFont());
 }
 
+double TSVGGraphicElement::StrokeWidthUnder(const TSVGPen *Pen, const TMatrix &aMatrix, bool Scale, double *Factor,
+                                            double *Diagonal) const
+{
+    // Percentages of a stroke count against the nearest view box's normalised diagonal.
+    double diagonal = 0;
+    if (const TSVGCustomViewBox *box = GetNearestViewBox()) {
+        const TRectF v = box->ViewBoxRect();
+        diagonal = std::sqrt(v.width() * v.width() + v.height() * v.height()) / std::sqrt(2.0);
+    }
+    double t = Pen->Thickness();
+    if (Pen->ThicknessIsPercent() && diagonal > 0)
+        t *= diagonal;
+    double c = 1;
+    if (Scale && t != 0) {
+        const QPointF o = aMatrix.map(QPointF(0, 0));
+        const QPointF v = aMatrix.map(QPointF(0, t)) - o;
+        c = std::hypot(v.x(), v.y()) / t;
+    }
+    if (Factor)
+        *Factor = c;
+    if (Diagonal)
+        *Diagonal = diagonal;
+    return std::max(t * c, 0.1);
+}
+
 void TSVGGraphicElement::PrepareStroke(TCanvas *Canvas, const TMatrix &aMatrix, bool Scale)
 {
     const TSVGPen *pen = GetPen(TMatrix(), GetBoundsRect());
@@ -257,22 +282,8 @@ void TSVGGraphicElement::PrepareStroke(TCanvas *Canvas, const TMatrix &aMatrix, 
         const TRectF bounds = GetBoundsRect();
         ApplySVGPaintServer(this, stroke, pen->URI(), aMatrix, bounds, GetNearestViewport(bounds));
     }
-    // Percentages of a stroke count against the nearest view box's normalised diagonal.
-    double diagonal = 0;
-    if (const TSVGCustomViewBox *box = GetNearestViewBox()) {
-        const TRectF v = box->ViewBoxRect();
-        diagonal = std::sqrt(v.width() * v.width() + v.height() * v.height()) / std::sqrt(2.0);
-    }
-    double t = pen->Thickness();
-    if (pen->ThicknessIsPercent() && diagonal > 0)
-        t *= diagonal;
-    double c = 1;
-    if (Scale && t != 0) {
-        const QPointF o = aMatrix.map(QPointF(0, 0));
-        const QPointF v = aMatrix.map(QPointF(0, t)) - o;
-        c = std::hypot(v.x(), v.y()) / t;
-    }
-    const double w = std::max(t * c, 0.1);
+    double c = 1, diagonal = 0;
+    const double w = StrokeWidthUnder(pen, aMatrix, Scale, &c, &diagonal);
     stroke->SetThickness(w);
     if (stroke->Kind() == TBrushKind::None || stroke->Dash() != TStrokeDash::Custom)
         return;

@@ -413,7 +413,7 @@ void TSVGGraphicElement::SaveAttributesToXML(TXMLNode *Node)
     WriteProperty(Node, ipTextDecoration, TextDecorationText(FFont.get(), false));
     WriteProperty(Node, ipCursor, QString(SVGCursorNames[SVGCursorOfPlatformCursor(FCursor)]));
     WriteProperty(Node, ipPointerEvents, QString(SVGPointerEvents[FPointerEvents]));
-    if (const TSVGDocument *doc = Owner(); !FClipURI.isEmpty() && doc && doc->AllItems().ContainsKey(FClipURI))
+    if (FindReference(FClipURI))
         WriteProperty(Node, ipClipPath, UrlOf(FClipURI));
     WriteProperty(Node, ipClipRule, QString(SVGFillRules[FClipRule]));
     WriteProperty(Node, ipOverflow, FOverflow ? QStringLiteral("visible") : QStringLiteral("hidden"));

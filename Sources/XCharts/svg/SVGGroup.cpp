@@ -1,10 +1,13 @@
 #include "SVGGroup.h"
 
+#include "Canvas.h"
 #include "SVGDocument.h"
 #include "SVGXml.h"
 #include "XmlDocument.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QVector>
 
 const TSVGElementTypes &SVGContainerChildTypes()
 {
@@ -18,6 +21,17 @@ const TSVGElementTypes &SVGContainerChildTypes()
     return types;
 }
 
+namespace {
+
+// A link target: a plain "href" before "xlink:href".
+QString LinkReference(TXMLNode *Node)
+{
+    const QString xlink = GetXMLAttributeNS(Node, QStringLiteral("href"), QString(), QStringLiteral("xlink"));
+    return GetXMLAttributeNS(Node, QStringLiteral("href"), xlink, QString());
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // TSVGCustomGroup
 
@@ -25,13 +39,23 @@ TRectF TSVGCustomGroup::GetBoundsRect() const
 {
     if (FCalcBR) {
         FBoundsRect = TSVGGraphicElement::GetBoundsRect();
-        for (TSVGElement *child : Items()) {
-            const TRectF r = child->GetBoundsRect();
-            FBoundsRect = FBoundsRect.isEmpty() ? r : FBoundsRect.united(r);
-        }
+        // Definitions (gradients, clip paths, markers, defs) and what is not displayed take no
+        // place; what visibility hides does.
+        for (TSVGElement *child : Items())
+            if (auto *g = qobject_cast<const TSVGGraphicElement *>(child); g && g->IsRenderable() && g->Displayed()) {
+                const TRectF r = g->GetBoundsRect(TMatrix());
+                FBoundsRect = FBoundsRect.isEmpty() ? r : FBoundsRect.united(r);
+            }
         FCalcBR = false;
     }
     return FBoundsRect;
+}
+
+void TSVGCustomGroup::ChildBoundsChanged()
+{
+    for (TSVGElement *e = this; e; e = e->Parent())
+        if (auto *group = qobject_cast<TSVGCustomGroup *>(e))
+            group->FCalcBR = true;
 }
 
 void TSVGCustomGroup::Reset()
@@ -140,7 +164,7 @@ void TSVGUse::AssignProperties(const TSVGElement *Source)
 void TSVGUse::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGGraphicElement::LoadAttributesFromXML(Node);
-    FReference = GetXMLAttributeNS(Node, QStringLiteral("href"), QString(), QStringLiteral("xlink"));
+    FReference = LinkReference(Node);
 }
 
 bool TSVGUse::IsRenderable() const
@@ -151,6 +175,141 @@ bool TSVGUse::IsRenderable() const
     if (!target)
         return true;
     return target->IsInherited(TSVGStyleProperty::ipVisibility) ? Visible() : target->Visible();
+}
+
+// ---- walking the reference ----
+
+namespace {
+
+// The elements being walked through uses on this thread, one inside the other: one of them
+// reached again (through a use, or a marker's content) is a cycle.
+thread_local QVector<const TSVGGraphicElement *> g_walked;
+
+// A symbol with a view box of its own is fitted into the use's viewport.
+const TSVGSymbol *FittedSymbol(const TSVGGraphicElement *Target)
+{
+    const auto *symbol = qobject_cast<const TSVGSymbol *>(Target);
+    return symbol && symbol->ViewBoxSpecified() ? symbol : nullptr;
+}
+
+} // namespace
+
+TSVGUse::TWalk::TWalk(const TSVGUse *Use, bool Adopt) : m_use(Use), m_count(Use)
+{
+    TSVGGraphicElement *target = Use->ReferencedElement();
+    if (!target || Use->FInWalk || g_walked.size() >= MaxDepth || target == Use || g_walked.contains(target))
+        return;
+    for (const TSVGElement *p = Use->Parent(); p; p = p->Parent())
+        if (p == target)
+            return;
+    m_count.Step();
+    m_target = target;
+    Use->FInWalk = true;
+    g_walked.append(target);
+    if (Adopt && target->Parent() != Use) {
+        m_parent = target->Parent();
+        target->SetParent(const_cast<TSVGUse *>(Use));
+        m_adopted = true;
+    }
+}
+
+TSVGUse::TWalk::~TWalk()
+{
+    if (!m_target)
+        return;
+    if (m_adopted)
+        m_target->SetParent(m_parent);
+    g_walked.removeLast();
+    m_use->FInWalk = false;
+}
+
+TRectF TSVGUse::SymbolViewport() const
+{
+    float w = GetWidth(), h = GetHeight();
+    if (w <= 0 || h <= 0) {
+        TRectF around;
+        if (const TSVGCustomViewBox *box = GetNearestViewBox())
+            around = box->ViewBoxSpecified() ? box->ViewBoxRect() : box->GetBoundsRect();
+        if (w <= 0)
+            w = float(around.width());
+        if (h <= 0)
+            h = float(around.height());
+    }
+    return TRectF(GetX(), GetY(), w, h);
+}
+
+TMatrix TSVGUse::ReferenceMatrix(const TSVGGraphicElement *Target, const TMatrix &aMatrix, TRectF &Viewport) const
+{
+    if (const TSVGSymbol *symbol = FittedSymbol(Target)) {
+        const TRectF r = SymbolViewport();
+        Viewport = aMatrix.mapRect(r);
+        return symbol->GetViewMatrix(r) * aMatrix;
+    }
+    return TMatrix::fromTranslate(GetX(), GetY()) * aMatrix;
+}
+
+TRectF TSVGUse::GetBoundsRect() const
+{
+    const TWalk walk(this, false);
+    const TSVGGraphicElement *target = walk.Target();
+    if (!target)
+        return TSVGGraphicElement::GetBoundsRect();
+    if (FittedSymbol(target))
+        return SymbolViewport();
+    return target->GetBoundsRect(TMatrix()).translated(GetX(), GetY());
+}
+
+TRectF TSVGUse::GetBoundsRect(const TMatrix &aMatrix) const
+{
+    const TMatrix m = FMatrix * aMatrix;
+    const TWalk walk(this, false);
+    const TSVGGraphicElement *target = walk.Target();
+    if (!target)
+        return TSVGElement::GetBoundsRect(m);
+    if (FittedSymbol(target))
+        return m.mapRect(SymbolViewport());
+    return target->GetBoundsRect(TMatrix::fromTranslate(GetX(), GetY()) * m);
+}
+
+TCXPathData *TSVGUse::GetShape()
+{
+    const TWalk walk(this, false);
+    if (TSVGGraphicElement *target = walk.Target())
+        return target->GetShape();
+    return TSVGGraphicElement::GetShape();
+}
+
+bool TSVGUse::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    const TWalk walk(this, true);
+    TSVGGraphicElement *target = walk.Target();
+    if (!target)
+        return false;
+    TRectF viewport = aRect;
+    const TMatrix m = ReferenceMatrix(target, aMatrix, viewport);
+    const std::unique_ptr<TCanvasSaveState> state = Canvas->SaveState();
+    const auto restore = qScopeGuard([&] { Canvas->RestoreState(*state); });
+    // A symbol's viewport clips what it holds unless its overflow shows it.
+    if (qobject_cast<TSVGSymbol *>(target) && !target->Overflow() && GetOptions().Contains(TSVGOption::opUseClipping)) {
+        const TMatrix saved = Canvas->Matrix();
+        Canvas->SetMatrix(aMatrix * saved);
+        Canvas->IntersectClipRect(SymbolViewport());
+        Canvas->SetMatrix(saved);
+    }
+    target->Draw(m, Canvas, viewport);
+    return true;
+}
+
+void TSVGUse::GetClipShape(QPainterPath &Path, const TMatrix &aMatrix, const TRectF &aRect)
+{
+    if (!IsEnabled())
+        return;
+    const TWalk walk(this, true);
+    TSVGGraphicElement *target = walk.Target();
+    if (!target || !target->Visible())
+        return;
+    TRectF viewport = aRect;
+    target->GetClipShape(Path, ReferenceMatrix(target, FMatrix * aMatrix, viewport), viewport);
 }
 
 bool TSVGUse::HasChild(const TSVGElement *aElement) const
@@ -172,6 +331,21 @@ bool TSVGUse::HasDescendant(const TSVGElement *aElement) const
         return true;
     const TSVGGraphicElement *target = ReferencedElement();
     return target && target->HasDescendant(aElement);
+}
+
+// A nested document stands under a use only while it is drawn, measured or hit through it.
+float TSVGDocument::GetWidth() const
+{
+    if (const auto *use = qobject_cast<const TSVGUse *>(Parent()); use && use->GetWidth() > 0)
+        return use->GetWidth();
+    return TSVGCustomViewBox::GetWidth();
+}
+
+float TSVGDocument::GetHeight() const
+{
+    if (const auto *use = qobject_cast<const TSVGUse *>(Parent()); use && use->GetHeight() > 0)
+        return use->GetHeight();
+    return TSVGCustomViewBox::GetHeight();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -197,7 +371,7 @@ void TSVGALinkElement::AssignProperties(const TSVGElement *Source)
 void TSVGALinkElement::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGCustomGroup::LoadAttributesFromXML(Node);
-    FReference = GetXMLAttributeNS(Node, QStringLiteral("href"), QString(), QStringLiteral("xlink"));
+    FReference = LinkReference(Node);
 }
 
 // ---- writing ----

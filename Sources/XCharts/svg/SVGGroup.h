@@ -15,13 +15,24 @@ class TSVGCustomGroup : public TSVGGraphicElement
     Q_OBJECT
 public:
     using TSVGGraphicElement::TSVGGraphicElement;
+    // The own rectangle united with the bounds of the rendered children; kept until the group
+    // or anything inside it changes.
     TRectF GetBoundsRect() const override;
-    using TSVGGraphicElement::GetBoundsRect;
+    // The same under the group's transform and aMatrix, each child under its own transform too.
+    TRectF GetBoundsRect(const TMatrix &aMatrix) const override;
     void Reset() override;
+    // The cached bounds of this group and of the groups around it are stale.
+    void ChildBoundsChanged();
 
 protected:
     void Changed(TSVGElement *Sender) override;
     int CreateChildFromNode(TXMLNode *Node) override;
+    // A group is hit only through its children; with soSelectGroups a hit inside reports the
+    // outermost group of a document.
+    TSVGGraphicElement *HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
+                                const TSVGSelectOptions &Options) override;
+    TSVGGraphicElement *FindElementAt(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt,
+                                      const TRectF &aRect, const TSVGSelectOptions &Options) override;
 
 private:
     mutable bool FCalcBR = true;
@@ -82,12 +93,62 @@ public:
                                const TSVGControlElementEvent &Callback) override;
     using TSVGGraphicElement::GenerateControls;
 
+    // The use's own rectangle, or the referenced element's bounds moved by x and y (a symbol's
+    // or nested document's placed in the use's rectangle).
+    TRectF GetBoundsRect() const override;
+    TRectF GetBoundsRect(const TMatrix &aMatrix) const override;
+    // The referenced element's outline, in its own coordinates.
+    TCXPathData *GetShape() override;
+    void GetClipShape(QPainterPath &Path, const TMatrix &aMatrix, const TRectF &aRect) override;
+
+    // How deep uses may nest through their references.
+    static constexpr int MaxDepth = 32;
+
+protected:
+    // Draws the referenced element in the use's place: moved by x and y, or a symbol or nested
+    // document fitted into the use's rectangle.
+    bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
+    // A hit inside the referenced element reports the use.
+    TSVGGraphicElement *HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
+                                const TSVGSelectOptions &Options) override;
+
 private:
+    // The referenced element while it is drawn, measured or hit through this use. It stands
+    // under the use meanwhile (Adopt), so that it inherits from the use; its parent is put back
+    // on every way out. Nothing is walked (Target is nullptr) for a reference that names
+    // nothing, the use itself or one of its ancestors, a use or an element already walked
+    // further up (a cycle), or past MaxDepth nested uses. Each walk counts against the drawing
+    // limit.
+    class TWalk
+    {
+    public:
+        TWalk(const TSVGUse *Use, bool Adopt);
+        ~TWalk();
+        TWalk(const TWalk &) = delete;
+        TWalk &operator=(const TWalk &) = delete;
+        TSVGGraphicElement *Target() const { return m_target; }
+
+    private:
+        const TSVGUse *m_use;
+        TSVGDrawingCount m_count;
+        TSVGGraphicElement *m_target = nullptr;
+        TSVGElement *m_parent = nullptr;
+        bool m_adopted = false;
+    };
+    // The matrix the referenced element is drawn with under aMatrix (the use's own, its
+    // transform included), and the rectangle a symbol or nested document is fitted into.
+    TMatrix ReferenceMatrix(const TSVGGraphicElement *Target, const TMatrix &aMatrix, TRectF &Viewport) const;
+    // Where a symbol is placed: the use's x, y, width and height; a missing size is the size of
+    // the viewport around the use.
+    TRectF SymbolViewport() const;
+
     QString FReference;
     // The element this use listens to, until either goes.
     TSVGElement *FListening = nullptr;
     // Set while the referenced content is walked: a reference that contains the use ends there.
     mutable bool FWalking = false;
+    // Set while the referenced element is drawn, measured or hit through this use.
+    mutable bool FInWalk = false;
 };
 
 class TSVGALinkElement : public TSVGCustomGroup

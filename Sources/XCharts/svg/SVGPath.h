@@ -38,6 +38,9 @@ public:
 
 protected:
     bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
+    // A hit on a marker at a vertex reports the path.
+    TSVGGraphicElement *HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
+                                const TSVGSelectOptions &Options) override;
 
 private:
     std::unique_ptr<TCXPathData> FData;

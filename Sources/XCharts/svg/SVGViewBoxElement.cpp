@@ -94,16 +94,9 @@ TRectF TSVGCustomViewBox::GetBoundsRect() const
     return r;
 }
 
-TRectF TSVGSymbol::GetBoundsRect() const
+bool TSVGSymbol::IsRenderable() const
 {
-    TRectF r(GetX(), GetY(), GetWidth(), GetHeight());
-    if (FViewBoxSpecified && !Owner())
-        return FViewBox;
-    if (r.width() > 0 && r.height() > 0)
-        return r;
-    r = TSVGCustomViewBox::GetBoundsRect();
-    const_cast<TSVGSymbol *>(this)->FViewBoxSpecified = true;
-    return r;
+    return qobject_cast<const TSVGUse *>(Parent()) && TSVGCustomViewBox::IsRenderable();
 }
 
 TRectF TSVGCustomViewBox::ViewportRect() const
@@ -204,6 +197,8 @@ void TSVGCustomViewBox::LoadAttributesFromXML(TXMLNode *Node)
 void TSVGSymbol::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGCustomViewBox::LoadAttributesFromXML(Node);
+    // A symbol has no transform of its own.
+    FMatrix = TMatrix();
     SetX(float(FViewBox.x()));
     SetY(float(FViewBox.y()));
     SetWidth(float(FViewBox.width()));

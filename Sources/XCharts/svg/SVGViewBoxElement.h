@@ -2,7 +2,8 @@
 // TSVGCustomViewBox: the base of every element that sets up a new viewport (the document root,
 // "symbol", and later markers, patterns and images). It holds children like a group and a view
 // box that counts only when specified (the element had a "viewBox" attribute, or the box was
-// set since). TSVGSymbol is the view-box element of "symbol".
+// set since). TSVGSymbol is the view-box element of "symbol": without a view box of its own its
+// content is placed unscaled, and without a size its bounds are its content's.
 #include "SVGGroup.h"
 
 class TSVGPreserveAspectRatio;
@@ -34,8 +35,15 @@ public:
     // element's own rectangle.
     TRectF ViewportRect() const;
 
+    // The own rectangle under the element's transform and aMatrix (the content is not visited).
+    TRectF GetBoundsRect(const TMatrix &aMatrix) const override;
     void Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
     using TSVGCustomGroup::Draw;
+    // The content hit through the viewport transform; the element's own pointer-events and
+    // enabled state play no part, its conditions do.
+    TSVGGraphicElement *ElementAtPos(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
+                                     const TSVGSelectOptions &Options) override;
+    using TSVGCustomGroup::ElementAtPos;
     void GetAccumulatedMatrix(TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
     // Clips the canvas to the element's clip rectangle under aMatrix when its overflow is hidden
     // and the options ask for clipping; the clip lasts until the caller restores the canvas.
@@ -75,7 +83,7 @@ public:
     TSVGElementTypes ChildSVGTypes() const override { return SVGContainerChildTypes(); }
     void LoadAttributesFromXML(TXMLNode *Node) override;
     void SaveAttributesToXML(TXMLNode *Node) override;
-    // A symbol without a size takes its content's bounds as a view box that counts.
-    TRectF GetBoundsRect() const override;
-    using TSVGCustomViewBox::GetBoundsRect;
+    // A symbol is drawn and hit only through a use (which it stands under meanwhile), never
+    // where it stands.
+    bool IsRenderable() const override;
 };

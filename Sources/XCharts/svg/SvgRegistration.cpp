@@ -2,6 +2,8 @@
 #include "PropertyDefaults.h"
 #include "SVGBasicShapes.h"
 #include "SVGElementControls.h"
+#include "SVGClipPath.h"
+#include "SVGSwitch.h"
 #include "SVGGradient.h"
 #include "SVGImage.h"
 #include "SVGMarker.h"
@@ -162,6 +164,8 @@ void RegisterSvgClasses()
     RegisterSVGMarkers();
     RegisterSVGPatterns();
     RegisterSVGImages();
+    RegisterSVGClipPaths();
+    RegisterSVGSwitch();
     RegisterPaintConditions();
     RegisterSVGControls();
     RegisterSvgSceneClasses();

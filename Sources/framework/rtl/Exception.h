@@ -17,6 +17,14 @@ private:
     std::string m_utf8;
 };
 
+// The silent abort: ends an operation on purpose; whoever started it absorbs it and reports
+// nothing.
+class EAbort : public Exception
+{
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
 // Misuse of a component: a bad name, a duplicate name, a bad owner.
 class EComponentError : public Exception
 {

@@ -167,6 +167,12 @@ void TCanvas::IntersectClipRect(const TRectF &R)
         m_painter->setClipRect(R, m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
+void TCanvas::IntersectClipPath(const QPainterPath &Path)
+{
+    if (m_painter)
+        m_painter->setClipPath(Path, m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
 void TCanvas::ExcludeClipRect(const TRectF &R)
 {
     if (!m_painter)

@@ -68,6 +68,9 @@ public:
 
     void IntersectClipRect(const TRectF &R);
     void ExcludeClipRect(const TRectF &R);
+    // Narrows the clip to the area of Path (in current coordinates, by its fill rule); an empty
+    // path clips everything away.
+    virtual void IntersectClipPath(const QPainterPath &Path);
 
     virtual void Clear(TAlphaColor Color);
     virtual void ClearRect(const TRectF &R, TAlphaColor Color = 0);

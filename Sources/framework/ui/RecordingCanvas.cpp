@@ -287,6 +287,15 @@ void TRecordingCanvas::DrawBitmap(const TBitmap &Bitmap, const TRectF &SrcRect, 
     TCanvas::DrawBitmap(Bitmap, SrcRect, DstRect, Opacity, HighSpeed);
 }
 
+void TRecordingCanvas::IntersectClipPath(const QPainterPath &Path)
+{
+    if (auto *c = Begin("IntersectClipPath", 1)) {
+        c->Path = Path;
+        c->Rect = Path.boundingRect();
+    }
+    TCanvas::IntersectClipPath(Path);
+}
+
 void TRecordingCanvas::FillShape(const QPainterPath &Path, double Opacity, const TBrush *Brush)
 {
     if (auto *c = Begin("FillShape", Opacity)) {

@@ -89,6 +89,8 @@ public:
     void DrawBitmap(const TBitmap &Bitmap, const TRectF &SrcRect, const TRectF &DstRect, double Opacity,
                     bool HighSpeed = false) override;
     void FillShape(const QPainterPath &Path, double Opacity, const TBrush *Brush = nullptr) override;
+    // Logged with the path and its bounds.
+    void IntersectClipPath(const QPainterPath &Path) override;
     void StrokeShape(const QPainterPath &Path, double Opacity, const TStrokeBrush *Brush = nullptr) override;
 
 private:

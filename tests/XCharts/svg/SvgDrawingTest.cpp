@@ -288,7 +288,7 @@ TEST(SvgViewBoxDrawing, AZeroOrNegativeSizeDrawsNothing)
     EXPECT_FALSE(Load(Svg(100, 100, u"<rect width='5' height='5'/>"_qs))->EmptyViewport());
 }
 
-TEST(SvgViewBoxDrawing, SymbolWithoutSizeTakesItsContentAsViewBox)
+TEST(SvgViewBoxDrawing, ViewportsWithoutSizeTakeTheirContentsBounds)
 {
     auto doc = Load(Svg(100, 100, u"<defs><symbol id='s'><rect x='2' y='3' width='10' height='5'/>"
                                   u"<rect x='20' y='3' width='5' height='10'/></symbol>"
@@ -296,7 +296,7 @@ TEST(SvgViewBoxDrawing, SymbolWithoutSizeTakesItsContentAsViewBox)
     auto *symbol = Find<TSVGSymbol>(*doc, u"s"_qs);
     ASSERT_TRUE(symbol);
     EXPECT_EQ(symbol->GetBoundsRect(), TRectF(2, 3, 23, 10));
-    EXPECT_TRUE(symbol->ViewBoxSpecified());
+    EXPECT_FALSE(symbol->ViewBoxSpecified()) << "content placed unscaled, not fitted into a use";
     auto *nested = Find<TSVGCustomViewBox>(*doc, u"n"_qs);
     ASSERT_TRUE(nested);
     nested->GetBoundsRect();

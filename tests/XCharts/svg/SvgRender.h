@@ -6,7 +6,7 @@
 
 #include <QImage>
 
-inline QImage Render(TSVGDocument &Doc, int W, int H)
+inline QImage Render(TSVGDocument &Doc, int W = 100, int H = 100)
 {
     TBitmap bitmap(W, H);
     bitmap.Clear(0);

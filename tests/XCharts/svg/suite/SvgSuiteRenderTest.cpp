@@ -36,6 +36,14 @@ namespace {
     return true;
 }();
 
+// The scene's options, for a user whose language is en-US (as the suite's pictures are drawn),
+// whatever the machine's.
+void SetSuiteOptions(TSVGDocument &Doc)
+{
+    Doc.SetOptions(SVGOptionsOf(SVGSceneOptions).Exclude(TSVGOption::opContainLanguage));
+    Doc.SetPreferredLanguage(QStringLiteral("en-US,en"));
+}
+
 using TMeasure = TSvgMeasure;
 
 TMeasure Measure(const QImage &Ours, const QImage &Reference) { return SvgMeasure(Ours, Reference); }
@@ -68,7 +76,7 @@ QImage RenderFile(const QString &File, QSize Size, QString *Error, QString *Save
 {
     try {
         TSVGDocument doc;
-        doc.SetOptions(SVGOptionsOf(SVGSceneOptions));
+        SetSuiteOptions(doc);
         doc.LoadFromFile(File);
         if (Saved)
             *Saved = doc.SaveToText();
@@ -82,7 +90,7 @@ QImage RenderFile(const QString &File, QSize Size, QString *Error, QString *Save
 QImage RenderText(const QString &Text, const QString &Folder, QSize Size)
 {
     TSVGDocument doc;
-    doc.SetOptions(SVGOptionsOf(SVGSceneOptions));
+    SetSuiteOptions(doc);
     doc.SetBaseFolder(Folder);
     doc.LoadFromText(Text);
     return Draw(doc, Size);
@@ -253,7 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "painting/display", "painting/overflow", "structure/g", "structure/defs", "structure/transform",
                       "structure/svg", "structure/style", "structure/style-attribute",
                       "paint-servers/linearGradient", "paint-servers/radialGradient", "paint-servers/stop",
-                      "paint-servers/pattern", "painting/marker", "structure/image"),
+                      "paint-servers/pattern", "painting/marker", "structure/image", "structure/use",
+                      "structure/symbol", "structure/switch", "structure/systemLanguage", "structure/a",
+                      "masking/clipPath", "masking/clip-rule", "masking/clip"),
     [](const ::testing::TestParamInfo<const char *> &Info) {
         std::string name = Info.param;
         for (char &c : name)
@@ -294,7 +304,7 @@ void ExpectRsvgRendersOursAsTheOriginal(const QString &Fixture)
         return dir.filePath(Name);
     };
     TSVGDocument doc;
-    doc.SetOptions(SVGOptionsOf(SVGSceneOptions));
+    SetSuiteOptions(doc);
     doc.LoadFromText(fixture);
     const QString original = write(u"original.svg"_qs, fixture);
     const QString ours = write(u"ours.svg"_qs, doc.SaveToText());
