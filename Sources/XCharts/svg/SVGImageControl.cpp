@@ -176,7 +176,13 @@ void TCXSVGImage::Notification(TComponent *AComponent, TOperation Operation)
 
 TRectF TCXSVGImage::PictureRect() const
 {
-    return GetElementDrawRect(FSVGRoot, LocalRect(), FWrapMode, FScaleOriginal);
+    const TRectF r = GetElementDrawRect(FSVGRoot, LocalRect(), FWrapMode, FScaleOriginal);
+    // Unscaled and tiled pictures are drawn from the control's corner, while the draw rectangle
+    // keeps the element where it stands in its document: an element shown alone would be looked
+    // for beside its picture.
+    if (FWrapMode == TSVGImageWrapMode::iwOriginal || FWrapMode == TSVGImageWrapMode::iwTile)
+        return TRectF(0, 0, r.width(), r.height());
+    return r;
 }
 
 TMatrix TCXSVGImage::PictureMatrix(const TRectF &R) const
@@ -193,4 +199,41 @@ TPointF TCXSVGImage::FoldIntoFirstTile(const TPointF &P, const TRectF &R) const
         return P;
     return TPointF(P.x() - std::trunc(P.x() / R.width()) * R.width(),
                    P.y() - std::trunc(P.y() / R.height()) * R.height());
+}
+
+TSVGGraphicElement *TCXSVGImage::ElementUnder(const TPointF &P)
+{
+    const TRectF r = PictureRect();
+    return FSVGRoot->ElementAtPos(PictureMatrix(r), Canvas(), FoldIntoFirstTile(P, r), r, FSelectOptions);
+}
+
+void TCXSVGImage::ClickElement(const TPointF &P)
+{
+    if (!FSVGDocument || !OnClickElement || !FSVGRoot)
+        return;
+    OnClickElement(this, ElementUnder(P));
+}
+
+void TCXSVGImage::UpdateCursor(const TPointF &P)
+{
+    if (!FSVGRoot)
+        return;
+    // The picture's own matrix, as for clicks: with the view matrix alone an element shown by
+    // itself would be looked for where it stands in the whole document. Set past our Cursor so
+    // that the remembered cursor stays.
+    TSVGGraphicElement *element = ElementUnder(P);
+    TControl::SetCursor(element ? TCursor(element->Cursor()) : FDefaultCursor);
+}
+
+void TCXSVGImage::MouseMove(TShiftState Shift, double X, double Y)
+{
+    TControl::MouseMove(Shift, X, Y);
+    if (FCursorTracking)
+        UpdateCursor(TPointF(X, Y));
+}
+
+void TCXSVGImage::MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y)
+{
+    TControl::MouseUp(Button, Shift, X, Y);
+    ClickElement(TPointF(X, Y));
 }

@@ -91,6 +91,8 @@ public:
 
 protected:
     virtual TSVGGraphicElement *FindSVGRoot();
+    // Reports the element under P (control coordinates), or none, to OnClickElement.
+    virtual void ClickElement(const TPointF &P);
     virtual void UpdateBitmap();
     virtual bool IsBuffered() const;
     // The rectangle the picture takes in the control and the matrix that maps the shown element
@@ -99,6 +101,8 @@ protected:
     TMatrix PictureMatrix(const TRectF &R) const;
 
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    void MouseMove(TShiftState Shift, double X, double Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y) override;
     void Paint() override;
     void Resize() override;
 
@@ -107,6 +111,10 @@ protected:
 
 private:
     TPointF FoldIntoFirstTile(const TPointF &P, const TRectF &R) const;
+    // The element drawn under P, for clicks and the cursor alike.
+    TSVGGraphicElement *ElementUnder(const TPointF &P);
+    // The element's cursor under P, or the one last set through Cursor.
+    void UpdateCursor(const TPointF &P);
 
     std::unique_ptr<TBitmap> FBitmap;
     TSVGImageWrapMode FWrapMode = TSVGImageWrapMode::iwFit;

@@ -1,9 +1,11 @@
 // The document component (its three sources, the change order told to viewers, the end of either
 // side, the embedded form in a component text) and the image control (clamped settings, buffered
-// against direct pictures, when the bitmap is rendered again).
+// against direct pictures, when the bitmap is rendered again, what a click finds and the cursor
+// shown while tracking).
 #include "Bitmap.h"
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
+#include "InputRouter.h"
 #include "Render.h"
 #include "SVGDocument.h"
 #include "SVGDocumentComponent.h"
@@ -266,6 +268,95 @@ TEST(SvgImageControl, GrowingPastTheBitmapRendersAgainShrinkingDoesNot)
     ASSERT_NE(image.SVGRoot(), nullptr);
     EXPECT_EQ(image.SVGRoot()->ID(), QStringLiteral("c1"));
     EXPECT_TRUE(image.NeedsBitmapUpdate());
+}
+
+TEST(SvgImageControl, AClickReportsTheElementUnderItOrNone)
+{
+    TCXFmxSVGDocument doc;
+    SetText(doc, TwoShapes);
+    TCXSVGImage image;
+    image.SetSize(300, 50);
+    image.SetSVG(&doc);
+    QStringList clicks;
+    image.OnClickElement = [&](QObject *Sender, TSVGGraphicElement *Element) {
+        clicks << (Sender != &image ? QStringLiteral("?") : Element ? Element->ID() : QStringLiteral("none"));
+    };
+    auto click = [&](double X, double Y) {
+        image.InputRouter()->MouseDown(TPointF(X, Y));
+        image.InputRouter()->MouseUp(TPointF(X, Y));
+    };
+    // In every wrap mode a click names what the picture shows at that point: r1 on blue, c1 on
+    // green, nothing on empty pixels. Points near an edge are skipped: the bitmap of a tile keeps
+    // its last row and column clear, so its picture is a pixel smaller than the one clicked.
+    image.SetBuffered(false);
+    for (const QString &root : {QString(), QStringLiteral("c1")})
+        for (TSVGImageWrapMode mode : {TSVGImageWrapMode::iwOriginal, TSVGImageWrapMode::iwFit,
+                                       TSVGImageWrapMode::iwStretch, TSVGImageWrapMode::iwTile,
+                                       TSVGImageWrapMode::iwCenter}) {
+            image.SetSVGRootID(root);
+            image.SetWrapMode(mode);
+            const QImage picture = ControlScreenshot(&image).convertToFormat(QImage::Format_ARGB32);
+            int named = 0;
+            for (int y = 1; y < 50; y += 6)
+                for (int x = 1; x < 300; x += 6) {
+                    const auto shownAt = [&](int X, int Y) {
+                        const QRgb px = picture.pixel(std::clamp(X, 0, 299), std::clamp(Y, 0, 49));
+                        return px == 0xFF0000FFu ? QStringLiteral("r1")
+                               : px == 0xFF008000u ? QStringLiteral("c1")
+                               : qAlpha(px) == 0   ? QStringLiteral("none")
+                                                   : QString();
+                    };
+                    const QString shown = shownAt(x, y);
+                    if (shown.isEmpty() || shown != shownAt(x - 2, y - 2) || shown != shownAt(x + 2, y - 2)
+                        || shown != shownAt(x - 2, y + 2) || shown != shownAt(x + 2, y + 2))
+                        continue;
+                    clicks.clear();
+                    click(x + 0.5, y + 0.5);
+                    ASSERT_EQ(clicks, QStringList{shown}) << root.toStdString() << " mode " << int(mode) << " at " << x
+                                                          << ", " << y;
+                    named += shown != QLatin1String("none");
+                }
+            EXPECT_GT(named, 10) << "mode " << int(mode);
+        }
+
+    // Tiled at the picture's size, the third tile answers as the first.
+    image.SetSVGRootID(QString());
+    image.SetWrapMode(TSVGImageWrapMode::iwTile);
+    clicks.clear();
+    for (const TPointF &p : {TPointF(225, 25), TPointF(275, 25), TPointF(252, 2)})
+        click(p.x(), p.y());
+    EXPECT_EQ(clicks, (QStringList{"r1", "c1", "none"}));
+
+    image.SetSVGRootID(QStringLiteral("nothing"));
+    click(150, 25);
+    EXPECT_EQ(clicks.size(), 3) << "no element shown, no click reported";
+}
+
+TEST(SvgImageControl, TrackingShowsTheElementsCursorAndOffEveryElementTheOneLastSet)
+{
+    TCXFmxSVGDocument doc;
+    SetText(doc, QString(TwoShapes).replace(QStringLiteral("<circle "), QStringLiteral("<circle cursor='pointer' ")));
+    TCXSVGImage image;
+    image.SetSize(100, 50);
+    image.SetSVG(&doc);
+    image.SetCursor(crCross);
+    TInputRouter *router = image.InputRouter();
+    router->MouseMove(TPointF(75, 25));
+    EXPECT_EQ(image.Cursor(), crCross) << "not tracking";
+
+    image.SetCursorTracking(true);
+    router->MouseMove(TPointF(76, 25));
+    EXPECT_EQ(image.Cursor(), crHandPoint);
+    router->MouseMove(TPointF(52, 2));
+    EXPECT_EQ(image.Cursor(), crCross);
+    router->MouseMove(TPointF(75, 26));
+    image.SetCursor(crIBeam);
+    router->MouseMove(TPointF(75, 25));
+    EXPECT_EQ(image.Cursor(), crHandPoint);
+    router->MouseMove(TPointF(98, 48));
+    EXPECT_EQ(image.Cursor(), crIBeam) << "the cursor set last";
+    router->MouseMove(TPointF(25, 25));
+    EXPECT_EQ(image.Cursor(), crDefault) << "r1 declares no cursor of its own";
 }
 
 TEST(SvgDocumentComponent, TheDefaultAspectRatioPlacesADocumentWithoutViewBox)

@@ -179,7 +179,14 @@ TEST_F(SvgSceneRun, ASelectionRunsTheLinksAndALogicBlockThatRecoloursEveryImage)
         bound.Fire();
     }));
 
-    second->SelectElement(QStringLiteral("c1"));
+    // An operator's click, through the run window's mouse handling, at a point of the image.
+    auto click = [](TXSvgImage *Image, TPointF Local) {
+        const TPointF p = Image->LocalToAbsolute(Local);
+        Image->InputRouter()->MouseDown(p);
+        Image->InputRouter()->MouseUp(p);
+    };
+    // The picture fills 200 x 100: the circle's centre is at (150, 50).
+    click(second, TPointF(150, 50));
     EXPECT_EQ(second->Value().toString(), QStringLiteral("c1"));
     EXPECT_TRUE(second->SVGRootID().isEmpty()) << "a selection does not change what is shown";
     EXPECT_EQ(label->Value().toString(), QStringLiteral("c1"));
@@ -190,12 +197,27 @@ TEST_F(SvgSceneRun, ASelectionRunsTheLinksAndALogicBlockThatRecoloursEveryImage)
     EXPECT_EQ(Picture(first).pixel(50, 50), Blue);
     ASSERT_NE(second->SelectedElement(), nullptr);
 
-    // Without cursor tracking nothing is selected and nothing fires.
+    // Beside every element: the event fires, the selection and the value stay.
+    click(second, TPointF(105, 5));
+    EXPECT_EQ(selections, 2);
+    ASSERT_NE(second->SelectedElement(), nullptr);
+    EXPECT_EQ(second->SelectedElement()->ID(), QStringLiteral("c1"));
+    EXPECT_EQ(second->Value().toString(), QStringLiteral("c1"));
+
+    // Without cursor tracking neither a click nor SelectElement selects or fires.
     first->SetOnSelectElement(TXLangEvent(nullptr, [&] { ++selections; }));
+    click(first, TPointF(50, 50));
     first->SelectElement(QStringLiteral("r1"));
-    EXPECT_EQ(selections, 1);
+    EXPECT_EQ(selections, 2);
     EXPECT_EQ(first->SelectedElement(), nullptr);
     EXPECT_TRUE(first->Value().toString().isEmpty());
+
+    // SelectElement acts as a click on the element.
+    second->SelectElement(QStringLiteral("r1"));
+    EXPECT_EQ(selections, 3);
+    EXPECT_EQ(second->Value().toString(), QStringLiteral("r1"));
+    EXPECT_EQ(label->Value().toString(), QStringLiteral("r1"));
+    second->SelectElement(QStringLiteral("c1"));
 
     EXPECT_THROW(second->SelectElement(QStringLiteral("nothing")), EListError);
     EXPECT_EQ(second->SelectedElement()->ID(), QStringLiteral("c1"));
