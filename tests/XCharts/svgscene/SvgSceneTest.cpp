@@ -369,6 +369,73 @@ TEST(SvgSceneText, DataThatDoesNotParseSurvivesLoadingAndSavingWithAMessage)
 
 namespace {
 
+// A text in the project file's notation: printable ASCII quoted, every other character as #code.
+QString ProjectString(const QString &Text)
+{
+    QString out;
+    bool quoted = false;
+    for (QChar c : Text) {
+        const bool plain = c.unicode() >= 32 && c.unicode() < 127;
+        if (plain != quoted) {
+            out += QLatin1Char('\'');
+            quoted = plain;
+        }
+        if (!plain)
+            out += QLatin1Char('#') + QString::number(c.unicode());
+        else
+            out += c == u'\'' ? QStringLiteral("''") : QString(c);
+    }
+    if (quoted)
+        out += QLatin1Char('\'');
+    return out;
+}
+
+} // namespace
+
+TEST(SvgSceneRunText, TheRunWindowKeepsDataAsWrittenAndABrokenTextWithItsMessage)
+{
+    TFormatSettingsPin pin{TFormatSettings::Invariant()};
+    const QString data =
+        Lines({QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"),
+               QStringLiteral("  <title>Ventil \u00C4 \u20AC \"auf\" 'zu'</title>"),
+               QStringLiteral("  <rect id=\"r1\" width='50' height='50' fill='#0000FF'/>"), QStringLiteral("</svg>")});
+    const QString broken = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg'>\n<rect id='r1'");
+    QStringList messages;
+    TLogSubscription listen([&](QObject *Sender, const QString &Text) {
+        if (Sender && Sender->objectName() == QLatin1String("SvgDocument2"))
+            messages << Text;
+    });
+    const QString project = SchemeText(
+        ObjectText(QStringLiteral("SvgDocument1"), QStringLiteral("TXSvgDocument"),
+                   {QStringLiteral("Data = ") + ProjectString(data)})
+        + ObjectText(QStringLiteral("SvgDocument2"), QStringLiteral("TXSvgDocument"),
+                     {QStringLiteral("Data = ") + ProjectString(broken)})
+        + ObjectText(QStringLiteral("SvgImage1"), QStringLiteral("TXSvgImage"),
+                     {QStringLiteral("Size.Width = 200"), QStringLiteral("Size.Height = 100"),
+                      QStringLiteral("SvgDoc = SvgDocument1")}));
+    QString saved;
+    {
+        TRunningProject run(project);
+        auto *good = run.Get<TXSvgDocument>(QStringLiteral("SvgDocument1"));
+        auto *bad = run.Get<TXSvgDocument>(QStringLiteral("SvgDocument2"));
+        ASSERT_TRUE(good && bad);
+        EXPECT_EQ(good->Data(), data);
+        EXPECT_EQ(good->GetDocument()->SVG()->Title(), QStringLiteral("Ventil \u00C4 \u20AC \"auf\" 'zu'"));
+        EXPECT_EQ(Picture(run.Get<TXSvgImage>(QStringLiteral("SvgImage1"))).pixel(50, 50), Blue);
+        EXPECT_EQ(bad->Data(), broken) << "the project reader did not drop the line";
+        EXPECT_EQ(bad->GetDocument()->SVG()->Count(), 0);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("SvgDocument2:XML error"))) << messages[0].toStdString();
+        saved = ComponentToText(run.Scheme());
+    }
+    TRunningProject again(saved);
+    EXPECT_EQ(again.Get<TXSvgDocument>(QStringLiteral("SvgDocument1"))->Data(), data);
+    EXPECT_EQ(again.Get<TXSvgDocument>(QStringLiteral("SvgDocument2"))->Data(), broken);
+    EXPECT_EQ(messages.size(), 2);
+}
+
+namespace {
+
 class DesignerMode : public TDesignerRegistries
 {
 public:
