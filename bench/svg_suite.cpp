@@ -3,7 +3,8 @@
 // reference's size, the same fonts), alternating the renderers case by case over three rounds.
 // Both are scored with the suite's measure (the text measure in the text folders, whose own
 // figures text_pass_ratio and text_ratio come first, after paint_pass_ratio and paint_ratio of
-// the paint-server, marker and image folders, and all_pass_ratio and all_ratio of every folder).
+// the paint-server, marker and image folders, reuse_pass_ratio and reuse_ratio of the use, symbol,
+// switch, link and clipping folders, and all_pass_ratio and all_ratio of every folder).
 // Prints per folder both pass counts and times, then for the drawing road's folders (shapes,
 // painting, structure) pass_ratio=<our passes / librsvg's> and last ratio=<our cases per second /
 // librsvg's>.
@@ -44,6 +45,16 @@ const char *const kFolders[] = {
 const char *const kPaintFolders[] = {"paint-servers/linearGradient", "paint-servers/radialGradient",
                                      "paint-servers/stop", "paint-servers/pattern", "painting/marker",
                                      "structure/image"};
+
+// Reused content, conditional content, links and clipping, with figures of their own as well.
+const char *const kReuseFolders[] = {"structure/use",  "structure/symbol", "structure/switch",   "structure/systemLanguage",
+                                     "structure/a",    "masking/clipPath", "masking/clip-rule", "masking/clip"};
+
+template <size_t N>
+bool Listed(const char *const (&List)[N], const char *Folder)
+{
+    return std::any_of(std::begin(List), std::end(List), [&](const char *f) { return qstrcmp(f, Folder) == 0; });
+}
 
 // Held to the text measure.
 const char *const kTextFolders[] = {
@@ -195,6 +206,7 @@ int main(int argc, char **argv)
     std::vector<const char *> folders(std::begin(kFolders), std::end(kFolders));
     if (!roadOnly) {
         folders.insert(folders.end(), std::begin(kPaintFolders), std::end(kPaintFolders));
+        folders.insert(folders.end(), std::begin(kReuseFolders), std::end(kReuseFolders));
         folders.insert(folders.end(), std::begin(kTextFolders), std::end(kTextFolders));
     }
     // Only some folders, for profiling them.
@@ -239,6 +251,8 @@ int main(int argc, char **argv)
     double ourRoadTime = 0, theirRoadTime = 0;
     int ourPasses = 0, theirPasses = 0, ourTextPasses = 0, theirTextPasses = 0, ourPaintPasses = 0, theirPaintPasses = 0;
     double ourTime = 0, theirTime = 0, ourTextTime = 0, theirTextTime = 0, ourPaintTime = 0, theirPaintTime = 0;
+    int ourReusePasses = 0, theirReusePasses = 0;
+    double ourReuseTime = 0, theirReuseTime = 0;
     for (const char *folder : folders) {
         int n = 0, op = 0, tp = 0;
         double ot = 0, tt = 0;
@@ -257,20 +271,23 @@ int main(int argc, char **argv)
         theirPasses += tp;
         ourTime += ot;
         theirTime += tt;
-        if (std::find_if(std::begin(kFolders), std::end(kFolders), [&](const char *f) { return qstrcmp(f, folder) == 0; })
-            != std::end(kFolders)) {
+        if (Listed(kFolders, folder)) {
             ourRoadPasses += op;
             theirRoadPasses += tp;
             ourRoadTime += ot;
             theirRoadTime += tt;
         }
-        if (std::find_if(std::begin(kPaintFolders), std::end(kPaintFolders),
-                         [&](const char *f) { return qstrcmp(f, folder) == 0; })
-            != std::end(kPaintFolders)) {
+        if (Listed(kPaintFolders, folder)) {
             ourPaintPasses += op;
             theirPaintPasses += tp;
             ourPaintTime += ot;
             theirPaintTime += tt;
+        }
+        if (Listed(kReuseFolders, folder)) {
+            ourReusePasses += op;
+            theirReusePasses += tp;
+            ourReuseTime += ot;
+            theirReuseTime += tt;
         }
         if (QLatin1String(folder).startsWith(QLatin1String("text/"))) {
             ourTextPasses += op;
@@ -281,6 +298,8 @@ int main(int argc, char **argv)
     }
     std::printf("paint_pass_ratio=%.3f\n", theirPaintPasses ? double(ourPaintPasses) / theirPaintPasses : 0.0);
     std::printf("paint_ratio=%.3f\n", ourPaintTime > 0 ? theirPaintTime / ourPaintTime : 0.0);
+    std::printf("reuse_pass_ratio=%.3f\n", theirReusePasses ? double(ourReusePasses) / theirReusePasses : 0.0);
+    std::printf("reuse_ratio=%.3f\n", ourReuseTime > 0 ? theirReuseTime / ourReuseTime : 0.0);
     std::printf("text_pass_ratio=%.3f\n", theirTextPasses ? double(ourTextPasses) / theirTextPasses : 0.0);
     std::printf("text_ratio=%.3f\n", ourTextTime > 0 ? theirTextTime / ourTextTime : 0.0);
     const double runs = 3.0 * double(cases.size());
