@@ -355,6 +355,13 @@ TEST(SvgElementControls, ControlsAndThePanelGoThroughProjectTexts)
     auto *circle = new TCXSVGCircle(&root);
     circle->setObjectName(QStringLiteral("Circle1"));
     circle->SetParent(&root);
+    auto *label = new TCXSVGText(&root);
+    label->setObjectName(QStringLiteral("Text1"));
+    label->SetParent(&root);
+    TSVGText words(nullptr);
+    words.SetText(QStringLiteral("Hello"));
+    words.SetXStr(QStringLiteral("5"));
+    label->SetSVGText(&words);
     const QString text = ComponentToText(&root);
     EXPECT_FALSE(text.contains(QStringLiteral("Circle1.SVGMatrix"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Fill.Color"))) << "black is the shapes' default";
@@ -370,6 +377,10 @@ TEST(SvgElementControls, ControlsAndThePanelGoThroughProjectTexts)
     ASSERT_NE(readCircle, nullptr);
     EXPECT_TRUE(readCircle->SVGMatrix().isIdentity());
     EXPECT_EQ(readCircle->Fill()->Color(), 0xFF000000u);
+    auto *readText = qobject_cast<TCXSVGText *>(copy->FindComponent(QStringLiteral("Text1")));
+    ASSERT_NE(readText, nullptr);
+    EXPECT_EQ(readText->SVGText()->GetText(), QStringLiteral("Hello"));
+    EXPECT_EQ(readText->SVGText()->XStr(), QStringLiteral("5"));
 }
 
 TEST(SvgPanel, HiddenElementsMakeHiddenControls)
