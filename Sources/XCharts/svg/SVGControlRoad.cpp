@@ -1,7 +1,8 @@
 // The element tree turned into framework controls: the road every element takes (make the
 // control of its type, copy the element onto it, place it, report it, go on to the children),
 // what a graphic element copies and how it places its control, the view-box elements' viewport
-// transform for their children, and the use element's stand-in for its target.
+// transform for their children, the switch's one child, and the use element's stand-in for its
+// target.
 //
 // Every control is placed in the coordinates of the control the road started in: the matrix
 // handed down maps an element's own coordinates there, so the generated controls sit at the
@@ -16,18 +17,13 @@
 #include "SVGGroup.h"
 #include "SVGPaint.h"
 #include "SVGStyle.h"
+#include "SVGSwitch.h"
 #include "SVGViewBoxElement.h"
 
-#include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Uses nest at most this deep in one generation (a chain of uses of uses).
-constexpr int SVGMaxUseNesting = 32;
-thread_local int g_useNesting = 0;
 
 bool IsGeneratedControl(const QObject *Object)
 {
@@ -208,40 +204,39 @@ void TSVGCustomViewBox::AssignToControl(TControl *Control, TMatrix &aMatrix, TRe
     aMatrix = GetViewMatrix(aMatrix, aRect);
 }
 
+// ---- switch ----
+
+void TSVGSwitch::GenerateChildControls(TControl *Control, const TMatrix &aMatrix, const TRectF &aRect,
+                                       const TSVGControlElementEvent &Callback)
+{
+    if (TSVGGraphicElement *child = ChosenChild())
+        child->GenerateControls(Control, aMatrix, aRect, Callback);
+}
+
 // ---- use ----
 
 TControl *TSVGUse::GenerateControls(TFmxObject *Parent, const TMatrix &aMatrix, const TRectF &aRect,
                                     const TSVGControlElementEvent &Callback)
 {
-    // A reference that leads back to this use while its target is being made ends here.
-    if (FWalking)
-        return nullptr;
+    Q_UNUSED(aRect);
     TControl *control = CreateControl(Parent);
     if (!control)
         return nullptr;
     AssignTo(control);
     if (Callback)
         Callback(this, control);
-    TSVGGraphicElement *target = ReferencedElement();
-    if (!target || target == this || HasAncestor(target) || g_useNesting >= SVGMaxUseNesting)
+    // The target stands in the use's place as the drawing puts it there (it inherits from the
+    // use meanwhile); a reference that leads back, or too deep, makes nothing inside.
+    const TWalk walk(this, true);
+    TSVGGraphicElement *target = walk.Target();
+    if (!target)
         return control;
-    const QScopedValueRollback walking(FWalking, true);
-    const QScopedValueRollback nesting(g_useNesting, g_useNesting + 1);
-    // The target stands in the use's place: it inherits from the use while its controls are made.
-    TSVGElement *parent = target->Parent();
-    target->SetParent(this);
-    const auto putBack = qScopeGuard([&] { target->SetParent(parent); });
-
-    TRectF r = GetBoundsRect();
-    const QPointF p1 = aMatrix.map(r.topLeft()), p2 = aMatrix.map(r.bottomRight());
-    control->SetBoundsRect(TRectF(0, 0, std::max(1.0, std::abs(p2.x() - p1.x())), std::max(1.0, std::abs(p2.y() - p1.y()))));
-    TMatrix m = FMatrix * aMatrix;
-    if (qobject_cast<TSVGDocument *>(target) || qobject_cast<TSVGSymbol *>(target)) {
-        r = GetBoundsRect(m);
-        m = target->GetViewMatrix(m, r);
-    } else {
-        m = TMatrix::fromTranslate(GetX(), GetY()) * m;
-    }
-    target->GenerateControls(control, m, r, Callback);
+    const TRectF own = GetBoundsRect();
+    const QPointF p1 = aMatrix.map(own.topLeft()), p2 = aMatrix.map(own.bottomRight());
+    control->SetBoundsRect(
+        TRectF(0, 0, std::max(1.0, std::abs(p2.x() - p1.x())), std::max(1.0, std::abs(p2.y() - p1.y()))));
+    TRectF viewport = aRect;
+    const TMatrix m = ReferenceMatrix(target, FMatrix * aMatrix, viewport);
+    target->GenerateControls(control, m, viewport, Callback);
     return control;
 }

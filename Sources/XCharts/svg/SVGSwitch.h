@@ -16,6 +16,9 @@ public:
     bool IsRenderable() const override { return TSVGElement::IsRenderable(); }
     // The child drawn: the first graphic child whose conditions pass; nullptr for none.
     TSVGGraphicElement *ChosenChild() const;
+    // Only the chosen child makes controls (SVGControlRoad.cpp).
+    void GenerateChildControls(TControl *Control, const TMatrix &aMatrix, const TRectF &aRect,
+                               const TSVGControlElementEvent &Callback) override;
 
 protected:
     void DrawChildren(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;

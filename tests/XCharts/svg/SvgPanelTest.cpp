@@ -297,13 +297,18 @@ TEST(SvgPanel, MarkersTextImagesAndUsesBecomeControls)
     Fixture f(Svg + QStringLiteral("width='100' height='100' viewBox='0 0 100 100'><defs>"
                                    "<marker id='m' markerWidth='10' markerHeight='10' markerUnits='userSpaceOnUse'>"
                                    "<rect id='mr' width='4' height='4'/></marker>"
-                                   "<rect id='shared' width='5' height='5'/></defs>"
+                                   "<rect id='shared' width='5' height='5'/>"
+                                   "<symbol id='sym' viewBox='0 0 10 10'><rect id='sr' width='10' height='10'/></symbol></defs>"
                                    "<path id='p' d='M10 10 L50 10' stroke='#000' marker-start='url(#m)'/>"
                                    "<text id='t' x='10' y='50' font-size='20'>Hi</text>"
                                    "<image id='i' x='20' y='60' width='10' height='10' xlink:href='data:image/png;base64,")
                   + QString::fromLatin1(png.toBase64())
                   + QStringLiteral("'/><use id='u' xlink:href='#shared' x='30' y='70'/>"
-                                   "<g id='loop'><use id='u2' xlink:href='#loop'/></g></svg>"),
+                                   "<use id='us' xlink:href='#sym' x='0' y='80' width='20' height='20'/>"
+                                   "<g id='loop'><use id='u2' xlink:href='#loop'/></g>"
+                                   "<switch id='s'><rect id='never' width='1' height='1' requiredExtensions='x'/>"
+                                   "<rect id='chosen' width='1' height='1'/><rect id='later' width='1' height='1'/>"
+                                   "</switch></svg>"),
               200, 200);
 
     // The marker's content, placed at the path's start, inside the path's control.
@@ -332,9 +337,16 @@ TEST(SvgPanel, MarkersTextImagesAndUsesBecomeControls)
     ASSERT_NE(use, nullptr);
     ASSERT_EQ(ChildrenOf(use), (QStringList{"TCXSVGPath:shared"}));
     EXPECT_TRUE(Near(qobject_cast<TCXSVGPath *>(use->Children(0))->Data()->GetBounds(), TRectF(60, 140, 10, 10)));
+    // A symbol's view box fitted into the use's rectangle.
+    auto *fitted = f.Control<TCXSVGPath>(QStringLiteral("sr"));
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_TRUE(Near(fitted->Data()->GetBounds(), TRectF(0, 160, 40, 40)));
     TControl *loop = f.Control(QStringLiteral("u2"));
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(loop->ChildrenCount(), 0);
+
+    // A switch makes the controls of the child it draws, only.
+    EXPECT_EQ(ChildrenOf(f.Control(QStringLiteral("s"))), (QStringList{"TCXSVGPath:chosen"}));
 }
 
 TEST(SvgElementControls, ControlsAndThePanelGoThroughProjectTexts)
