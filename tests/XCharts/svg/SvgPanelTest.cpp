@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPointer>
+#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -411,4 +412,18 @@ TEST(SvgPanel, HiddenElementsMakeHiddenControls)
         ASSERT_NE(control, nullptr) << c.Id;
         EXPECT_EQ(control->ParentedVisible(), c.Shows) << c.Id;
     }
+}
+
+TEST(SvgPanel, ATextControlGrowsUntilItReachesThePositiveSideButNotUnderAMirror)
+{
+    Fixture f(Svg + QStringLiteral("width='100' height='100'><text id='plain' y='20'>Hi</text>"
+                                   "<text id='left' transform='translate(-60 0)' y='40'>Hi</text>"
+                                   "<text id='mirrored' transform='scale(-1 1)' x='-40' y='60'>Hi</text></svg>"));
+    TControl *plain = f.Control(QStringLiteral("plain")), *left = f.Control(QStringLiteral("left"));
+    TControl *mirrored = f.Control(QStringLiteral("mirrored"));
+    ASSERT_TRUE(plain && left && mirrored);
+    ASSERT_GT(plain->Width(), 0);
+    EXPECT_GE(left->Width(), 60) << "its far corner lands right of the origin";
+    EXPECT_TRUE(std::isfinite(mirrored->Width()));
+    EXPECT_LE(mirrored->Width(), 2 * plain->Width() + 1) << "one pass that did not help, then it stops";
 }
