@@ -169,14 +169,35 @@ TEST_F(SvgLoadFormTest, UncheckingARowHidesItsElementInThePreviewOnly)
     EXPECT_TRUE(Graphic(QStringLiteral("g1"))->Visible());
 }
 
-TEST_F(SvgLoadFormTest, AClickedElementSelectsTheFirstRowOfItsId)
+TEST_F(SvgLoadFormTest, AClickOnThePreviewSelectsTheRowOfTheElementUnderIt)
 {
-    Form->Open(RequestFor(Picture));
-    Form->LoadSVGImageClickElement(Form->LoadSVGImage, Graphic(QStringLiteral("r1")));
+    const QString unnamed = QString(Picture).replace(QStringLiteral("</svg>"),
+                                                     QStringLiteral("<rect y=\"45\" width=\"20\" height=\"10\"/>"
+                                                                    "<rect x=\"60\" width=\"40\" height=\"20\"/>\n</svg>"));
+    Form->Open(RequestFor(unnamed));
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    // The 100 x 100 picture is fitted into the preview: a square in its middle.
+    QWidget *preview = qobject_cast<QGraphicsView *>(Form->PreviewForm()->Handle())->viewport();
+    const double side = std::min(preview->width(), preview->height());
+    const QPointF origin((preview->width() - side) / 2, (preview->height() - side) / 2);
+    auto click = [&](double X, double Y) {
+        QTest::mouseClick(preview, Qt::LeftButton, {}, (origin + QPointF(X, Y) * side / 100).toPoint());
+    };
+    click(20, 20);
     EXPECT_EQ(Form->TreeView1->currentItem(), Row(QStringLiteral("r1")));
     EXPECT_EQ(Form->SellectedSVGImage->SVGRootID(), QStringLiteral("r1"));
-    Form->LoadSVGImageClickElement(Form->LoadSVGImage, nullptr);
-    EXPECT_EQ(Form->TreeView1->currentItem(), Row(QStringLiteral("r1"))) << "a click beside them changes nothing";
+    click(80, 70);
+    EXPECT_EQ(Form->TreeView1->currentItem(), Row(QStringLiteral("p1")));
+    EXPECT_EQ(Form->PathText(), qobject_cast<TSVGPath *>(Element(QStringLiteral("p1")))->Data()->Data());
+    click(50, 50);
+    EXPECT_EQ(Form->TreeView1->currentItem(), Row(QStringLiteral("p1"))) << "a click beside them changes nothing";
+
+    // Elements without an id are listed by the one the document gives them, and found by it.
+    click(80, 10);
+    EXPECT_EQ(Form->TreeView1->currentItem(), Form->TreeView1->topLevelItem(3));
+    click(10, 50);
+    EXPECT_EQ(Form->TreeView1->currentItem(), Form->TreeView1->topLevelItem(2));
 }
 
 TEST_F(SvgLoadFormTest, LoadTakesAFileIntoTheEditorAndTheTree)
