@@ -26,7 +26,6 @@ class TCXPathData;
 class TSVGBrush;
 class TSVGPen;
 class TSVGFont;
-struct TSVGMarkerVertex;
 Q_MOC_INCLUDE("SVGPaint.h")
 
 // A presentation value resolved through the inherit rule, with its setter.
@@ -318,9 +317,6 @@ protected:
                                         const TPointF &Pt, const TRectF &aRect, const TSVGSelectOptions &Options);
     TSVGGraphicElement *VertexMarkerAtPos(const TCanvasPoints &Points, const TMatrix &aMatrix, TCanvas *Canvas,
                                           const TPointF &Pt, const TRectF &aRect, const TSVGSelectOptions &Options);
-    TSVGGraphicElement *MarkersAtPos(const std::vector<TSVGMarkerVertex> &Vertices, const TMatrix &aMatrix,
-                                     TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
-                                     const TSVGSelectOptions &Options);
     // Intersects the canvas clip with the region of the element's own clip path under aMatrix.
     void ApplyClipPath(const TMatrix &aMatrix, TCanvas *Canvas);
 

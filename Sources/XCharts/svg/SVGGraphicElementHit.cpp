@@ -10,9 +10,6 @@
 #include "SVGPath.h"
 #include "SVGPattern.h"
 
-#include <QScopedValueRollback>
-#include <QVector>
-
 namespace {
 
 // Which areas of an element count for a pointer-events value.
@@ -76,10 +73,6 @@ bool InsideOrNear(const QPolygonF &Box, const QPointF &P)
     outline.AddPolygon(TCanvasPoints(Box));
     return outline.PointInPath(P) || outline.PointInPathOutline(P, 2 * HitHalfWidth);
 }
-
-// The markers being hit-tested on this thread: a marker reached again from its own content
-// answers nothing there.
-thread_local QVector<const TSVGMarker *> g_markersInTest;
 
 } // namespace
 
@@ -211,59 +204,18 @@ TSVGGraphicElement *TSVGGraphicElement::PathMarkerAtPos(const TCXPathData &Path,
                                                         TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
                                                         const TSVGSelectOptions &Options)
 {
-    return MarkersAtPos(SVGPathMarkerVertices(Path), aMatrix, Canvas, Pt, aRect, Options);
+    // A click on a marker selects the element it marks.
+    if (SVGMarkerAtPos(this, SVGPathMarkerVertices(Path), aMatrix, Canvas, Pt, aRect, Options))
+        return ElementFound(this);
+    return nullptr;
 }
 
 TSVGGraphicElement *TSVGGraphicElement::VertexMarkerAtPos(const TCanvasPoints &Points, const TMatrix &aMatrix,
                                                           TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
                                                           const TSVGSelectOptions &Options)
 {
-    // As drawn: a polygon's outline comes back to its first point, which is its last vertex too.
-    if (GetSVGType() == TSVGElementType::etPolygon && Points.size() > 1 && Points.front() != Points.back()) {
-        TCanvasPoints closed = Points;
-        closed.append(Points.front());
-        return MarkersAtPos(SVGPointMarkerVertices(closed), aMatrix, Canvas, Pt, aRect, Options);
-    }
-    return MarkersAtPos(SVGPointMarkerVertices(Points), aMatrix, Canvas, Pt, aRect, Options);
-}
-
-TSVGGraphicElement *TSVGGraphicElement::MarkersAtPos(const std::vector<TSVGMarkerVertex> &Vertices,
-                                                     const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt,
-                                                     const TRectF &aRect, const TSVGSelectOptions &Options)
-{
-    const TSVGDocument *doc = Document();
-    if (!doc || Vertices.empty())
-        return nullptr;
-    const auto marker = [&](const QString &Id) -> TSVGMarker * {
-        TSVGElement *found = nullptr;
-        if (Id.isEmpty() || !doc->AllItems().TryGetValue(Id, found))
-            return nullptr;
-        return qobject_cast<TSVGMarker *>(found);
-    };
-    TSVGMarker *start = marker(MarkerStartURI());
-    TSVGMarker *mid = marker(MarkerMidURI());
-    TSVGMarker *end = marker(MarkerEndURI());
-    if (!start && !mid && !end)
-        return nullptr;
-    // The stroke width the markers are scaled by, as they are drawn.
-    const double width = StrokeWidthUnder(GetPen(), TMatrix(), false);
-    for (const TSVGMarkerVertex &v : Vertices) {
-        using TK = TSVGMarkerVertex::TKind;
-        TSVGMarker *m = v.Kind == TK::Start ? start : v.Kind == TK::Mid ? mid : end;
-        if (!m || g_markersInTest.contains(m) || m->MarkerWidth()->Value() <= 0 || m->MarkerHeight()->Value() <= 0)
-            continue;
-        float angle = 0;
-        const bool placed = v.Kind == TK::Start ? m->StartAngle(v.At, v.Next, angle)
-                            : v.Kind == TK::Mid ? m->MidAngle(v.Prev, v.At, v.Next, angle)
-                                                : m->EndAngle(v.Prev, v.At, angle);
-        if (!placed)
-            continue;
-        g_markersInTest.append(m);
-        const auto done = qScopeGuard([] { g_markersInTest.removeLast(); });
-        TSVGGraphicElement *content = m;
-        if (content->FindElementAt(m->MarkerMatrix(v.At, angle, width, aMatrix), Canvas, Pt, aRect, Options))
-            return ElementFound(this);
-    }
+    if (SVGMarkerAtPos(this, SVGElementPointMarkerVertices(this, Points), aMatrix, Canvas, Pt, aRect, Options))
+        return ElementFound(this);
     return nullptr;
 }
 
@@ -313,11 +265,14 @@ TSVGGraphicElement *TSVGUse::HitTest(const TMatrix &aMatrix, TCanvas *Canvas, co
 TSVGGraphicElement *TSVGLine::HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
                                       const TSVGSelectOptions &Options)
 {
-    // A line's box has no area: only its outline is tested.
+    // A line's box has no area: only its outline is tested, then the markers it draws (an
+    // arrowhead on a line answers as one on a path does).
     TCXPathData *shape = GetShape();
     if (!shape || shape->IsEmpty())
         return nullptr;
-    return ContainsPoint(aMatrix, Canvas, Pt, aRect, *shape, Options);
+    if (TSVGGraphicElement *found = ContainsPoint(aMatrix, Canvas, Pt, aRect, *shape, Options))
+        return found;
+    return VertexMarkerAtPos({QPointF(FX, FY), QPointF(FWidth, FHeight)}, aMatrix, Canvas, Pt, aRect, Options);
 }
 
 TSVGGraphicElement *TSVGPolyline::HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt,

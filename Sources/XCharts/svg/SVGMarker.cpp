@@ -374,6 +374,77 @@ std::vector<TSVGMarkerVertex> SVGElementPointMarkerVertices(const TSVGGraphicEle
     return SVGPointMarkerVertices(Points);
 }
 
+// ---- hit tests ----
+
+TSVGGraphicElement *TSVGMarker::StartMarkerAtPos(const QPointF &P, const QPointF &Next, double StrokeWidth,
+                                                 const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &PosPt,
+                                                 const TRectF &aRect, const TSVGSelectOptions &Options)
+{
+    float angle = 0;
+    return StartAngle(P, Next, angle) ? MarkerAtPos(P, angle, StrokeWidth, aMatrix, Canvas, PosPt, aRect, Options) : nullptr;
+}
+
+TSVGGraphicElement *TSVGMarker::MidMarkerAtPos(const QPointF &Prev, const QPointF &P, const QPointF &Next,
+                                               double StrokeWidth, const TMatrix &aMatrix, TCanvas *Canvas,
+                                               const TPointF &PosPt, const TRectF &aRect,
+                                               const TSVGSelectOptions &Options)
+{
+    float angle = 0;
+    return MidAngle(Prev, P, Next, angle) ? MarkerAtPos(P, angle, StrokeWidth, aMatrix, Canvas, PosPt, aRect, Options) : nullptr;
+}
+
+TSVGGraphicElement *TSVGMarker::EndMarkerAtPos(const QPointF &Prev, const QPointF &P, double StrokeWidth,
+                                               const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &PosPt,
+                                               const TRectF &aRect, const TSVGSelectOptions &Options)
+{
+    float angle = 0;
+    return EndAngle(Prev, P, angle) ? MarkerAtPos(P, angle, StrokeWidth, aMatrix, Canvas, PosPt, aRect, Options) : nullptr;
+}
+
+TSVGGraphicElement *TSVGMarker::MarkerAtPos(const QPointF &P, float Angle, double StrokeWidth,
+                                            const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &PosPt,
+                                            const TRectF &aRect, const TSVGSelectOptions &Options)
+{
+    // A marker reached again from its own content answers nothing there, as it draws nothing.
+    if (FHitTesting || FMarkerWidth->Value() <= 0 || FMarkerHeight->Value() <= 0)
+        return nullptr;
+    const QScopedValueRollback testing(FHitTesting, true);
+    return FindElementAt(MarkerMatrix(P, Angle, StrokeWidth, aMatrix), Canvas, PosPt, aRect, Options);
+}
+
+TSVGGraphicElement *SVGMarkerAtPos(TSVGGraphicElement *Element, const std::vector<TSVGMarkerVertex> &Vertices,
+                                   const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
+                                   const TSVGSelectOptions &Options)
+{
+    if (!Element->Document() || Vertices.empty())
+        return nullptr;
+    const TSVGElementMarkers markers = SVGElementMarkers(Element);
+    if (markers.IsEmpty())
+        return nullptr;
+    const double width = std::max(markers.StrokeWidth, 0.1);
+    for (const TSVGMarkerVertex &v : Vertices) {
+        using TK = TSVGMarkerVertex::TKind;
+        TSVGGraphicElement *found = nullptr;
+        switch (v.Kind) {
+        case TK::Start:
+            if (markers.Start)
+                found = markers.Start->StartMarkerAtPos(v.At, v.Next, width, aMatrix, Canvas, Pt, aRect, Options);
+            break;
+        case TK::Mid:
+            if (markers.Mid)
+                found = markers.Mid->MidMarkerAtPos(v.Prev, v.At, v.Next, width, aMatrix, Canvas, Pt, aRect, Options);
+            break;
+        case TK::End:
+            if (markers.End)
+                found = markers.End->EndMarkerAtPos(v.Prev, v.At, width, aMatrix, Canvas, Pt, aRect, Options);
+            break;
+        }
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
 void DrawSVGMarkers(TSVGGraphicElement *Element, const std::vector<TSVGMarkerVertex> &Vertices, const TMatrix &aMatrix,
                     TCanvas *Canvas, const TRectF &aRect)
 {

@@ -65,6 +65,22 @@ public:
     void Draw(TSVGGraphicElement *Referrer, const QPointF &P, float Angle, const TMatrix &aMatrix, TCanvas *Canvas,
               const TRectF &aRect);
     using TSVGCustomViewBox::Draw;
+
+    // The hit tests that match the drawing operations: the content element under PosPt with the
+    // marker placed at the vertex, nullptr where drawing would draw nothing. StrokeWidth is the
+    // referrer's, which drawing finds on the canvas (a hit test may have none). No clip applies.
+    TSVGGraphicElement *StartMarkerAtPos(const QPointF &P, const QPointF &Next, double StrokeWidth,
+                                         const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &PosPt,
+                                         const TRectF &aRect, const TSVGSelectOptions &Options);
+    TSVGGraphicElement *MidMarkerAtPos(const QPointF &Prev, const QPointF &P, const QPointF &Next, double StrokeWidth,
+                                       const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &PosPt,
+                                       const TRectF &aRect, const TSVGSelectOptions &Options);
+    TSVGGraphicElement *EndMarkerAtPos(const QPointF &Prev, const QPointF &P, double StrokeWidth,
+                                       const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &PosPt,
+                                       const TRectF &aRect, const TSVGSelectOptions &Options);
+    virtual TSVGGraphicElement *MarkerAtPos(const QPointF &P, float Angle, double StrokeWidth, const TMatrix &aMatrix,
+                                            TCanvas *Canvas, const TPointF &PosPt, const TRectF &aRect,
+                                            const TSVGSelectOptions &Options);
     // The matrix of the marker's content placed at P with Angle, in front of aMatrix, for this
     // stroke width.
     TMatrix MarkerMatrix(const QPointF &P, float Angle, double StrokeWidth, const TMatrix &aMatrix) const;
@@ -109,6 +125,7 @@ private:
     float FOrientation = 0;
     bool FAutomaticOrientation = false;
     bool FDrawing = false;
+    bool FHitTesting = false;
     const TSVGGraphicElement *FReferrer = nullptr;
 };
 
@@ -145,3 +162,9 @@ void RegisterSVGMarkers();
 // width (at least 0.1) on the canvas's stroke thickness; nothing without a document or marker.
 void DrawSVGMarkers(TSVGGraphicElement *Element, const std::vector<TSVGMarkerVertex> &Vertices, const TMatrix &aMatrix,
                     TCanvas *Canvas, const TRectF &aRect);
+
+// The first content element of Element's markers under Pt, asked in the order they are drawn
+// (start, the inner vertices, end) with the stroke width they are drawn with; nullptr when none.
+TSVGGraphicElement *SVGMarkerAtPos(TSVGGraphicElement *Element, const std::vector<TSVGMarkerVertex> &Vertices,
+                                   const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
+                                   const TSVGSelectOptions &Options);

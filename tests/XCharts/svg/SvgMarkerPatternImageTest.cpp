@@ -148,6 +148,42 @@ TEST(SvgMarker, DrawnAtTheVerticesAndWrittenBack)
     EXPECT_FLOAT_EQ(m->MarkerWidth()->Value(), 4);
 }
 
+TEST(SvgMarker, HitWhereItIsDrawn)
+{
+    // 4 x 4 squares centred on the vertices, scaled by the stroke width; the path itself paints
+    // nothing, so only its markers answer.
+    auto doc = Load(u"<marker id='m' markerWidth='4' markerHeight='4' refX='2' refY='2' orient='auto'>"
+                    "<rect id='c' width='4' height='4'/></marker>"
+                    "<path id='p' d='M10 50 L50 50 L50 90' fill='none' stroke='none' marker-mid='url(#m)'/>"
+                    "<marker id='r' markerUnits='userSpaceOnUse' markerWidth='10' markerHeight='10'>"
+                    "<path id='inner' d='M0 0 L5 5' stroke='red' marker-end='url(#r)'/></marker>"
+                    "<line id='l' x1='80' y1='10' x2='90' y2='10' marker-end='url(#r)'/>"
+                    "<g transform='scale(10)'><path id='thin' d='M1 8 L5 8' stroke='none' stroke-width='0.05' "
+                    "marker-start='url(#m)'/></g>"_qs);
+    const auto hit = [&](double X, double Y) {
+        TSVGGraphicElement *found = doc->ElementAtPos(nullptr, TPointF(X, Y), TRectF(0, 0, 100, 100), {});
+        return found ? found->ID() : QString();
+    };
+    EXPECT_EQ(hit(51, 51), u"p"_qs) << "a click on a marker reports its path";
+    EXPECT_EQ(hit(53, 53), QString()) << "beyond the square";
+    EXPECT_EQ(hit(10, 50), QString()) << "no start marker";
+    EXPECT_EQ(hit(93, 13), u"l"_qs) << "a marker inside its own content ends the search";
+    // A stroke 0.05 wide places markers as 0.1 does: a 4 x 4 square of four tenths, four pixels.
+    EXPECT_EQ(hit(11.5, 81.5), u"thin"_qs);
+    EXPECT_EQ(hit(13, 83), QString());
+
+    auto *m = Find<TSVGMarker>(*doc, u"m"_qs);
+    TSVGGraphicElement *content = Find<TSVGGraphicElement>(*doc, u"c"_qs);
+    const TRectF view(0, 0, 100, 100);
+    EXPECT_EQ(m->MarkerAtPos({50, 50}, 0, 1, TMatrix(), nullptr, {51, 51}, view, {}), content);
+    EXPECT_EQ(m->MarkerAtPos({50, 50}, 0, 1, TMatrix(), nullptr, {55, 55}, view, {}), nullptr);
+    EXPECT_EQ(m->MarkerAtPos({50, 50}, 0, 3, TMatrix(), nullptr, {55, 55}, view, {}), content)
+        << "twelve units wide on a stroke of 3";
+    EXPECT_EQ(m->StartMarkerAtPos({50, 50}, {50, 50}, 1, TMatrix(), nullptr, {50, 50}, view, {}), nullptr)
+        << "no direction, nothing drawn, nothing hit";
+    EXPECT_EQ(m->EndMarkerAtPos({0, 50}, {50, 50}, 1, TMatrix(), nullptr, {50, 50}, view, {}), content);
+}
+
 TEST(SvgMarker, PercentagesAndTheReferrersOpacity)
 {
     // Percentages count against the view box the marker stands in: a 20 x 20 marker whose
