@@ -16,6 +16,25 @@
 #include "Variants.h"
 #include "XSvgDocument.h"
 
+#include <optional>
+
+namespace {
+
+// Outer with the transforms of Element and its parents up to Top; none when Element does not lie
+// inside Top.
+std::optional<TMatrix> MatrixBelow(const TSVGGraphicElement *Element, const TSVGGraphicElement *Top,
+                                   const TMatrix &Outer)
+{
+    if (!Element)
+        return std::nullopt;
+    std::optional<TMatrix> m = Element == Top ? Outer : MatrixBelow(Element->GetGraphicParent(), Top, Outer);
+    if (m && Element->IsRendered())
+        *m = Element->Matrix() * *m;
+    return m;
+}
+
+} // namespace
+
 TXSvgImage::TXSvgImage(TComponent *AOwner)
     : TCXSVGImage(AOwner), FSelectPath(std::make_unique<TSVGPath>(nullptr)),
       FSelectFill(new TBrush(TBrushKind::Solid, 0x64FFFFFF, this)),
@@ -164,13 +183,20 @@ void TXSvgImage::PaintSelection(TCanvas *Canvas)
     FSelectPath->GetPen()->Assign(FSelectStroke);
     FSelectPath->GetBrush()->Assign(FSelectFill);
     TSVGDocument *doc = SVG()->SVG();
-    const TRectF r = GetElementDrawRect(doc, LocalRect(), WrapMode(), ScaleOriginal());
+    TSVGGraphicElement *root = SVGRootID().isEmpty() ? nullptr : SVGRoot();
     TMatrix m;
-    if (!SVGRootID().isEmpty() && SVGRoot())
-        m = SVGRoot()->FitToRect(r);
-    else
-        m = doc->GetViewMatrix(doc->FitToRect(r), r);
-    m = selected->GetTransformationMatrix(m);
+    if (root) {
+        // An element shown alone fills its own rectangle, and only the transforms from it down to
+        // the selection are drawn (the whole document's rectangle put the outline beside it).
+        const std::optional<TMatrix> inside =
+            MatrixBelow(selected, root, root->FitToRect(GetElementDrawRect(root, LocalRect(), WrapMode(), ScaleOriginal())));
+        if (!inside)
+            return;
+        m = *inside;
+    } else {
+        const TRectF r = GetElementDrawRect(doc, LocalRect(), WrapMode(), ScaleOriginal());
+        m = selected->GetTransformationMatrix(doc->GetViewMatrix(doc->FitToRect(r), r));
+    }
     // The own rectangle under every transform down to the control.
     const TRectF bounds = m.mapRect(selected->GetBoundsRect());
     if (fill) {

@@ -618,6 +618,21 @@ TEST(SvgSceneSelection, APathOrTheDirectPathsOfAGroupAreFilledAndOutlined)
     EXPECT_EQ(picture.pixel(175, 50), Green) << "a path nested deeper is not outlined";
 }
 
+TEST(SvgSceneSelection, AnElementShownAloneIsOutlinedWhereItIsShown)
+{
+    SelectionPicture s;
+    // p1 alone: its 40 x 40 fitted into the middle 100 x 100 of the image.
+    s.Image->SetValue(QStringLiteral("p1"));
+    const QImage plain = Picture(s.Image);
+    ASSERT_EQ(plain.pixel(100, 50), Blue);
+    const QImage picture = s.Select(QStringLiteral("p1"), {TSVGSelectOption::soUseSelectFill});
+    EXPECT_TRUE(Whitened(picture.pixel(100, 50), Blue)) << std::hex << picture.pixel(100, 50);
+    for (const QPoint &p : {QPoint(20, 50), QPoint(180, 50)})
+        EXPECT_EQ(picture.pixel(p), plain.pixel(p)) << "nothing beside the element at " << p.x() << ", " << p.y();
+    // An element outside the one shown is not painted over it.
+    EXPECT_EQ(s.Select(QStringLiteral("p2"), {TSVGSelectOption::soUseSelectBoundRect}), plain);
+}
+
 TEST(SvgSceneSelection, TheBoundingFrameAloneLeavesTheInsideAsItIs)
 {
     SelectionPicture s;
