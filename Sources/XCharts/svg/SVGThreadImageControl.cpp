@@ -4,6 +4,8 @@
 #include "CXPlatform.h"
 #include "Canvas.h"
 #include "SVGBitmapPresentation.h"
+#include "SVGGraphicElement.h"
+#include "SVGPaintElement.h"
 #include "SVGServerJob.h"
 #include "SVGServerThread.h"
 #include "SVGViewBox.h"
@@ -12,6 +14,7 @@
 #include <QIODevice>
 
 #include <QScopeGuard>
+#include <cmath>
 
 TCXSVGThreadImage::TCXSVGThreadImage(TComponent *AOwner)
     : TControl(AOwner), FLines(std::make_unique<TStringList>()),
@@ -181,7 +184,9 @@ void TCXSVGThreadImage::QueuePaintJob()
         return;
     }
     // The worker paints its own copy of the document (made there after the load): a large
-    // picture is never copied on the UI thread.
+    // picture is never copied on the UI thread. The control's document takes the same settings,
+    // so that clicks measure what is drawn.
+    Settings().ApplyTo(FSVG.get());
     auto job = std::make_unique<TSVGPaintJob>(nullptr, float(Width() * FQuality), float(Height() * FQuality));
     job->Settings = Settings();
     job->SetScaleFactor(FScaleOriginal);
@@ -241,6 +246,51 @@ void TCXSVGThreadImage::JobComplete(TSVGServerThread *Sender)
         FBitmap = paint->TakeBitmap();
         Repaint();
     }
+}
+
+// ---- the mouse ----
+
+TSVGGraphicElement *TCXSVGThreadImage::ElementUnder(const TPointF &P)
+{
+    TSVGDocument *document = FSVG.get();
+    const TRectF r = GetElementDrawRect(document, TRectF(0, 0, Width(), Height()), FWrapMode, FScaleOriginal);
+    TPointF p = P;
+    if (FWrapMode == TSVGImageWrapMode::iwTile) {
+        if (r.width() > 0)
+            p.setX(p.x() - std::trunc(p.x() / r.width()) * r.width());
+        if (r.height() > 0)
+            p.setY(p.y() - std::trunc(p.y() / r.height()) * r.height());
+    }
+    return document->ElementAtPos(Canvas(), p, r, FSelectOptions);
+}
+
+void TCXSVGThreadImage::ClickElement(const TPointF &P)
+{
+    if (!FSVG || !OnClickElement)
+        return;
+    OnClickElement(this, ElementUnder(P));
+}
+
+void TCXSVGThreadImage::UpdateCursor(const TPointF &P)
+{
+    if (!FSVG)
+        return;
+    // Past the Cursor property, so the cursor set there stays the one to return to.
+    TSVGGraphicElement *element = ElementUnder(P);
+    TControl::SetCursor(element ? TCursor(element->Cursor()) : FDefaultCursor);
+}
+
+void TCXSVGThreadImage::MouseMove(TShiftState Shift, double X, double Y)
+{
+    TControl::MouseMove(Shift, X, Y);
+    if (FCursorTracking)
+        UpdateCursor(TPointF(X, Y));
+}
+
+void TCXSVGThreadImage::MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y)
+{
+    TControl::MouseUp(Button, Shift, X, Y);
+    ClickElement(TPointF(X, Y));
 }
 
 // ---- showing ----

@@ -16,7 +16,12 @@
 // Nothing is shared while a job runs: a load job builds a new document, which goes to the
 // control, and leaves a copy of it with the worker; paint jobs draw that copy, with
 // DefaultAspectRatio, Options and DPI applied to it there. The control's own document serves
-// only the UI thread (clicks and cursor tracking hit-test it, whatever SVGRootID shows).
+// only the UI thread: clicks and cursor tracking hit-test it, placed as the whole document
+// would be drawn into the control, whatever SVGRootID shows.
+//
+// A mouse-up reports the element under the pointer (or none) to OnClickElement; with
+// CursorTracking, mouse moves set the control's cursor to the element's, or back to the cursor
+// last set through Cursor off every element. In iwTile a point is folded into the first tile.
 //
 // While the control is read from a stream, source changes wait for Loaded. A file that cannot
 // be opened raises EFOpenError from the setter (or from Loaded); the queue has been cancelled and
@@ -111,6 +116,8 @@ public:
     TElementEvent OnClickElement;
 
     void Loaded() override;
+    void MouseMove(TShiftState Shift, double X, double Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y) override;
 
 protected:
     // Prepares what the worker would otherwise have to ask the UI thread for (the font
@@ -126,12 +133,20 @@ protected:
     void QueueJob(TSVGServerJob *Job);
     // The worker CreateThread makes; tests keep it from starting to drive it step by step.
     void InstallThread(std::unique_ptr<TSVGServerThread> Thread, bool Start);
+    // Reports the element of the whole document under P, or none, to OnClickElement.
+    virtual void ClickElement(const TPointF &P);
+    // The cursor of the element of the whole document under P, or the one set through
+    // Cursor off every element.
+    void UpdateCursor(const TPointF &P);
 
     void Paint() override;
     void Resize() override;
 
 private:
     TSVGDocumentSettings Settings() const;
+    // The element of the whole document under P as the whole document would be drawn into
+    // the control by WrapMode and ScaleOriginal (in iwTile the point folded into the first tile).
+    TSVGGraphicElement *ElementUnder(const TPointF &P);
     void LinesChanged();
 
     std::unique_ptr<TBitmap> FBitmap;

@@ -1,6 +1,7 @@
 // The threaded SVG image control with its real worker: what it shows, how it presents it (as
-// the plain image control does), many changes while the worker loads and paints, destroying it
-// while the worker is busy, and SVG trees used on another thread than the one that made them.
+// the plain image control does), what clicks and the cursor find, many changes while the worker
+// loads and paints, destroying it while the worker is busy, and SVG trees used on another thread
+// than the one that made them.
 #include "SVGBitmapPresentation.h"
 #include "SVGDocumentComponent.h"
 #include "SVGGraphicElement.h"
@@ -119,6 +120,63 @@ TEST(SvgThreadImage, ASceneScaleOfZeroPresentsAsOne)
         EXPECT_EQ(atZero.Image(), atOne.Image()) << int(mode);
         EXPECT_EQ(atOne.Pixel(30, 10), 0xFF0000FFu);
     }
+}
+
+TEST(SvgThreadImage, ClicksAndTheCursorFindElementsOfTheWholeDocumentWhateverItShows)
+{
+    const QString text =
+        QString(TwoShapes).replace(QStringLiteral("<circle "), QStringLiteral("<circle cursor='crosshair' "));
+    TCXSVGThreadImage image;
+    image.SetSize(200, 100);
+    image.SetSVGRootID(QStringLiteral("c1"));
+    QStringList clicks;
+    image.OnClickElement = [&](QObject *Sender, TSVGGraphicElement *Element) {
+        EXPECT_EQ(Sender, &image);
+        clicks << (Element ? Element->ID() : QStringLiteral("-"));
+    };
+    image.MouseUp(TMouseButton::Left, {}, 50, 50);
+    EXPECT_TRUE(clicks.isEmpty()) << "nothing loaded yet";
+    image.Lines()->SetText(text);
+    ASSERT_TRUE(WaitUntil([&] { return Settled(image); }));
+    ASSERT_EQ(image.Bitmap()->Width(), 100) << "only c1 is shown";
+
+    const struct
+    {
+        TSVGImageWrapMode Mode;
+        float Scale;
+        TPointF At;
+        const char *Found;
+    } cases[] = {
+        {TSVGImageWrapMode::iwFit, 1, {50, 50}, "r1"},    {TSVGImageWrapMode::iwFit, 1, {150, 50}, "c1"},
+        {TSVGImageWrapMode::iwFit, 1, {195, 5}, "-"},     {TSVGImageWrapMode::iwOriginal, 0.5f, {75, 25}, "c1"},
+        {TSVGImageWrapMode::iwOriginal, 0.5f, {150, 50}, "-"},
+        // In tiles a point counts where it falls in the first tile (100 x 50 here).
+        {TSVGImageWrapMode::iwTile, 0.5f, {225, 25}, "r1"}, {TSVGImageWrapMode::iwTile, 0.5f, {175, 75}, "c1"},
+    };
+    for (const auto &c : cases) {
+        image.SetWrapMode(c.Mode);
+        image.SetScaleOriginal(c.Scale);
+        clicks.clear();
+        image.MouseUp(TMouseButton::Left, {}, c.At.x(), c.At.y());
+        EXPECT_EQ(clicks.join(u',').toStdString(), c.Found) << int(c.Mode) << " at " << c.At.x() << ", " << c.At.y();
+    }
+
+    image.SetWrapMode(TSVGImageWrapMode::iwFit);
+    image.SetScaleOriginal(1);
+    image.SetCursor(crIBeam);
+    image.MouseMove({}, 150, 50);
+    EXPECT_EQ(image.TControl::Cursor(), crIBeam) << "no tracking";
+    image.SetCursorTracking(true);
+    image.MouseMove({}, 150, 50);
+    TSVGElement *c1 = nullptr;
+    ASSERT_TRUE(image.SVG()->AllItems().TryGetValue(QStringLiteral("c1"), c1));
+    EXPECT_EQ(image.TControl::Cursor(), qobject_cast<TSVGGraphicElement *>(c1)->Cursor());
+    EXPECT_NE(image.TControl::Cursor(), crDefault);
+    image.MouseMove({}, 50, 50);
+    EXPECT_EQ(image.TControl::Cursor(), crDefault) << "r1's own cursor";
+    image.MouseMove({}, 195, 5);
+    EXPECT_EQ(image.TControl::Cursor(), crIBeam) << "off every element, the cursor set before";
+    EXPECT_EQ(image.Cursor(), crIBeam);
 }
 
 TEST(SvgThreadImage, TwoHundredRoundsOfChangesWhileTheWorkerLoadsAndPaints)
