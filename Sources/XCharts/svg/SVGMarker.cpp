@@ -159,6 +159,11 @@ TMatrix TSVGMarker::MarkerMatrix(const QPointF &P, float Angle, double StrokeWid
            * GetRotationMatrix(QPointF(), Angle) * TMatrix::fromTranslate(P.x(), P.y()) * aMatrix;
 }
 
+void TSVGMarker::ApplyMarkerTransform(const QPointF &P, float Angle, TMatrix &aMatrix, TCanvas *Canvas) const
+{
+    aMatrix = MarkerMatrix(P, Angle, Canvas->Stroke()->Thickness(), aMatrix);
+}
+
 // ---- drawing ----
 
 void TSVGMarker::DrawStartMarker(TSVGGraphicElement *Referrer, const QPointF &P, const QPointF &Next,
@@ -193,7 +198,8 @@ void TSVGMarker::Draw(TSVGGraphicElement *Referrer, const QPointF &P, float Angl
         return;
     const QScopedValueRollback drawing(FDrawing, true);
     const QScopedValueRollback referrer(FReferrer, static_cast<const TSVGGraphicElement *>(Referrer));
-    const TMatrix m = MarkerMatrix(P, Angle, Canvas->Stroke()->Thickness(), aMatrix);
+    TMatrix m = aMatrix;
+    ApplyMarkerTransform(P, Angle, m, Canvas);
     const bool enabled = Enabled();
     const auto putBack = qScopeGuard([&] { SetEnabled(enabled); });
     if (Referrer && Referrer->IsEnabled() != enabled)

@@ -115,6 +115,11 @@ public:
     void LoadAttributesFromXML(TXMLNode *Node) override;
     void SaveAttributesToXML(TXMLNode *Node) override;
 
+protected:
+    // Puts the placement at P with Angle in front of aMatrix, scaled by the stroke width drawing
+    // left on the canvas's stroke thickness.
+    void ApplyMarkerTransform(const QPointF &P, float Angle, TMatrix &aMatrix, TCanvas *Canvas) const;
+
 private:
     std::unique_ptr<TSVGLength> NewLength(float Value, bool Horizontal);
     // The view box placed in the marker viewport; identity without a view box.
