@@ -158,7 +158,9 @@ TSVGDocument::TSVGDocument(TSVGDocument *aOwner)
     FHeight = 100;
     FViewBox = TRectF(0, 0, 100, 100);
     FViewBoxSpecified = true;
-    FPreferredLanguages->SetCommaText(QLocale::system().uiLanguages().join(u','));
+    // The system's languages are asked once: asking costs more than the rest of an empty document.
+    static const QString systemLanguages = QLocale::system().uiLanguages().join(u',');
+    FPreferredLanguages->SetCommaText(systemLanguages);
     FPreferredLanguages->OnChange = [this](TStringList *) { ValueChanged(); };
 }
 

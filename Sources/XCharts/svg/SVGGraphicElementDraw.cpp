@@ -20,6 +20,31 @@ namespace {
 // A dashed stroke needing more dashes than this is drawn solid.
 constexpr double SVGMaxDashes = 100000;
 
+// The rectangle a path outlines when it is one closed axis-aligned rectangle with area (four
+// corners, the start repeated or not, then a close).
+bool PlainRectangle(const TCXPathData &Path, TRectF &Rect)
+{
+    const int n = Path.Count();
+    if (n != 5 && n != 6)
+        return false;
+    using TK = TPathPointKind;
+    if (Path.Points(0).Kind != TK::MoveTo || Path.Points(n - 1).Kind != TK::Close)
+        return false;
+    for (int i = 1; i < n - 1; ++i)
+        if (Path.Points(i).Kind != TK::LineTo)
+            return false;
+    const QPointF p0 = Path.Points(0).Point, p1 = Path.Points(1).Point, p2 = Path.Points(2).Point,
+                  p3 = Path.Points(3).Point;
+    if (n == 6 && Path.Points(4).Point != p0)
+        return false;
+    const bool across = p0.y() == p1.y() && p1.x() == p2.x() && p2.y() == p3.y() && p3.x() == p0.x();
+    const bool down = p0.x() == p1.x() && p1.y() == p2.y() && p2.x() == p3.x() && p3.y() == p0.y();
+    if (!across && !down)
+        return false;
+    Rect = TRectF(p0, p2).normalized();
+    return Rect.width() > 0 && Rect.height() > 0;
+}
+
 } // namespace
 
 // ---- the document's side ----
@@ -289,8 +314,16 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
     }
     outline.setFillRule(mode == TCXFillMode::fmNonZero ? Qt::WindingFill : Qt::OddEvenFill);
     const float opacity = GetAbsoluteOpacity();
-    if (Canvas->Fill()->Kind() != TBrushKind::None)
-        Canvas->FillShape(outline, FBrush->Opacity() * opacity);
+    if (Canvas->Fill()->Kind() != TBrushKind::None) {
+        // A rectangle that stays one under the matrix goes to the canvas as one, which fills a
+        // tall one in bands the paint engine does not hand to its worker threads (handing them
+        // over costs more than the pixels); the pixels are the same.
+        TRectF plain;
+        if (aMatrix.type() <= QTransform::TxScale && PlainRectangle(Path, plain))
+            Canvas->FillRect(aMatrix.mapRect(plain), FBrush->Opacity() * opacity);
+        else
+            Canvas->FillShape(outline, FBrush->Opacity() * opacity);
+    }
     TStrokeBrush *stroke = Canvas->Stroke();
     if (stroke->Kind() == TBrushKind::None)
         return;

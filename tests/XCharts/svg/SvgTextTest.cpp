@@ -366,8 +366,9 @@ TEST_F(SvgText, TheCanvasTextRoadDrawsRunsInOneCallWhenItMay)
             QString::fromUtf16(c.Attributes)));
         const std::vector<TCanvasCall> calls = DrawCalls(*doc, true, c.Whole);
         EXPECT_EQ(Texts(calls), c.Texts) << QString::fromUtf16(c.Attributes).toStdString() << " " << c.Whole;
-        // The underline is painted on this road too, under all four characters.
-        EXPECT_EQ(Only(calls, u"FillShape"_qs).size(), 1u);
+        // The underline is painted on this road too, under all four characters (a rectangle
+        // under this matrix, filled as one).
+        EXPECT_EQ(Only(calls, u"FillShape"_qs).size() + Only(calls, u"FillRect"_qs).size(), 1u);
     }
 }
 
