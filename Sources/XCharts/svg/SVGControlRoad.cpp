@@ -61,7 +61,7 @@ void TSVGElement::AssignTo(QObject *Dest)
         control->setProperty("SVGID", FID);
     if (!control->IsDesigning())
         control->SetTagObject(this);
-    control->SetHint(FDescription->Count() > 0 ? FDescription->ToStringList().join(QLatin1Char('\n')) : FTitle);
+    control->SetHint(Description()->Count() > 0 ? Description()->ToStringList().join(QLatin1Char('\n')) : FTitle);
 }
 
 TControl *TSVGElement::CreateControl(TFmxObject *Parent)

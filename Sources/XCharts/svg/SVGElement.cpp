@@ -17,11 +17,7 @@
 TSVGElement::TSVGElement(TSVGDocument *aOwner) : FOwner(aOwner)
 {
     FItems.OnNotify = [this](TItems *, TSVGElement *const &Item, TCXNotification Action) { OnItemsNotify(Item, Action); };
-    FDescription = NewList();
     FClasses = NewList();
-    FSystemLanguages = NewList();
-    FRequiredExtensions = NewList();
-    FRequiredFeatures = NewList();
     if (FOwner)
         SetID(QStringLiteral("ID#%1").arg(FOwner->AllItems().Count()));
 }
@@ -31,6 +27,13 @@ std::unique_ptr<TStringList> TSVGElement::NewList()
     auto list = std::make_unique<TStringList>();
     list->OnChange = [this](TStringList *) { ValueChanged(); };
     return list;
+}
+
+TStringList *TSVGElement::List(std::unique_ptr<TStringList> &Slot) const
+{
+    if (!Slot)
+        Slot = const_cast<TSVGElement *>(this)->NewList();
+    return Slot.get();
 }
 
 TSVGElement::~TSVGElement()
@@ -298,7 +301,7 @@ bool TSVGElement::HasFeatures() const
 {
     // A root document answers its own conditions.
     const TSVGDocument *doc = FOwner ? FOwner : qobject_cast<const TSVGDocument *>(this);
-    if (!doc)
+    if (!doc || !FRequiredFeatures)
         return true;
     for (int i = 0; i < FRequiredFeatures->Count(); ++i)
         if (!doc->SupportsFeature(FRequiredFeatures->Strings(i)))
@@ -306,7 +309,7 @@ bool TSVGElement::HasFeatures() const
     return true;
 }
 
-bool TSVGElement::HasExtensions() const { return FRequiredExtensions->Count() == 0; }
+bool TSVGElement::HasExtensions() const { return !FRequiredExtensions || FRequiredExtensions->Count() == 0; }
 
 bool TSVGElement::HasLanguages() const
 {
@@ -316,7 +319,7 @@ bool TSVGElement::HasLanguages() const
     if (!FLanguage.isEmpty() && doc->SupportsLanguage(FLanguage))
         return true;
     bool result = FLanguage.isEmpty();
-    for (int i = 0; i < FSystemLanguages->Count(); ++i) {
+    for (int i = 0; FSystemLanguages && i < FSystemLanguages->Count(); ++i) {
         result = doc->SupportsLanguage(FSystemLanguages->Strings(i));
         if (result)
             break;
@@ -371,15 +374,18 @@ void TSVGElement::LoadAttributesFromXML(TXMLNode *Node)
     FTitle = GetXMLChildText(Node, QStringLiteral("title"), QString());
     if (FTitle.isEmpty())
         FTitle = GetXMLAttribute(Node, QStringLiteral("title"));
-    FDescription->SetText(GetXMLChildText(Node, QStringLiteral("desc"), QString()));
+    if (const QString desc = GetXMLChildText(Node, QStringLiteral("desc"), QString()); FDescription || !desc.isEmpty())
+        List(FDescription)->SetText(desc);
     const QStringList classes = SplitAtCommasAndBlanks(GetXMLAttribute(Node, QStringLiteral("class")));
     if (classes.isEmpty())
         FClasses->Clear();
     for (const QString &c : classes)
         FClasses->Add(c);
-    GetXMLStringsAttribute(Node, QStringLiteral("requiredFeatures"), FRequiredFeatures.get(), QStringLiteral(", "));
-    GetXMLStringsAttribute(Node, QStringLiteral("requiredExtensions"), FRequiredExtensions.get(), QStringLiteral(", "));
-    GetXMLStringsAttribute(Node, QStringLiteral("systemLanguage"), FSystemLanguages.get(), QStringLiteral(", "));
+    for (const auto &[name, list] : {std::pair(u"requiredFeatures"_qs, &FRequiredFeatures),
+                                     std::pair(u"requiredExtensions"_qs, &FRequiredExtensions),
+                                     std::pair(u"systemLanguage"_qs, &FSystemLanguages)})
+        if (*list || Node->HasAttribute(name))
+            GetXMLStringsAttribute(Node, name, List(*list), QStringLiteral(", "));
 }
 
 void TSVGElement::AssignProperties(const TSVGElement *Source)
@@ -390,11 +396,17 @@ void TSVGElement::AssignProperties(const TSVGElement *Source)
     FTitle = Source->FTitle;
     FLanguage = Source->FLanguage;
     FAttributes = Source->FAttributes;
-    FDescription->Assign(Source->FDescription.get());
     FClasses->Assign(Source->FClasses.get());
-    FSystemLanguages->Assign(Source->FSystemLanguages.get());
-    FRequiredFeatures->Assign(Source->FRequiredFeatures.get());
-    FRequiredExtensions->Assign(Source->FRequiredExtensions.get());
+    const auto copy = [this](std::unique_ptr<TStringList> &Mine, const std::unique_ptr<TStringList> &Theirs) {
+        if (Theirs)
+            List(Mine)->Assign(Theirs.get());
+        else if (Mine)
+            Mine->Clear();
+    };
+    copy(FDescription, Source->FDescription);
+    copy(FSystemLanguages, Source->FSystemLanguages);
+    copy(FRequiredFeatures, Source->FRequiredFeatures);
+    copy(FRequiredExtensions, Source->FRequiredExtensions);
 }
 
 void TSVGElement::Assign(const TPersistent *Source)
@@ -431,11 +443,10 @@ void TSVGElement::Clear()
     FTitle.clear();
     FLanguage.clear();
     FEnabled = true;
-    FDescription->Clear();
     FClasses->Clear();
-    FRequiredExtensions->Clear();
-    FRequiredFeatures->Clear();
-    FSystemLanguages->Clear();
+    for (TStringList *list : {FDescription.get(), FRequiredExtensions.get(), FRequiredFeatures.get(), FSystemLanguages.get()})
+        if (list)
+            list->Clear();
     FItems.Clear();
     FListeners.Clear();
 }
@@ -543,11 +554,13 @@ void TSVGElement::SaveAttributesToXML(TXMLNode *Node)
     SetXMLAttribute(Node, QStringLiteral("id"), FID, FID.isEmpty() || FID.startsWith(u"ID#"), true);
     SetXMLAttribute(Node, QStringLiteral("lang"), FLanguage, FLanguage.isEmpty(), true);
     SetXMLChildText(Node, QStringLiteral("title"), FTitle, FTitle.isEmpty(), true);
-    SetXMLChildText(Node, QStringLiteral("desc"), FDescription->Text().trimmed(), FDescription->IsEmpty(), true);
+    const bool noDescription = !FDescription || FDescription->IsEmpty();
+    SetXMLChildText(Node, QStringLiteral("desc"), noDescription ? QString() : FDescription->Text().trimmed(), noDescription, true);
     SetXMLStringsAttribute(Node, QStringLiteral("class"), FClasses.get(), FClasses->IsEmpty(), true);
-    SetXMLStringsAttribute(Node, QStringLiteral("requiredFeatures"), FRequiredFeatures.get(), FRequiredFeatures->IsEmpty(), true);
-    SetXMLStringsAttribute(Node, QStringLiteral("requiredExtensions"), FRequiredExtensions.get(), FRequiredExtensions->IsEmpty(), true);
-    SetXMLStringsAttribute(Node, QStringLiteral("systemLanguage"), FSystemLanguages.get(), FSystemLanguages->IsEmpty(), true);
+    for (const auto &[name, list] : {std::pair(u"requiredFeatures"_qs, FRequiredFeatures.get()),
+                                     std::pair(u"requiredExtensions"_qs, FRequiredExtensions.get()),
+                                     std::pair(u"systemLanguage"_qs, FSystemLanguages.get())})
+        SetXMLStringsAttribute(Node, name, list, !list || list->IsEmpty(), true);
 }
 
 QString TSVGElement::ToString() const

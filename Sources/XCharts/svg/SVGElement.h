@@ -106,16 +106,16 @@ public:
     void SetEnabled(bool Value);
     const QString &Title() const { return FTitle; }
     void SetTitle(const QString &Value);
-    TStrings *Description() const { return FDescription.get(); }
-    void SetDescription(TStrings *Value) { FDescription->Assign(Value); }
+    TStrings *Description() const { return List(FDescription); }
+    void SetDescription(TStrings *Value) { List(FDescription)->Assign(Value); }
     TStrings *Classes() const { return FClasses.get(); }
     void SetClasses(TStrings *Value) { FClasses->Assign(Value); }
-    TStrings *RequiredExtensions() const { return FRequiredExtensions.get(); }
-    void SetRequiredExtensions(TStrings *Value) { FRequiredExtensions->Assign(Value); }
-    TStrings *RequiredFeatures() const { return FRequiredFeatures.get(); }
-    void SetRequiredFeatures(TStrings *Value) { FRequiredFeatures->Assign(Value); }
-    TStrings *SystemLanguages() const { return FSystemLanguages.get(); }
-    void SetSystemLanguages(TStrings *Value) { FSystemLanguages->Assign(Value); }
+    TStrings *RequiredExtensions() const { return List(FRequiredExtensions); }
+    void SetRequiredExtensions(TStrings *Value) { List(FRequiredExtensions)->Assign(Value); }
+    TStrings *RequiredFeatures() const { return List(FRequiredFeatures); }
+    void SetRequiredFeatures(TStrings *Value) { List(FRequiredFeatures)->Assign(Value); }
+    TStrings *SystemLanguages() const { return List(FSystemLanguages); }
+    void SetSystemLanguages(TStrings *Value) { List(FSystemLanguages)->Assign(Value); }
     const QString &Language() const { return FLanguage; }
     void SetLanguage(const QString &Value);
     qint64 Tag() const { return FTag; }
@@ -257,19 +257,22 @@ protected:
 
 private:
     std::unique_ptr<TStringList> NewList();
+    // The description, the conditions and the languages are made when first asked for: most
+    // elements never have them.
+    TStringList *List(std::unique_ptr<TStringList> &Slot) const;
 
     QString FID;
     TSVGDocument *FOwner;
     TItems FItems;
     QString FTitle;
-    std::unique_ptr<TStringList> FDescription;
+    mutable std::unique_ptr<TStringList> FDescription;
     TSVGElement *FParent = nullptr;
     std::unique_ptr<TStringList> FClasses;
     int FUpdateCount = 0;
     QString FLanguage;
-    std::unique_ptr<TStringList> FSystemLanguages;
-    std::unique_ptr<TStringList> FRequiredFeatures;
-    std::unique_ptr<TStringList> FRequiredExtensions;
+    mutable std::unique_ptr<TStringList> FSystemLanguages;
+    mutable std::unique_ptr<TStringList> FRequiredFeatures;
+    mutable std::unique_ptr<TStringList> FRequiredExtensions;
     bool FEnabled = true;
     TItems FListeners;
     qint64 FTag = 0;
