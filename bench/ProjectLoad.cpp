@@ -1,7 +1,8 @@
 // Loads and prepares generated projects of 10,000, 20,000 and 100,000 objects in a run window
 // (object text read, scheme placed in the scene, prepare phase) and prints objects per second for
-// both steps (an argument runs that one size only). The last line is the time ratio of load+prepare at 20,000 and 10,000 objects (2.0
-// is linear).
+// both steps and for closing the window, which frees the scheme (an argument runs that one size
+// only). The last line is the time ratio of load+prepare at 20,000 and 10,000 objects (2.0 is
+// linear).
 //
 // The project is mixed like a plant's: two alarm strips aligned at the top of the scheme, then
 // cells of a Modbus device holding tags (each tag linked to a gauge or a caption), the gauges and
@@ -41,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -173,6 +175,7 @@ struct TTimes
 {
     double Load = 0, Prepare = 0;
     double LoadCpu = 0; // processor time of the loading thread: steadier than the clock on a busy machine
+    double Free = 0;    // closing the window, which frees the scheme
     double Total() const { return Load + Prepare; }
 };
 
@@ -191,7 +194,8 @@ double ThreadCpuSeconds()
 TTimes LoadAndPrepare(int Count)
 {
     const QString Text = TProjectText(Count).Text();
-    TTestMainForm Window;
+    auto Owned = std::make_unique<TTestMainForm>();
+    TTestMainForm &Window = *Owned;
     TTimes Times;
     auto Start = std::chrono::steady_clock::now();
     const double CpuStart = ThreadCpuSeconds();
@@ -212,6 +216,9 @@ TTimes LoadAndPrepare(int Count)
     // What a running window's event loop would have done by now (the scene polishes new items
     // there), so that freeing the project costs what it costs after a run.
     QCoreApplication::sendPostedEvents();
+    Start = std::chrono::steady_clock::now();
+    Owned.reset();
+    Times.Free = Since(Start);
     return Times;
 }
 
@@ -322,6 +329,7 @@ void Print(int Count, const TTimes &T)
 {
     std::printf("objects=%d load=%.0f objects/s (processor time %.0f objects/s) prepare=%.0f objects/s\n", Count,
                 Count / T.Load, Count / T.LoadCpu, Count / T.Prepare);
+    std::printf("objects=%d free=%.0f objects/s\n", Count, Count / T.Free);
     std::fflush(stdout);
 }
 
@@ -356,6 +364,7 @@ int main(int argc, char **argv)
     std::printf("time ratio 100000/10000: load=%.2f prepare=%.2f load+prepare=%.2f\n", Large.Load / Small.Load,
                 Large.Prepare / Small.Prepare, Large.Total() / Small.Total());
     std::printf("time ratio 20000/10000: load=%.2f prepare=%.2f\n", Medium.Load / Small.Load, Medium.Prepare / Small.Prepare);
+    std::printf("time ratio 100000/10000: free=%.2f\n", Large.Free / Small.Free);
     const auto [Reader, ByName] = ReaderAgainstByName(TProjectText(100000).Text());
     std::printf("objects=100000 reader=%.0f objects/s property-by-name layer=%.0f objects/s (time ratio reader/by-name=%.2f)\n",
                 100000 / Reader, 100000 / ByName, Reader / ByName);

@@ -31,6 +31,7 @@ TControl::TControl(TComponent *AOwner)
 TControl::~TControl()
 {
     Destroying();
+    ReleaseChildItems();
     DeleteChildren();
     if (Parent())
         Parent()->RemoveObject(this); // the parent unlinks our item from its own
@@ -733,6 +734,24 @@ void TControl::LinkChildItem(TControl *Child)
             Child->m_item->stackBefore(next->m_item);
             break;
         }
+}
+
+// The children are freed last first, and each item then leaves its parent item's list. Qt drops
+// the last of a list at once only while the list keeps the order the items joined in; the overlay
+// (stacked above the children whatever their order) breaks that, and Qt searches the list from
+// the front for each item: freeing a wide tree would take time in the square of its width. So the
+// children's items leave ours first, from the front of the list, where each is found at once. In
+// a scene they are top-level items until their controls are freed, last first: the last to join
+// the scene's list each time, they leave its end.
+void TControl::ReleaseChildItems()
+{
+    constexpr int Few = 16; // a short list costs little to search
+    if (!m_overlay || ChildrenCount() < Few)
+        return;
+    const QList<QGraphicsItem *> items = m_item->childItems(); // in stacking order: the overlay last
+    for (QGraphicsItem *item : items)
+        if (dynamic_cast<TControlItem *>(item))
+            item->setParentItem(nullptr);
 }
 
 void TControl::DoAddObject(TFmxObject *AObject)

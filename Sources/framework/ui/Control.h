@@ -310,6 +310,8 @@ protected:
     // The child controls whose Align is not None or whose Anchors are not [akLeft, akTop], in the
     // children's order.
     const QList<TControl *> &AlignedChildren();
+    // Called by a destructor before it frees the children: see Control.cpp.
+    void ReleaseChildItems();
 
 private:
     friend class TControlItem;

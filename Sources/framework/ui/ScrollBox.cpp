@@ -176,6 +176,7 @@ TCustomScrollBox::TCustomScrollBox(TComponent *AOwner)
 TCustomScrollBox::~TCustomScrollBox()
 {
     Destroying();
+    ReleaseChildItems();
     DeleteChildren();
 }
 
