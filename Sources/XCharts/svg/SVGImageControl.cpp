@@ -193,18 +193,10 @@ TMatrix TCXSVGImage::PictureMatrix(const TRectF &R) const
     return fit;
 }
 
-TPointF TCXSVGImage::FoldIntoFirstTile(const TPointF &P, const TRectF &R) const
-{
-    if (FWrapMode != TSVGImageWrapMode::iwTile || R.width() <= 0 || R.height() <= 0)
-        return P;
-    return TPointF(P.x() - std::trunc(P.x() / R.width()) * R.width(),
-                   P.y() - std::trunc(P.y() / R.height()) * R.height());
-}
-
 TSVGGraphicElement *TCXSVGImage::ElementUnder(const TPointF &P)
 {
     const TRectF r = PictureRect();
-    return FSVGRoot->ElementAtPos(PictureMatrix(r), Canvas(), FoldIntoFirstTile(P, r), r, FSelectOptions);
+    return FSVGRoot->ElementAtPos(PictureMatrix(r), Canvas(), FoldIntoFirstTile(P, r, FWrapMode), r, FSelectOptions);
 }
 
 void TCXSVGImage::ClickElement(const TPointF &P)

@@ -110,7 +110,6 @@ protected:
     void Invalidate();
 
 private:
-    TPointF FoldIntoFirstTile(const TPointF &P, const TRectF &R) const;
     // The element drawn under P, for clicks and the cursor alike.
     TSVGGraphicElement *ElementUnder(const TPointF &P);
     // The element's cursor under P, or the one last set through Cursor.

@@ -113,6 +113,18 @@ void DrawElementInRect(TCanvas *Canvas, TSVGGraphicElement *Element, const TRect
     }
 }
 
+TPointF FoldIntoFirstTile(const TPointF &P, const TRectF &R, TSVGImageWrapMode WrapMode)
+{
+    TPointF p = P;
+    if (WrapMode != TSVGImageWrapMode::iwTile)
+        return p;
+    if (R.width() > 0)
+        p.setX(p.x() - std::trunc(p.x() / R.width()) * R.width());
+    if (R.height() > 0)
+        p.setY(p.y() - std::trunc(p.y() / R.height()) * R.height());
+    return p;
+}
+
 TRectF GetElementDrawRect(TSVGGraphicElement *Element, const TRectF &R, TSVGImageWrapMode WrapMode, float Scale)
 {
     if (!Element)

@@ -23,3 +23,6 @@ void DrawElementInRect(TCanvas *Canvas, TSVGGraphicElement *Element, const TRect
 // The rectangle DrawElementInRect fills; for iwOriginal and iwTile the element's scaled bounds
 // in its own coordinates.
 TRectF GetElementDrawRect(TSVGGraphicElement *Element, const TRectF &R, TSVGImageWrapMode WrapMode, float Scale);
+// In iwTile, the point of the first tile (of R's size) that a point of any tile stands for;
+// otherwise the point itself.
+TPointF FoldIntoFirstTile(const TPointF &P, const TRectF &R, TSVGImageWrapMode WrapMode);

@@ -254,14 +254,7 @@ TSVGGraphicElement *TCXSVGThreadImage::ElementUnder(const TPointF &P)
 {
     TSVGDocument *document = FSVG.get();
     const TRectF r = GetElementDrawRect(document, TRectF(0, 0, Width(), Height()), FWrapMode, FScaleOriginal);
-    TPointF p = P;
-    if (FWrapMode == TSVGImageWrapMode::iwTile) {
-        if (r.width() > 0)
-            p.setX(p.x() - std::trunc(p.x() / r.width()) * r.width());
-        if (r.height() > 0)
-            p.setY(p.y() - std::trunc(p.y() / r.height()) * r.height());
-    }
-    return document->ElementAtPos(Canvas(), p, r, FSelectOptions);
+    return document->ElementAtPos(Canvas(), FoldIntoFirstTile(P, r, FWrapMode), r, FSelectOptions);
 }
 
 void TCXSVGThreadImage::ClickElement(const TPointF &P)
