@@ -125,8 +125,14 @@ TpdfGeneralPDFLib::TpdfGeneralPDFLib(const QStringList &AFontRoots)
     RecomputeBoxes();
 
     m_writer->OnFontChanged = [this](TpdfPDFGraphicsLibOutputWriter *) { UpdateFont(false); };
-    m_writer->OnNotifyText = [this](TpdfPDFGraphicsLibOutputWriter *, const QString &) { UpdateFont(false); };
-    m_writer->OnNotifyUnicode = [this](TpdfPDFGraphicsLibOutputWriter *, const QString &AText) { SelectUnicodeFont(AText); };
+    m_writer->OnNotifyText = [this](TpdfPDFGraphicsLibOutputWriter *, const QString &) {
+        RequireFonts();
+        UpdateFont(false);
+    };
+    m_writer->OnNotifyUnicode = [this](TpdfPDFGraphicsLibOutputWriter *, const QString &AText) {
+        RequireFonts();
+        SelectUnicodeFont(AText);
+    };
     m_writer->OnNotifyBitmap = [this](TpdfPDFGraphicsLibOutputWriter *, TBitmap *ABitmap, TpdfPDFGraphicsLibImageType AType,
                                       float AQuality, TAlphaColor ABackground, QString &AReference) {
         AddBitmap(ABitmap, AType, AQuality, ABackground, AReference);

@@ -368,8 +368,12 @@ public:
 
     // --- fonts ---
     // The family itself when installed (without regard to case), else the first installed entry of
-    // the fallback list, else the last entry tried (or the name when the list is empty).
+    // the fallback list, else the first installed family the system's configuration substitutes
+    // for it, else the family of the first regular face found (of the first face when none is
+    // regular); empty when no usable face was found at all.
     QString FindFontFamily(const QString &AName) const;
+    // Raises EpdfFontError unless a usable face was found: text cannot be set without one.
+    void RequireFonts() const;
     // The first active font of that PDF name and kind, or nullptr.
     TpdfGeneralPDFLibFont *FindFont(const QString &AName, bool AUnicode) const;
     void UpdateFont(bool AUnicode);
@@ -467,6 +471,9 @@ private:
     bool m_documentStarted = false, m_pageStarted = false;
     TpdfGeneralPDFLibPage *m_activePage = nullptr;
     QStringList m_osFontList;
+    // What a family that is not installed resolves to beyond the fallback list (by lower-case
+    // name): the configuration and the scan do not change during a writer's life.
+    mutable QHash<QString, QString> m_substitutes;
     std::vector<TpdfGeneralPDFLibFont *> m_fonts;
     TpdfGeneralPDFLibFont *m_activeFont = nullptr;
     bool m_blockFontUpdate = false;

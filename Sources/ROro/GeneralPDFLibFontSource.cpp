@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
 #include <hb-subset.h>
 #include <hb.h>
 
@@ -59,12 +60,28 @@ QByteArray SubsetFont(const QByteArray &AFile, const TpdfPDFGraphicsLibUsedFontC
 
 // --- initializer ---
 
+namespace {
+std::mutex g_rootsLock;
+QStringList g_roots;
+} // namespace
+
 QStringList TpdfGeneralPDFLibInitializer::DefaultFontRoots()
 {
+    {
+        const std::lock_guard lock(g_rootsLock);
+        if (!g_roots.isEmpty())
+            return g_roots;
+    }
     return {QStringLiteral("/usr/share/fonts/truetype"), QStringLiteral("/usr/share/fonts")};
 }
 
-TpdfGeneralPDFLibInitializer::TpdfGeneralPDFLibInitializer(const QStringList &ARoots)
+void TpdfGeneralPDFLibInitializer::SetDefaultFontRoots(const QStringList &ARoots)
+{
+    const std::lock_guard lock(g_rootsLock);
+    g_roots = ARoots;
+}
+
+TpdfGeneralPDFLibInitializer::TpdfGeneralPDFLibInitializer(const QStringList &ARoots) : m_roots(ARoots)
 {
     for (const QString &root : ARoots) {
         ScanFontFolder(root);
@@ -110,7 +127,7 @@ void TpdfGeneralPDFLibInitializer::ScanFontFolder(const QString &AFolder)
         if (!reader.ReadDirectory(&file))
             continue;
         const TpdfTrueTypeFontInfo info = reader.ReadFontInfo(&file);
-        if (info.FamilyName.isEmpty())
+        if (info.FamilyName.isEmpty() || !info.Usable)
             continue;
         auto item = std::make_unique<TpdfGeneralPDFLibFontItem>();
         item->FFileName = AFolder.endsWith(QLatin1Char('/')) ? AFolder + entry.fileName()
@@ -139,20 +156,39 @@ const TpdfGeneralPDFLibFontItem *TpdfGeneralPDFLibInitializer::FindFontItem(cons
     return nullptr;
 }
 
+const TpdfGeneralPDFLibFontItem *TpdfGeneralPDFLibInitializer::ResolveFace(const QString &AFamily, TFontStyles AStyle) const
+{
+    const TFontStyles style = pdfBoldItalicOnly(AStyle);
+    if (const TpdfGeneralPDFLibFontItem *exact = FindFontItem(AFamily, style))
+        return exact;
+    if (const TpdfGeneralPDFLibFontItem *regular = FindFontItem(AFamily, TFontStyles()))
+        return regular;
+    // A family installed without a regular face (only its bold file, say): a differing weight
+    // counts more than a differing slant.
+    const QString family = AsciiLower(AFamily);
+    const bool bold = style.Contains(TFontStyle::fsBold), italic = style.Contains(TFontStyle::fsItalic);
+    const TpdfGeneralPDFLibFontItem *nearest = nullptr;
+    int nearestDistance = 4;
+    for (const auto &item : m_fonts) {
+        if (AsciiLower(item->FName) != family)
+            continue;
+        const int distance = (item->FStyle.Contains(TFontStyle::fsBold) != bold ? 2 : 0) +
+                             (item->FStyle.Contains(TFontStyle::fsItalic) != italic ? 1 : 0);
+        if (distance < nearestDistance) {
+            nearest = item.get();
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
 // --- font initializer ---
 
 TpdfGeneralPDFLibFontInitializer::TpdfGeneralPDFLibFontInitializer(const TpdfGeneralPDFLibInitializer *AMainInitializer,
                                                                    const QString &ABase, TFontStyles AStyle, float ASize)
     : m_mainInitializer(AMainInitializer), m_base(ABase), m_size(ASize)
 {
-    const TpdfGeneralPDFLibFontItem *item = nullptr;
-    if (m_mainInitializer) {
-        const TFontStyles style = pdfBoldItalicOnly(AStyle);
-        if (!style.IsEmpty())
-            item = m_mainInitializer->FindFontItem(ABase, style);
-        if (!item)
-            item = m_mainInitializer->FindFontItem(ABase, TFontStyles());
-    }
+    const TpdfGeneralPDFLibFontItem *item = m_mainInitializer ? m_mainInitializer->ResolveFace(ABase, AStyle) : nullptr;
     if (!item)
         return;
     m_metrics.CapHeight = item->FCapHeight;

@@ -8,12 +8,14 @@
 // any case are taken (collections and OpenType files are not). Only the table directory and the
 // "name", "OS/2", "post" and "head" tables of each file are read. A file that cannot be opened or
 // whose directory is broken (not TrueType, truncated, a table outside the file) is left out, as
-// is one without a usable family name. The first root that yields any font wins; the others are
-// not scanned.
+// is one without a usable family name, and one without a character map the writer reads or
+// without a units-per-em (text could not be set in it). The first root that yields any font
+// wins; the others are not scanned.
 //
 // Metrics are in the font's design units (see GetUnitsPerEm); the italic angle in degrees.
 //
 // One document writer, one thread at a time; nothing is shared between writers.
+#include "Exception.h"
 #include "PDFGraphicsLibOutputWriter.h"
 #include "UiTypes.h"
 #include <QByteArray>
@@ -26,6 +28,13 @@ class TStrings;
 
 // The bold and italic members of a style (the two a font file is chosen by).
 TFontStyles pdfBoldItalicOnly(TFontStyles AStyle);
+
+// No usable font at all: the message names the family asked for and the folders scanned.
+class EpdfFontError : public Exception
+{
+public:
+    using Exception::Exception;
+};
 
 // A rectangle of four integers, edges as given (no width or height arithmetic).
 struct TpdfIntRect
@@ -64,8 +73,10 @@ public:
 class TpdfGeneralPDFLibInitializer
 {
 public:
-    // "/usr/share/fonts/truetype", then "/usr/share/fonts".
+    // "/usr/share/fonts/truetype", then "/usr/share/fonts"; or the folders set for the process.
     static QStringList DefaultFontRoots();
+    // The folders every writer of the process scans from now on; empty restores the system's.
+    static void SetDefaultFontRoots(const QStringList &ARoots);
 
     explicit TpdfGeneralPDFLibInitializer(const QStringList &ARoots = DefaultFontRoots());
     ~TpdfGeneralPDFLibInitializer();
@@ -78,10 +89,17 @@ public:
     // The first font whose family equals AFamily (ASCII letters without regard to case) and whose
     // style (bold and italic only) is exactly AStyle; nullptr when none.
     const TpdfGeneralPDFLibFontItem *FindFontItem(const QString &AFamily, TFontStyles AStyle) const;
+    // The face of the family for the style (bold and italic only): the exact style, else the
+    // regular face, else the nearest face there is (weight first, then slant); nullptr when the
+    // family has no face.
+    const TpdfGeneralPDFLibFontItem *ResolveFace(const QString &AFamily, TFontStyles AStyle) const;
+    // The folders scanned, in order.
+    const QStringList &Roots() const { return m_roots; }
 
 private:
     void ScanFontFolder(const QString &AFolder);
     std::vector<std::unique_ptr<TpdfGeneralPDFLibFontItem>> m_fonts;
+    QStringList m_roots;
 };
 
 // One font (family and style) of a document. The calling order: construction, GetFontMetrics,
@@ -91,8 +109,7 @@ private:
 class TpdfGeneralPDFLibFontInitializer
 {
 public:
-    // Picks the file: the exact style asked for (bold and italic only), else the regular face of
-    // the family; without one, zero metrics and no data.
+    // Picks the file with ResolveFace; without one, zero metrics and no data.
     TpdfGeneralPDFLibFontInitializer(const TpdfGeneralPDFLibInitializer *AMainInitializer, const QString &ABase,
                                      TFontStyles AStyle, float ASize);
     ~TpdfGeneralPDFLibFontInitializer();

@@ -1,10 +1,12 @@
 // The document writer's fonts: the drawing font resolved to a simple TrueType font for ASCII text
 // or a composite font (Type0, Identity-H) for any other text, the fallback families for characters
 // a font does not map, and the font, descriptor, program, descendant and ToUnicode objects.
+#include "FontConfigFamilies.h"
 #include "GeneralPDFLib.h"
 #include "GeneralPDFLibResources.h"
 #include "Strings.h"
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QScopedValueRollback>
 
 namespace {
@@ -38,13 +40,37 @@ QString TpdfGeneralPDFLib::FindFontFamily(const QString &AName) const
 {
     if (m_osFontList.contains(AName, Qt::CaseInsensitive))
         return AName;
-    QString last = AName;
-    for (int i = 0; i < m_fontFallBackList->Count(); ++i) {
-        last = m_fontFallBackList->Get(i);
-        if (m_osFontList.contains(last, Qt::CaseInsensitive))
-            return last;
+    for (int i = 0; i < m_fontFallBackList->Count(); ++i)
+        if (m_osFontList.contains(m_fontFallBackList->Get(i), Qt::CaseInsensitive))
+            return m_fontFallBackList->Get(i);
+    const QString key = AName.toLower();
+    if (const auto known = m_substitutes.constFind(key); known != m_substitutes.constEnd())
+        return *known;
+    QString family;
+    for (const QString &substitute : FontConfigSubstitutes(AName))
+        if (m_osFontList.contains(substitute, Qt::CaseInsensitive)) {
+            family = substitute;
+            break;
+        }
+    if (family.isEmpty()) {
+        const auto &faces = m_initializer->Fonts();
+        const auto regular = std::find_if(faces.begin(), faces.end(), [](const auto &f) { return f->FStyle.IsEmpty(); });
+        if (regular != faces.end())
+            family = (*regular)->FName;
+        else if (!faces.empty())
+            family = faces.front()->FName;
     }
-    return last;
+    m_substitutes.insert(key, family);
+    return family;
+}
+
+void TpdfGeneralPDFLib::RequireFonts() const
+{
+    if (!m_osFontList.isEmpty())
+        return;
+    const QString family = m_graphicsLib ? m_graphicsLib->GetFont()->Name() : QString();
+    throw EpdfFontError(QStringLiteral("No usable TrueType font for \"%1\": none found in %2")
+                            .arg(family, m_initializer->Roots().join(QStringLiteral(", "))));
 }
 
 TpdfGeneralPDFLibFont *TpdfGeneralPDFLib::FindFont(const QString &AName, bool AUnicode) const
@@ -70,6 +96,11 @@ void TpdfGeneralPDFLib::UpdateFont(bool AUnicode)
         return;
     const TpdfPDFGraphicsLibFont *drawing = m_graphicsLib->GetFont();
     const QString family = FindFontFamily(drawing->Name());
+    if (family.isEmpty()) {
+        // No face at all: nothing to select (text raises before it is written).
+        m_activeFont = nullptr;
+        return;
+    }
     SetDrawingFontName(family);
     const TFontStyles style = pdfBoldItalicOnly(drawing->Style());
 

@@ -117,11 +117,13 @@ TpdfTrueTypeFontInfo TpdfTrueTypeReader::ReadFontInfo(QIODevice *Device) const
     const QByteArray os2 = ReadTableBytes(Device, Tag("OS/2"));
     const QByteArray post = ReadTableBytes(Device, Tag("post"));
     const QByteArray head = ReadTableBytes(Device, Tag("head"));
-    return ParseFontInfo(AsBytes(name), AsBytes(os2), AsBytes(post), AsBytes(head));
+    const QByteArray cmap = ReadTableBytes(Device, Tag("cmap"));
+    return ParseFontInfo(AsBytes(name), AsBytes(os2), AsBytes(post), AsBytes(head), AsBytes(cmap));
 }
 
 TpdfTrueTypeFontInfo TpdfTrueTypeReader::ParseFontInfo(std::span<const std::uint8_t> Name, std::span<const std::uint8_t> OS2,
-                                                       std::span<const std::uint8_t> Post, std::span<const std::uint8_t> Head)
+                                                       std::span<const std::uint8_t> Post, std::span<const std::uint8_t> Head,
+                                                       std::span<const std::uint8_t> Cmap)
 {
     TpdfTrueTypeFontInfo info;
 
@@ -170,24 +172,14 @@ TpdfTrueTypeFontInfo TpdfTrueTypeReader::ParseFontInfo(std::span<const std::uint
         info.BBoxRight = S16Or(Head, 40);
         info.BBoxTop = S16Or(Head, 42);
     }
+    // Without a map or an em the writer would measure every character as 0 and embed nothing
+    // it could show.
+    info.Usable = U16Or(Head, 18) != 0 && CharMapOffset(Cmap) != 0;
     return info;
 }
 
-TpdfTrueTypeCharMap TpdfTrueTypeReader::ReadCharMap(const QByteArray &File, bool AFixedWidth) const
+std::uint32_t TpdfTrueTypeReader::CharMapOffset(std::span<const std::uint8_t> Cmap)
 {
-    const auto cmap = TableSpan(File, Tag("cmap")), head = TableSpan(File, Tag("head")),
-               hmtx = TableSpan(File, Tag("hmtx")), hhea = TableSpan(File, Tag("hhea"));
-    if (!FindTable(Tag("cmap")) || !FindTable(Tag("head")) || !FindTable(Tag("hmtx")) || !FindTable(Tag("hhea")))
-        return {};
-    return ParseCharMap(cmap, head, hmtx, hhea, AFixedWidth);
-}
-
-TpdfTrueTypeCharMap TpdfTrueTypeReader::ParseCharMap(std::span<const std::uint8_t> Cmap, std::span<const std::uint8_t> Head,
-                                                     std::span<const std::uint8_t> Hmtx, std::span<const std::uint8_t> Hhea,
-                                                     bool AFixedWidth)
-{
-    TpdfTrueTypeCharMap result;
-
     // Encoding records of platform 3 only: Unicode (1) wins at once, else the last symbol (0).
     std::uint32_t offset = 0;
     const std::uint16_t records = U16Or(Cmap, 2);
@@ -207,6 +199,26 @@ TpdfTrueTypeCharMap TpdfTrueTypeReader::ParseCharMap(std::span<const std::uint8_
             offset = *subtable;
     }
     if (offset == 0 || offset % 2 != 0 || offset >= Cmap.size() || U16Or(Cmap, offset) != 4)
+        return 0;
+    return offset;
+}
+
+TpdfTrueTypeCharMap TpdfTrueTypeReader::ReadCharMap(const QByteArray &File, bool AFixedWidth) const
+{
+    const auto cmap = TableSpan(File, Tag("cmap")), head = TableSpan(File, Tag("head")),
+               hmtx = TableSpan(File, Tag("hmtx")), hhea = TableSpan(File, Tag("hhea"));
+    if (!FindTable(Tag("cmap")) || !FindTable(Tag("head")) || !FindTable(Tag("hmtx")) || !FindTable(Tag("hhea")))
+        return {};
+    return ParseCharMap(cmap, head, hmtx, hhea, AFixedWidth);
+}
+
+TpdfTrueTypeCharMap TpdfTrueTypeReader::ParseCharMap(std::span<const std::uint8_t> Cmap, std::span<const std::uint8_t> Head,
+                                                     std::span<const std::uint8_t> Hmtx, std::span<const std::uint8_t> Hhea,
+                                                     bool AFixedWidth)
+{
+    TpdfTrueTypeCharMap result;
+    const std::uint32_t offset = CharMapOffset(Cmap);
+    if (offset == 0)
         return result;
     const Bytes map = Cmap.subspan(offset);
     const std::size_t segX2 = U16Or(map, 6);

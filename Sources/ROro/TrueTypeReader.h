@@ -32,6 +32,8 @@ struct TpdfTrueTypeFontInfo
     float ItalicAngle = 0;
     // left = xMin, top = yMax, right = xMax, bottom = yMin
     int BBoxLeft = 0, BBoxTop = 0, BBoxRight = 0, BBoxBottom = 0;
+    // The file has a character map the writer reads and a units-per-em: text can be set in it.
+    bool Usable = false;
 };
 
 // One mapped character: its code, its glyph id and its advance in thousandths of the em.
@@ -81,10 +83,15 @@ public:
     // The bytes of a table within the file held in memory; empty when absent.
     std::span<const std::uint8_t> TableSpan(const QByteArray &File, std::uint32_t ATag) const;
 
-    // Family name, style and metrics from "name", "OS/2", "post" and "head" read from the device.
+    // Family name, style and metrics from "name", "OS/2", "post" and "head" read from the device,
+    // and whether "cmap" and "head" make the face usable.
     TpdfTrueTypeFontInfo ReadFontInfo(QIODevice *Device) const;
     static TpdfTrueTypeFontInfo ParseFontInfo(std::span<const std::uint8_t> Name, std::span<const std::uint8_t> OS2,
-                                              std::span<const std::uint8_t> Post, std::span<const std::uint8_t> Head);
+                                              std::span<const std::uint8_t> Post, std::span<const std::uint8_t> Head,
+                                              std::span<const std::uint8_t> Cmap);
+    // The offset in "cmap" of the subtable the writer reads (platform 3: Unicode, else the last
+    // symbol map, in format 4); 0 when there is none.
+    static std::uint32_t CharMapOffset(std::span<const std::uint8_t> Cmap);
 
     // The format-4 map of the file held in memory with every code's glyph id and width; empty
     // when "cmap", "head", "hmtx" or "hhea" is absent or the map has no usable format-4

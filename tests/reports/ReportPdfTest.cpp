@@ -24,6 +24,7 @@
 #include "XScheme.h"
 #include "XScript.h"
 #include "XValue.h"
+#include "GeneralPDFLibFontSource.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -414,6 +415,21 @@ TEST_F(ReportOutput, FailuresGoToTheErrorAlarm)
     page = nullptr;
     report->SavePDF();
     EXPECT_EQ(Lines(errors).last(), QStringLiteral("Report1:xx"));
+}
+
+TEST_F(ReportOutput, NoUsableFontIsOneErrorLineAndNoFile)
+{
+    QTemporaryDir noFonts;
+    TpdfGeneralPDFLibInitializer::SetDefaultFontRoots({noFonts.path()});
+    report->SavePDF();
+    TpdfGeneralPDFLibInitializer::SetDefaultFontRoots({});
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    const QStringList lines = Lines(errors);
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Report1:No usable TrueType font for \"Arial\"")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(noFonts.path()));
+    EXPECT_FALSE(Lines(info).contains(QStringLiteral("Report1: Make PDF  Report ")));
 }
 
 TEST_F(ReportOutput, PreviewPdfAsATaskWalksOnTheUIThreadAndOpensTheFile)
