@@ -1,5 +1,6 @@
 #include "DataSourceRegistration.h"
 #include "CoreRegistries.h"
+#include "ProgramMode.h"
 #include "PropertyDefaults.h"
 #include "XCsvTable.h"
 #include "XDatabase.h"
@@ -30,5 +31,14 @@ void RegisterDataSourceClasses()
     RegisterDesignClass<TXRecipes>({.Caption = QStringLiteral("Recipes")});
     RegisterDesignClass<TXRTag>({.AllowedChildren = {QStringLiteral("<No>")},
                                  .AllowedParents = {QStringLiteral("TXRecipes"), QStringLiteral("TXJTServer")}});
+    // What the constructors set over the inherited defaults. Operators never see a database: in
+    // the runner a new one is hidden, so that is the value a text leaves out there.
+    const QString threeCorners = QStringLiteral("[TopRight, BottomLeft, BottomRight]");
+    for (const QMetaObject *source : {&TXDatabase::staticMetaObject, &TXQuery::staticMetaObject,
+                                      &TXCsvTable::staticMetaObject, &TXRecipes::staticMetaObject})
+        RegisterPropertyDefaults(source, {{"Corners", threeCorners}, {"XRadius", 8.0}, {"YRadius", 8.0}});
+    RegisterPropertyDefaults(&TXDatabase::staticMetaObject, {{"Visible", IsDesignerProgram()}});
+    RegisterPropertyDefaults(&TXRecipes::staticMetaObject, {{"CornerType", QStringLiteral("Bevel")}});
+    RegisterPropertyDefaults(&TXDbParam::staticMetaObject, {{"TabStop", false}});
     RegisterDataSourceScriptModules();
 }

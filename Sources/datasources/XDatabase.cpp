@@ -608,7 +608,8 @@ void TXDbParam::SetValue(const QVariant &Value)
 void TXDbParam::SetParamName(const QString &Value)
 {
     FParamName = Value;
-    if (IsDesigning())
+    // A loaded parameter keeps the hint its text stored (the one set when the name was typed).
+    if (IsDesigning() && !IsLoading())
         SetHint(Name() + u'\r' + Value);
 }
 

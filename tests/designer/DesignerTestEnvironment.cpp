@@ -1,7 +1,10 @@
-// Every designer test runs with the registrations the designer makes at start-up, the charts and
-// SVG objects included.
+// Every designer test runs with the registrations the designer program makes at start-up, in its
+// order (the network objects are registered by the network tests).
 #include "ChartRegistration.h"
+#include "DataSourceRegistration.h"
 #include "DesignerTestRegistration.h"
+#include "PDFLibPlatformServices.h"
+#include "ReportRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,15 @@ namespace {
 class DesignerEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { RegisterDesignerTestClasses([] { RegisterChartClasses(); }); }
+    void SetUp() override
+    {
+        RegisterDesignerTestClasses([] {
+            RegisterDataSourceClasses();
+            RegisterReportClasses();
+                RegisterChartClasses();
+            RegisterPdfLibServices();
+        });
+    }
 };
 
 const auto *const g_environment = ::testing::AddGlobalTestEnvironment(new DesignerEnvironment);

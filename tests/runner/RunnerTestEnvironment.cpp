@@ -1,15 +1,20 @@
-// Every runner test runs with the registrations the runner program makes at start-up.
+// Every runner test runs with the registrations the runner program makes at start-up, in its order
+// (the network objects are registered by the network tests).
 #include "CXPlatform.h"
 #include "ChartRegistration.h"
 #include "ClassRegistry.h"
+#include "CodeEditorRegistration.h"
 #include "CoreRegistration.h"
+#include "DataSourceRegistration.h"
 #include "FieldDeviceRegistration.h"
 #include "GraphicsRegistration.h"
 #include "GlobalDataModule.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
+#include "PDFLibPlatformServices.h"
 #include "ProgramMode.h"
 #include "Registration3D.h"
+#include "ReportRegistration.h"
 #include "UiRegistration.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +30,16 @@ public:
         RegisterRtlClasses();
         RegisterUiClasses();
         Register3DClasses();
+        RegisterCodeEditorClasses();
         RegisterCoreClasses();
         RegisterFieldDeviceClasses();
         RegisterHmiClasses();
         RegisterGraphicsClasses();
         RegisterLogicClasses();
+        RegisterDataSourceClasses();
+        RegisterReportClasses();
         RegisterChartClasses();
+        RegisterPdfLibServices();
         FillSystemFonts();
         CreateGlobalDataModule();
     }
