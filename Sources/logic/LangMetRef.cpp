@@ -86,7 +86,7 @@ void TXLangMetRef::CalcMethod()
         args.append(b ? b->ResultValue() : QVariant(QStringLiteral("0")));
     QVariant result;
     const QMetaMethod method = FMethod;
-    RunWhereObjectLives(target, [&result, target, method, &args] { result = InvokeMethod(target, method, args); });
+    RunProgramCall(target, [&result, target, method, &args] { result = InvokeMethod(target, method, args); });
     if (MethodIsFunction()) {
         SetResultValue(result);
         SetHintText(VarToStr(result) + QLatin1Char('\r') + VarTypeName(result));

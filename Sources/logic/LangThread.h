@@ -9,5 +9,11 @@ class QObject;
 // otherwise on the UI thread through the dispatcher, waiting for it (its exception reaches the
 // caller). Returns false when Target went away before the call ran.
 bool RunWhereObjectLives(const QObject *Target, std::function<void()> Fn);
+// A call that a program makes on Target (a method reference's call, an event command's):
+// program units (logic elements and scripts) run on the calling thread, so that a block run as a
+// task runs its script there and a script's Stop reaches it from any thread; they hand what they
+// do to controls to the UI thread themselves. Any other object is called where it lives, as in
+// RunWhereObjectLives.
+bool RunProgramCall(const QObject *Target, std::function<void()> Fn);
 // Always on the UI thread (writes of the logic language go there, whoever made the object).
 bool RunOnUIThread(const QObject *Target, std::function<void()> Fn);

@@ -13,13 +13,6 @@
 
 namespace {
 
-// Program units run on the thread that fired the event (they hand what they do to controls to
-// the UI thread themselves); everything else is called where it lives.
-bool RunsOnFiringThread(const QObject *Target)
-{
-    return AsLangElement(const_cast<QObject *>(Target)) || Target->inherits("TXScript");
-}
-
 bool SameName(const QString &A, const char *B)
 {
     return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0;
@@ -64,10 +57,7 @@ void TXEventCommad::EventHandler()
         InvokeMethod(target, method);
     };
     try {
-        if (RunsOnFiringThread(target))
-            call();
-        else
-            RunWhereObjectLives(target, call);
+        RunProgramCall(target, call);
     } catch (const EThreadStopping &) {
         throw;
     } catch (const Exception &e) {

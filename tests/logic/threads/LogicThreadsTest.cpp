@@ -1,10 +1,17 @@
 // Programs run on a pool thread: reads, writes and calls on UI-thread objects go through the
 // dispatcher, and the run shows nothing.
 #include "../LogicFixtures.h"
+#include "LangRungBlock.h"
 #include "ThreadPool.h"
+#include "WaitUntil.h"
+#include "XScript.h"
+#include "XValue.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -79,6 +86,112 @@ TEST(LogicThreads, ObjectsOfAWorkerAreReadOnThatWorker)
     });
     task.Wait();
     EXPECT_EQ(read, worker);
+}
+
+// Stops Script after kWaitBound unless released first: a script that nothing else ends fails
+// the test instead of hanging it.
+class TScriptWatchdog
+{
+public:
+    explicit TScriptWatchdog(TXScript *Script)
+        : m_thread([this, Script] {
+              std::unique_lock<std::mutex> l(m_lock);
+              if (!m_wake.wait_for(l, kWaitBound, [this] { return m_released; })) {
+                  m_fired = true;
+                  Script->Stop();
+                  Script->Stop();
+              }
+          })
+    {
+    }
+    ~TScriptWatchdog() { Release(); }
+    // Ends the watch; true when the watchdog had to stop the script.
+    bool Release()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            m_released = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_released = false, m_fired = false;
+    std::thread m_thread;
+};
+
+// Scheme1 with Gauge1, Script1 (which reaches Gauge1 and TaskBlock) and TaskBlock, a block run
+// as a task whose one rung calls a method of Script1.
+class ScriptFromATask : public ::testing::Test
+{
+protected:
+    void Build(const QString &Code, const QString &Method)
+    {
+        scheme = std::make_unique<TControl>();
+        gauge = new TTestGauge(scheme.get());
+        gauge->SetName(QStringLiteral("Gauge1"));
+        gauge->SetParent(scheme.get());
+        block = new TXLangRungBlock(scheme.get());
+        block->SetName(QStringLiteral("TaskBlock"));
+        block->SetParent(scheme.get());
+        block->SetUseTask(true);
+        script = new TXScript(scheme.get());
+        script->SetName(QStringLiteral("Script1"));
+        script->SetParent(scheme.get());
+        for (TFmxObject *target : {static_cast<TFmxObject *>(gauge), static_cast<TFmxObject *>(block)}) {
+            auto *ref = new TXObjectRef(scheme.get());
+            ref->SetRefObject(target);
+            ref->SetParent(script);
+        }
+        script->SetScriptCode(Code);
+        AddMethodRung(block, 1, nullptr, QString(), script, Method, {});
+        StartRun(scheme.get());
+        ASSERT_FALSE(script->CompileError());
+    }
+
+    std::unique_ptr<TControl> scheme;
+    TTestGauge *gauge = nullptr;
+    TXLangRungBlock *block = nullptr;
+    TXScript *script = nullptr;
+};
+
+TEST_F(ScriptFromATask, ATaskBlockRunsItsScriptOnThePoolThreadAndAStopFromTheUIThreadEndsIt)
+{
+    Build(QStringLiteral("var i: Integer; begin Gauge1.Level := 1; "
+                         "try while True do i := i + 1; finally Gauge1.Result := 'finally ran'; end; end."),
+          QStringLiteral("Run"));
+    int ticks = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
+    heartbeat.start(10);
+    TScriptWatchdog watchdog(script);
+    block->Run();
+    ASSERT_TRUE(WaitUntil([&] { return gauge->Level() == 1; })); // the script loops now
+    const int before = ticks;
+    EXPECT_TRUE(WaitUntil([&] { return ticks >= before + 3; })); // and the UI thread goes on
+    EXPECT_TRUE(block->IsRun());
+    script->Stop();
+    EXPECT_TRUE(WaitUntil([&] { return !block->IsRun(); }));
+    EXPECT_FALSE(watchdog.Release());
+    EXPECT_EQ(gauge->Result().toString(), QStringLiteral("finally ran"));
+}
+
+TEST_F(ScriptFromATask, ATaskBlockStopsAScriptThatLoopsOnTheUIThread)
+{
+    // The script starts the block, which stops the script from its pool thread.
+    Build(QStringLiteral("var i: Integer; begin try TaskBlock.Run; while True do i := i + 1; "
+                         "finally Gauge1.Result := 'finally ran'; end; end."),
+          QStringLiteral("Stop"));
+    TScriptWatchdog watchdog(script);
+    script->Run();
+    EXPECT_FALSE(watchdog.Release());
+    EXPECT_TRUE(WaitUntil([&] { return !block->IsRun(); }));
+    EXPECT_EQ(gauge->Result().toString(), QStringLiteral("finally ran"));
 }
 
 } // namespace
