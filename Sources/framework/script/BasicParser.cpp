@@ -772,9 +772,10 @@ private:
     ExprPtr ParseNot()
     {
         const Tok &at = Cur();
-        const auto nest = c.Nest(PosOf(at));
-        if (AcceptKw("NOT"))
+        if (AcceptKw("NOT")) {
+            const auto nest = c.Nest(PosOf(at));
             return c.Unary(PosOf(at), Op::Not, ParseNot());
+        }
         return ParseCompare();
     }
 
@@ -861,11 +862,11 @@ private:
     ExprPtr ParseNeg()
     {
         const Tok &at = Cur();
-        const auto nest = c.Nest(PosOf(at));
-        if (AcceptP("-"))
-            return c.Unary(PosOf(at), Op::Neg, ParseNeg());
-        if (AcceptP("+"))
-            return c.Unary(PosOf(at), Op::Plus, ParseNeg());
+        if (IsP("-") || IsP("+")) {
+            const auto nest = c.Nest(PosOf(at));
+            const Op o = AcceptP("-") ? Op::Neg : (Next(), Op::Plus);
+            return c.Unary(PosOf(at), o, ParseNeg());
+        }
         ExprPtr l = ParseDesignator();
         while (IsP("^")) {
             const Tok &op = Cur();
@@ -878,11 +879,11 @@ private:
     ExprPtr ParsePowerOperand()
     {
         const Tok &at = Cur();
-        const auto nest = c.Nest(PosOf(at));
-        if (AcceptP("-"))
-            return c.Unary(PosOf(at), Op::Neg, ParsePowerOperand());
-        if (AcceptP("+"))
-            return c.Unary(PosOf(at), Op::Plus, ParsePowerOperand());
+        if (IsP("-") || IsP("+")) {
+            const auto nest = c.Nest(PosOf(at));
+            const Op o = AcceptP("-") ? Op::Neg : (Next(), Op::Plus);
+            return c.Unary(PosOf(at), o, ParsePowerOperand());
+        }
         return ParseDesignator();
     }
 

@@ -148,6 +148,8 @@ private:
             spec.Array = std::move(arr);
             return spec;
         }
+        if (IsWord("RECORD"))
+            Fail(Cur(), QStringLiteral("Records are not supported"));
         const TPasToken &t = ExpectIdent();
         spec.Type = TypeOfName(t.Upper);
         return spec;
@@ -182,8 +184,13 @@ private:
         do {
             const TPasToken &name = ExpectIdent();
             VarType type = VarType::Variant;
-            if (Accept(TPasTok::Colon))
-                type = ParseType().Type;
+            if (Accept(TPasTok::Colon)) {
+                const TPasToken &typeAt = Cur();
+                const TypeSpec spec = ParseType();
+                if (spec.Array)
+                    Fail(typeAt, QStringLiteral("Typed array constants are not supported"));
+                type = spec.Type;
+            }
             Expect(TPasTok::Eq);
             const TPasToken &at = Cur();
             Symbol s;
