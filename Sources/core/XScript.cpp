@@ -75,7 +75,7 @@ TXScript::TXScript(TComponent *AOwner)
 TXScript::~TXScript()
 {
     // Any run still going ends before the engine and the object go, and has left the run lock.
-    FScript->Stop();
+    FScript->Abort();
     {
         TRunGuard Guard(this);
     }

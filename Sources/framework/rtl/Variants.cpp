@@ -613,8 +613,12 @@ QVariant VarDiv(const QVariant &a, const QVariant &b)
     if (VarIsNull(a) || VarIsNull(b))
         return VarNull();
     const double p = Num(a).AsDouble(), q = Num(b).AsDouble();
-    if (q == 0)
+    if (q == 0) {
+        // 0/0 has no value at all; any other number over 0 is a division by zero.
+        if (p == 0 || std::isnan(p))
+            throw EMathError(QStringLiteral("Invalid floating point operation"));
         throw EMathError(QStringLiteral("Floating point division by zero"));
+    }
     return QVariant(p / q);
 }
 

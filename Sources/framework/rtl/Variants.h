@@ -34,7 +34,7 @@
 //     it fits in 32), otherwise the result is a double; floats give doubles; "/" always gives
 //     a double; a date-time plus or minus a number stays a date-time, the difference of two
 //     date-times is a double. A zero divisor raises EMathError ("Floating point division by
-//     zero", or "Division by zero" for div and mod).
+//     zero", "Invalid floating point operation" for 0/0, or "Division by zero" for div and mod).
 //   - and, or, xor, not: logical on Booleans (and on "True"/"False" texts), bitwise on
 //     integers; a Boolean beside an integer counts as 1 or 0.
 //   - Comparison: numbers (and Booleans, date-times) by value; strings by character codes,

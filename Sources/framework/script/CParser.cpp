@@ -48,8 +48,8 @@ const QSet<QString> &JsKeywords()
 bool CTypeKeyword(const QString &Text, VarType &Type, bool &Void)
 {
     static const QHash<QString, VarType> types = {
-        {QStringLiteral("int"), VarType::Integer},   {QStringLiteral("long"), VarType::Integer},
-        {QStringLiteral("short"), VarType::Integer}, {QStringLiteral("byte"), VarType::Integer},
+        {QStringLiteral("int"), VarType::IntegerTrunc},   {QStringLiteral("long"), VarType::IntegerTrunc},
+        {QStringLiteral("short"), VarType::IntegerTrunc}, {QStringLiteral("byte"), VarType::IntegerTrunc},
         {QStringLiteral("float"), VarType::Float},   {QStringLiteral("double"), VarType::Float},
         {QStringLiteral("bool"), VarType::Boolean},  {QStringLiteral("char"), VarType::String},
         {QStringLiteral("string"), VarType::String}, {QStringLiteral("variant"), VarType::Variant},
@@ -103,6 +103,7 @@ bool BinaryOperator(const Tok &t, int &Prec, Op &O, BinKind &Kind)
         {QStringLiteral(">>"), {8, Op::Shr, BinKind::Plain}},    {QStringLiteral("+"), {9, Op::Add, BinKind::Plain}},
         {QStringLiteral("-"), {9, Op::Sub, BinKind::Plain}},     {QStringLiteral("*"), {10, Op::Mul, BinKind::Plain}},
         {QStringLiteral("/"), {10, Op::Divide, BinKind::Plain}}, {QStringLiteral("%"), {10, Op::Mod, BinKind::Plain}},
+        {QStringLiteral("\\"), {10, Op::IntDiv, BinKind::Plain}},
     };
     if (t.K != Tok::Punct)
         return false;
@@ -760,8 +761,8 @@ private:
     ExprPtr ParseUnary()
     {
         const Tok &t = Cur();
-        const auto nest = c.Nest(PosOf(t));
-        if (t.K == Tok::Punct) {
+        if (t.K == Tok::Punct && (IsP("!") || IsP("~") || IsP("-") || IsP("+") || IsP("++") || IsP("--"))) {
+            const auto nest = c.Nest(PosOf(t)); // one level per prefix operator
             if (AcceptP("!")) {
                 ExprPtr x = ParseUnary();
                 auto e = Make<BoolNotExpr>(t);

@@ -41,21 +41,43 @@ struct Handling
     int Line, Col;
 };
 
+// The lowest frame address the run may reach on this thread: the bottom of the thread's stack
+// plus a reserve for what runs between two checks (a host call, raising the error). Taken once
+// per thread; nullptr when the stack's bounds are unknown.
+const char *ThreadStackLimit();
+[[noreturn]] void StackOverflow();
+
 struct RunContext
 {
     TScriptEnginePrivate *Engine = nullptr;
-    const std::atomic<bool> *StopFlag = nullptr;
-    std::stop_token StopToken; // withdraws a pending call to the UI thread
+    // How far the run is stopped: 0 running, 1 stopped (its finally blocks run), 2 ended (a
+    // second stop: nothing more runs). A finally block running after the first stop tolerates
+    // level 1, so that it runs whole.
+    const std::atomic<int> *StopLevel = nullptr;
+    int Tolerated = 0;
+    // Withdraws a pending call to the UI thread: the first stop's token, inside a finally block
+    // that runs after it the second stop's.
+    const std::stop_token *StopToken = nullptr;
+    const std::stop_token *EndToken = nullptr;
     Frame *Current = nullptr;
     const Node *Where = nullptr; // the statement being executed, for error positions
     int Depth = 0;
+    const char *StackLimit = nullptr; // see ThreadStackLimit
     std::vector<Handling> Handled; // exceptions whose handlers are running, innermost last
     std::mt19937_64 Random{std::random_device{}()};
 
     void CheckStop() const
     {
-        if (StopFlag->load(std::memory_order_relaxed))
+        if (StopLevel->load(std::memory_order_relaxed) > Tolerated) [[unlikely]]
             throw ScriptStopped{};
+    }
+    // Every node that evaluates others checks that the native stack has room left: the depth
+    // of calls alone does not bound it (calls nested in the arguments of calls, long operator
+    // chains, a small thread stack).
+    [[gnu::always_inline]] void CheckStack() const
+    {
+        if (static_cast<const char *>(__builtin_frame_address(0)) < StackLimit) [[unlikely]]
+            StackOverflow();
     }
 };
 
@@ -64,7 +86,9 @@ ScriptRaised CurrentError(const RunContext &Ctx);
 
 enum class Flow { Normal, Break, Continue, Exit };
 
-enum class VarType : unsigned char { Variant, Integer, Float, String, Boolean, Date, Object };
+// Integer rounds a float it takes (halves to even); IntegerTrunc, the C-like syntaxes' integer
+// types, truncates it toward zero.
+enum class VarType : unsigned char { Variant, Integer, IntegerTrunc, Float, String, Boolean, Date, Object };
 TScriptValue Coerce(VarType Type, TScriptValue &&Value);
 
 struct Node
@@ -130,12 +154,21 @@ enum class Op : unsigned char {
 };
 TScriptValue BinaryOp(Op O, const TScriptValue &A, const TScriptValue &B);
 TScriptValue UnaryOp(Op O, const TScriptValue &A);
+// Float arithmetic never answers an infinity or NaN from numbers: an invalid operation raises
+// EInvalidOp, a pole (0 to a negative power, the logarithm of 0) EZeroDivide, a result too large
+// EOverflow.
+[[noreturn]] void FloatFault(double Result);
+double FloatPower(double X, double Y);
 
 struct UnaryExpr : Expr
 {
     Op O;
     ExprPtr E;
-    TScriptValue Eval(RunContext &Ctx) const override { return UnaryOp(O, E->Eval(Ctx)); }
+    TScriptValue Eval(RunContext &Ctx) const override
+    {
+        Ctx.CheckStack();
+        return UnaryOp(O, E->Eval(Ctx));
+    }
     bool IsConstant() const override { return E->IsConstant(); }
 };
 

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace ScriptAst {
 
@@ -28,9 +29,17 @@ qint64 ToSize(qsizetype n) { return qint64(n); }
 
 double CheckedFloat(double v)
 {
-    if (std::isnan(v))
-        Fail(QStringLiteral("Invalid floating point operation"), "EInvalidOp");
+    if (!std::isfinite(v)) [[unlikely]]
+        FloatFault(v);
     return v;
+}
+
+// The logarithms have a pole at 0.
+double LogArgument(double x)
+{
+    if (x == 0)
+        Fail(QStringLiteral("Floating point division by zero"), "EZeroDivide");
+    return x;
 }
 
 qint64 RoundChecked(double v, bool truncate)
@@ -248,28 +257,38 @@ TScriptValue fSetLength(RunContext &, Args a, int)
 
 // ---- numbers
 
+// Integer results that do not fit in 64 bits become floats, as those of the operators do.
 TScriptValue fAbs(RunContext &, Args a, int)
 {
-    if (ARG(0).IsInteger())
-        return ARG(0).RawInt() < 0 ? qint64(0 - quint64(ARG(0).RawInt())) : ARG(0).RawInt();
+    if (ARG(0).IsInteger()) {
+        const qint64 x = ARG(0).RawInt();
+        if (x == std::numeric_limits<qint64>::min())
+            return -double(x);
+        return x < 0 ? -x : x;
+    }
     return std::fabs(ARG(0).ToFloat());
 }
 TScriptValue fSqr(RunContext &, Args a, int)
 {
-    if (ARG(0).IsInteger())
-        return qint64(quint64(ARG(0).RawInt()) * quint64(ARG(0).RawInt()));
+    if (ARG(0).IsInteger()) {
+        const qint64 x = ARG(0).RawInt();
+        qint64 r;
+        if (!__builtin_mul_overflow(x, x, &r))
+            return r;
+        return double(x) * double(x);
+    }
     const double x = ARG(0).ToFloat();
-    return x * x;
+    return CheckedFloat(x * x);
 }
 TScriptValue fSqrt(RunContext &, Args a, int) { return CheckedFloat(std::sqrt(ARG(0).ToFloat())); }
-TScriptValue fSin(RunContext &, Args a, int) { return std::sin(ARG(0).ToFloat()); }
-TScriptValue fCos(RunContext &, Args a, int) { return std::cos(ARG(0).ToFloat()); }
-TScriptValue fTan(RunContext &, Args a, int) { return std::tan(ARG(0).ToFloat()); }
+TScriptValue fSin(RunContext &, Args a, int) { return CheckedFloat(std::sin(ARG(0).ToFloat())); }
+TScriptValue fCos(RunContext &, Args a, int) { return CheckedFloat(std::cos(ARG(0).ToFloat())); }
+TScriptValue fTan(RunContext &, Args a, int) { return CheckedFloat(std::tan(ARG(0).ToFloat())); }
 TScriptValue fArcTan(RunContext &, Args a, int) { return std::atan(ARG(0).ToFloat()); }
-TScriptValue fExp(RunContext &, Args a, int) { return std::exp(ARG(0).ToFloat()); }
-TScriptValue fLn(RunContext &, Args a, int) { return CheckedFloat(std::log(ARG(0).ToFloat())); }
-TScriptValue fLog10(RunContext &, Args a, int) { return CheckedFloat(std::log10(ARG(0).ToFloat())); }
-TScriptValue fPower(RunContext &, Args a, int) { return CheckedFloat(std::pow(ARG(0).ToFloat(), ARG(1).ToFloat())); }
+TScriptValue fExp(RunContext &, Args a, int) { return CheckedFloat(std::exp(ARG(0).ToFloat())); }
+TScriptValue fLn(RunContext &, Args a, int) { return CheckedFloat(std::log(LogArgument(ARG(0).ToFloat()))); }
+TScriptValue fLog10(RunContext &, Args a, int) { return CheckedFloat(std::log10(LogArgument(ARG(0).ToFloat()))); }
+TScriptValue fPower(RunContext &, Args a, int) { return FloatPower(ARG(0).ToFloat(), ARG(1).ToFloat()); }
 TScriptValue fRound(RunContext &, Args a, int) { return ARG(0).IsInteger() ? ARG(0) : RoundChecked(ARG(0).ToFloat(), false); }
 TScriptValue fTrunc(RunContext &, Args a, int) { return ARG(0).IsInteger() ? ARG(0) : RoundChecked(ARG(0).ToFloat(), true); }
 TScriptValue fCeil(RunContext &, Args a, int) { return RoundChecked(std::ceil(ARG(0).ToFloat()), true); }
@@ -305,18 +324,6 @@ TScriptValue fRandom(RunContext &Ctx, Args a, int n)
 TScriptValue fRandomize(RunContext &Ctx, Args, int)
 {
     Ctx.Random.seed(std::random_device{}());
-    return TScriptValue();
-}
-TScriptValue fInc(RunContext &, Args a, int n)
-{
-    const qint64 by = n > 1 ? ARG(1).ToInt() : 1;
-    ARG(0) = qint64(quint64(ARG(0).ToInt()) + quint64(by));
-    return TScriptValue();
-}
-TScriptValue fDec(RunContext &, Args a, int n)
-{
-    const qint64 by = n > 1 ? ARG(1).ToInt() : 1;
-    ARG(0) = qint64(quint64(ARG(0).ToInt()) - quint64(by));
     return TScriptValue();
 }
 
@@ -414,7 +421,7 @@ TScriptValue fHigh(RunContext &, Args a, int)
 }
 TScriptValue fSleep(RunContext &Ctx, Args a, int)
 {
-    Ctx.Engine->Sleep(ARG(0).ToInt());
+    Ctx.Engine->Sleep(Ctx, ARG(0).ToInt());
     return TScriptValue();
 }
 TScriptValue fExceptionMessage(RunContext &Ctx, Args, int)
@@ -485,8 +492,9 @@ const BuiltinDef kBuiltins[] = {
     {"Min", 2, 2, 0, fMin},
     {"Random", 0, 1, 0, fRandom},
     {"Randomize", 0, 0, 0, fRandomize},
-    {"Inc", 1, 2, R0, fInc},
-    {"Dec", 1, 2, R0, fDec},
+    // Inc and Dec are built as `x := x + n` (ScriptCompiler::MakeBuiltin); no routine of their own
+    {"Inc", 1, 2, R0, nullptr},
+    {"Dec", 1, 2, R0, nullptr},
     // dates and time
     {"Now", 0, 0, 0, fNow},
     {"Date", 0, 0, 0, fDate},
@@ -556,6 +564,7 @@ const QHash<QString, TScriptValue> &ConstantMap()
 const std::pair<const char *, const char *> kExceptionClasses[] = {
     {"Exception", ""}, {"EAbort", "Exception"}, {"EConvertError", "Exception"}, {"EMathError", "Exception"},
     {"EDivByZero", "EMathError"}, {"EZeroDivide", "EMathError"}, {"EInvalidOp", "EMathError"},
+    {"EOverflow", "EMathError"},
     {"ERangeError", "Exception"}, {"EVariantError", "Exception"}, {"EPropertyError", "Exception"},
     {"EListError", "Exception"}, {"EComponentError", "Exception"}, {"EAccessViolation", "Exception"},
     {"EOutOfMemory", "Exception"}, {"EStackOverflow", "Exception"},

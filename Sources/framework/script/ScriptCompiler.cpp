@@ -7,7 +7,8 @@
 namespace ScriptAst {
 
 namespace {
-const std::atomic<bool> kNeverStopped{false};
+const std::atomic<int> kNeverStopped{0};
+const std::stop_token kNoToken;
 
 const QHash<QString, VarType> &TypeNames()
 {
@@ -35,7 +36,9 @@ const QHash<QString, VarType> &TypeNames()
 TScriptCompiler::TScriptCompiler(const TScriptEnginePrivate &Engine, bool CaseSensitive)
     : m_engine(Engine), m_caseSensitive(CaseSensitive)
 {
-    m_foldCtx.StopFlag = &kNeverStopped;
+    m_foldCtx.StopLevel = &kNeverStopped;
+    m_foldCtx.StopToken = &kNoToken;
+    m_foldCtx.EndToken = &kNoToken;
 }
 
 void TScriptCompiler::Fail(SrcPos At, const QString &Message)
@@ -394,6 +397,20 @@ ExprPtr TScriptCompiler::MakeBuiltin(SrcPos At, const BuiltinDef *Def, const QSt
     for (int i = 0; i < n; ++i)
         if ((Def->RefMask & (1u << i)) && !IsAddressable(*Args[size_t(i)]))
             Fail(SrcPos{Args[size_t(i)]->Line, Args[size_t(i)]->Col}, QStringLiteral("Variable required"));
+    if (!Def->Fn) {
+        // Inc(x [, n]) and Dec(x [, n]) count as `x := x + n` does: a result beyond 64 bits
+        // becomes a float, which a variable of an integer type refuses.
+        auto u = Make<UpdateExpr>(At);
+        u->Kind = dynamic_cast<const VarExpr *>(Args[0].get()) ? UpdateExpr::TargetKind::Variable
+                                                                : UpdateExpr::TargetKind::Element;
+        u->O = QLatin1String(Def->Name) == QLatin1String("Inc") ? Op::Add : Op::Sub;
+        u->Height = ArgsHeight(Args) + 1;
+        u->Target = std::move(Args[0]);
+        if (n > 1)
+            u->Value = std::move(Args[1]);
+        CheckHeight(*u);
+        return u;
+    }
     auto c = Make<BuiltinExpr>(At);
     c->Def = Def;
     c->Height = ArgsHeight(Args) + 1;

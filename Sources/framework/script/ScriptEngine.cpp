@@ -42,20 +42,34 @@ const TScriptMethod *TScriptEnginePrivate::FindMethod(const QMetaObject *Class, 
     return nullptr;
 }
 
-void TScriptEnginePrivate::Sleep(qint64 Ms)
+void TScriptEnginePrivate::Sleep(const RunContext &Ctx, qint64 Ms)
 {
     std::unique_lock<std::mutex> lock(SleepLock);
+    auto stopped = [&] { return StopLevel.load() > Ctx.Tolerated; };
     if (Ms > 0)
-        SleepWake.wait_for(lock, std::chrono::milliseconds(Ms), [this] { return StopFlag.load(); });
-    if (StopFlag.load())
+        SleepWake.wait_for(lock, std::chrono::milliseconds(Ms), stopped);
+    if (stopped())
         throw ScriptStopped{};
+}
+
+void TScriptEnginePrivate::RaiseStopLevel(bool End)
+{
+    {
+        std::lock_guard<std::mutex> lock(SleepLock);
+        const int now = End ? 2 : std::min(StopLevel.load() + 1, 2);
+        StopLevel.store(now);
+        StopSource.request_stop();
+        if (now >= 2)
+            EndSource.request_stop();
+    }
+    SleepWake.notify_all();
 }
 
 TScriptEngine::TScriptEngine() : d(std::make_unique<TScriptEnginePrivate>()) {}
 
 TScriptEngine::~TScriptEngine()
 {
-    Stop();
+    Abort();
     std::lock_guard<std::mutex> lock(d->RunLock); // a run on another thread ends first
 }
 
@@ -184,12 +198,14 @@ auto TScriptEngine::Execute(Fn &&fn)
     std::lock_guard<std::mutex> lock(d->RunLock);
     if (!d->Prog)
         throw EScriptError(QStringLiteral("The program is not compiled"));
-    std::stop_token stopToken;
+    std::stop_token stopToken, endToken;
     {
         std::lock_guard<std::mutex> sleepLock(d->SleepLock);
-        d->StopFlag.store(false);
+        d->StopLevel.store(0);
         d->StopSource = std::stop_source();
+        d->EndSource = std::stop_source();
         stopToken = d->StopSource.get_token();
+        endToken = d->EndSource.get_token();
     }
     d->Running.store(true);
     struct Done
@@ -199,9 +215,11 @@ auto TScriptEngine::Execute(Fn &&fn)
     } done{d->Running};
     RunContext ctx;
     ctx.Engine = d.get();
-    ctx.StopFlag = &d->StopFlag;
-    ctx.StopToken = stopToken;
+    ctx.StopLevel = &d->StopLevel;
+    ctx.StopToken = &stopToken;
+    ctx.EndToken = &endToken;
     ctx.Current = &d->GlobalFrame;
+    ctx.StackLimit = ThreadStackLimit();
     try {
         return fn(ctx);
     } catch (const ScriptStopped &) {
@@ -276,16 +294,10 @@ void TScriptEngine::SetVariable(const QString &Name, const QVariant &Value)
     d->Globals[size_t(it.value())] = TScriptValue::FromVariant(Value);
 }
 
-void TScriptEngine::Stop()
-{
-    {
-        std::lock_guard<std::mutex> lock(d->SleepLock);
-        d->StopFlag.store(true);
-        d->StopSource.request_stop();
-    }
-    d->SleepWake.notify_all();
-}
+void TScriptEngine::Stop() { d->RaiseStopLevel(false); }
+
+void TScriptEngine::Abort() { d->RaiseStopLevel(true); }
 
 bool TScriptEngine::IsRunning() const { return d->Running.load(); }
 
-bool TScriptEngine::StopRequested() const { return d->StopFlag.load(); }
+bool TScriptEngine::StopRequested() const { return d->StopLevel.load() > 0; }

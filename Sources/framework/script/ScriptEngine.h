@@ -61,7 +61,11 @@ public:
     QVariant Variable(const QString &Name) const;
     void SetVariable(const QString &Name, const QVariant &Value);
 
+    // Stop: the program ends at its next step; its finally blocks run whole, and a second Stop
+    // ends them too. Abort ends the run at once, finally blocks included (destroying the engine
+    // aborts its run).
     void Stop();
+    void Abort();
     bool IsRunning() const;
     // True once Stop was called for the running program: a binding call that waits ends early,
     // and the program stops at its next step.

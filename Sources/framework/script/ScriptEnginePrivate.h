@@ -30,16 +30,20 @@ public:
     QString ErrorPos, ErrorMsg;
 
     std::mutex RunLock; // one program at a time; Compile waits for a run too
-    std::atomic<bool> StopFlag{false};
+    std::atomic<int> StopLevel{0}; // see RunContext::StopLevel
     std::atomic<bool> Running{false};
-    std::mutex SleepLock;       // guards StopSource too
-    std::stop_source StopSource; // a new one for every run; Stop requests it
+    std::mutex SleepLock;        // guards the stop sources too
+    std::stop_source StopSource; // new for every run; the first stop requests it
+    std::stop_source EndSource;  // new for every run; the second stop requests it
     std::condition_variable SleepWake;
 
     // The method registered for the class of an instance: the nearest registered class up the
     // instance's class chain, then the classes named as ancestors. Owner receives the entry
     // that holds it.
     const TScriptMethod *FindMethod(const QMetaObject *Class, const QString &Upper, const TScriptClass **Owner) const;
-    // Waits up to Ms milliseconds; raises ScriptStopped as soon as the program is stopped.
-    void Sleep(qint64 Ms);
+    // Waits up to Ms milliseconds; raises ScriptStopped as soon as the run is stopped beyond
+    // what Ctx tolerates.
+    void Sleep(const ScriptAst::RunContext &Ctx, qint64 Ms);
+    // One stop more, or (End) the run ends at once.
+    void RaiseStopLevel(bool End);
 };

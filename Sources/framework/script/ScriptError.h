@@ -31,8 +31,10 @@ private:
 
 namespace ScriptAst {
 // Thrown inside the engine when the program is stopped; a program's own except handlers never
-// see it, and Run answers false.
+// see it, and Run answers false. Ended: the run ends at once, its finally blocks no longer run
+// (a call refused because the program is shutting down).
 struct ScriptStopped
 {
+    bool Ended = false;
 };
 } // namespace ScriptAst

@@ -54,13 +54,14 @@ bool NeedsDispatch(const QObject *Obj)
     return app && Obj->thread() == app->thread();
 }
 
-void RunOnObjectThread(const QObject *Obj, const std::function<void()> &Fn, std::stop_token Stop)
+void RunOnObjectThread(const QObject *Obj, const std::function<void()> &Fn, const std::stop_token &Stop)
 {
     bool ran = false;
     try {
-        ran = TDispatcher::Synchronize(Obj, Fn, std::move(Stop));
+        ran = TDispatcher::Synchronize(Obj, Fn, Stop);
     } catch (const EThreadStopping &) {
-        throw ScriptAst::ScriptStopped{}; // shutting down or stopped: the program ends
+        // stopped: the program ends; shutting down: nothing more of it can run
+        throw ScriptAst::ScriptStopped{TDispatcher::IsShuttingDown()};
     }
     if (!ran)
         throw EScriptError(QStringLiteral("The object was destroyed"), QStringLiteral("EAccessViolation"));

@@ -37,13 +37,14 @@ std::vector<std::pair<QString, qint64>> EnumerationMembers(const QMetaObject *Cl
 // Where calls on Obj run: objects that live on the UI thread (the project's objects, controls
 // in a window) are reached through the dispatcher, waiting for the UI thread; objects of other
 // threads (per-request clones on connection threads) and calls made on the UI thread run at once.
-// A stop requested on Stop withdraws a call that has not started (EThreadStopping); a call
-// whose object went meanwhile raises EScriptError.
+// A stop requested on Stop withdraws a call that has not started (the program stops); a call
+// refused because the program is shutting down ends the run (its finally blocks included); a
+// call whose object went meanwhile raises EScriptError.
 bool NeedsDispatch(const QObject *Obj);
-void RunOnObjectThread(const QObject *Obj, const std::function<void()> &Fn, std::stop_token Stop);
+void RunOnObjectThread(const QObject *Obj, const std::function<void()> &Fn, const std::stop_token &Stop);
 
 template<class Fn>
-auto OnObjectThread(const QObject *Obj, std::stop_token Stop, Fn &&fn) -> decltype(fn())
+auto OnObjectThread(const QObject *Obj, const std::stop_token &Stop, Fn &&fn) -> decltype(fn())
 {
     if (!NeedsDispatch(Obj))
         return fn();

@@ -7,9 +7,13 @@
 #include "ScriptEnginePrivate.h"
 #include "ScriptError.h"
 #include <QObject>
+#include <QScopedValueRollback>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
+#include <pthread.h>
 
 namespace ScriptAst {
 
@@ -17,6 +21,7 @@ namespace {
 
 constexpr int kMaxDepth = 512;
 constexpr qint64 kMaxArrayItems = 10'000'000;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 [[noreturn]] void Fail(const QString &Message, const char *ClassName = "Exception")
 {
@@ -36,6 +41,19 @@ void CheckOperand(const TScriptValue &v)
 }
 
 TScriptValue Back(const QVariant &v) { return TScriptValue::FromVariant(v); }
+
+bool IsNonFinite(const TScriptValue &v)
+{
+    return (v.kind() == TScriptValue::vkFloat || v.kind() == TScriptValue::vkDate) && !std::isfinite(v.RawFloat());
+}
+
+// The result of arithmetic on numbers is a number.
+TScriptValue Finite(TScriptValue r, const TScriptValue &a, const TScriptValue &b)
+{
+    if (IsNonFinite(r) && !IsNonFinite(a) && !IsNonFinite(b)) [[unlikely]]
+        FloatFault(r.RawFloat());
+    return r;
+}
 
 TScriptValue Compare(Op o, const TScriptValue &a, const TScriptValue &b)
 {
@@ -131,11 +149,14 @@ QVariant ParamVariant(const TScriptValue &v, const QString &Type)
     return v.ToVariant();
 }
 
-// A method of an object: registered through a binding module, else published.
+// A method of an object: registered through a binding module, else published. Read: the name
+// was read as `Obj.Name` without arguments, so a name that is neither a property nor a method is
+// an unknown property.
 TScriptValue InvokeMember(RunContext &Ctx, QObject *o, const QString &Name, const QString &Upper,
-                          const std::vector<ExprPtr> &Args)
+                          const std::vector<ExprPtr> &Args, bool Read = false)
 {
     Ctx.CheckStop();
+    Ctx.CheckStack();
     const TScriptClass *owner = nullptr;
     if (const TScriptMethod *m = Ctx.Engine->FindMethod(o->metaObject(), Upper, &owner)) {
         const auto &params = m->Signature.Params;
@@ -158,7 +179,7 @@ TScriptValue InvokeMember(RunContext &Ctx, QObject *o, const QString &Name, cons
         const QMetaObject *cls = owner->MetaObject();
         const QVariant result = m->Thread == TScriptCallThread::Caller
                                     ? m->Handler(o, cls, Upper, values)
-                                    : ScriptObjects::OnObjectThread(o, Ctx.StopToken,
+                                    : ScriptObjects::OnObjectThread(o, *Ctx.StopToken,
                                                                     [&] { return m->Handler(o, cls, Upper, values); });
         for (size_t i = 0; i < params.size(); ++i)
             if (refs[i])
@@ -170,8 +191,10 @@ TScriptValue InvokeMember(RunContext &Ctx, QObject *o, const QString &Name, cons
         for (const ExprPtr &a : Args)
             values.append(a->Eval(Ctx).ToVariant());
         return TScriptValue::FromVariant(
-            ScriptObjects::OnObjectThread(o, Ctx.StopToken, [&] { return ScriptObjects::InvokePublished(o, Name, values); }));
+            ScriptObjects::OnObjectThread(o, *Ctx.StopToken, [&] { return ScriptObjects::InvokePublished(o, Name, values); }));
     }
+    if (Read)
+        Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(o)), "EPropertyError");
     Fail(QStringLiteral("Unknown method '%1' of class %2").arg(Name, ClassNameOf(o)));
 }
 
@@ -181,10 +204,10 @@ struct DepthGuard
     Frame *Saved;
     DepthGuard(RunContext &c, Frame *f) : Ctx(c), Saved(c.Current)
     {
-        if (++Ctx.Depth > kMaxDepth) {
-            --Ctx.Depth;
-            Fail(QStringLiteral("Stack overflow: calls nested too deeply"), "EStackOverflow");
-        }
+        Ctx.CheckStack();
+        if (Ctx.Depth >= kMaxDepth)
+            StackOverflow();
+        ++Ctx.Depth;
         Ctx.Current = f;
     }
     ~DepthGuard()
@@ -204,6 +227,45 @@ struct HandlingGuard
 inline bool Truth(const TScriptValue &v) { return v.IsBoolean() ? v.RawBool() : v.ToBool(); }
 
 } // namespace
+
+void FloatFault(double Result)
+{
+    if (std::isnan(Result))
+        Fail(QStringLiteral("Invalid floating point operation"), "EInvalidOp");
+    Fail(QStringLiteral("Floating point overflow"), "EOverflow");
+}
+
+double FloatPower(double X, double Y)
+{
+    if (X == 0 && Y < 0)
+        Fail(QStringLiteral("Floating point division by zero"), "EZeroDivide");
+    const double r = std::pow(X, Y);
+    if (!std::isfinite(r) && std::isfinite(X) && std::isfinite(Y))
+        FloatFault(r);
+    return r;
+}
+
+void StackOverflow() { Fail(QStringLiteral("Stack overflow: calls nested too deeply"), "EStackOverflow"); }
+
+const char *ThreadStackLimit()
+{
+    thread_local const char *const limit = []() -> const char * {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0)
+            return nullptr;
+        void *low = nullptr;
+        size_t size = 0;
+        const bool known = pthread_attr_getstack(&attr, &low, &size) == 0 && low && size;
+        pthread_attr_destroy(&attr);
+        if (!known)
+            return nullptr;
+        // A quarter of a small stack, 256 KB of a large one: room for the host's own calls
+        // (a binding's handler, the dispatcher, formatting a message) and for raising the error.
+        const size_t reserve = std::min<size_t>(size / 4, 256 * 1024);
+        return static_cast<const char *>(low) + reserve;
+    }();
+    return limit;
+}
 
 ScriptRaised CurrentError(const RunContext &Ctx)
 {
@@ -228,6 +290,8 @@ ScriptRaised CurrentError(const RunContext &Ctx)
             return make(QStringLiteral("EDivByZero"), e.Message());
         if (e.Message() == QLatin1String("Floating point division by zero"))
             return make(QStringLiteral("EZeroDivide"), e.Message());
+        if (e.Message() == QLatin1String("Invalid floating point operation"))
+            return make(QStringLiteral("EInvalidOp"), e.Message());
         return make(QStringLiteral("EMathError"), e.Message());
     } catch (const EPropertyError &e) {
         return make(QStringLiteral("EPropertyError"), e.Message());
@@ -250,6 +314,14 @@ TScriptValue Coerce(VarType Type, TScriptValue &&v)
     case VarType::Variant:
     case VarType::Object: return std::move(v);
     case VarType::Integer: return v.IsInteger() ? std::move(v) : TScriptValue(v.ToInt());
+    case VarType::IntegerTrunc: {
+        if (v.kind() == TScriptValue::vkFloat || v.kind() == TScriptValue::vkDate) {
+            const double t = std::trunc(v.RawFloat());
+            if (t >= -0x1p63 && t < 0x1p63)
+                return TScriptValue(qint64(t));
+        }
+        return v.IsInteger() ? std::move(v) : TScriptValue(v.ToInt()); // out of range: its error
+    }
     case VarType::Float: return v.kind() == TScriptValue::vkFloat ? std::move(v) : TScriptValue(v.ToFloat());
     case VarType::String: return v.IsString() ? std::move(v) : TScriptValue(v.ToString());
     case VarType::Boolean: return v.IsBoolean() ? std::move(v) : TScriptValue(v.ToBool());
@@ -276,7 +348,8 @@ void InitSlot(TScriptValue &Slot, const SlotInit &Init)
     }
     switch (Init.Type) {
     case VarType::Variant: Slot = TScriptValue(); break;
-    case VarType::Integer: Slot = TScriptValue(qint64(0)); break;
+    case VarType::Integer:
+    case VarType::IntegerTrunc: Slot = TScriptValue(qint64(0)); break;
     case VarType::Float: Slot = TScriptValue(0.0); break;
     case VarType::String: Slot = TScriptValue(QString()); break;
     case VarType::Boolean: Slot = TScriptValue(false); break;
@@ -304,14 +377,14 @@ TScriptValue BinaryOp(Op o, const TScriptValue &a, const TScriptValue &b)
     if (o == Op::Power) {
         if (a.IsNull() || b.IsNull())
             return TScriptValue::MakeNull();
-        return std::pow(a.ToFloat(), b.ToFloat());
+        return FloatPower(a.ToFloat(), b.ToFloat());
     }
     const QVariant x = a.ToVariant(), y = b.ToVariant();
     switch (o) {
-    case Op::Add: return Back(VarAdd(x, y));
-    case Op::Sub: return Back(VarSub(x, y));
-    case Op::Mul: return Back(VarMul(x, y));
-    case Op::Divide: return Back(VarDiv(x, y));
+    case Op::Add: return Finite(Back(VarAdd(x, y)), a, b);
+    case Op::Sub: return Finite(Back(VarSub(x, y)), a, b);
+    case Op::Mul: return Finite(Back(VarMul(x, y)), a, b);
+    case Op::Divide: return Finite(Back(VarDiv(x, y)), a, b);
     case Op::IntDiv: return Back(VarIntDiv(x, y));
     case Op::Mod: return Back(VarMod(x, y));
     case Op::Shl: return Back(VarShl(x, y));
@@ -348,6 +421,7 @@ void VarExpr::Store(RunContext &Ctx, TScriptValue &&Value) const
 
 TScriptValue BinaryExpr::Eval(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     const TScriptValue a = L->Eval(Ctx);
     const TScriptValue b = R->Eval(Ctx);
     if (a.IsInteger() && b.IsInteger()) {
@@ -369,13 +443,17 @@ TScriptValue BinaryExpr::Eval(RunContext &Ctx) const
         }
     } else if (a.kind() == TScriptValue::vkFloat && b.kind() == TScriptValue::vkFloat) {
         const double x = a.RawFloat(), y = b.RawFloat();
+        double r;
         switch (O) {
-        case Op::Add: return x + y;
-        case Op::Sub: return x - y;
-        case Op::Mul: return x * y;
-        case Op::Divide: if (y != 0) return x / y; break;
-        default: break;
+        case Op::Add: r = x + y; break;
+        case Op::Sub: r = x - y; break;
+        case Op::Mul: r = x * y; break;
+        case Op::Divide: r = y != 0 ? x / y : kNaN; break;
+        default: r = kNaN; break;
         }
+        if (std::isfinite(r)) [[likely]]
+            return r;
+        // the rules and errors of the slow path
     } else if (a.IsString() && b.IsString()) {
         const int c = O == Op::Add ? 0 : QString::compare(a.RawString(), b.RawString(), Qt::CaseSensitive);
         switch (O) {
@@ -394,6 +472,7 @@ TScriptValue BinaryExpr::Eval(RunContext &Ctx) const
 
 TScriptValue LogicExpr::Eval(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     const TScriptValue a = L->Eval(Ctx);
     if (a.IsBoolean()) {
         if (IsAnd && !a.RawBool())
@@ -406,21 +485,28 @@ TScriptValue LogicExpr::Eval(RunContext &Ctx) const
 
 TScriptValue BoolLogicExpr::Eval(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     const bool a = Truth(L->Eval(Ctx));
     if (IsAnd ? !a : a)
         return a;
     return Truth(R->Eval(Ctx));
 }
 
-TScriptValue BoolNotExpr::Eval(RunContext &Ctx) const { return !Truth(E->Eval(Ctx)); }
+TScriptValue BoolNotExpr::Eval(RunContext &Ctx) const
+{
+    Ctx.CheckStack();
+    return !Truth(E->Eval(Ctx));
+}
 
 TScriptValue ConditionalExpr::Eval(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     return Truth(Cond->Eval(Ctx)) ? Then->Eval(Ctx) : Else->Eval(Ctx);
 }
 
 TScriptValue SetExpr::Eval(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     auto arr = std::make_shared<TScriptArray>();
     for (const SetElement &e : Elements) {
         if (!e.Hi) {
@@ -438,6 +524,7 @@ TScriptValue SetExpr::Eval(RunContext &Ctx) const
 
 TScriptValue InExpr::Eval(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     const TScriptValue v = L->Eval(Ctx);
     if (auto *set = dynamic_cast<const SetExpr *>(R.get())) {
         for (const SetElement &e : set->Elements) {
@@ -475,6 +562,7 @@ qsizetype StringIndex(const QString &s, qint64 i, int base)
 
 TScriptValue IndexExpr::Eval(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     const TScriptValue b = Base->Eval(Ctx);
     const qint64 i = Index->Eval(Ctx).ToInt();
     if (const TScriptArray *arr = b.Array())
@@ -530,7 +618,7 @@ TScriptValue MemberExpr::ReadFrom(RunContext &Ctx, QObject *Obj) const
     const ScriptObjects::TPropertyRef &prop = Property(Obj);
     if (!prop.IsValid())
         Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(Obj)), "EPropertyError");
-    return TScriptValue::FromVariant(ScriptObjects::OnObjectThread(Obj, Ctx.StopToken, [&] { return ScriptObjects::Read(Obj, prop); }));
+    return TScriptValue::FromVariant(ScriptObjects::OnObjectThread(Obj, *Ctx.StopToken, [&] { return ScriptObjects::Read(Obj, prop); }));
 }
 
 void MemberExpr::WriteTo(RunContext &Ctx, QObject *Obj, TScriptValue &&Value) const
@@ -539,11 +627,12 @@ void MemberExpr::WriteTo(RunContext &Ctx, QObject *Obj, TScriptValue &&Value) co
     if (!prop.IsValid())
         Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(Obj)), "EPropertyError");
     const QVariant v = Value.ToVariant();
-    ScriptObjects::OnObjectThread(Obj, Ctx.StopToken, [&] { ScriptObjects::Write(Obj, prop, v); });
+    ScriptObjects::OnObjectThread(Obj, *Ctx.StopToken, [&] { ScriptObjects::Write(Obj, prop, v); });
 }
 
 TScriptValue UpdateExpr::Eval(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     const TScriptValue rhs = Value ? Value->Eval(Ctx) : TScriptValue(qint64(1));
     auto apply = [&](const TScriptValue &old) -> TScriptValue {
         qint64 r;
@@ -598,6 +687,7 @@ TScriptValue UpdateExpr::Eval(RunContext &Ctx) const
 
 TScriptValue MemberExpr::Eval(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     const TScriptValue b = Base->Eval(Ctx);
     if (const TScriptErrorInfo *e = b.Error()) {
         if (Upper == QLatin1String("MESSAGE"))
@@ -609,9 +699,9 @@ TScriptValue MemberExpr::Eval(RunContext &Ctx) const
     QObject *o = ObjectOf(b, Name);
     const ScriptObjects::TPropertyRef &prop = Property(o);
     if (prop.IsValid())
-        return TScriptValue::FromVariant(ScriptObjects::OnObjectThread(o, Ctx.StopToken, [&] { return ScriptObjects::Read(o, prop); }));
+        return TScriptValue::FromVariant(ScriptObjects::OnObjectThread(o, *Ctx.StopToken, [&] { return ScriptObjects::Read(o, prop); }));
     static const std::vector<ExprPtr> noArgs;
-    return InvokeMember(Ctx, o, Name, Upper, noArgs);
+    return InvokeMember(Ctx, o, Name, Upper, noArgs, true);
 }
 
 void MemberExpr::Store(RunContext &Ctx, TScriptValue &&Value) const
@@ -621,7 +711,7 @@ void MemberExpr::Store(RunContext &Ctx, TScriptValue &&Value) const
     if (!prop.IsValid())
         Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(o)), "EPropertyError");
     const QVariant v = Value.ToVariant();
-    ScriptObjects::OnObjectThread(o, Ctx.StopToken, [&] { ScriptObjects::Write(o, prop, v); });
+    ScriptObjects::OnObjectThread(o, *Ctx.StopToken, [&] { ScriptObjects::Write(o, prop, v); });
 }
 
 TScriptValue MethodCallExpr::Eval(RunContext &Ctx) const
@@ -668,6 +758,7 @@ TScriptValue CallRoutine(RunContext &Ctx, const Routine &Target, Frame *Outer, T
 
 TScriptValue CallExpr::Eval(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     Ctx.CheckStop();
     const Routine &r = *Target;
     const size_t n = Args.size();
@@ -702,6 +793,7 @@ TScriptValue CallExpr::Eval(RunContext &Ctx) const
 
 TScriptValue BuiltinExpr::Eval(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     const int n = int(Args.size());
     constexpr int kLocal = 4;
     TScriptValue localValues[kLocal];
@@ -750,6 +842,7 @@ Flow AssignStmt::Exec(RunContext &Ctx) const
 
 Flow CompoundStmt::Exec(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     for (const StmtPtr &s : Body) {
         const Flow f = s->Exec(Ctx);
         if (f != Flow::Normal)
@@ -760,6 +853,7 @@ Flow CompoundStmt::Exec(RunContext &Ctx) const
 
 Flow IfStmt::Exec(RunContext &Ctx) const
 {
+    Ctx.CheckStack();
     Ctx.Where = this;
     if (Truth(Cond->Eval(Ctx)))
         return Then ? Then->Exec(Ctx) : Flow::Normal;
@@ -994,8 +1088,14 @@ Flow TryFinallyStmt::Exec(RunContext &Ctx) const
     Flow f = Flow::Normal;
     try {
         f = Body.Exec(Ctx);
-    } catch (const ScriptStopped &) {
-        Finally.Exec(Ctx);
+    } catch (const ScriptStopped &s) {
+        // After the first stop the finally block runs whole, with its calls, loops and object
+        // access; a second stop (or the end of the run) ends it.
+        if (!s.Ended && Ctx.StopLevel->load() < 2) {
+            const QScopedValueRollback tolerated(Ctx.Tolerated, 1);
+            const QScopedValueRollback token(Ctx.StopToken, Ctx.EndToken);
+            Finally.Exec(Ctx);
+        }
         throw;
     } catch (...) {
         const ScriptRaised err = CurrentError(Ctx);

@@ -182,7 +182,8 @@ TEST(Variants, ArithmeticRules)
     EXPECT_EQ(Message([] { VarMul(QStringLiteral("abc"), 2); }),
               QStringLiteral("Could not convert variant of type (String) into type (Double)"));
     EXPECT_EQ(Message([] { VarDiv(1, 0); }), QStringLiteral("Floating point division by zero"));
-    EXPECT_EQ(Message([] { VarDiv(0.0, QVariant()); }), QStringLiteral("Floating point division by zero"));
+    EXPECT_EQ(Message([] { VarDiv(-2.5, QVariant()); }), QStringLiteral("Floating point division by zero"));
+    EXPECT_EQ(Message([] { VarDiv(0.0, QVariant()); }), QStringLiteral("Invalid floating point operation"));
     EXPECT_EQ(Message([] { VarIntDiv(7, 0); }), QStringLiteral("Division by zero"));
     EXPECT_EQ(Message([] { VarMod(7, 0.2); }), QStringLiteral("Division by zero"));
     EXPECT_EQ(Message([] { VarAnd(QStringLiteral("x"), 1); }),

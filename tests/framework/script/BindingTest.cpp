@@ -45,7 +45,7 @@ TEST(ScriptBinding, PropertyErrorsAreCatchable)
         end.)"),
                   {{QStringLiteral("Ctl"), &ctl}});
     EXPECT_EQ(s.RunR().toString(), QStringLiteral("EPropertyError;Property ReadOnly is read-only;"
-                                                  "Unknown method 'Nothing' of class TTestControl;EConvertError"));
+                                                  "Unknown property 'Nothing' of class TTestControl;EConvertError"));
 }
 
 TEST(ScriptBinding, RegisteredMethodsThroughModulesAndAncestorNames)

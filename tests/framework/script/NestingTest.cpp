@@ -77,9 +77,64 @@ TEST(ScriptNesting, NestingUpToTheLimitCompiles)
     EXPECT_EQ(e.Variable(QStringLiteral("x")).toInt(), 7);
 }
 
+// The limit counts one level per parenthesis, prefix operator, statement or block, the same in
+// every syntax.
+TEST(ScriptNesting, EverySyntaxTakesTheSameDepth)
+{
+    auto parens = [](int n) { return Repeat("(", n) + "1" + Repeat(")", n); };
+    const struct
+    {
+        const char *Syntax;
+        QString Assign; // %1: the expression
+        QString Blocks;
+    } syntaxes[] = {
+        {"PascalScript", "var x; begin x := %1; end.", "var x; begin " + Repeat("begin ", 250) + "x := 1" + Repeat(" end", 250) + " end."},
+        {"C++Script", "variant x = %1;", "variant x; " + Repeat("{ ", 250) + "x = 1;" + Repeat(" }", 250)},
+        {"JScript", "var x = %1", "var x\n" + Repeat("{ ", 250) + "x = 1" + Repeat(" }", 250)},
+        {"BasicScript", "Dim x\nx = %1", "Dim x\n" + Repeat("If True Then\n", 250) + "x = 1\n" + Repeat("End If\n", 250)},
+    };
+    for (const auto &s : syntaxes) {
+        for (const QString &source : {s.Assign.arg(parens(250)), s.Assign.arg(Repeat("- ", 250) + "1"), s.Blocks}) {
+            TScriptEngine e;
+            e.SetSyntaxName(QLatin1String(s.Syntax));
+            e.SetLines(source);
+            ASSERT_TRUE(e.Compile()) << s.Syntax << " " << source.left(30).toStdString() << ": " << e.ErrorMsg().toStdString();
+            e.Run();
+            EXPECT_EQ(e.Variable(QStringLiteral("x")).toInt(), 1) << s.Syntax;
+        }
+        TScriptEngine e;
+        e.SetSyntaxName(QLatin1String(s.Syntax));
+        e.SetLines(s.Assign.arg(parens(257)));
+        EXPECT_FALSE(e.Compile()) << s.Syntax;
+        EXPECT_TRUE(e.ErrorMsg().startsWith(QLatin1String("Nested too deeply"))) << s.Syntax << " " << e.ErrorMsg().toStdString();
+    }
+}
+
 } // namespace
 
 namespace {
+
+// Constructs the language does not have are named where they stand.
+TEST(ScriptConstructs, UnsupportedPascalConstructsAreNamed)
+{
+    const struct
+    {
+        const char *Source;
+        const char *Pos;
+        const char *Message;
+    } programs[] = {
+        {"const V: array[0..2] of Integer = (1, 2, 3);\nbegin end.", "1:10", "Typed array constants are not supported"},
+        {"var r: record a: Integer; end;\nbegin end.", "1:8", "Records are not supported"},
+        {"procedure P(x: record a: Integer end); begin end;\nbegin end.", "1:16", "Records are not supported"},
+    };
+    for (const auto &p : programs) {
+        TScriptEngine e;
+        e.SetLines(QLatin1String(p.Source));
+        EXPECT_FALSE(e.Compile()) << p.Source;
+        EXPECT_EQ(e.ErrorPos(), QLatin1String(p.Pos)) << p.Source;
+        EXPECT_EQ(e.ErrorMsg(), QLatin1String(p.Message)) << p.Source;
+    }
+}
 
 // A constant the compiler must convert (an array bound, a typed constant or start value) that
 // does not convert is a compile error at its position, in every syntax.

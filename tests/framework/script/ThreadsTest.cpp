@@ -239,3 +239,141 @@ TEST(ScriptThreads, StopWithdrawsACallWaitingForTheUIThread)
 }
 
 } // namespace
+
+namespace {
+
+// A program whose finally block, reached by Stop, calls a host method, writes a property of an
+// object of the UI thread, turns a loop of 1,000 steps and calls a routine of the program.
+struct FinallyProgram
+{
+    const char *Syntax;
+    const char *Source;
+};
+
+const FinallyProgram kFinallyPrograms[] = {
+    {"PascalScript", R"(var i, k, n: Integer; fin: String;
+        procedure Mark; begin fin := fin + 'r'; end;
+        begin
+          try
+            while True do i := i + 1;
+          finally
+            fin := 'e';
+            Ctl.Value := Ctl.Twice(4);
+            for n := 1 to 1000 do k := k + 1;
+            Mark;
+            fin := fin + 'c';
+          end;
+        end.)"},
+    {"C++Script", R"(int i = 0, k = 0; string fin = "";
+        void Mark() { fin = fin + "r"; }
+        try {
+          while (true) i = i + 1;
+        } finally {
+          fin = "e";
+          Ctl.Value = Ctl.Twice(4);
+          for (int n = 0; n < 1000; n++) k++;
+          Mark();
+          fin = fin + "c";
+        })"},
+    {"BasicScript", "Dim i, k, n, fin\n"
+                    "Sub Mark()\n  fin = fin & \"r\"\nEnd Sub\n"
+                    "Try\n  Do\n    i = i + 1\n  Loop\n"
+                    "Finally\n  fin = \"e\"\n  Ctl.Value = Ctl.Twice(4)\n"
+                    "  For n = 1 To 1000\n    k = k + 1\n  Next\n  Mark\n  fin = fin & \"c\"\nEnd Try"},
+    {"JScript", R"(var i = 0, k = 0, fin = ""
+        function Mark() { fin = fin + "r" }
+        try {
+          while (true) i = i + 1
+        } finally {
+          fin = "e"
+          Ctl.Value = Ctl.Twice(4)
+          for (var n = 0; n < 1000; n++) k++
+          Mark()
+          fin = fin + "c"
+        })"},
+};
+
+void ExpectWholeFinally(TScriptEngine &e, const TTestControl &ctl, bool finished, const char *where)
+{
+    EXPECT_FALSE(finished) << where;
+    EXPECT_EQ(e.Variable(QStringLiteral("fin")).toString(), QStringLiteral("erc")) << where;
+    EXPECT_EQ(e.Variable(QStringLiteral("k")).toInt(), 1000) << where;
+    EXPECT_EQ(ctl.Value(), 8) << where;
+}
+
+// Compiles P into E, which reaches Ctl; false on a compile error.
+bool Prepare(TScriptEngine &E, TTestControl &Ctl, const FinallyProgram &P)
+{
+    E.AddRTTI();
+    E.AddObject(QStringLiteral("Ctl"), &Ctl);
+    E.SetSyntaxName(QLatin1String(P.Syntax));
+    E.SetLines(QLatin1String(P.Source));
+    const bool compiled = E.Compile();
+    EXPECT_TRUE(compiled) << P.Syntax << " " << E.ErrorPos().toStdString() << " " << E.ErrorMsg().toStdString();
+    return compiled;
+}
+
+TEST(ScriptThreads, FinallyBlocksRunWholeAfterStop)
+{
+    RegisterTestModules();
+    for (const FinallyProgram &p : kFinallyPrograms) {
+        // The engine on a worker, stopped from the UI thread, which serves its calls.
+        {
+            TTestControl ctl;
+            TScriptEngine e;
+            if (!Prepare(e, ctl, p))
+                continue;
+            std::atomic<bool> done{false};
+            bool finished = true;
+            std::thread runner([&] {
+                finished = e.Run();
+                done = true;
+            });
+            ASSERT_TRUE(WaitUntil([&] { return e.IsRunning(); }));
+            e.Stop();
+            EXPECT_TRUE(WaitUntil([&] { return done.load(); })) << p.Syntax;
+            runner.join();
+            ExpectWholeFinally(e, ctl, finished, p.Syntax);
+        }
+        // The engine on the UI thread, stopped from a worker.
+        {
+            TTestControl ctl;
+            TScriptEngine e;
+            if (!Prepare(e, ctl, p))
+                continue;
+            std::thread stopper([&] {
+                if (WaitWithoutServing([&] { return e.IsRunning(); }))
+                    e.Stop();
+            });
+            const bool finished = e.Run();
+            stopper.join();
+            ExpectWholeFinally(e, ctl, finished, p.Syntax);
+        }
+    }
+}
+
+TEST(ScriptThreads, ASecondStopEndsAnEndlessFinally)
+{
+    TTestControl ctl;
+    TScriptEngine e;
+    e.AddObject(QStringLiteral("Ctl"), &ctl);
+    e.SetLines(QStringLiteral("var i: Integer; begin try while True do i := i + 1; "
+                              "finally Ctl.Value := 1; while True do Sleep(10); end; end."));
+    ASSERT_TRUE(e.Compile());
+    std::atomic<bool> done{false};
+    bool finished = true;
+    std::thread runner([&] {
+        finished = e.Run();
+        done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return e.IsRunning(); }));
+    e.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return ctl.Value() == 1; })); // inside the endless finally
+    EXPECT_FALSE(done.load());
+    e.Stop();
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+    runner.join();
+    EXPECT_FALSE(finished);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// Numbers at their edges, in every syntax: integer division and truncation, 64-bit overflow,
+// float errors; and the errors of unknown members.
+#include "ScriptError.h"
+#include "ScriptFixtures.h"
+#include "ScriptValue.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+const char *const kSyntaxes[] = {"PascalScript", "C++Script", "BasicScript", "JScript"};
+
+// Runs Source in Syntax with the host variables Zero (0.0) and Big (1E308) and the object Ctl;
+// R's value, or "compile error ..." / "ClassName: message" of an error the program left.
+QVariant Outcome(const char *Syntax, const QString &Source)
+{
+    RegisterTestModules();
+    TTestControl ctl;
+    TScriptEngine e;
+    e.AddRTTI();
+    e.AddObject(QStringLiteral("Ctl"), &ctl);
+    e.AddVariable(QStringLiteral("Zero"), 0.0);
+    e.AddVariable(QStringLiteral("Big"), 1e308);
+    e.SetSyntaxName(QLatin1String(Syntax));
+    e.SetLines(Source);
+    if (!e.Compile())
+        return QStringLiteral("compile error %1 %2").arg(e.ErrorPos(), e.ErrorMsg());
+    try {
+        e.Run();
+    } catch (const EScriptError &err) {
+        return err.ClassName() + QStringLiteral(": ") + err.Message();
+    }
+    return e.Variable(QStringLiteral("R"));
+}
+
+// R := Expression, where an EMathError becomes its class name (JScript: any error).
+QString Caught(const char *Syntax, const QString &Expression)
+{
+    const QString s = QLatin1String(Syntax);
+    QString source;
+    if (s == QLatin1String("PascalScript"))
+        source = QStringLiteral("var R; begin try R := %1; except on E: EMathError do R := E.ClassName; end; end.");
+    else if (s == QLatin1String("C++Script"))
+        source = QStringLiteral("variant R; try { R = %1; } catch (EMathError e) { R = e.ClassName; }");
+    else if (s == QLatin1String("BasicScript"))
+        source = QStringLiteral("Dim R\nTry\n  R = %1\nCatch e As EMathError\n  R = e.ClassName\nEnd Try");
+    else
+        source = QStringLiteral("var R\ntry { R = %1 } catch (e) { R = e.ClassName }");
+    return TScriptValue::FromVariant(Outcome(Syntax, source.arg(Expression))).ToString();
+}
+
+TEST(ScriptNumbers, FloatOperationsWithoutAResultRaiseMathErrors)
+{
+    const struct
+    {
+        const char *Expression;
+        const char *Class;
+    } cases[] = {
+        {"0 / 0", "EInvalidOp"},         {"Zero / Zero", "EInvalidOp"},    {"Sqrt(-1)", "EInvalidOp"},
+        {"1 / 0", "EZeroDivide"},        {"1.5 / Zero", "EZeroDivide"},    {"Ln(0)", "EZeroDivide"},
+        {"Log10(0)", "EZeroDivide"},     {"Power(0, -1)", "EZeroDivide"},  {"1E308 * 10", "EOverflow"},
+        {"Big * Big", "EOverflow"},      {"Big + Big", "EOverflow"},       {"-Big - Big", "EOverflow"},
+        {"Big / 0.5", "EOverflow"},      {"Power(10, 400)", "EOverflow"},  {"Exp(1000)", "EOverflow"},
+        {"Sqr(Big)", "EOverflow"},       {"Big * 0.5", "5E307"},           {"Power(2, 10)", "1024"},
+    };
+    for (const char *syntax : kSyntaxes)
+        for (const auto &c : cases)
+            EXPECT_EQ(Caught(syntax, QLatin1String(c.Expression)), QLatin1String(c.Class)) << syntax << " " << c.Expression;
+}
+
+TEST(ScriptNumbers, BackslashIsTheExactIntegerQuotientInTheCLikeSyntaxesAndBasic)
+{
+    const struct
+    {
+        const char *Expression;
+        const char *Result;
+    } cases[] = {
+        {"7 \\ 2", "3"},
+        {"-7 \\ 2", "-3"},
+        {"9007199254740993 \\ 1", "9007199254740993"},
+        {"1 + 9 \\ 2", "5"},
+        {"7 \\ 0", "EDivByZero"},
+        {"7 / 2", "3.5"}, // / stays real division
+    };
+    for (const char *syntax : {"C++Script", "JScript", "BasicScript"})
+        for (const auto &c : cases)
+            EXPECT_EQ(Caught(syntax, QLatin1String(c.Expression)), QLatin1String(c.Result)) << syntax << " " << c.Expression;
+    // As tight as * in the C-like syntaxes; Basic's own order puts it below * and /.
+    EXPECT_EQ(Caught("C++Script", QStringLiteral("7 \\ 2 * 3")), QStringLiteral("9"));
+    EXPECT_EQ(Caught("JScript", QStringLiteral("2 * 7 \\ 2")), QStringLiteral("7"));
+    EXPECT_EQ(Caught("BasicScript", QStringLiteral("7 \\ 2 * 3")), QStringLiteral("1"));
+    EXPECT_EQ(Caught("PascalScript", QStringLiteral("9007199254740993 div 1")), QStringLiteral("9007199254740993"));
+}
+
+TEST(ScriptNumbers, CScriptIntegersTruncateWhatTheyTakePascalAndBasicRound)
+{
+    const struct
+    {
+        const char *Syntax;
+        const char *Source;
+        const char *Result;
+    } cases[] = {
+        {"C++Script", "int R = 7; R /= 2;", "3"},
+        {"C++Script", "int R = -7; R /= 2;", "-3"},
+        {"C++Script", "int R = 2.7;", "2"},
+        {"C++Script", "int R; R = -2.7;", "-2"},
+        {"C++Script", "int R; int f(int x) { return x; } R = f(2.7);", "2"},
+        {"C++Script", "int R; int f() { return 9.9; } R = f();", "9"},
+        {"C++Script", "int R; double d = 2.5; R = d * 3;", "7"},
+        {"C++Script", "double R = 7; R /= 2;", "3.5"},
+        // a binary search whose midpoints must be whole: three turns
+        {"C++Script",
+         "int R = 0; int a[8]; for (int i = 0; i < 8; i++) a[i] = i * 10; int lo = 0, hi = 7;\n"
+         "while (lo < hi && R < 100) { R++; int mid = (lo + hi) / 2; if (a[mid] < 55) lo = mid + 1; else hi = mid; }",
+         "3"},
+        {"PascalScript", "var R: Integer; begin R := 7 / 2; end.", "4"},
+        {"PascalScript", "var R: Integer; begin R := 5 / 2; end.", "2"},
+        {"BasicScript", "Dim R As Integer\nR = 7 / 2", "4"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TScriptValue::FromVariant(Outcome(c.Syntax, QLatin1String(c.Source))).ToString(),
+                  QLatin1String(c.Result))
+            << c.Syntax << " " << c.Source;
+}
+
+TEST(ScriptNumbers, SixtyFourBitResultsThatDoNotFitBecomeFloats)
+{
+    // Variants take the float; a variable of an integer type refuses it, as after `a := a + 1`.
+    const struct
+    {
+        const char *Syntax;
+        const char *Source;
+    } programs[] = {
+        {"PascalScript", "var R, v, w; a: Int64; begin v := 9223372036854775807; Inc(v); w := -9223372036854775807 - 1; "
+                         "Dec(w, 2); R := VarToStr(v) + ' ' + VarToStr(w) + ' ' + VarToStr(Abs(-9223372036854775807 - 1)) "
+                         "+ ' ' + VarToStr(Sqr(4000000000)) + ' ' + VarToStr(Sqr(3037000499)); a := 9223372036854775807; "
+                         "try Inc(a); except on E: EVariantError do R := R + ' ' + E.ClassName; end; "
+                         "try a := a + 1; except on E: EVariantError do R := R + ' ' + E.ClassName; end; end."},
+        {"C++Script", "variant R, v = 9223372036854775807, w = -9223372036854775807 - 1; long a = 9223372036854775807;\n"
+                      "Inc(v); Dec(w, 2); R = VarToStr(v) + \" \" + VarToStr(w) + \" \" + VarToStr(Abs(-9223372036854775807 - 1))"
+                      " + \" \" + VarToStr(Sqr(4000000000)) + \" \" + VarToStr(Sqr(3037000499));\n"
+                      "try { Inc(a); } catch (EVariantError e) { R = R + \" \" + e.ClassName; }\n"
+                      "try { a = a + 1; } catch (EVariantError e) { R = R + \" \" + e.ClassName; }"},
+        {"BasicScript", "Dim R, v, w, a As Long\nv = 9223372036854775807 : Inc(v) : w = -9223372036854775807 - 1 : Dec(w, 2)\n"
+                        "R = VarToStr(v) & \" \" & VarToStr(w) & \" \" & VarToStr(Abs(-9223372036854775807 - 1)) & \" \" & "
+                        "VarToStr(Sqr(4000000000)) & \" \" & VarToStr(Sqr(3037000499))\na = 9223372036854775807\n"
+                        "Try\n  Inc(a)\nCatch e As EVariantError\n  R = R & \" \" & e.ClassName\nEnd Try\n"
+                        "Try\n  a = a + 1\nCatch e As EVariantError\n  R = R & \" \" & e.ClassName\nEnd Try"},
+        {"JScript", "var v = 9223372036854775807, w = -9223372036854775807 - 1\nInc(v)\nDec(w, 2)\n"
+                    "var R = VarToStr(v) + \" \" + VarToStr(w) + \" \" + VarToStr(Abs(-9223372036854775807 - 1)) + \" \" + "
+                    "VarToStr(Sqr(4000000000)) + \" \" + VarToStr(Sqr(3037000499)) + \" EVariantError EVariantError\""},
+    };
+    for (const auto &p : programs)
+        EXPECT_EQ(Outcome(p.Syntax, QLatin1String(p.Source)).toString(),
+                  QStringLiteral("9.22337203685478E18 -9.22337203685478E18 9.22337203685478E18 1.6E19 "
+                                 "9223372030926249001 EVariantError EVariantError"))
+            << p.Syntax;
+}
+
+TEST(ScriptMembers, UnknownPropertiesAreEPropertyErrorsToReadAndToWrite)
+{
+    const struct
+    {
+        const char *Syntax;
+        const char *Source;
+    } programs[] = {
+        {"PascalScript", "var R; begin try Ctl.Vaule := 1; except on E: EPropertyError do R := E.Message; end; "
+                         "try Ctl.Text := Ctl.Vaule; except on E: EPropertyError do R := R + '|' + E.Message; end; end."},
+        {"C++Script", "variant R; try { Ctl.Vaule = 1; } catch (EPropertyError e) { R = e.Message; }\n"
+                      "try { Ctl.Text = Ctl.Vaule; } catch (EPropertyError e) { R = R + \"|\" + e.Message; }"},
+        {"BasicScript", "Dim R\nTry\n  Ctl.Vaule = 1\nCatch e As EPropertyError\n  R = e.Message\nEnd Try\n"
+                        "Try\n  Ctl.Text = Ctl.Vaule\nCatch e As EPropertyError\n  R = R & \"|\" & e.Message\nEnd Try"},
+        {"JScript", "var R\ntry { Ctl.Vaule = 1 } catch (e) { R = e.ClassName + \" \" + e.Message }\n"
+                    "try { Ctl.Text = Ctl.Vaule } catch (e) { R = R + \"|\" + e.ClassName + \" \" + e.Message }"},
+    };
+    const QString message = QStringLiteral("Unknown property 'Vaule' of class TTestControl");
+    for (const auto &p : programs) {
+        const bool js = QLatin1String(p.Syntax) == QLatin1String("JScript");
+        const QString one = js ? QStringLiteral("EPropertyError ") + message : message;
+        EXPECT_EQ(Outcome(p.Syntax, QLatin1String(p.Source)).toString(), one + QLatin1Char('|') + one) << p.Syntax;
+    }
+}
+
+} // namespace

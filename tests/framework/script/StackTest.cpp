@@ -1,0 +1,88 @@
+// Runaway recursion ends the program with EStackOverflow on any thread, whatever its stack size
+// and however much stack each level of the recursion takes: a call nested in many others, or a
+// call at the bottom of a long chain of operators.
+#include "ScriptEngine.h"
+#include "ScriptError.h"
+#include "TestSupport.h"
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Repeat(const QString &Text, int N) { return Text.repeated(N); }
+
+struct Program
+{
+    const char *Syntax;
+    const char *Shape;
+    QString Source;
+};
+
+// Each syntax's F recurses without end: plainly, inside 18 nested calls of G, and at the
+// bottom of a chain of 1,500 additions.
+std::vector<Program> Programs()
+{
+    const int nested = 18, chain = 1500;
+    const QString gs = Repeat(QStringLiteral("G("), nested), closes = Repeat(QStringLiteral(")"), nested);
+    const QString ones = Repeat(QStringLiteral(" + 1"), chain);
+    const QString pascal = QStringLiteral("function G(x: Integer): Integer; begin Result := x; end;\n"
+                                          "function F(n: Integer): Integer; begin Result := %1; end;\n"
+                                          "begin F(0); end.");
+    const QString cpp = QStringLiteral("int G(int x) { return x; }\nint F(int n) { return %1; }\nF(0);");
+    const QString basic = QStringLiteral("Function G(x)\n  G = x\nEnd Function\n"
+                                         "Function F(n)\n  F = %1\nEnd Function\nCall F(0)");
+    const QString js = QStringLiteral("function G(x) { return x }\nfunction F(n) { return %1 }\nF(0)");
+    std::vector<Program> out;
+    for (const auto &[syntax, text] : {std::pair{"PascalScript", pascal}, std::pair{"C++Script", cpp},
+                                       std::pair{"BasicScript", basic}, std::pair{"JScript", js}}) {
+        out.push_back({syntax, "plain", text.arg(QStringLiteral("F(n + 1) + 1"))});
+        out.push_back({syntax, "nested calls", text.arg(gs + QStringLiteral("F(n + 1)") + closes)});
+        out.push_back({syntax, "operator chain", text.arg(QStringLiteral("F(n + 1)") + ones)});
+    }
+    return out;
+}
+
+// Compiles and runs P on a thread of StackSize bytes; the class name of the error Run raised.
+QString RunOnThread(const Program &P, uint StackSize)
+{
+    QString outcome = QStringLiteral("no error");
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        TScriptEngine e;
+        e.SetSyntaxName(QLatin1String(P.Syntax));
+        e.SetLines(P.Source);
+        if (!e.Compile()) {
+            outcome = QStringLiteral("compile error ") + e.ErrorPos() + QLatin1Char(' ') + e.ErrorMsg();
+            return;
+        }
+        try {
+            e.Run();
+        } catch (const EScriptError &err) {
+            outcome = err.ClassName() + QLatin1Char(' ') + err.Message();
+        }
+    }));
+    thread->setStackSize(StackSize);
+    thread->start();
+    thread->wait();
+    return outcome;
+}
+
+TEST(ScriptStack, RunawayRecursionIsAStackOverflowOnSmallAndLargeStacks)
+{
+    const QString expected = QStringLiteral("EStackOverflow Stack overflow: calls nested too deeply");
+    for (const uint stack : {1u << 20, 8u << 20}) {
+        for (const Program &p : Programs())
+            EXPECT_EQ(RunOnThread(p, stack), expected) << p.Syntax << ", " << p.Shape << ", " << (stack >> 20) << " MB";
+    }
+}
+
+// The deepest text the compiler takes compiles on a small stack too.
+TEST(ScriptStack, TheDeepestAcceptedTextCompilesAndRunsOnASmallStack)
+{
+    const Program deep{"PascalScript", "deep",
+                       QStringLiteral("var x, y; begin y := 1; x := %1y%2%3; end.")
+                           .arg(Repeat(QStringLiteral("("), 250), Repeat(QStringLiteral(" + y"), 2000),
+                                Repeat(QStringLiteral(")"), 250))};
+    EXPECT_EQ(RunOnThread(deep, 1u << 20), QStringLiteral("no error"));
+}
+
+} // namespace
