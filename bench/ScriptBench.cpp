@@ -1,13 +1,21 @@
-// Script engine throughput: arithmetic and string work in a loop, and property reads and writes on
-// an object (a plain property and a dotted sub-object path), each in the four syntaxes. Prints
-// operations per second, and last ratio=<rate of the slowest of C++Script, BasicScript and JScript
-// over all loops / rate of PascalScript> (one runtime: near 1).
+// Script engine throughput against Lua 5.4, embedded as a host embeds it, in one run: arithmetic
+// and string work in a loop, recursive calls (Fibonacci of 27), and reads and writes of an
+// object's property and of a sub-object's property. The Lua object is a userdata whose __index
+// and __newindex are C functions on the C++ object's fields, as a host binding is.
+//
+// Three rounds, interleaved (every program once per round), the median of each. Per loop it
+// prints each syntax's rate, Lua's, `<loop> ratio=` (slowest syntax / Lua) and `<loop> syntax
+// ratio=` (slowest of the other syntaxes / PascalScript: one runtime, near 1). The last line,
+// ratio=, is the smaller of the calls and property ratios (higher is better).
 #include "ScriptEngine.h"
 #include <QCoreApplication>
 #include <QObject>
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <lua.hpp>
+#include <vector>
 
 namespace {
 
@@ -40,38 +48,95 @@ private:
     TBenchPoint *m_position;
 };
 
-// Compiles Source in Syntax and runs it once; the rate in operations per second (0 on a compile
-// error). Adds the run's time to Seconds.
-double Measure(TScriptEngine &e, const char *syntax, const char *source, double operations, const char *label,
-               double &seconds)
+// ---- the Lua side: Ctl is a userdata holding a TBenchControl pointer; Ctl.Position a userdata
+// holding its point, made once and kept as the control's user value.
+
+TBenchControl *CheckControl(lua_State *L) { return *static_cast<TBenchControl **>(luaL_checkudata(L, 1, "Control")); }
+TBenchPoint *CheckPoint(lua_State *L) { return *static_cast<TBenchPoint **>(luaL_checkudata(L, 1, "Point")); }
+
+int ControlIndex(lua_State *L)
 {
-    e.SetSyntaxName(QLatin1String(syntax));
-    e.SetLines(QString::fromLatin1(source));
-    if (!e.Compile()) {
-        std::fprintf(stderr, "%s %s: %s %s\n", syntax, label, qPrintable(e.ErrorPos()), qPrintable(e.ErrorMsg()));
+    TBenchControl *c = CheckControl(L);
+    const char *key = luaL_checkstring(L, 2);
+    if (std::strcmp(key, "Value") == 0) {
+        lua_pushinteger(L, c->Value());
+        return 1;
+    }
+    if (std::strcmp(key, "Position") == 0) {
+        lua_getiuservalue(L, 1, 1);
+        return 1;
+    }
+    return luaL_error(L, "Unknown property '%s'", key);
+}
+
+int ControlNewIndex(lua_State *L)
+{
+    TBenchControl *c = CheckControl(L);
+    const char *key = luaL_checkstring(L, 2);
+    if (std::strcmp(key, "Value") == 0) {
+        c->SetValue(int(luaL_checkinteger(L, 3)));
         return 0;
     }
-    const auto start = std::chrono::steady_clock::now();
-    e.Run();
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    seconds += took;
-    const double rate = operations / took;
-    std::printf("%-13s %-36s %12.0f ops/s  (%.3f s)\n", syntax, label, rate, took);
-    return rate;
+    return luaL_error(L, "Unknown property '%s'", key);
 }
+
+int PointIndex(lua_State *L)
+{
+    TBenchPoint *p = CheckPoint(L);
+    if (std::strcmp(luaL_checkstring(L, 2), "X") == 0) {
+        lua_pushnumber(L, p->X());
+        return 1;
+    }
+    return luaL_error(L, "Unknown property");
+}
+
+int PointNewIndex(lua_State *L)
+{
+    TBenchPoint *p = CheckPoint(L);
+    if (std::strcmp(luaL_checkstring(L, 2), "X") == 0) {
+        p->SetX(luaL_checknumber(L, 3));
+        return 0;
+    }
+    return luaL_error(L, "Unknown property");
+}
+
+void PushControl(lua_State *L, TBenchControl *c)
+{
+    *static_cast<TBenchControl **>(lua_newuserdatauv(L, sizeof(TBenchControl *), 1)) = c;
+    if (luaL_newmetatable(L, "Control")) {
+        lua_pushcfunction(L, ControlIndex);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, ControlNewIndex);
+        lua_setfield(L, -2, "__newindex");
+    }
+    lua_setmetatable(L, -2);
+    *static_cast<TBenchPoint **>(lua_newuserdatauv(L, sizeof(TBenchPoint *), 0)) = c->Position();
+    if (luaL_newmetatable(L, "Point")) {
+        lua_pushcfunction(L, PointIndex);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, PointNewIndex);
+        lua_setfield(L, -2, "__newindex");
+    }
+    lua_setmetatable(L, -2);
+    lua_setiuservalue(L, -2, 1);
+}
+
+// ---- the programs
+
+enum { kPascal, kCpp, kBasic, kJs, kLua, kRunners };
+const char *const kNames[kRunners] = {"PascalScript", "C++Script", "BasicScript", "JScript", "Lua 5.4"};
 
 struct Loop
 {
     const char *Label;
+    const char *Short; // for the ratio lines
     double Operations;
     bool UsesCtl;
-    const char *Source[4]; // PascalScript, C++Script, BasicScript, JScript
+    const char *Source[kRunners];
 };
 
-const char *const kSyntaxes[4] = {"PascalScript", "C++Script", "BasicScript", "JScript"};
-
 const Loop kLoops[] = {
-    {"arithmetic + string, iterations", 1e6, false,
+    {"arithmetic + string, iterations", "arithmetic", 1e6, false,
      {R"(var i, s: Integer; t: String;
         begin
           s := 0;
@@ -98,18 +163,89 @@ const Loop kLoops[] = {
           s = (s + i * 3) % 1000003
           t = IntToStr(i)
           if (Length(t) > 6) s = s - 1
-        })"}},
-    {"property reads + writes", 2e5, true,
+        })",
+      R"(local s, t = 0
+        for i = 1, 1000000 do
+          s = (s + i * 3) % 1000003
+          t = tostring(i)
+          if #t > 6 then s = s - 1 end
+        end)"}},
+    // fib(27) makes 2 * fib(28) - 1 calls
+    {"recursive Fibonacci of 27, calls", "calls", 2.0 * 317811 - 1, false,
+     {R"(function Fib(n: Integer): Integer;
+        begin
+          if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);
+        end;
+        begin Fib(27); end.)",
+      "int Fib(int n) { if (n < 2) return n; return Fib(n - 1) + Fib(n - 2); }\nFib(27);",
+      "Function Fib(n As Integer) As Integer\n"
+      "  If n < 2 Then\n    Fib = n\n  Else\n    Fib = Fib(n - 1) + Fib(n - 2)\n  End If\n"
+      "End Function\nCall Fib(27)",
+      "function Fib(n) { if (n < 2) return n; return Fib(n - 1) + Fib(n - 2) }\nFib(27)",
+      R"(local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+        fib(27))"}},
+    {"property reads + writes", "property", 2e5, true,
      {"var i: Integer; begin for i := 1 to 100000 do Ctl.Value := Ctl.Value + 1; end.",
       "for (int i = 1; i <= 100000; i++) Ctl.Value = Ctl.Value + 1;",
       "Dim i As Integer\nFor i = 1 To 100000 : Ctl.Value = Ctl.Value + 1 : Next",
-      "for (var i = 1; i <= 100000; i++) Ctl.Value = Ctl.Value + 1"}},
-    {"sub-object property reads + writes", 2e5, true,
+      "for (var i = 1; i <= 100000; i++) Ctl.Value = Ctl.Value + 1",
+      "for i = 1, 100000 do Ctl.Value = Ctl.Value + 1 end"}},
+    {"sub-object property reads + writes", "sub-object property", 2e5, true,
      {"var i: Integer; begin for i := 1 to 100000 do Ctl.Position.X := Ctl.Position.X + 1; end.",
       "for (int i = 1; i <= 100000; i++) Ctl.Position.X = Ctl.Position.X + 1;",
       "Dim i As Integer\nFor i = 1 To 100000 : Ctl.Position.X = Ctl.Position.X + 1 : Next",
-      "for (var i = 1; i <= 100000; i++) Ctl.Position.X = Ctl.Position.X + 1"}},
+      "for (var i = 1; i <= 100000; i++) Ctl.Position.X = Ctl.Position.X + 1",
+      "for i = 1, 100000 do Ctl.Position.X = Ctl.Position.X + 1 end"}},
 };
+constexpr int kLoopCount = int(std::size(kLoops));
+constexpr int kRounds = 3;
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds one run of the program takes (compiling is not timed); negative on a failure.
+double TimeScript(const char *Syntax, const char *Source, TBenchControl *Ctl)
+{
+    TScriptEngine e;
+    if (Ctl)
+        e.AddObject(QStringLiteral("Ctl"), Ctl);
+    e.SetSyntaxName(QLatin1String(Syntax));
+    e.SetLines(QString::fromLatin1(Source));
+    if (!e.Compile()) {
+        std::fprintf(stderr, "%s: %s %s\n", Syntax, qPrintable(e.ErrorPos()), qPrintable(e.ErrorMsg()));
+        return -1;
+    }
+    const auto start = Clock::now();
+    e.Run();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double TimeLua(const char *Source, TBenchControl *Ctl)
+{
+    lua_State *L = luaL_newstate();
+    luaL_openlibs(L);
+    if (Ctl) {
+        PushControl(L, Ctl);
+        lua_setglobal(L, "Ctl");
+    }
+    if (luaL_loadstring(L, Source) != LUA_OK) {
+        std::fprintf(stderr, "Lua: %s\n", lua_tostring(L, -1));
+        lua_close(L);
+        return -1;
+    }
+    const auto start = Clock::now();
+    const int status = lua_pcall(L, 0, 0, 0);
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    if (status != LUA_OK)
+        std::fprintf(stderr, "Lua: %s\n", lua_tostring(L, -1));
+    lua_close(L);
+    return status == LUA_OK ? took : -1;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 } // namespace
 
@@ -117,26 +253,36 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TBenchControl ctl;
-    double seconds[4] = {}, operations = 0;
+    std::vector<double> seconds[kLoopCount][kRunners];
     bool ok = true;
-    for (const Loop &loop : kLoops) {
-        operations += loop.Operations;
-        for (int s = 0; s < 4; ++s) {
-            TScriptEngine e;
-            if (loop.UsesCtl)
-                e.AddObject(QStringLiteral("Ctl"), &ctl);
-            ok &= Measure(e, kSyntaxes[s], loop.Source[s], loop.Operations, loop.Label, seconds[s]) > 0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int l = 0; l < kLoopCount; ++l) {
+            const Loop &loop = kLoops[l];
+            TBenchControl *c = loop.UsesCtl ? &ctl : nullptr;
+            for (int r = 0; r < kRunners; ++r) {
+                const double took = r == kLua ? TimeLua(loop.Source[r], c) : TimeScript(kNames[r], loop.Source[r], c);
+                ok &= took > 0;
+                seconds[l][r].push_back(took);
+            }
         }
     }
-    double rates[4];
-    for (int s = 0; s < 4; ++s) {
-        rates[s] = operations / seconds[s];
-        std::printf("%-13s all loops %12.0f ops/s\n", kSyntaxes[s], rates[s]);
+    double ratio[kLoopCount];
+    for (int l = 0; l < kLoopCount; ++l) {
+        const Loop &loop = kLoops[l];
+        double rate[kRunners];
+        for (int r = 0; r < kRunners; ++r) {
+            rate[r] = loop.Operations / Median(seconds[l][r]);
+            std::printf("%-13s %-36s %12.0f ops/s\n", kNames[r], loop.Label, rate[r]);
+        }
+        const double slowest = std::min({rate[kPascal], rate[kCpp], rate[kBasic], rate[kJs]});
+        const double slowestOther = std::min({rate[kCpp], rate[kBasic], rate[kJs]});
+        ratio[l] = slowest / rate[kLua];
+        std::printf("%s syntax ratio=%.3f\n", loop.Short, slowestOther / rate[kPascal]);
+        std::printf("%s ratio=%.3f\n", loop.Short, ratio[l]);
     }
-    const double slowest = std::min({rates[1], rates[2], rates[3]});
-    std::printf("ratio=%.3f\n", slowest / rates[0]);
-    // every syntax ran both property loops on the one object
-    return ok && ctl.Value() == 4 * 100000 ? 0 : 1;
+    std::printf("ratio=%.3f\n", std::min({ratio[1], ratio[2], ratio[3]}));
+    // every syntax ran both property loops on the one object, once per round
+    return ok && ctl.Value() == kRounds * 5 * 100000 ? 0 : 1;
 }
 
 #include "ScriptBench.moc"
