@@ -179,6 +179,9 @@ void TXCsvTable::Load()
         DoError(QStringLiteral("File  ") + File + QStringLiteral(" Not Found."));
         return;
     }
+    // Reports wait until the lock is released: the alarm shows them on the UI thread.
+    QString Failure;
+    QString Dropped;
     {
         std::lock_guard lock(FDataLock);
         const int FieldCount = DataSet()->FieldCount();
@@ -191,36 +194,55 @@ void TXCsvTable::Load()
                 throw ECsvError(In.errorString());
             Records = ReadCsvBytes(In.readAll(), {.Delimiter = FDelimiter, .Trim = true});
         } catch (const Exception &E) {
-            DoError(QStringLiteral("File  ") + File + QStringLiteral(" ") + E.Message());
-            return;
+            Failure = QStringLiteral("File  ") + File + QStringLiteral(" ") + E.Message();
         }
-        // where each file column goes in the table (-1: nowhere)
-        std::vector<int> Target;
-        qsizetype First = 0;
-        if (FWithFieldName) {
-            if (!Records.isEmpty()) {
-                for (const QVariant &Name : Records.front().Fields)
-                    Target.push_back(DataSet()->FindField(VarToStr(Name).trimmed()));
-                First = 1;
+        if (Failure.isEmpty()) {
+            // where each file column goes in the table (-1: nowhere)
+            std::vector<int> Target;
+            qsizetype First = 0;
+            if (FWithFieldName) {
+                if (!Records.isEmpty()) {
+                    for (const QVariant &Name : Records.front().Fields)
+                        Target.push_back(DataSet()->FindField(VarToStr(Name).trimmed()));
+                    First = 1;
+                }
+            } else {
+                for (int i = 0; i < FieldCount; ++i)
+                    Target.push_back(i);
             }
-        } else {
-            for (int i = 0; i < FieldCount; ++i)
-                Target.push_back(i);
+            std::vector<std::vector<QVariant>> Rows;
+            Rows.reserve(size_t(Records.size()));
+            for (qsizetype r = First; r < Records.size(); ++r) {
+                std::vector<QVariant> Row(size_t(FieldCount), VarNull());
+                const QVariantList &Fields = Records[r].Fields;
+                for (qsizetype f = 0; f < Fields.size() && size_t(f) < Target.size(); ++f)
+                    if (Target[size_t(f)] >= 0)
+                        Row[size_t(Target[size_t(f)])] = Fields[f];
+                // Fields past the columns have nowhere to go: the first line that holds one is
+                // reported (empty ones, as a trailing delimiter leaves, are not).
+                if (Dropped.isEmpty())
+                    for (qsizetype f = qsizetype(Target.size()); f < Fields.size(); ++f)
+                        if (!VarToStr(Fields[f]).isEmpty()) {
+                            Dropped = QStringLiteral("File  %1 Line %2: %3 fields, only the first %4 are loaded.")
+                                          .arg(File)
+                                          .arg(Records[r].Line)
+                                          .arg(Fields.size())
+                                          .arg(Target.size());
+                            break;
+                        }
+                Rows.push_back(std::move(Row));
+            }
+            if (!DataSet()->Active())
+                DataSet()->Open();
+            DataSet()->ReplaceRows(std::move(Rows));
         }
-        std::vector<std::vector<QVariant>> Rows;
-        Rows.reserve(size_t(Records.size()));
-        for (qsizetype r = First; r < Records.size(); ++r) {
-            std::vector<QVariant> Row(size_t(FieldCount), VarNull());
-            const QVariantList &Fields = Records[r].Fields;
-            for (qsizetype f = 0; f < Fields.size() && size_t(f) < Target.size(); ++f)
-                if (Target[size_t(f)] >= 0)
-                    Row[size_t(Target[size_t(f)])] = Fields[f];
-            Rows.push_back(std::move(Row));
-        }
-        if (!DataSet()->Active())
-            DataSet()->Open();
-        DataSet()->ReplaceRows(std::move(Rows));
     }
+    if (!Failure.isEmpty()) {
+        DoError(Failure);
+        return;
+    }
+    if (!Dropped.isEmpty())
+        DoError(Dropped);
     First();
 }
 

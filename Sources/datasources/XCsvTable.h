@@ -10,7 +10,9 @@
 // Load reads the whole file first and only then replaces the table's rows: a missing or
 // malformed file is reported (with its line) and the table keeps what it had. With
 // WithFieldName the file's first line names its columns, matched to the table's by name without
-// case (other columns ignored, missing ones null); without it, columns go by position. Save
+// case (other columns ignored, missing ones null); without it, columns go by position. A record
+// with more fields than that (empty ones aside) loads the fields that have a column, and the
+// first such line of a load is reported with its number, since a Save would not keep the rest. Save
 // writes the table (every row, whatever the filter shows) to a temporary file that then replaces
 // the old one, so a failed save never damages it.
 //

@@ -431,6 +431,45 @@ TEST_F(CsvTables, FailuresKeepTheData)
     EXPECT_EQ(QDir(project.path()).entryList(QDir::Files), QStringList({"CSV.csv"}));
 }
 
+// Fields past the table's columns load nothing and are reported once, with the first line that
+// holds one; the empty fields a trailing delimiter leaves are not.
+TEST_F(CsvTables, ExtraFieldsAreReportedOnceWithTheirLine)
+{
+    Tag(QStringLiteral("DbTag1"), QStringLiteral("ID"));
+    Tag(QStringLiteral("DbTag2"), QStringLiteral("TEXT"));
+    Tag(QStringLiteral("DbTag3"), QStringLiteral("NOTE"));
+    Run();
+    const QString file = Path(QStringLiteral("CSV.csv"));
+    struct Case
+    {
+        bool Header;
+        QByteArray Text;
+        QString Report; // empty: none
+    };
+    const Case cases[] = {
+        {true, "ID;TEXT;NOTE\n1;a;b;\n2;b;c;d;e\n3;c;d;x\n", QStringLiteral(" Line 3: 5 fields, only the first 3 are loaded.")},
+        {true, "ID;TEXT;NOTE\n1;a;b;\n2;b;c;;\n3;c;d\n", QString()},
+        {false, "1;a;b\n2;b;c;d\n", QStringLiteral(" Line 2: 4 fields, only the first 3 are loaded.")},
+        {false, "1;a;b;\n2;b;c; \n3;c;d\n", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        table->SetWithFieldName(c.Header);
+        Write(QStringLiteral("CSV.csv"), c.Text);
+        errors->ResetState();
+        table->Load();
+        const QStringList reports = errors->History();
+        if (c.Report.isEmpty()) {
+            EXPECT_TRUE(reports.isEmpty()) << reports.join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(reports.size(), 1) << reports.join(u'|').toStdString();
+            EXPECT_TRUE(reports[0].endsWith(QStringLiteral("CsvTable1:File  ") + file + c.Report)) << reports[0].toStdString();
+        }
+        EXPECT_EQ(Column(QStringLiteral("TEXT")).mid(0, 2), QStringList({"a", "b"}));
+        EXPECT_EQ(Column(QStringLiteral("NOTE")).value(1), "c");
+    }
+}
+
 TEST_F(CsvTables, ParametersFilterTheRows)
 {
     Write(QStringLiteral("CSV.csv"), "1;Ann\n2;ANN\n3;Bob\n4;ann\n5;annie\n");
