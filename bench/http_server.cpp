@@ -9,6 +9,7 @@
 #include "CoreRegistration.h"
 #include "CoreRegistries.h"
 #include "DataSourceRegistration.h"
+#include "GlobalDataModule.h"
 #include "HttpBench.h"
 #include "LogicRegistration.h"
 #include "NetworkRegistration.h"
@@ -47,6 +48,8 @@ int main(int argc, char **argv)
     RegisterLogicClasses();
     RegisterDataSourceClasses();
     RegisterNetworkClasses();
+    // As the runner: containers show the data module's pictures, in every request's copy too.
+    CreateGlobalDataModule();
 
     QTemporaryDir Dir;
     QDir(Dir.path()).mkpath(QStringLiteral("Html"));

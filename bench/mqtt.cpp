@@ -9,6 +9,7 @@
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
 #include "Dispatcher.h"
+#include "GlobalDataModule.h"
 #include "MosquittoBroker.h"
 #include "NetworkRegistration.h"
 #include "ProgramMode.h"
@@ -84,6 +85,8 @@ int main(int argc, char **argv)
     RegisterUiClasses();
     RegisterCoreClasses();
     RegisterNetworkClasses();
+    // As the runner: containers show the data module's pictures, in every request's copy too.
+    CreateGlobalDataModule();
 
     MosquittoBroker Broker;
     const QString Input = LinesFile(Broker, N);

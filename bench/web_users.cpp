@@ -6,6 +6,7 @@
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
 #include "DataSourceRegistration.h"
+#include "GlobalDataModule.h"
 #include "DbConnection.h"
 #include "HttpBench.h"
 #include "LogicRegistration.h"
@@ -58,6 +59,8 @@ int main(int argc, char **argv)
     RegisterLogicClasses();
     RegisterDataSourceClasses();
     RegisterNetworkClasses();
+    // As the runner: containers show the data module's pictures, in every request's copy too.
+    CreateGlobalDataModule();
 
     QTemporaryDir Dir;
     QDir(Dir.path()).mkpath(QStringLiteral("Html"));

@@ -2,7 +2,10 @@
 // TGlobalDataModule: what both programs create before any window: the class image list (a
 // picture for every class, command and type name the system shows) and the style book with the
 // system's own styles. There is one, GlobalDataModule(), made by CreateGlobalDataModule on the
-// UI thread before worker threads start; it is read-only afterwards.
+// UI thread before worker threads start. Its pictures and styles are only read afterwards, from
+// any thread; the glyphs that show its pictures join and leave its image list on any thread too
+// (every copy of a server method made for a request builds header buttons on its connection's
+// thread), which the list keeps under a lock of its own.
 #include "Component.h"
 #include "UiTypes.h"
 #include <QImage>

@@ -1,7 +1,10 @@
-// Every network test runs with the registrations the runner makes at start-up.
+// Every network test runs with the registrations the runner makes at start-up, and with its data
+// module: every container's header buttons show pictures of the data module's shared image list,
+// also in the per-request copies of server methods made on connection threads.
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
 #include "DataSourceRegistration.h"
+#include "GlobalDataModule.h"
 #include "LogicRegistration.h"
 #include "NetworkRegistration.h"
 #include "ProgramMode.h"
@@ -23,7 +26,9 @@ public:
         RegisterLogicClasses();
         RegisterDataSourceClasses();
         RegisterNetworkClasses();
+        CreateGlobalDataModule();
     }
+    void TearDown() override { FreeGlobalDataModule(); }
 };
 
 const auto *const g_environment = ::testing::AddGlobalTestEnvironment(new NetworkEnvironment);

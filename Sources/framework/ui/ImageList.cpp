@@ -48,6 +48,7 @@ TCustomImageList::~TCustomImageList()
 {
     Destroying();
     // Links outlive the list: they lose it and hear of it.
+    std::lock_guard lock(m_linkLock);
     const QList<TImageLink *> links = m_links;
     m_links.clear();
     for (TImageLink *l : links) {
@@ -123,6 +124,8 @@ void TCustomImageList::Clear()
 
 void TCustomImageList::AddLink(TImageLink *Link)
 {
+    std::lock_guard lock(m_linkLock);
+    ++m_linkEdits;
     Link->m_slot = m_links.size();
     m_links.append(Link);
 }
@@ -130,9 +133,11 @@ void TCustomImageList::AddLink(TImageLink *Link)
 void TCustomImageList::RemoveLink(TImageLink *Link)
 {
     // The last link takes the leaving one's place; links are told of changes in no set order.
+    std::lock_guard lock(m_linkLock);
     const qsizetype slot = Link->m_slot;
     if (slot < 0 || slot >= m_links.size() || m_links.at(slot) != Link)
         return;
+    ++m_linkEdits;
     TImageLink *last = m_links.takeLast();
     if (last != Link) {
         m_links[slot] = last;
@@ -184,9 +189,20 @@ QImage TCustomImageList::Bitmap(const TSizeF &Size, int Index) const
     return {};
 }
 
+int TCustomImageList::LinkCount() const
+{
+    std::lock_guard lock(m_linkLock);
+    return int(m_links.size());
+}
+
 void TCustomImageList::Change()
 {
+    std::lock_guard lock(m_linkLock);
     const QList<TImageLink *> links = m_links;
-    for (TImageLink *l : links)
-        l->Change();
+    const quint64 edits = m_linkEdits;
+    for (TImageLink *l : links) {
+        // A link told before may have freed another on this thread: only those still here hear.
+        if (m_linkEdits == edits || m_links.contains(l))
+            l->Change();
+    }
 }

@@ -4,13 +4,19 @@
 // a destination after every new source, so that a picture's source index is its image index.
 // Controls follow a list through an image link, which the list tells when it changes or goes.
 //
-// A list is filled on one thread (the UI thread at start-up) and only read afterwards.
+// Threads: the pictures are added on one thread before any other uses the list (the UI thread at
+// start-up) and only read afterwards. Links come and go on any thread: every per-request copy of a
+// server method makes and frees glyphs of the shared list on its connection's thread. The list
+// keeps its links under a lock of its own; a change tells them on the thread that makes it, under
+// that lock, so that no link is freed while it is told (a link's Change must not wait for another
+// thread).
 #include "Component.h"
 #include "UiTypes.h"
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <functional>
+#include <mutex>
 
 class TCustomImageList;
 
@@ -87,6 +93,8 @@ public:
 
     // Notifies every link (the list changed).
     void Change();
+    // The links that follow the list now.
+    int LinkCount() const;
 
 private:
     friend class TImageLink;
@@ -101,7 +109,10 @@ private:
     // Source indexes by case-folded name: every design object asks for its class's picture.
     QHash<QString, int> m_sourceIndex;
     QStringList m_destinations;
+    // Recursive: a link told of a change may leave or join the list on the same thread.
+    mutable std::recursive_mutex m_linkLock; // m_links and the links' slots
     QList<TImageLink *> m_links;
+    quint64 m_linkEdits = 0; // links added or removed, so that Change sees whether its copy holds
 };
 
 class TImageList : public TCustomImageList
