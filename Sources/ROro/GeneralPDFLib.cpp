@@ -125,9 +125,16 @@ TpdfGeneralPDFLib::TpdfGeneralPDFLib(const QStringList &AFontRoots)
     RecomputeBoxes();
 
     m_writer->OnFontChanged = [this](TpdfPDFGraphicsLibOutputWriter *) { UpdateFont(false); };
-    m_writer->OnNotifyText = [this](TpdfPDFGraphicsLibOutputWriter *, const QString &) {
+    m_writer->OnNotifyText = [this](TpdfPDFGraphicsLibOutputWriter *, const QString &AText) {
         RequireFonts();
         UpdateFont(false);
+        // A simple font sets every character in itself: one it lacks needs the composite form.
+        if (m_activeFont)
+            for (QChar c : AText)
+                if (c.unicode() >= 32 && !m_activeFont->Run.Find(c.unicode())) {
+                    SelectUnicodeFont(AText);
+                    break;
+                }
     };
     m_writer->OnNotifyUnicode = [this](TpdfPDFGraphicsLibOutputWriter *, const QString &AText) {
         RequireFonts();
@@ -145,6 +152,7 @@ TpdfGeneralPDFLib::TpdfGeneralPDFLib(const QStringList &AFontRoots)
     m_writer->OnNotifyURL = [this](TpdfPDFGraphicsLibOutputWriter *, const TRectF &ARect, const QString &AURL) {
         AddURL(ARect, AURL);
     };
+    m_writer->OnFallbackFont = [this](char32_t ACode, bool AWriting) { return FallbackFont(ACode, AWriting); };
 }
 
 TpdfGeneralPDFLib::~TpdfGeneralPDFLib()

@@ -377,7 +377,15 @@ public:
     // The first active font of that PDF name and kind, or nullptr.
     TpdfGeneralPDFLibFont *FindFont(const QString &AName, bool AUnicode) const;
     void UpdateFont(bool AUnicode);
+    // Makes the composite form of the drawing font current, for a text with a character above
+    // 127 or one the simple form lacks. Characters it lacks are set run by run in other fonts
+    // (FallbackFont); the drawing font itself never changes for them.
     void SelectUnicodeFont(const QString &AText);
+    // The font a character the active font lacks is set in: the first that has it among the
+    // installed fallback entries and the installed families the system's configuration finds
+    // for it (cached per active font); nullptr when none has it. AWriting lists it among the
+    // active page's fonts.
+    const TpdfPDFGraphicsLibRunFont *FallbackFont(char32_t ACode, bool AWriting);
     // The families the font source found.
     const QStringList &InstalledFamilies() const { return m_osFontList; }
     TpdfGeneralPDFLibFont *ActiveFont() const { return m_activeFont; }
@@ -416,6 +424,11 @@ private:
     void DrawBand(const QString &AText, const TRectF &ARect, TpdfGraphicsTextAlign AAlignment,
                   const TpdfPDFGraphicsLibFont *AFont, int AKind);
     void SetDrawingFontName(const QString &AName);
+    TpdfGeneralPDFLibFont *MakeFont(const QString &AFamily, const QString &AName, TFontStyles AStyle, float ASize,
+                                    bool AUnicode);
+    // The descriptor, the composite parts and the program a font lacks.
+    void AddFontParts(TpdfGeneralPDFLibFont *AFont);
+    TpdfGeneralPDFLibFont *FindFallbackFont(const TpdfGeneralPDFLibFont *APrimary, char32_t ACode);
     void WriteInfo(const QDateTime &ANow);
     void PrepareFontPrograms();
     void WriteFonts();

@@ -1,6 +1,6 @@
 // The document writer's fonts: the drawing font resolved to a simple TrueType font for ASCII text
-// or a composite font (Type0, Identity-H) for any other text, the fallback families for characters
-// a font does not map, and the font, descriptor, program, descendant and ToUnicode objects.
+// or a composite font (Type0, Identity-H) for any other text, the fonts that characters the drawing
+// font lacks are set in, and the font, descriptor, program, descendant and ToUnicode objects.
 #include "FontConfigFamilies.h"
 #include "GeneralPDFLib.h"
 #include "GeneralPDFLibResources.h"
@@ -20,14 +20,6 @@ QString StyleSuffix(TFontStyles AStyle)
     if (italic)
         return QStringLiteral(",Italic");
     return {};
-}
-
-bool Covers(const TpdfGeneralPDFLibFont *AFont, const QString &AText)
-{
-    for (QChar c : AText)
-        if (c.unicode() >= 32 && AFont->CharArray().IndexOf(c.unicode()) < 0)
-            return false;
-    return true;
 }
 
 // Design units to thousandths of the em, truncated like the widths.
@@ -90,6 +82,46 @@ void TpdfGeneralPDFLib::SetDrawingFontName(const QString &AName)
     font->SetName(AName);
 }
 
+TpdfGeneralPDFLibFont *TpdfGeneralPDFLib::MakeFont(const QString &AFamily, const QString &AName, TFontStyles AStyle,
+                                                   float ASize, bool AUnicode)
+{
+    auto created = std::make_unique<TpdfGeneralPDFLibFont>(this);
+    created->Base = AFamily;
+    created->Name = AName;
+    created->Size = ASize;
+    created->Style = AStyle;
+    created->Unicode = AUnicode;
+    created->Initializer = std::make_unique<TpdfGeneralPDFLibFontInitializer>(m_initializer.get(), AFamily, AStyle, ASize);
+    const TpdfGeneralPDFLibFontMetrics metrics = created->Initializer->GetFontMetrics();
+    created->Ascent = metrics.Ascent;
+    created->CapHeight = metrics.CapHeight;
+    created->ItalicAngle = metrics.ItalicAngle;
+    created->Descent = metrics.Descent;
+    created->Box = metrics.FontBox;
+    created->TrueType = metrics.TrueType;
+    created->Initializer->SetIsFixedWidth(metrics.Fixed);
+    created->Initializer->InitializeCharWidths();
+    created->TakeCharMap();
+    created->UnitsPerEm = int(created->Initializer->GetUnitsPerEm());
+    TpdfGeneralPDFLibFont *font = RegisterObject(std::move(created));
+    font->RefNameOriginal = pdfPlaceholders::FontText(font->RefNameNotEscaped());
+    font->Run.RefName = font->RefNameOriginal;
+    m_fonts.push_back(font);
+    return font;
+}
+
+void TpdfGeneralPDFLib::AddFontParts(TpdfGeneralPDFLibFont *AFont)
+{
+    if (!AFont->FontDescriptor)
+        AFont->FontDescriptor = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontDescriptor>(this, AFont));
+    if (AFont->Unicode && !AFont->FontUnicode)
+        AFont->FontUnicode = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontUnicode>(this, AFont));
+    if (AFont->Unicode && !AFont->FontDescendant)
+        AFont->FontDescendant = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontDescendant>(this, AFont));
+    if (EmbedsFonts() && AFont->TrueType && !AFont->FontFile)
+        AFont->FontFile = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontFile>(this, AFont));
+}
+
 void TpdfGeneralPDFLib::UpdateFont(bool AUnicode)
 {
     if (m_blockFontUpdate || !m_graphicsLib || !m_writer)
@@ -111,48 +143,23 @@ void TpdfGeneralPDFLib::UpdateFont(bool AUnicode)
     m_writer->FontName = name;
     TpdfGeneralPDFLibFont *font = FindFont(name, AUnicode);
     if (!font) {
-        // A font set aside unused (a fallback tried for a text, or a text only measured) is taken
-        // up again, one of the kind asked for first, else one in the state of a new font: making
-        // one per switch would grow the document with every text measured.
+        // A font set aside unused (a simple font replaced by its composite form, a text only
+        // measured) is taken up again, one of the kind asked for first, else one in the state of
+        // a new font: making one per switch would grow the document with every text measured.
         for (bool exact : {true, false})
             for (TpdfGeneralPDFLibFont *f : m_fonts)
                 if (!font && f->Inactive && f->Name == name && f->UsedCharArray()->isEmpty() &&
                     (exact ? f->Unicode == AUnicode : !f->Unicode))
                     font = f;
-        if (font)
+        if (font) {
             font->Inactive = false;
+            font->Unicode = AUnicode;
+        }
     }
-    if (!font) {
-        auto created = std::make_unique<TpdfGeneralPDFLibFont>(this);
-        created->Base = family;
-        created->Name = name;
-        created->Size = drawing->Size();
-        created->Style = style;
-        created->Initializer = std::make_unique<TpdfGeneralPDFLibFontInitializer>(m_initializer.get(), family, style,
-                                                                                  drawing->Size());
-        const TpdfGeneralPDFLibFontMetrics metrics = created->Initializer->GetFontMetrics();
-        created->Ascent = metrics.Ascent;
-        created->CapHeight = metrics.CapHeight;
-        created->ItalicAngle = metrics.ItalicAngle;
-        created->Descent = metrics.Descent;
-        created->Box = metrics.FontBox;
-        created->TrueType = metrics.TrueType;
-        created->Initializer->SetIsFixedWidth(metrics.Fixed);
-        created->Initializer->InitializeCharWidths();
-        created->TakeCharMap();
-        created->UnitsPerEm = int(created->Initializer->GetUnitsPerEm());
-        font = RegisterObject(std::move(created));
-        font->RefNameOriginal = pdfPlaceholders::FontText(font->RefNameNotEscaped());
-        m_fonts.push_back(font);
-    }
-    if (!font->FontDescriptor)
-        font->FontDescriptor = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontDescriptor>(this, font));
-    if (font->Unicode && !font->FontUnicode)
-        font->FontUnicode = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontUnicode>(this, font));
-    if (font->Unicode && !font->FontDescendant)
-        font->FontDescendant = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontDescendant>(this, font));
-    if (EmbedsFonts() && font->TrueType && !font->FontFile)
-        font->FontFile = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontFile>(this, font));
+    if (!font)
+        font = MakeFont(family, name, style, drawing->Size(), AUnicode);
+    font->FallbackOnly = false;
+    AddFontParts(font);
 
     m_activeFont = font;
     if (m_activePage && !m_activePage->FontList.contains(font))
@@ -179,37 +186,66 @@ void TpdfGeneralPDFLib::UpdateFont(bool AUnicode)
 
 void TpdfGeneralPDFLib::SelectUnicodeFont(const QString &AText)
 {
+    Q_UNUSED(AText);
     if (!m_activeFont || !m_graphicsLib)
         return;
-    auto abandonUnused = [this]() {
-        if (m_activeFont && m_activeFont->UsedCharArray()->isEmpty()) {
-            m_activeFont->Inactive = true;
-            m_activeFont = nullptr;
+    // The simple form nothing was written with yet gives way to the composite one.
+    if (!m_activeFont->Unicode && m_activeFont->UsedCharArray()->isEmpty()) {
+        m_activeFont->Inactive = true;
+        m_activeFont = nullptr;
+    }
+    UpdateFont(true);
+}
+
+const TpdfPDFGraphicsLibRunFont *TpdfGeneralPDFLib::FallbackFont(char32_t ACode, bool AWriting)
+{
+    TpdfGeneralPDFLibFont *primary = m_activeFont;
+    if (!primary)
+        return nullptr;
+    auto known = primary->Fallbacks.constFind(ACode);
+    if (known == primary->Fallbacks.constEnd())
+        known = primary->Fallbacks.insert(ACode, FindFallbackFont(primary, ACode));
+    TpdfGeneralPDFLibFont *font = *known;
+    if (!font)
+        return nullptr;
+    if (AWriting && m_activePage && !m_activePage->FontList.contains(font))
+        m_activePage->FontList << font;
+    return &font->Run;
+}
+
+TpdfGeneralPDFLibFont *TpdfGeneralPDFLib::FindFallbackFont(const TpdfGeneralPDFLibFont *APrimary, char32_t ACode)
+{
+    auto tryFamily = [&](const QString &AFamily) -> TpdfGeneralPDFLibFont * {
+        if (AFamily.compare(APrimary->Base, Qt::CaseInsensitive) == 0 || !m_osFontList.contains(AFamily, Qt::CaseInsensitive))
+            return nullptr;
+        QString base = AFamily;
+        base.remove(QLatin1Char(' '));
+        const QString name = base + StyleSuffix(APrimary->Style);
+        TpdfGeneralPDFLibFont *font = FindFont(name, true);
+        if (!font) {
+            font = MakeFont(AFamily, name, APrimary->Style, APrimary->Size, true);
+            font->FallbackOnly = true;
+            AddFontParts(font);
         }
+        return font->Run.Find(ACode) ? font : nullptr;
     };
-    for (int i = 0; i < m_fontFallBackList->Count(); ++i) {
-        if (m_activeFont && Covers(m_activeFont, AText))
-            break;
-        abandonUnused();
-        SetDrawingFontName(FindFontFamily(m_fontFallBackList->Get(i)));
-        UpdateFont(true);
-    }
-    if (m_activeFont && !m_activeFont->Unicode) {
-        const QString base = m_activeFont->Base;
-        abandonUnused();
-        SetDrawingFontName(FindFontFamily(base));
-        UpdateFont(true);
-        if (m_activeFont) {
-            m_activeFont->Unicode = true;
-            UpdateFont(true);
-        }
-    }
+    for (int i = 0; i < m_fontFallBackList->Count(); ++i)
+        if (TpdfGeneralPDFLibFont *font = tryFamily(m_fontFallBackList->Get(i)))
+            return font;
+    for (const QString &family : FontConfigFamiliesWith(APrimary->Base, ACode))
+        if (TpdfGeneralPDFLibFont *font = tryFamily(family))
+            return font;
+    return nullptr;
 }
 
 // --- writing ---
 
 void TpdfGeneralPDFLib::PrepareFontPrograms()
 {
+    // A font looked at for a character it did not have, or only measured with, was never shown.
+    for (TpdfGeneralPDFLibFont *font : m_fonts)
+        if (font->FallbackOnly && font->UsedCharArray()->isEmpty())
+            font->Inactive = true;
     for (TpdfGeneralPDFLibFont *font : m_fonts) {
         if (font->Inactive || !font->FontFile)
             continue;
@@ -249,7 +285,7 @@ void TpdfGeneralPDFLib::WriteFonts()
                 const int first = used.isEmpty() ? 0 : used.first(), last = used.isEmpty() ? 0 : used.last();
                 QStringList widths;
                 for (int code = first; code <= last; ++code) {
-                    const int k = used.contains(code) ? font->CharArray().IndexOf(std::uint16_t(code)) : -1;
+                    const int k = used.contains(code) ? font->CharArray().IndexOf(char32_t(code)) : -1;
                     widths << QString::number(k >= 0 ? font->CharWidths()[std::size_t(k)].w : 0);
                 }
                 text += QStringLiteral("/FirstChar ") + QString::number(first) + QStringLiteral("/LastChar ") +
@@ -291,13 +327,11 @@ void TpdfGeneralPDFLib::WriteFonts()
                                   QString::number(length1) + QStringLiteral("/Filter/FlateDecode"),
                               font->Initializer->TakeTTFDataCompressed());
         } else if (dynamic_cast<TpdfGeneralPDFLibFontDescendant *>(part)) {
+            // Glyph 0, which shows characters no font has, keeps the default width of 600.
             QString widths;
-            for (int code : *font->UsedCharArray()) {
-                const int k = font->CharArray().IndexOf(std::uint16_t(code));
-                if (k >= 0)
-                    widths += QString::number(font->CharWidths()[std::size_t(k)].g) + QLatin1Char('[') +
-                              QString::number(font->CharWidths()[std::size_t(k)].w) + QStringLiteral("] ");
-            }
+            for (int code : *font->UsedCharArray())
+                if (const TpdfPDFGraphicsLibFontCharWidth *entry = font->Run.Find(char32_t(code)))
+                    widths += QString::number(entry->g) + QLatin1Char('[') + QString::number(entry->w) + QStringLiteral("] ");
             QString text = number + QStringLiteral(" 0 obj\r\n<</Type/Font/Subtype/CIDFontType2");
             if (m_standard == TpdfPDFLibStandard::pdfA1)
                 text += QStringLiteral("/CIDToGIDMap/Identity");
@@ -310,14 +344,22 @@ void TpdfGeneralPDFLib::WriteFonts()
             m_writer->WriteString(text + QStringLiteral(">>\r\nendobj\r\n"));
         } else if (dynamic_cast<TpdfGeneralPDFLibFontUnicode *>(part)) {
             // The input codes are glyph ids, so the code space is the whole two-byte range; the
-            // entries go in blocks of at most 100, each block with its own count.
+            // entries go in blocks of at most 100, each block with its own count. A code point
+            // beyond the basic plane reads as its UTF-16 pair; glyph 0, drawn for characters no
+            // font has and for lone surrogates, reads as U+FFFD.
             const QString name = font->RefNameNotEscaped();
             QStringList entries;
+            bool missing = false;
             for (int code : *font->UsedCharArray()) {
-                const int k = font->CharArray().IndexOf(std::uint16_t(code));
-                if (k >= 0)
-                    entries << QLatin1Char('<') + Hex4(font->CharWidths()[std::size_t(k)].g) + QStringLiteral("><") +
-                                   Hex4(code) + QStringLiteral(">\n");
+                if (const TpdfPDFGraphicsLibFontCharWidth *entry = font->Run.Find(char32_t(code))) {
+                    QString text = Hex4(code);
+                    if (code > 0xFFFF)
+                        text = Hex4(QChar::highSurrogate(char32_t(code))) + Hex4(QChar::lowSurrogate(char32_t(code)));
+                    entries << QLatin1Char('<') + Hex4(entry->g) + QStringLiteral("><") + text + QStringLiteral(">\n");
+                } else if (!missing) {
+                    missing = true;
+                    entries << QStringLiteral("<0000><FFFD>\n");
+                }
             }
             QString map = QStringLiteral("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo\n"
                                          "<<\n/Registry (") +

@@ -4,6 +4,7 @@
 // by the writer's cross-reference list and written at the end of the document.
 #include "GeneralPDFLib.h"
 #include "GeneralPDFLibFontSource.h"
+#include <QHash>
 #include <memory>
 
 class TpdfGeneralPDFLibFontDescriptor;
@@ -35,6 +36,12 @@ public:
     int UnitsPerEm = 0;
     // The six-capital tag of an embedded subset ("ABCDEF+"), empty for a whole program.
     QString SubsetTag;
+    // The font as the output writer takes characters from it that another font lacks.
+    TpdfPDFGraphicsLibRunFont Run;
+    // Made only to supply characters other fonts lack: left out of the file unless it did.
+    bool FallbackOnly = false;
+    // The font each character this one lacks comes from (nullptr: none has it), as found.
+    QHash<char32_t, TpdfGeneralPDFLibFont *> Fallbacks;
 
     const TpdfPDFGraphicsLibFontCharArray &CharArray() const { return m_charArray; }
     const TpdfPDFGraphicsLibFontCharWidths &CharWidths() const { return m_charWidths; }
@@ -44,6 +51,9 @@ public:
     {
         m_charArray = Initializer->GetCharArray();
         m_charWidths = Initializer->GetCharWidths();
+        Run.CharArray = &m_charArray;
+        Run.CharWidths = &m_charWidths;
+        Run.UsedCharArray = UsedCharArray();
     }
 
 private:

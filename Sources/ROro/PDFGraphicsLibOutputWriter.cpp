@@ -8,6 +8,43 @@
 
 namespace {
 constexpr qint64 kCopyChunk = 1048576;
+
+// The code point at AIndex: a surrogate pair read whole (AUnits 2), anything else, a lone
+// surrogate too, as one unit.
+char32_t CodePointAt(const QString &AText, qsizetype AIndex, int &AUnits)
+{
+    const QChar c = AText[AIndex];
+    if (c.isHighSurrogate() && AIndex + 1 < AText.size() && AText[AIndex + 1].isLowSurrogate()) {
+        AUnits = 2;
+        return QChar::surrogateToUcs4(c, AText[AIndex + 1]);
+    }
+    AUnits = 1;
+    return c.unicode();
+}
+
+bool IsSurrogate(char32_t ACode) { return ACode >= 0xD800 && ACode <= 0xDFFF; }
+
+// Inserts the value into the ascending list unless it is there.
+void AddUsed(TpdfPDFGraphicsLibUsedFontCharArray &AList, int AValue)
+{
+    const auto at = std::lower_bound(AList.begin(), AList.end(), AValue);
+    if (at == AList.end() || *at != AValue)
+        AList.insert(at, AValue);
+}
+
+const TpdfPDFGraphicsLibFontCharWidth *Entry(const TpdfPDFGraphicsLibFontCharArray &AArray,
+                                             const TpdfPDFGraphicsLibFontCharWidths &AWidths, char32_t ACode)
+{
+    const int k = AArray.IndexOf(ACode);
+    if (k < 0 || k >= int(AWidths.size()) || AWidths[size_t(k)].g == 0)
+        return nullptr;
+    return &AWidths[size_t(k)];
+}
+} // namespace
+
+const TpdfPDFGraphicsLibFontCharWidth *TpdfPDFGraphicsLibRunFont::Find(char32_t ACode) const
+{
+    return CharArray && CharWidths ? Entry(*CharArray, *CharWidths, ACode) : nullptr;
 }
 
 // --- pieces ---
@@ -32,7 +69,7 @@ void TpdfPDFGraphicsLibOutputWriterStream::Write(const char *Buffer, qint64 Coun
     m_position += Count;
 }
 
-int TpdfPDFGraphicsLibFontCharArray::Add(std::uint16_t AValue)
+int TpdfPDFGraphicsLibFontCharArray::Add(char32_t AValue)
 {
     const auto begin = v.begin(), end = v.begin() + c;
     const auto it = std::lower_bound(begin, end, AValue);
@@ -47,7 +84,7 @@ int TpdfPDFGraphicsLibFontCharArray::Add(std::uint16_t AValue)
     return index;
 }
 
-int TpdfPDFGraphicsLibFontCharArray::IndexOf(std::uint16_t AValue) const
+int TpdfPDFGraphicsLibFontCharArray::IndexOf(char32_t AValue) const
 {
     const auto begin = v.begin(), end = v.begin() + c;
     const auto it = std::lower_bound(begin, end, AValue);
@@ -237,14 +274,15 @@ void TpdfPDFGraphicsLibOutputWriter::RecordUsed(int ACharValue)
 QString TpdfPDFGraphicsLibOutputWriter::ConvertStringToHex(const QString &AValue)
 {
     QString result;
-    for (QChar ch : AValue) {
-        const int code = ch.unicode();
+    for (qsizetype i = 0; i < AValue.size();) {
+        int units = 1;
+        const char32_t code = CodePointAt(AValue, i, units);
+        i += units;
         if (code < 32)
             continue;
-        RecordUsed(code);
-        const int k = FontCharArray.IndexOf(std::uint16_t(code));
-        if (k >= 0 && k < int(FontCharWidths.size()))
-            result += AddHex4(FontCharWidths[size_t(k)].g);
+        RecordUsed(int(code));
+        const TpdfPDFGraphicsLibFontCharWidth *own = Entry(FontCharArray, FontCharWidths, code);
+        result += AddHex4(own ? own->g : 0);
     }
     return result;
 }
@@ -314,10 +352,38 @@ void TpdfPDFGraphicsLibOutputWriter::WriteTextMatrix(double m11, double m12, dou
 
 void TpdfPDFGraphicsLibOutputWriter::AddText(const QString &AValue)
 {
-    if (FontUnicode || IsUnicodeString(AValue))
-        WriteLine(QLatin1Char('<') + ConvertStringToHex(AValue) + QLatin1String("> Tj"));
-    else
+    if (!FontUnicode && !IsUnicodeString(AValue)) {
         WriteLine(QLatin1Char('(') + EscapeString(AValue) + QLatin1String(") Tj"));
+        return;
+    }
+    const QString size = QLatin1Char(' ') + QString::number(qint64(RoundHalfEven(FontSize))) + QLatin1String(" Tf");
+    const TpdfPDFGraphicsLibRunFont *run = nullptr; // nullptr: the current font
+    QString hex;
+    for (qsizetype i = 0; i < AValue.size();) {
+        int units = 1;
+        const char32_t code = CodePointAt(AValue, i, units);
+        i += units;
+        if (code < 32)
+            continue;
+        const TpdfPDFGraphicsLibRunFont *font = nullptr;
+        const TpdfPDFGraphicsLibFontCharWidth *entry = Entry(FontCharArray, FontCharWidths, code);
+        if (!entry && FontUnicode && OnFallbackFont && !IsSurrogate(code))
+            if ((font = OnFallbackFont(code, true)) && !(entry = font->Find(code)))
+                font = nullptr;
+        if (font != run) {
+            if (!hex.isEmpty())
+                WriteLine(QLatin1Char('<') + hex + QLatin1String("> Tj"));
+            hex.clear();
+            WriteLine((font ? font->RefName : FontRefName) + size);
+            run = font;
+        }
+        if (font && font->UsedCharArray)
+            AddUsed(*font->UsedCharArray, int(code));
+        else
+            RecordUsed(int(code));
+        hex += AddHex4(entry ? entry->g : 0);
+    }
+    WriteLine(QLatin1Char('<') + hex + QLatin1String("> Tj"));
 }
 
 void TpdfPDFGraphicsLibOutputWriter::MoveTo(const TPointF &APoint)
@@ -425,24 +491,31 @@ void TpdfPDFGraphicsLibOutputWriter::NotifyURL(const TRectF &ARect, const QStrin
 
 bool TpdfPDFGraphicsLibOutputWriter::FontCharArrayContainsValue(int ACharValue) const
 {
-    return FontUsedCharArray && ACharValue >= 32 && FontUsedCharArray->contains(ACharValue);
+    return FontUsedCharArray && ACharValue >= 32 &&
+           std::binary_search(FontUsedCharArray->begin(), FontUsedCharArray->end(), ACharValue);
 }
 
 void TpdfPDFGraphicsLibOutputWriter::FontCharArrayAddValue(int ACharValue)
 {
-    if (!FontUsedCharArray || ACharValue < 32 || FontUsedCharArray->contains(ACharValue))
-        return;
-    FontUsedCharArray->append(ACharValue);
-    std::sort(FontUsedCharArray->begin(), FontUsedCharArray->end());
+    if (FontUsedCharArray && ACharValue >= 32)
+        AddUsed(*FontUsedCharArray, ACharValue);
 }
 
 int TpdfPDFGraphicsLibOutputWriter::GetFontCharWidth(const QString &AText, int APos) const
 {
     if (APos < 1 || APos > AText.size())
         return 600;
-    const int k = FontCharArray.IndexOf(AText[APos - 1].unicode());
-    if (k >= 0 && k < int(FontCharWidths.size()))
-        return FontCharWidths[size_t(k)].w;
+    const qsizetype i = APos - 1;
+    if (AText[i].isLowSurrogate() && i > 0 && AText[i - 1].isHighSurrogate())
+        return 0;
+    int units = 1;
+    const char32_t code = CodePointAt(AText, i, units);
+    if (const TpdfPDFGraphicsLibFontCharWidth *own = Entry(FontCharArray, FontCharWidths, code))
+        return own->w;
+    if (FontUnicode && OnFallbackFont && code >= 32 && !IsSurrogate(code))
+        if (const TpdfPDFGraphicsLibRunFont *font = OnFallbackFont(code, false))
+            if (const TpdfPDFGraphicsLibFontCharWidth *entry = font->Find(code))
+                return entry->w;
     return 600;
 }
 

@@ -60,21 +60,22 @@ private:
 // The pieces in the order they were started; owns them.
 using TpdfPDFGraphicsLibOutputWriterStreams = std::vector<std::unique_ptr<TpdfPDFGraphicsLibOutputWriterStream>>;
 
-// The character codes a font covers: the first c entries of v, ascending, without duplicates.
+// The code points a font covers: the first c entries of v, ascending, without duplicates.
 struct TpdfPDFGraphicsLibFontCharArray
 {
-    std::vector<std::uint16_t> v;
+    std::vector<char32_t> v;
     int c = 0;
 
     // The insertion index; the bitwise complement of the index when the value is already there.
     // v grows by 100 entries when full.
-    int Add(std::uint16_t AValue);
-    int IndexOf(std::uint16_t AValue) const;
-    std::uint16_t FirstValue() const { return v.empty() ? 0 : v.front(); }
-    std::uint16_t LastValue() const { return v.empty() ? 0 : v.back(); }
+    int Add(char32_t AValue);
+    int IndexOf(char32_t AValue) const;
+    char32_t FirstValue() const { return v.empty() ? 0 : v.front(); }
+    char32_t LastValue() const { return v.empty() ? 0 : v.back(); }
 };
 
-// The character codes used with a font, ascending, without duplicates.
+// The code points used with a font, ascending, without duplicates. A lone surrogate is kept as
+// its own value; like a code point no font has, it is shown as glyph 0.
 using TpdfPDFGraphicsLibUsedFontCharArray = QList<int>;
 
 struct TpdfPDFGraphicsLibFontCharWidth
@@ -84,6 +85,19 @@ struct TpdfPDFGraphicsLibFontCharWidth
     int i = 0;
 };
 using TpdfPDFGraphicsLibFontCharWidths = std::vector<TpdfPDFGraphicsLibFontCharWidth>;
+
+// A font of the document for characters the current font lacks: its resource placeholder, and
+// its map, widths and used list, all owned by the document writer's font object.
+struct TpdfPDFGraphicsLibRunFont
+{
+    QString RefName;
+    const TpdfPDFGraphicsLibFontCharArray *CharArray = nullptr;
+    const TpdfPDFGraphicsLibFontCharWidths *CharWidths = nullptr;
+    TpdfPDFGraphicsLibUsedFontCharArray *UsedCharArray = nullptr;
+
+    // The map's entry of a code point with a glyph other than glyph 0, or nullptr.
+    const TpdfPDFGraphicsLibFontCharWidth *Find(char32_t ACode) const;
+};
 
 enum class TpdfPDFGraphicsLibImageType { itOriginal, itPNG, itJPG };
 enum class TpdfPDFGraphicsLibLineBreakMode {
@@ -112,6 +126,10 @@ using TpdfPDFGraphicsLibOutputWriterNotifyShadingRectEvent =
     std::function<void(TpdfPDFGraphicsLibOutputWriter *Sender, const TRectF &ARect)>;
 using TpdfPDFGraphicsLibOutputWriterNotifyURLEvent =
     std::function<void(TpdfPDFGraphicsLibOutputWriter *Sender, const TRectF &ARect, const QString &AURL)>;
+// The font to take a character the current font lacks from, or nullptr when no font of the
+// system has it; AWriting when the character is written (not only measured) on the current page.
+using TpdfPDFGraphicsLibOutputWriterFallbackEvent =
+    std::function<const TpdfPDFGraphicsLibRunFont *(char32_t ACode, bool AWriting)>;
 
 class TpdfPDFGraphicsLibOutputWriter
 {
@@ -159,8 +177,9 @@ public:
     static QString ConvertFloatToString(long double AValue);
     static QString ConvertColorToString(TAlphaColor AValue);
     static QString AddHex4(std::uint32_t AWordValue);
-    // The glyph ids of the text's characters as four hexadecimal digits each (characters below
-    // 32 and characters the font does not cover write nothing); records the characters as used.
+    // The glyph ids of the text's characters, read by code point, as four hexadecimal digits each;
+    // characters below 32 write nothing, a character the font does not cover and a lone
+    // surrogate write glyph 0. Records the characters as used.
     QString ConvertStringToHex(const QString &AValue);
     // The text for a literal string ("(", ")", "\" and five control characters escaped); records
     // the characters as used.
@@ -177,7 +196,9 @@ public:
     void MoveTextToNextLine();
     void WriteTextMatrix(double m11, double m12, double m21, double m22, double dx, double dy);
     // A hexadecimal string for a Unicode font or a text with a character above 127, else a
-    // literal string; then " Tj".
+    // literal string; then " Tj". In a Unicode font a character the font lacks is taken from the
+    // font OnFallbackFont offers: the text becomes runs, each after its own " Tf" (the current
+    // font's again after a run of another), so the runs follow each other in the text object.
     void AddText(const QString &AValue);
 
     // --- path and graphics-state operators ---
@@ -208,8 +229,10 @@ public:
     // --- font characters ---
     bool FontCharArrayContainsValue(int ACharValue) const;
     void FontCharArrayAddValue(int ACharValue);
-    // Advance of the character at the 1-based position, in 1/1000 em; 600 for one the font does
-    // not cover.
+    // Advance of the character at the 1-based position, in 1/1000 em, read by code point: a
+    // surrogate pair counts at its first half (its second answers 0); a character the font does
+    // not cover counts with the width it has in the fallback font of a Unicode font, else 600,
+    // as does a lone surrogate.
     int GetFontCharWidth(const QString &AText, int APos) const;
     float TextHeight() const;
 
@@ -233,6 +256,7 @@ public:
     TpdfPDFGraphicsLibOutputWriterNotifyShadingRectEvent OnNotifyShadingRect;
     TpdfPDFGraphicsLibOutputWriterNotifyTextEvent OnNotifyText;
     TpdfPDFGraphicsLibOutputWriterNotifyURLEvent OnNotifyURL;
+    TpdfPDFGraphicsLibOutputWriterFallbackEvent OnFallbackFont;
     bool FontUnicode = false;
     int FontCapHeight = 0;
     int FontUnitsPerEm = 0;

@@ -180,8 +180,7 @@ TpdfTrueTypeFontInfo TpdfTrueTypeReader::ParseFontInfo(std::span<const std::uint
 
 std::uint32_t TpdfTrueTypeReader::CharMapOffset(std::span<const std::uint8_t> Cmap)
 {
-    // Encoding records of platform 3 only: Unicode (1) wins at once, else the last symbol (0).
-    std::uint32_t offset = 0;
+    std::uint32_t full = 0, basic = 0, symbol = 0;
     const std::uint16_t records = U16Or(Cmap, 2);
     for (std::size_t i = 0; i < records; ++i) {
         const std::size_t at = 4 + i * 8;
@@ -191,16 +190,23 @@ std::uint32_t TpdfTrueTypeReader::CharMapOffset(std::span<const std::uint8_t> Cm
             break;
         if (*platform != 3)
             continue;
-        if (*encoding == 1) {
-            offset = *subtable;
-            break;
-        }
-        if (*encoding == 0)
-            offset = *subtable;
+        if (*encoding == 10 && !full)
+            full = *subtable;
+        else if (*encoding == 1 && !basic)
+            basic = *subtable;
+        else if (*encoding == 0)
+            symbol = *subtable;
     }
-    if (offset == 0 || offset % 2 != 0 || offset >= Cmap.size() || U16Or(Cmap, offset) != 4)
-        return 0;
-    return offset;
+    auto format = [Cmap](std::uint32_t AOffset) -> std::uint16_t {
+        return AOffset != 0 && AOffset % 2 == 0 && AOffset < Cmap.size() ? U16Or(Cmap, AOffset) : 0;
+    };
+    if (format(full) == 12)
+        return full;
+    if (format(basic) == 4)
+        return basic;
+    if (!basic && format(symbol) == 4)
+        return symbol;
+    return 0;
 }
 
 TpdfTrueTypeCharMap TpdfTrueTypeReader::ReadCharMap(const QByteArray &File, bool AFixedWidth) const
@@ -221,7 +227,41 @@ TpdfTrueTypeCharMap TpdfTrueTypeReader::ParseCharMap(std::span<const std::uint8_
     if (offset == 0)
         return result;
     const Bytes map = Cmap.subspan(offset);
-    const std::size_t segX2 = U16Or(map, 6);
+    if (U16Or(map, 0) == 12)
+        ReadFormat12(map, result.Glyphs);
+    else
+        ReadFormat4(map, result.Glyphs);
+    AddWidths(result, Head, Hmtx, Hhea, AFixedWidth);
+    return result;
+}
+
+void TpdfTrueTypeReader::ReadFormat12(std::span<const std::uint8_t> Map, std::vector<TpdfTrueTypeGlyph> &AGlyphs)
+{
+    // Groups of (first code, last code, first glyph). As in format 4, a code that does not
+    // follow the last one taken is skipped, so the list stays ascending and within Unicode; a
+    // glyph id beyond 16 bits names no glyph a PDF font can show.
+    const std::uint32_t groups = U32(Map, 12).value_or(0);
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t at = 16 + g * 12;
+        const auto start = U32(Map, at), end = U32(Map, at + 4), glyph = U32(Map, at + 8);
+        if (!start || !end || !glyph)
+            break;
+        const std::uint32_t last = std::min<std::uint32_t>(*end, 0x10FFFF);
+        std::uint32_t code = *start;
+        if (!AGlyphs.empty() && code <= AGlyphs.back().Code)
+            code = AGlyphs.back().Code + 1;
+        for (; code <= last && code >= *start; ++code) {
+            const std::uint64_t id = std::uint64_t(*glyph) + (code - *start);
+            if (id > 0xFFFF)
+                break;
+            AGlyphs.push_back({char32_t(code), std::uint16_t(id), 0});
+        }
+    }
+}
+
+void TpdfTrueTypeReader::ReadFormat4(std::span<const std::uint8_t> Map, std::vector<TpdfTrueTypeGlyph> &AGlyphs)
+{
+    const std::size_t segX2 = U16Or(Map, 6);
     const std::size_t segCount = segX2 / 2;
     const std::size_t endCodes = 14, startCodes = 16 + segX2, deltas = 16 + 2 * segX2, rangeOffsets = 16 + 3 * segX2,
                       glyphArray = 16 + 4 * segX2;
@@ -230,12 +270,12 @@ TpdfTrueTypeCharMap TpdfTrueTypeReader::ParseCharMap(std::span<const std::uint8_
     // (overlapping or unordered segments of a broken map) is skipped, which keeps the list
     // ascending, free of duplicates and at most 65536 long.
     for (std::size_t seg = 0; seg < segCount; ++seg) {
-        const auto end = U16(map, endCodes + 2 * seg), start = U16(map, startCodes + 2 * seg),
-                   delta = U16(map, deltas + 2 * seg), range = U16(map, rangeOffsets + 2 * seg);
+        const auto end = U16(Map, endCodes + 2 * seg), start = U16(Map, startCodes + 2 * seg),
+                   delta = U16(Map, deltas + 2 * seg), range = U16(Map, rangeOffsets + 2 * seg);
         if (!end || !start || !delta || !range)
             break;
         for (std::uint32_t code = *start; code <= *end; ++code) {
-            if (!result.Glyphs.empty() && code <= result.Glyphs.back().Code)
+            if (!AGlyphs.empty() && code <= AGlyphs.back().Code)
                 continue;
             std::uint16_t glyph = 0;
             if (*range == 0) {
@@ -245,17 +285,21 @@ TpdfTrueTypeCharMap TpdfTrueTypeReader::ParseCharMap(std::span<const std::uint8_
                 const std::int64_t index = std::int64_t(*range / 2) + std::int64_t(seg) - std::int64_t(segCount) -
                                            std::int64_t(*start) + std::int64_t(code);
                 const std::int64_t byteAt = std::int64_t(glyphArray) + 2 * index;
-                const std::uint16_t element = byteAt >= 0 ? U16Or(map, std::size_t(byteAt)) : 0;
+                const std::uint16_t element = byteAt >= 0 ? U16Or(Map, std::size_t(byteAt)) : 0;
                 glyph = element != 0 ? std::uint16_t(element + *delta) : 0;
             }
-            result.Glyphs.push_back({std::uint16_t(code), glyph, 0});
+            AGlyphs.push_back({char32_t(code), glyph, 0});
         }
     }
+}
 
+void TpdfTrueTypeReader::AddWidths(TpdfTrueTypeCharMap &AMap, std::span<const std::uint8_t> Head,
+                                   std::span<const std::uint8_t> Hmtx, std::span<const std::uint8_t> Hhea, bool AFixedWidth)
+{
     const std::uint16_t unitsPerEm = U16Or(Head, 18);
     if (unitsPerEm == 0)
-        return result;
-    result.UnitsPerEm = unitsPerEm;
+        return;
+    AMap.UnitsPerEm = unitsPerEm;
     // Advances are unsigned; a width that does not fit 16 bits (a tiny em) is held at the top.
     auto scale = [unitsPerEm](std::uint16_t advance) {
         return std::uint16_t(std::min<std::uint32_t>(std::uint32_t(advance) * 1000 / unitsPerEm, 0xFFFF));
@@ -264,7 +308,7 @@ TpdfTrueTypeCharMap TpdfTrueTypeReader::ParseCharMap(std::span<const std::uint8_
     // TrueType gives a glyph at or beyond numberOfHMetrics the last advance of the table.
     const std::size_t metrics = std::min<std::size_t>(U16Or(Hhea, 34), Hmtx.size() / 4);
     const std::uint16_t lastWidth = metrics > 0 ? scale(U16Or(Hmtx, (metrics - 1) * 4)) : defaultWidth;
-    for (TpdfTrueTypeGlyph &g : result.Glyphs) {
+    for (TpdfTrueTypeGlyph &g : AMap.Glyphs) {
         if (AFixedWidth)
             g.Width = defaultWidth;
         else if (g.Glyph == 0)
@@ -274,5 +318,4 @@ TpdfTrueTypeCharMap TpdfTrueTypeReader::ParseCharMap(std::span<const std::uint8_
         else
             g.Width = scale(U16Or(Hmtx, std::size_t(g.Glyph) * 4));
     }
-    return result;
 }

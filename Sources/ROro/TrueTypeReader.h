@@ -1,8 +1,9 @@
 #pragma once
 // TpdfTrueTypeReader: the tables of a TrueType font file that the PDF writer needs, read from
 // bytes held in memory: the table directory, the family name ("name"), the style and vertical
-// metrics ("OS/2", "post", "head"), and the character map (format 4 of "cmap") with the glyph ids
-// and the advance widths ("head", "hhea", "hmtx").
+// metrics ("OS/2", "post", "head"), and the character map ("cmap": the full Unicode map of
+// format 12 where there is one, else the format-4 map of the basic plane) with the glyph ids and
+// the advance widths ("head", "hhea", "hmtx").
 //
 // Font files are outside input. Every read is checked against the bytes held: a table whose
 // record points outside the file is absent, a field beyond its table's end reads as absent, and a
@@ -36,10 +37,10 @@ struct TpdfTrueTypeFontInfo
     bool Usable = false;
 };
 
-// One mapped character: its code, its glyph id and its advance in thousandths of the em.
+// One mapped character: its code point, its glyph id and its advance in thousandths of the em.
 struct TpdfTrueTypeGlyph
 {
-    std::uint16_t Code = 0;
+    char32_t Code = 0;
     std::uint16_t Glyph = 0;
     std::uint16_t Width = 0;
 };
@@ -89,19 +90,24 @@ public:
     static TpdfTrueTypeFontInfo ParseFontInfo(std::span<const std::uint8_t> Name, std::span<const std::uint8_t> OS2,
                                               std::span<const std::uint8_t> Post, std::span<const std::uint8_t> Head,
                                               std::span<const std::uint8_t> Cmap);
-    // The offset in "cmap" of the subtable the writer reads (platform 3: Unicode, else the last
-    // symbol map, in format 4); 0 when there is none.
+    // The offset in "cmap" of the subtable the writer reads, all of platform 3: the full Unicode
+    // map (encoding 10) in format 12, else the basic-plane Unicode map (1) in format 4, else the
+    // last symbol map (0) in format 4; 0 when there is none.
     static std::uint32_t CharMapOffset(std::span<const std::uint8_t> Cmap);
 
-    // The format-4 map of the file held in memory with every code's glyph id and width; empty
-    // when "cmap", "head", "hmtx" or "hhea" is absent or the map has no usable format-4
-    // subtable. With AFixedWidth every width is the advance of glyph 0.
+    // The map of the file held in memory (see CharMapOffset) with every code's glyph id and
+    // width; empty when "cmap", "head", "hmtx" or "hhea" is absent or the map has no subtable
+    // it reads. With AFixedWidth every width is the advance of glyph 0.
     TpdfTrueTypeCharMap ReadCharMap(const QByteArray &File, bool AFixedWidth) const;
     static TpdfTrueTypeCharMap ParseCharMap(std::span<const std::uint8_t> Cmap, std::span<const std::uint8_t> Head,
                                             std::span<const std::uint8_t> Hmtx, std::span<const std::uint8_t> Hhea,
                                             bool AFixedWidth);
 
 private:
+    static void ReadFormat12(std::span<const std::uint8_t> Map, std::vector<TpdfTrueTypeGlyph> &AGlyphs);
+    static void ReadFormat4(std::span<const std::uint8_t> Map, std::vector<TpdfTrueTypeGlyph> &AGlyphs);
+    static void AddWidths(TpdfTrueTypeCharMap &AMap, std::span<const std::uint8_t> Head, std::span<const std::uint8_t> Hmtx,
+                          std::span<const std::uint8_t> Hhea, bool AFixedWidth);
     bool ParseDirectory(std::span<const std::uint8_t> Header, qint64 FileSize);
     bool ReadTables(std::span<const std::uint8_t> Directory, std::uint16_t Count, qint64 FileSize);
     std::vector<TableRecord> m_tables;

@@ -206,13 +206,16 @@ TEST(PdfFontSource, CharacterMapAndWidthsAgreeWithFreeType)
         const std::uint16_t glyph = widths[std::size_t(i)].g;
         if (glyph == 0)
             continue;
-        ASSERT_EQ(FT_Get_Char_Index(face, chars.v[std::size_t(i)]), glyph) << chars.v[std::size_t(i)];
+        ASSERT_EQ(FT_Get_Char_Index(face, chars.v[std::size_t(i)]), glyph) << std::uint32_t(chars.v[std::size_t(i)]);
         FT_Fixed advance = 0;
         ASSERT_EQ(FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance), 0);
-        ASSERT_EQ(widths[std::size_t(i)].w, std::uint16_t(advance * 1000 / face->units_per_EM)) << chars.v[std::size_t(i)];
+        ASSERT_EQ(widths[std::size_t(i)].w, std::uint16_t(advance * 1000 / face->units_per_EM))
+            << std::uint32_t(chars.v[std::size_t(i)]);
         ++compared;
     }
     EXPECT_GT(compared, 3000);
+    // The full Unicode map is read: the emoji beyond the basic plane are there.
+    EXPECT_GE(chars.IndexOf(U'\U0001F600'), 0);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 }

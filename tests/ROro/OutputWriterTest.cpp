@@ -107,8 +107,9 @@ TEST(PdfOutputWriter, TextStringsAndUsedCharacters)
     EXPECT_EQ(used, (QList<int>{40, 41, 65, 92, 98, 99}));
     EXPECT_EQ(Written(w, [&] { w.AddText(QStringLiteral("a\tb")); }), QStringLiteral("(a\\tb) Tj\r\n"));
 
-    // A character above 127 makes a hexadecimal string: the tab is dropped, the uncovered x too.
-    EXPECT_EQ(Written(w, [&] { w.AddText(QString::fromUtf8("Ab\té x")); }), QStringLiteral("<002400451234> Tj\r\n"));
+    // A character above 127 makes a hexadecimal string: the tab is dropped, the uncovered space
+    // and x are drawn as glyph 0.
+    EXPECT_EQ(Written(w, [&] { w.AddText(QString::fromUtf8("Ab\té x")); }), QStringLiteral("<00240045123400000000> Tj\r\n"));
     EXPECT_TRUE(used.contains(0xE9));
     w.FontUnicode = true;
     EXPECT_EQ(Written(w, [&] { w.AddText(QStringLiteral("A")); }), QStringLiteral("<0024> Tj\r\n"));
@@ -128,6 +129,56 @@ TEST(PdfOutputWriter, TextStringsAndUsedCharacters)
     EXPECT_EQ(w.FontCapHeight, 700); // kept
     EXPECT_EQ(w.FontCharArray.c, 0);
     EXPECT_FALSE(w.FontUnicode);
+}
+
+TEST(PdfOutputWriter, CharactersTheFontLacksComeFromTheFallbackFontRunByRun)
+{
+    // The current font has A and B; the fallback font has x (glyph 7, 400 wide) and U+1F600
+    // (glyph 9, 900 wide); nothing has U+1F680.
+    TpdfPDFGraphicsLibOutputWriter w;
+    TpdfPDFGraphicsLibUsedFontCharArray used, fallbackUsed;
+    w.FontUsedCharArray = &used;
+    w.FontRefName = QStringLiteral("/F0");
+    w.FontSize = 10;
+    w.FontUnicode = true;
+    w.FontCharArray.Add('A');
+    w.FontCharArray.Add('B');
+    w.FontCharWidths = {{500, 0x24, 0}, {600, 0x25, 0}};
+    TpdfPDFGraphicsLibFontCharArray chars;
+    chars.Add('x');
+    chars.Add(U'\U0001F600');
+    const TpdfPDFGraphicsLibFontCharWidths widths{{400, 7, 0}, {900, 9, 0}};
+    const TpdfPDFGraphicsLibRunFont fallback{QStringLiteral("/F1"), &chars, &widths, &fallbackUsed};
+    QList<char32_t> asked;
+    int written = 0;
+    w.OnFallbackFont = [&](char32_t ACode, bool AWriting) -> const TpdfPDFGraphicsLibRunFont * {
+        asked << ACode;
+        written += AWriting;
+        return ACode == U'\U0001F680' ? nullptr : &fallback;
+    };
+
+    const QString text = QStringLiteral("A\U0001F600xB\U0001F680") + QChar(0xD800) + QStringLiteral("A");
+    EXPECT_EQ(Written(w, [&] { w.AddText(text); }),
+              QStringLiteral("<0024> Tj\r\n/F1 10 Tf\r\n<00090007> Tj\r\n/F0 10 Tf\r\n<0025000000000024> Tj\r\n"));
+    // Each font records what it showed; the lone surrogate and the character nobody has are
+    // recorded with the current font, which shows them as glyph 0.
+    EXPECT_EQ(fallbackUsed, (QList<int>{'x', 0x1F600}));
+    EXPECT_EQ(used, (QList<int>{'A', 'B', 0xD800, 0x1F680}));
+    EXPECT_EQ(written, 3); // the emoji, x and the missing emoji; never the lone surrogate
+
+    // Measuring by code point: a pair counts once at its first half, with the fallback's width.
+    const QString measured = QStringLiteral("\U0001F600x\U0001F680") + QChar(0xDC00);
+    const QList<int> expected{900, 0, 400, 600, 0, 600};
+    for (int p = 1; p <= measured.size(); ++p)
+        EXPECT_EQ(w.GetFontCharWidth(measured, p), expected[p - 1]) << p;
+    // A text whose characters the font has is written as one string, the fallback never asked.
+    asked.clear();
+    EXPECT_EQ(Written(w, [&] { w.AddText(QStringLiteral("AB")); }), QStringLiteral("<00240025> Tj\r\n"));
+    EXPECT_TRUE(asked.isEmpty());
+    // A simple font asks nothing either: its text is one literal string.
+    w.FontUnicode = false;
+    EXPECT_EQ(w.GetFontCharWidth(QStringLiteral("x"), 1), 600);
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST(PdfOutputWriter, FontCharArrayStaysSortedAndGrowsInHundreds)
