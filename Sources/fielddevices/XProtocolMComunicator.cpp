@@ -352,6 +352,13 @@ void TXProtocolMComunicator::RemoveTag(TXPlcMTag *Tag)
     FFromDeviceGroup.removeIf([](const TTransaction &Transaction) { return Transaction.isEmpty(); });
 }
 
+void TXProtocolMComunicator::RequeueWriteHead(TXPlcMTag *Tag)
+{
+    std::lock_guard guard(FQueueLock);
+    if (std::find(FToDeviceTagArray.begin(), FToDeviceTagArray.end(), Tag) == FToDeviceTagArray.end())
+        FToDeviceTagArray.push_front(Tag);
+}
+
 bool TXProtocolMComunicator::TakeWriteHead(TXPlcMTag *&Tag)
 {
     // Taken off at once: a tag queued again while its write runs is written again with the
@@ -507,7 +514,7 @@ uint8_t TXProtocolMComunicator::DeviceAddress(TXPlcMTag *Tag)
     return uint8_t(StrToIntDef(Tag->RegDevice(), 1));
 }
 
-bool TXProtocolMComunicator::WriteQueuedTag()
+bool TXProtocolMComunicator::WriteQueuedTag(const std::function<bool()> &Terminated)
 {
     TXPlcMTag *Tag = nullptr;
     if (!TakeWriteHead(Tag))
@@ -563,6 +570,10 @@ bool TXProtocolMComunicator::WriteQueuedTag()
         Tag->SetWriteCount(Tag->WriteCount() + 1);
         Tag->SetIsWrite(true);
         Tag->SetIsWriteError(false);
+    } else if (Function != 0 && Terminated()) {
+        // A write that a stop cut short has neither succeeded nor failed: it waits at the head of
+        // the queue for the next start (unless the tag was queued again meanwhile).
+        RequeueWriteHead(Tag);
     } else {
         Tag->SetIsWriteError(true);
         // A read-only function is refused here; sending nothing must not look like success.
@@ -651,7 +662,7 @@ void TXProtocolMComunicator::ReadTransaction(const TTransaction &Transaction,
 void TXProtocolMComunicator::ExecuteCycle(const std::function<bool()> &Terminated)
 {
     try {
-        if (WriteQueuedTag())
+        if (WriteQueuedTag(Terminated))
             return;
         const QList<TTransaction> Groups = FromDeviceGroup();
         if (FGroupTagIndex < Groups.size())

@@ -110,7 +110,8 @@ public:
 
     // One polling cycle after the pause: one queued write, or else the next transaction read; the
     // pass ends after the last transaction. Exceptions of the master become DoError texts;
-    // Terminated lets a stop cut the delivery of a transaction short.
+    // Terminated lets a stop cut the delivery of a transaction short. A read or a write that a
+    // stop cut short is not reported; such a write stays queued for the next start.
     void ExecuteCycle(const std::function<bool()> &Terminated);
 
     // IDesignInterface
@@ -148,9 +149,11 @@ protected:
 private:
     // A new tag of the communicator's owner, uniquely named, at a small random offset inside it.
     TXPlcMTag *NewTag();
-    bool WriteQueuedTag();
+    bool WriteQueuedTag(const std::function<bool()> &Terminated);
     void ReadTransaction(const TTransaction &Transaction, const std::function<bool()> &Terminated);
     bool TakeWriteHead(TXPlcMTag *&Tag);
+    // Puts back a tag whose write did not happen, unless it is queued again already.
+    void RequeueWriteHead(TXPlcMTag *Tag);
 
     std::atomic<int> FReadTagCount{10};
     std::atomic<uint> FTransactionNo{0};

@@ -18,6 +18,7 @@
 #include "XScene.h"
 #include "XScheme.h"
 #include "XSerialPort.h"
+#include "XSilentPort.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -252,6 +253,36 @@ TEST_F(RawCommunicator, WithoutAnnouncementRepliesEndAtAPause)
     ASSERT_NO_FATAL_FAILURE(Load({{"T", 2, "tgUint16", 3}}, false));
     EXPECT_EQ(Comm->AnnouncedPort(), nullptr);
     ASSERT_TRUE(Eventually([&] { return Tag("T")->Value() == QVariant(1234u); })) << AllErrors().toStdString();
+}
+
+// A write whose reply wait a stop cuts short has neither succeeded nor failed: nothing is
+// reported, the tag carries no write error, and the write waits in the queue for the next start.
+TEST(RawCommunicatorStop, AWriteCutShortByAStopIsNotReportedAndStaysQueued)
+{
+    TXAlarm Errors;
+    TXUsbSerialPort Port; // answers nothing
+    TXModBusRTUraw Raw;
+    Raw.SetName(QStringLiteral("RAW1"));
+    Raw.SetAlarmError(&Errors);
+    Raw.SetTimeOut(60000);
+    Raw.SetDelay(0);
+    Raw.IRSetLinkToObject(&Port);
+    auto *Tag = new TXPlcMTag(&Raw);
+    Tag->SetReadType(TXReadType::rtNone);
+    Tag->SetRegFunction(TXModBusRegFunction::fnHoldingReg);
+    Tag->SetRegType(TXRegType::tgUint16);
+    Tag->SetRegAddress(QStringLiteral("7"));
+    Tag->SetParent(&Raw);
+    Raw.IRInitialize();
+    Raw.Start();
+    Tag->SetValue(5);
+    // Taken off the queue: the polling thread has sent the request and waits for its reply.
+    ASSERT_TRUE(Eventually([&] { return Raw.ToDeviceTagArray().isEmpty(); }));
+    Raw.IRClose();
+    EXPECT_EQ(Errors.Count(), 0) << Errors.Text().toStdString();
+    EXPECT_FALSE(Tag->IsWriteError());
+    EXPECT_EQ(Tag->WriteCount(), 0);
+    EXPECT_EQ(Raw.ToDeviceTagArray(), QList<TXPlcMTag *>({Tag}));
 }
 
 TEST(RawCommunicatorSettings, ClampsAndAnnouncement)
