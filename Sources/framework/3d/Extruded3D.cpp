@@ -119,19 +119,16 @@ void TExtrudedShape3D::SetWrapMode(TMeshWrapMode Value)
     OutlineChanged();
 }
 
-void TExtrudedShape3D::SetSource(QPointer<TMaterialSource> &Field, QMetaObject::Connection &Connection,
+void TExtrudedShape3D::SetSource(TMaterialSource *&Field, QMetaObject::Connection &Connection,
                                  TMaterialSource *Value)
 {
     if (Value == Field)
         return;
-    if (Field) {
+    TMaterialSource *Old = Field;
+    if (Old)
         disconnect(Connection);
-        // The same source may still colour another part.
-        if (Field != MaterialSource() && Field != (&Field == &m_back ? m_shaft : m_back))
-            Field->RemoveFreeNotification(this);
-        Field = nullptr;
-    }
     Field = Value;
+    ReleaseMaterialSource(Old);
     if (Value) {
         Value->FreeNotification(this);
         Connection = connect(Value, &TMaterialSource::Changed, this, [this] { Repaint(); });
@@ -151,6 +148,11 @@ void TExtrudedShape3D::Notification(TComponent *AComponent, TOperation Operation
             }
     }
     TShape3D::Notification(AComponent, Operation);
+}
+
+bool TExtrudedShape3D::UsesMaterialSource(const TMaterialSource *Source) const
+{
+    return Source == m_back || Source == m_shaft || TShape3D::UsesMaterialSource(Source);
 }
 
 void TExtrudedShape3D::OutlineChanged()

@@ -14,7 +14,6 @@
 #include "Font.h"
 #include "PathData.h"
 #include "Shapes3D.h"
-#include <QPointer>
 
 class TExtrudedShape3D : public TShape3D
 {
@@ -50,17 +49,18 @@ protected:
     void OutlineChanged();
     void Resize3D() override { OutlineChanged(); }
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    bool UsesMaterialSource(const TMaterialSource *Source) const override;
 
 private:
-    void SetSource(QPointer<TMaterialSource> &Field, QMetaObject::Connection &Connection, TMaterialSource *Value);
+    void SetSource(TMaterialSource *&Field, QMetaObject::Connection &Connection, TMaterialSource *Value);
     void Build() const;
 
     double m_flatness = 1;
     TMeshWrapMode m_wrapMode = TMeshWrapMode::Stretch;
-    // Cleared by the sources' removal notice; the guard also covers a source shared with the
-    // front, whose notice the front's setter may have taken away.
-    QPointer<TMaterialSource> m_back;
-    QPointer<TMaterialSource> m_shaft;
+    // Cleared by the sources' removal notice, which the shape hears as long as any part uses
+    // the source (not QPointers, like the front's: see TShape3D).
+    TMaterialSource *m_back = nullptr;
+    TMaterialSource *m_shaft = nullptr;
     QMetaObject::Connection m_backConnection, m_shaftConnection;
     struct TParts;
     std::unique_ptr<TParts> m_parts;

@@ -13,16 +13,22 @@ void TShape3D::SetMaterialSource(TMaterialSource *Value)
 {
     if (Value == m_material)
         return;
-    if (m_material) {
+    TMaterialSource *Old = m_material;
+    if (Old)
         disconnect(m_materialConnection);
-        m_material->RemoveFreeNotification(this);
-    }
     m_material = Value;
+    ReleaseMaterialSource(Old);
     if (Value) {
         Value->FreeNotification(this);
         m_materialConnection = connect(Value, &TMaterialSource::Changed, this, [this] { Repaint(); });
     }
     Repaint();
+}
+
+void TShape3D::ReleaseMaterialSource(TMaterialSource *Old)
+{
+    if (Old && !UsesMaterialSource(Old))
+        Old->RemoveFreeNotification(this);
 }
 
 void TShape3D::Notification(TComponent *AComponent, TOperation Operation)

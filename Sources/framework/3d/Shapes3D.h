@@ -34,6 +34,11 @@ public:
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    // Whether a part of the shape is coloured by Source. A part that lets its source go asks
+    // this before the shape stops hearing of the source's removal: another part may still use it.
+    virtual bool UsesMaterialSource(const TMaterialSource *Source) const { return Source == m_material; }
+    // Stops hearing of Old's removal once no part uses it any more.
+    void ReleaseMaterialSource(TMaterialSource *Old);
 
 private:
     // Not a QPointer: the source tells this shape when it goes (FreeNotification), at a point of

@@ -1,5 +1,6 @@
 // Pixels of the software renderer, through the viewport's paint (RenderControl, offscreen).
 #include "Context3D.h"
+#include "Extruded3D.h"
 #include "Objects3D.h"
 #include "Render.h"
 #include "Shapes3D.h"
@@ -376,4 +377,26 @@ TEST(Render3D, DummyShowsItsBoxOnlyWhileDesigned)
     const QRect r = Drawn(s.Render());
     EXPECT_NEAR(r.left(), Expected(-2, -2, -2).x(), 1);
     EXPECT_NEAR(r.right() + 1, Expected(2, 2, -2).x(), 1);
+}
+
+// One source colouring two parts of an extruded shape: when the front lets it go, the back still
+// hears of its removal, so the next picture shows the back without it.
+TEST(Render3D, ASourceLeftByOnePartStillTellsTheOtherWhenItGoes)
+{
+    Stage s;
+    auto *red = new TColorMaterialSource; // owned by the test, outside the scene
+    red->SetColor(0xFFFF0000);
+    auto *path = s.Add<TPath3D>();
+    path->Data()->AddRectangle(TRectF(0, 0, 10, 10));
+    path->SetSize(10, 10, 2);
+    path->RotationAngle()->SetY(180); // the back faces the camera
+    path->SetMaterialSource(red);
+    path->SetMaterialBackSource(red);
+    const auto centre = [&s] { return Px(s.Render(), 300, 300); };
+    EXPECT_EQ(centre(), QColor(Qt::red));
+    path->SetMaterialSource(nullptr);
+    EXPECT_EQ(centre(), QColor(Qt::red)) << "the back keeps its source";
+    delete red;
+    EXPECT_EQ(path->MaterialBackSource(), nullptr);
+    EXPECT_NE(centre(), QColor(Qt::red)) << "the picture still shows the freed source";
 }
