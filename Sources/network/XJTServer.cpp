@@ -72,6 +72,31 @@ void TXJTServer::SetValue(const QVariant &Value)
     }
 }
 
+// The names of one request that no tag bears. They come from the peer: a request naming thousands
+// would fill the error alarm's short history and push out every earlier line, so the first few
+// get a line each and the rest one line with their number.
+class TXJTServer::TUnknownNames
+{
+public:
+    static constexpr int OwnLines = 10;
+    TUnknownNames(TXJTServer *Server, QString Tail) : FServer(Server), FTail(std::move(Tail)) {}
+    void Add(const QString &Name)
+    {
+        if (++FCount <= OwnLines)
+            FServer->DoError(QStringLiteral("Tag: ") + Name + FTail);
+    }
+    void Finish()
+    {
+        if (FCount > OwnLines)
+            FServer->DoError(QStringLiteral("Tags: ") + QString::number(FCount - OwnLines) + QStringLiteral(" more names") + FTail);
+    }
+
+private:
+    TXJTServer *FServer;
+    QString FTail;
+    int FCount = 0;
+};
+
 QString TXJTServer::Handle(const QString &Request, bool &Reply)
 {
     TJsonValue Message;
@@ -97,13 +122,15 @@ QString TXJTServer::Handle(const QString &Request, bool &Reply)
             return {};
         }
         TJtPairs Pairs;
+        TUnknownNames Unknown(this, QStringLiteral(" Not Found."));
         for (qsizetype I = 0; I < Argument.Count(); ++I) {
             const QString Name = Argument.At(I).ValueText();
             if (TXRTag *Tag = FindTag(Tags, Name))
                 Pairs.append({Tag->Name(), VarToStr(Tag->Value())});
             else
-                DoError(QStringLiteral("Tag: ") + Name + QStringLiteral(" Not Found."));
+                Unknown.Add(Name);
         }
+        Unknown.Finish();
         Reply = true;
         return JtSetPairs(Pairs);
     }
@@ -113,15 +140,17 @@ QString TXJTServer::Handle(const QString &Request, bool &Reply)
             return {};
         }
         int Count = 0;
+        TUnknownNames Unknown(this, QStringLiteral("  Not Found."));
         for (qsizetype I = 0; I < Argument.Count(); ++I) {
             const QString &Name = Argument.NameAt(I);
             if (TXRTag *Tag = FindTag(Tags, Name)) {
                 Tag->SetValue(QVariant(Argument.At(I).ValueText()));
                 ++Count;
             } else {
-                DoError(QStringLiteral("Tag: ") + Name + QStringLiteral("  Not Found."));
+                Unknown.Add(Name);
             }
         }
+        Unknown.Finish();
         Reply = true;
         return JtWriteReply(Count);
     }

@@ -64,6 +64,7 @@ protected:
     void ValueWritten(const QVariant &Value) override { SetValue(Value); }
 
 private:
+    class TUnknownNames;
     QString Handle(const QString &Request, bool &Reply);
     TXRTag *FindTag(const QList<TXRTag *> &Tags, const QString &Name) const;
 

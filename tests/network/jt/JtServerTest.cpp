@@ -122,6 +122,49 @@ TEST_F(JtServer, WritesSetTheBoundPropertiesAndValuesTravelUnchanged)
     EXPECT_FALSE(Reply.contains(QLatin1Char('\n')));
 }
 
+// Unknown names come from outside: a request naming thousands must not push every earlier line out
+// of the error alarm's short history. The first ten keep their own line, the rest share one.
+TEST_F(JtServer, UnknownNamesOfOneRequestAreReportedBoundedly)
+{
+    Start();
+    const auto Names = [](int Count, QChar Open, bool Pairs) {
+        QStringList Items;
+        for (int i = 0; i < Count; ++i)
+            Items.append(Pairs ? QStringLiteral("\"n%1\":\"1\"").arg(i) : QStringLiteral("\"n%1\"").arg(i));
+        return Open + Items.join(QLatin1Char(',')) + (Open == u'[' ? u']' : u'}');
+    };
+    struct Case
+    {
+        const char *Name;
+        QString Request;
+        QString Reply;
+        int Lines;
+        QString First, Last;
+    };
+    const Case Cases[] = {
+        {"one unknown read", R"({"GET":["A","zz"]})", R"({"SET":{"A":"1"}})", 1, "JTServer1:Tag: zz Not Found.",
+         "JTServer1:Tag: zz Not Found."},
+        {"ten unknown reads", R"({"GET":)" + Names(10, u'[', false) + "}", R"({"SET":{}})", 10,
+         "JTServer1:Tag: n0 Not Found.", "JTServer1:Tag: n9 Not Found."},
+        {"20,000 unknown reads", R"({"GET":)" + Names(20000, u'[', false) + "}", R"({"SET":{}})", 11,
+         "JTServer1:Tag: n0 Not Found.", "JTServer1:Tags: 19990 more names Not Found."},
+        {"20,000 unknown writes", R"({"SET":)" + Names(20000, u'{', true) + "}", R"({"SET":0})", 11,
+         "JTServer1:Tag: n0  Not Found.", "JTServer1:Tags: 19990 more names  Not Found."},
+    };
+    for (const Case &C : Cases) {
+        // An earlier line stays in the history.
+        Errors->ResetState();
+        Errors->SetSystemText(QStringLiteral("Earlier:kept"));
+        Server->SetValue(C.Request);
+        EXPECT_EQ(Server->Value().toString(), C.Reply) << C.Name;
+        const QStringList Lines = Errors->History();
+        ASSERT_EQ(Lines.size(), C.Lines + 1) << C.Name;
+        EXPECT_TRUE(Lines.first().endsWith("Earlier:kept")) << C.Name << ": " << Lines.first().toStdString();
+        EXPECT_TRUE(Lines[1].endsWith(C.First)) << C.Name << ": " << Lines[1].toStdString();
+        EXPECT_TRUE(Lines.last().endsWith(C.Last)) << C.Name << ": " << Lines.last().toStdString();
+    }
+}
+
 TEST_F(JtServer, ARequestServerWhoseMethodHoldsAJtServerAnswersEachPeerOnItsConnectionInOrder)
 {
     Port = FreePort();
