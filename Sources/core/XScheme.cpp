@@ -14,6 +14,7 @@
 #include "RunStartHooks.h"
 #include "Timer.h"
 #include "XScene.h"
+#include "XSchemeCall.h"
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -204,6 +205,14 @@ void TXScheme::Close()
 {
     // A script may ask from a worker thread: the close then runs later on the UI thread.
     TDispatcher::RunOrPost(this, [this] {
+        // A call's modal loop lower on this thread's stack has a caller that waits for it (a
+        // script on a worker), and the close phase and this window's end would run inside that
+        // loop: the call's window closes first, and the close comes back once it has returned.
+        if (TXSchemeCall::CloseOpenCalls(this)) {
+            FCloseAfterCalls = true;
+            return;
+        }
+        FCloseAfterCalls = false;
         TCommonCustomForm *Form = TCommonCustomForm::FormOf(this);
         try {
             RunTimeCloseAll();
@@ -215,6 +224,16 @@ void TXScheme::Close()
         if (Form)
             Form->Close();
     });
+}
+
+void TXScheme::SchemeCallReturned()
+{
+    if (!FCloseAfterCalls || TXSchemeCall::HasOpenCalls(this))
+        return;
+    FCloseAfterCalls = false;
+    // Posted: the call that returned may itself be a worker's synchronous call, which has to end
+    // before the close phase waits for that worker.
+    TDispatcher::Post(this, [this] { Close(); });
 }
 
 void TXScheme::Minimize()

@@ -150,8 +150,12 @@ public:
     Q_INVOKABLE void Zoom100();
     Q_INVOKABLE void ZoomIn10();
     Q_INVOKABLE void ZoomOut10();
-    // The close phase, then the scheme's own window closes (also when the phase raised).
+    // The close phase, then the scheme's own window closes (also when the phase raised). While a
+    // scheme call of this scheme has its window open, the close closes that window and runs once
+    // the call has returned.
     Q_INVOKABLE void Close();
+    // Told by a scheme call of this scheme when its call has returned.
+    void SchemeCallReturned();
     Q_INVOKABLE void Minimize();
     Q_INVOKABLE void DoOnResult();
     Q_INVOKABLE QString GetOsExe() const;
@@ -227,6 +231,7 @@ private:
     bool FRungSimple = false;
     bool FDisableSelect = false;
     QPointer<QObject> FSchemeCaller;
+    bool FCloseAfterCalls = false;
     TTimer *FObserverTimer;
     std::atomic<bool> FRunning{false};
 };

@@ -55,14 +55,22 @@ void TXSchemeCall::ShowModal()
     const QString callerFolder = ProjectFolder();
     auto *form = new TTestMainForm();
     FTestForm = form;
-    // The calling project may end while the window is open (its own window closed from a
-    // worker): the call object is then gone when the modal loop returns.
+    FOpenForms.append(form);
+    // The call object may go while the window is open (its project freed from inside the
+    // called one): it is not touched when the modal loop returns.
     const QPointer<TXSchemeCall> self(this);
     const auto finish = qScopeGuard([self, form, callerFolder] {
-        if (self && self->FTestForm == form)
-            self->FTestForm = nullptr;
+        if (self) {
+            if (self->FTestForm == form)
+                self->FTestForm = nullptr;
+            self->FOpenForms.removeAll(form);
+        }
         delete form;
         SetProjectFolder(callerFolder);
+        // A close of the calling scheme that waited for this call comes back now.
+        if (self)
+            if (auto *scheme = qobject_cast<TXScheme *>(self->Owner()))
+                scheme->SchemeCallReturned();
     });
 
     if (TXProject *project = form->TestMainProject()) {
@@ -83,6 +91,28 @@ void TXSchemeCall::ShowModal()
         return;
     if (TXScheme *scheme = ActiveSchemeOf(form))
         FResult = scheme->Result();
+}
+
+bool TXSchemeCall::CloseOpenCalls(const TComponent *Owner)
+{
+    QList<QPointer<TTestMainForm>> forms;
+    for (int i = 0; Owner && i < Owner->ComponentCount(); ++i)
+        if (auto *call = qobject_cast<TXSchemeCall *>(Owner->Components(i)))
+            forms += call->FOpenForms;
+    // Newest first: an inner loop has to end before the one it runs in can.
+    for (qsizetype i = forms.size() - 1; i >= 0; --i)
+        if (forms[i])
+            forms[i]->Close();
+    return !forms.isEmpty();
+}
+
+bool TXSchemeCall::HasOpenCalls(const TComponent *Owner)
+{
+    for (int i = 0; Owner && i < Owner->ComponentCount(); ++i)
+        if (auto *call = qobject_cast<TXSchemeCall *>(Owner->Components(i)))
+            if (!call->FOpenForms.isEmpty())
+                return true;
+    return false;
 }
 
 void TXSchemeCall::LoadParameters(TXProject *Sender)

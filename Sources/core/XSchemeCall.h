@@ -11,12 +11,15 @@
 // project is put back when the call ends, also after a failure.
 //
 // UI thread only; scripts and logic blocks on other threads reach ShowModal through the
-// dispatcher and wait there until the window closes.
+// dispatcher and wait there until the window closes. The calling scheme's close waits for its
+// open calls: it closes their windows and comes back once they have returned (TXScheme::Close),
+// since it would otherwise run inside a call's modal loop, under a caller that waits for it.
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "TestMainForm.h"
 #include "XFixedBase.h"
 #include "XLangEvent.h"
+#include <QList>
 #include <QPointer>
 
 class TXProject;
@@ -67,6 +70,11 @@ public:
     // The newest run window while a call is open; nullptr otherwise.
     TTestMainForm *TestForm() const { return FTestForm; }
 
+    // The calls Owner owns that have a window open: their windows are closed, so that their modal
+    // loops end once the UI thread returns to them. Answers whether there was one.
+    static bool CloseOpenCalls(const TComponent *Owner);
+    static bool HasOpenCalls(const TComponent *Owner);
+
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TXClassTypes IDGetClassType() override { return {TXClassType::ctLinkTo}; }
     TPelmarkTypes IDGetDesignType() override { return {TPelmarkType::dtDontResize, TPelmarkType::dtDontRotate}; }
@@ -89,5 +97,8 @@ private:
     QVariant FParam1, FParam2, FParam3, FResult;
     TXEventField FOnResult, FOnClose;
     QPointer<TTestMainForm> FTestForm;
+    // Every window of this object's calls still open, oldest first (a call made from inside a
+    // called project opens one more on top).
+    QList<QPointer<TTestMainForm>> FOpenForms;
     TDesignImplClass *FDsignImplObject;
 };

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -56,4 +58,27 @@ void ServeEventsFor(std::chrono::milliseconds Duration)
             return;
         ServeFor(std::min(kStep, left));
     }
+}
+
+TDeadlockGuard::TDeadlockGuard(std::string What, std::chrono::milliseconds Bound)
+{
+    m_watch = std::thread([this, What = std::move(What), Bound] {
+        std::unique_lock lock(m_lock);
+        if (m_done.wait_for(lock, Bound, [this] { return m_finished; }))
+            return;
+        std::fprintf(stderr, "Deadlock: %s (still waiting after %lld ms)\n", What.c_str(),
+                     static_cast<long long>(Bound.count()));
+        std::fflush(stderr);
+        std::abort();
+    });
+}
+
+TDeadlockGuard::~TDeadlockGuard()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_finished = true;
+    }
+    m_done.notify_all();
+    m_watch.join();
 }

@@ -273,6 +273,53 @@ TEST_F(SchemeCall, WhileTheCalledWindowIsOpenOtherWorkersCallsAreServed)
     EXPECT_EQ(Find<TCallProbe>(window.get(), QStringLiteral("CloseProbe"))->Notes().size(), 1);
 }
 
+// The calling project is closed from a worker while its call's window is open (a script of its
+// own, a tag event on a polling thread): the close reaches the UI thread inside the call's modal
+// loop, while the caller's start-up script still waits there for ShowModal. The call's window
+// goes first, then the caller closes, and its script goes on after ShowModal.
+TEST_F(SchemeCall, ClosingTheCallerFromAWorkerWhileTheCalledWindowIsOpenClosesBoth)
+{
+    const TDeadlockGuard Guard("closing a calling project while its call's window is open");
+    WriteFile(Root + QStringLiteral("/Main.xPrj"), CallerProject(QStringLiteral("@")));
+    WriteFile(Root + QStringLiteral("/Pump.xPrj"), SchemeText({}));
+    auto window = std::make_unique<TTestMainForm>();
+    window->Show();
+    // Read and written only on the UI thread, before the worker learns of them through Open.
+    QPointer<TXSchemeCall> call;
+    QPointer<TTestMainForm> form;
+    QPointer<TXScheme> caller;
+    // What the worker closes, handed over once.
+    std::atomic<TXScheme *> closing{nullptr};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!call)
+            call = Find<TXSchemeCall>(window.get(), QStringLiteral("Call1"));
+        if (call && call->TestForm() && call->TestForm()->Visible()) {
+            form = call->TestForm();
+            caller = window->TestMainProject()->MainScene()->ActiveScheme();
+            watch.stop();
+            closing = caller.data();
+        }
+    });
+    watch.start(5);
+    std::thread worker([&] {
+        if (WaitWithoutServing([&] { return closing.load() != nullptr; }))
+            closing.load()->Close();
+    });
+    window->loadFromFile(Root + QStringLiteral("/Main.xPrj"));
+    window->TestMainProject()->MainScene()->WaitConnectTask();
+    worker.join();
+    ASSERT_TRUE(caller) << "the call's window never showed";
+    EXPECT_TRUE(WaitUntil([&] { return !caller->IsRunning() && !window->Visible(); }));
+    EXPECT_TRUE(form.isNull()) << "the call's window went with the call";
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->TestForm(), nullptr);
+    auto *resultProbe = Find<TCallProbe>(window.get(), QStringLiteral("ResultProbe"));
+    ASSERT_TRUE(resultProbe);
+    EXPECT_TRUE(resultProbe->Notes().contains(QStringLiteral("returned "))) << "the script went on after ShowModal";
+    EXPECT_EQ(Find<TCallProbe>(window.get(), QStringLiteral("CloseProbe"))->Notes().size(), 1);
+}
+
 } // namespace
 
 #include "SchemeCallTest.moc"
