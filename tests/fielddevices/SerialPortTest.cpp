@@ -2,6 +2,7 @@
 // what a written value puts on the line, and the connect reports.
 #include "Dispatcher.h"
 #include "PtyPair.h"
+#include "WaitUntil.h"
 #include "XAlarm.h"
 #include "XLedP.h"
 #include "XSerialPort.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -188,6 +190,38 @@ TEST_F(SerialPortLine, SecondConnectReportsReconnectAndKeepsThreads)
     EXPECT_TRUE(Lines[1].startsWith(Port.Name() + QStringLiteral(":Reconnect:"))) << Lines[1].toStdString();
     Pty.Send("ok");
     ASSERT_TRUE(Eventually([&] { return MessageCount() == 1; }));
+}
+
+// Reconnects on the UI thread while the device keeps talking and every delivery's handler calls
+// the UI thread (as a link or a script does): the receive thread is caught inside such a call at
+// the moment a reconnect replaces the line, and the reconnect must not wait for its hold on it.
+TEST_F(SerialPortLine, ReconnectsOnTheUIThreadWhileDeliveriesWaitForIt)
+{
+    const TDeadlockGuard Guard("a serial port reconnect on the UI thread");
+    std::atomic<int> Delivered{0};
+    Port.SetOnReciveValue(TXLangEvent(&Port, [&] { TDispatcher::Synchronize([&] { ++Delivered; }); }));
+    Port.SetLineEnd(QStringLiteral("#13+#10"));
+    Port.Connect();
+    ASSERT_TRUE(Port.IsOpen());
+    std::atomic<bool> Talking{true};
+    std::thread Device([&] {
+        while (Talking.load()) {
+            Pty.Send("v\r\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    int Reconnects = 0;
+    for (; Reconnects < 20; ++Reconnects) {
+        const int Seen = Delivered.load();
+        if (!Eventually([&] { return Delivered.load() > Seen; }))
+            break;
+        Port.Connect();
+    }
+    Talking = false;
+    Device.join();
+    EXPECT_EQ(Reconnects, 20) << "deliveries stopped after a reconnect";
+    EXPECT_TRUE(Port.IsOpen());
+    EXPECT_EQ(Copy(InfoLines).filter(QStringLiteral(":Reconnect:")).size(), Reconnects);
 }
 
 TEST(SerialPortWatchdog, ReopensTheLineOnceTheDeviceIsBack)
