@@ -280,6 +280,11 @@ std::unique_ptr<TpdfPDFLib> TXReport::WalkPDF(TReportContent *Content, QString &
     FWalk->FileName = FileName;
     FWalk->Lib->BeginDocument(FileName);
     const QList<TFmxObject *> Pages = Content->ChildList();
+    // Every file numbers its pages from 1, as the preview does; a page's PageNo then holds its
+    // count of pages in this file (a report saved each shift must not count on).
+    for (TFmxObject *Child : Pages)
+        if (auto *Page = qobject_cast<TXReportPage *>(Child))
+            Page->SetPageNo(0);
     for (TFmxObject *Child : Pages) {
         auto *Page = qobject_cast<TXReportPage *>(Child);
         if (!Page)

@@ -291,6 +291,36 @@ TEST_F(ReportOutput, RowCountPassesAndBandsWithoutRows)
     EXPECT_EQ(PageCount(Pdf()), 1);
 }
 
+// A page header showing its page number, set by the header's OnBeforePrint as a script would:
+// every file counts its pages from 1, however often the report is written.
+TEST_F(ReportOutput, EveryWriteNumbersItsPagesFromOne)
+{
+    Unbind(100);
+    auto *number = qobject_cast<TXReportCell *>(scheme.FindComponent(QStringLiteral("HeaderCell")));
+    ASSERT_NE(number, nullptr);
+    qobject_cast<TXReportCell *>(scheme.FindComponent(QStringLiteral("FooterCell")))->SetValue(QStringLiteral("End"));
+    header->SetOnBeforePrint(TXLangEvent(nullptr, [this, number] {
+        number->SetValue(QStringLiteral("Page ") + QString::number(page->PageNo()));
+    }));
+    for (int write = 1; write <= 2; ++write) {
+        SCOPED_TRACE(write);
+        report->SavePDF();
+        const int pages = PageCount(Pdf());
+        ASSERT_GE(pages, 3);
+        // "page of the file:number printed" for each "Page n" found.
+        const QList<TWord> words = Words(Pdf());
+        QStringList numbers;
+        for (qsizetype i = 0; i + 1 < words.size(); ++i)
+            if (words[i].Text == QStringLiteral("Page"))
+                numbers << QString::number(words[i].Page) + QLatin1Char(':') + words[i + 1].Text;
+        QStringList expected;
+        for (int i = 1; i <= pages; ++i)
+            expected << QStringLiteral("%1:%1").arg(i);
+        EXPECT_EQ(numbers, expected);
+        EXPECT_EQ(page->PageNo(), pages);
+    }
+}
+
 TEST_F(ReportOutput, CellsFillSidesGapsAndPlaces)
 {
     Unbind(1);
