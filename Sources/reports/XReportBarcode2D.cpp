@@ -7,6 +7,7 @@
 #include "Variants.h"
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/BitMatrix.h>
+#include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
 #include <QImage>
 
@@ -14,6 +15,16 @@ namespace {
 
 // ZXing's scale of error correction (0 to 8): 0 and 1 are level L.
 constexpr int EccLevelL = 1;
+
+// The encoder's byte mode is ISO-8859-1 unless told otherwise; a text that needs more is written
+// as UTF-8 with its ECI, which readers decode back.
+bool FitsLatin1(const QString &Text)
+{
+    for (QChar Ch : Text)
+        if (Ch.unicode() > 0xFF)
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -60,10 +71,12 @@ void TXReportBarcode2D::UpdateQRCode()
     const int Quiet = std::max(FQuietZone, 0);
     QImage Picture;
     try {
-        const ZXing::BitMatrix Matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
-                                            .setEccLevel(EccLevelL)
-                                            .setMargin(Quiet)
-                                            .encode(VarToStr(FValue).toStdWString(), 0, 0);
+        const QString Text = VarToStr(FValue);
+        ZXing::MultiFormatWriter Writer(ZXing::BarcodeFormat::QRCode);
+        Writer.setEccLevel(EccLevelL).setMargin(Quiet);
+        if (!FitsLatin1(Text))
+            Writer.setEncoding(ZXing::CharacterSet::UTF8);
+        const ZXing::BitMatrix Matrix = Writer.encode(Text.toStdWString(), 0, 0);
         Picture = QImage(Matrix.width(), Matrix.height(), QImage::Format_ARGB32);
         for (int Y = 0; Y < Matrix.height(); ++Y) {
             auto *Line = reinterpret_cast<QRgb *>(Picture.scanLine(Y));

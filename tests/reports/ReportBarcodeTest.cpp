@@ -5,6 +5,8 @@
 #include "XScheme.h"
 
 #define ZX_USE_UTF8
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,35 @@ TEST(ReportBarcode, EncodesItsValueWithItsQuietZone)
     EXPECT_EQ(picture->Width(), 2);
     EXPECT_TRUE(AllWhite(picture));
     code->SetValue(QString(8000, QLatin1Char('x')));
+    EXPECT_EQ(picture->Width(), 2);
+    EXPECT_TRUE(AllWhite(picture));
+}
+
+TEST(ReportBarcode, TextsBeyondLatin1AreEncodedAsUtf8)
+{
+    TXScheme scheme;
+    auto *code = new TXReportBarcode2D(&scheme);
+    const TBitmap *picture = code->QRCodeBitmap();
+    for (const QString &text : {QStringLiteral("Насос подачи №3"), QStringLiteral("Pompa ısıtıcı ğüş"),
+                               QStringLiteral("Αντλία τροφοδοσίας"), QStringLiteral("給水ポンプ 東京"),
+                               QStringLiteral("\U0001F600 pump")}) {
+        code->SetValue(text);
+        EXPECT_EQ(Decode(picture), text) << text.toStdString();
+    }
+    // A Latin-1 text keeps the encoder's own byte mode, module for module.
+    const QString latin = QStringLiteral("Müller Straße 5");
+    code->SetQuietZone(0);
+    code->SetValue(latin);
+    const ZXing::BitMatrix plain =
+        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setEccLevel(1).setMargin(0).encode(latin.toStdWString(), 0, 0);
+    ASSERT_EQ(picture->Width(), plain.width());
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            ASSERT_EQ(picture->Pixel(x, y), plain.get(x, y) ? 0xFF000000u : 0xFFFFFFFFu) << x << "," << y;
+    EXPECT_EQ(Decode(picture), latin);
+    // Too long once it is UTF-8: still the white picture.
+    code->SetQuietZone(1);
+    code->SetValue(QString(2000, QChar(0x0416)));
     EXPECT_EQ(picture->Width(), 2);
     EXPECT_TRUE(AllWhite(picture));
 }

@@ -25,6 +25,7 @@
 #include "XScript.h"
 #include "XValue.h"
 #include "GeneralPDFLibFontSource.h"
+#include "../ROro/ToolRun.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -430,6 +431,31 @@ TEST_F(ReportOutput, BarcodesAreOnePicturePerValueAndDecode)
         decoded << (result.isValid() ? QString::fromStdString(result.text()) : QString());
     }
     EXPECT_EQ(decoded, QStringList({"name1", "name2", "name3"}));
+}
+
+// Codes of names in several scripts, read back by zbar from the page drawn at 300 dpi.
+TEST_F(ReportOutput, BarcodesOfEveryScriptDecode)
+{
+    const QStringList names = {QStringLiteral("Pumpe Köln-Süd"), QStringLiteral("Pompa ısıtıcı ğüş"),
+                               QStringLiteral("Насос подачи №3"), QStringLiteral("Αντλία τροφοδοσίας"),
+                               QStringLiteral("給水ポンプ 東京"), QStringLiteral("\U0001F600 pump")};
+    Unbind(int(names.size()));
+    auto *code = Add<TXReportBarcode2D>(band->ContentLayout(), QStringLiteral("Code1"));
+    code->Position()->SetPoint(TPointF(360, 0));
+    code->SetHeight(60);
+    band->SetHeight(90);
+    code->SetOnBeforePrint(TXLangEvent(nullptr, [this, code, names] { code->SetValue(names.value(band->Row() - 1)); }));
+    report->SavePDF();
+    ASSERT_TRUE(QFile::exists(Pdf())) << Lines(errors).join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(PageCount(Pdf()), 1);
+    const QString png = project.filePath(QStringLiteral("codes"));
+    Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                      QStringLiteral("-singlefile"), Pdf(), png});
+    QStringList decoded = ReadCodes(png + QStringLiteral(".png"));
+    QStringList expected = names;
+    decoded.sort();
+    expected.sort();
+    EXPECT_EQ(decoded, expected);
 }
 
 TEST_F(ReportOutput, FailuresGoToTheErrorAlarm)
