@@ -129,7 +129,8 @@ TpdfPDFGraphicsLibOutputWriter::FinishContentStream(const QString &AReference, b
     const qint64 n = result ? result->Size() : 0;
     m_contentStream.reset();
     ReplaceString(AReference, QStringLiteral("/Length ") + QString::number(n) +
-                                  (compress ? QStringLiteral("/Filter/FlateDecode") : QString()) + AAdditionalFlags);
+                                  (compress && result ? QStringLiteral("/Filter/FlateDecode") : QString()) +
+                                  AAdditionalFlags);
     return result;
 }
 

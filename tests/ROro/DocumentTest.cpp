@@ -378,3 +378,33 @@ TEST_F(PdfDocument, FreeingTheFacadeFreesItsWriter)
     }
     EXPECT_EQ(TpdfGeneralPDFLib::LiveCount(), before);
 }
+
+TEST_F(PdfDocument, AnEmptyPageDrawsCleanly)
+{
+    TpdfPDFLib pdf;
+    NoBands(pdf);
+    pdf.BeginDocument(QString());
+    pdf.NewPage();
+    pdf.NewPage();
+    pdf.Graphics()->DrawText(QStringLiteral("second"), TPointF(50, 50), false);
+    const QByteArray bytes = End(pdf);
+    EXPECT_TRUE(bytes.contains("<</Length 0>>"));
+    const QString path = Save(bytes);
+    // Both renderers are strict about a filter over no data, where poppler and qpdf are silent.
+    if (HavePeer(QStringLiteral("gs"), "ghostscript")) {
+        const ToolRun gs = Execute(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                                          QStringLiteral("-sDEVICE=nullpage"), path});
+        EXPECT_EQ(gs.ExitCode, 0);
+        EXPECT_EQ(gs.Output.trimmed(), QString()) << "gs";
+    }
+    if (HavePeer(QStringLiteral("mutool"), "mupdf-tools")) {
+        const ToolRun mu = Execute(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-o"),
+                                                              m_dir.filePath(QStringLiteral("page%d.png")), path});
+        EXPECT_EQ(mu.ExitCode, 0);
+        // This build of MuPDF says each time that it has no colour management; nothing else.
+        QStringList said = mu.Output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        said.removeAll(QStringLiteral("warning: ICC support is not available"));
+        EXPECT_EQ(said.join(QLatin1Char('\n')), QString()) << "mutool";
+    }
+    EXPECT_EQ(Text(path, 2).trimmed(), QStringLiteral("second"));
+}

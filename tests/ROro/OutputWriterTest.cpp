@@ -212,7 +212,7 @@ TEST(PdfOutputWriter, PiecesPlaceholdersAndCompression)
     w.WriteString(QStringLiteral("<<{LEN}>>"));
     w.StartContentStream(nullptr);
     EXPECT_EQ(w.FinishContentStream(QStringLiteral("{LEN}"), true, QString()), nullptr);
-    EXPECT_EQ(w.Stream()->DataString(), QStringLiteral("<</Length 0/Filter/FlateDecode>>"));
+    EXPECT_EQ(w.Stream()->DataString(), QStringLiteral("<</Length 0>>")); // no filter over no data
 
     // A filled buffer compresses to what zlib inflates back.
     QString content;
