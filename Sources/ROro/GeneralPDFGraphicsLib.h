@@ -187,11 +187,13 @@ private:
     double Y(double y) const { return double(m_pageHeight) - y; }
 
     // --- text layout ---
-    float CharAdvance(const QString &AText, int APos) const;
-    float TextWidth(const QString &AText) const;
-    int FitCount(const QString &AText, double AAvailable) const;
+    float CharAdvance(QStringView AText, int APos) const;
+    float TextWidth(QStringView AText) const;
+    int FitCount(QStringView AText, double AAvailable) const;
     void NotifyTextOf(const QString &AText);
     void WriteTextLine(const QString &ALine, double ALineWidth, double AXL, double AXR, double ABaseline);
+    // The first ACount characters of a line of width ALineWidth.
+    void WriteFittingPart(QStringView ALine, int ACount, double ALineWidth, double AXL, double AXR, double ABaseline);
     void WriteDecorations(double AX, double ATop, double AWidth);
 
     TpdfPDFGraphicsLibOutputWriter *m_output = nullptr;

@@ -56,7 +56,7 @@ bool EndOfLine(QString &ALine)
 bool EndsWithSpace(const QString &AWord) { return AWord.endsWith(QLatin1Char(' ')); }
 } // namespace
 
-float TpdfGeneralPDFGraphicsLib::CharAdvance(const QString &AText, int APos) const
+float TpdfGeneralPDFGraphicsLib::CharAdvance(QStringView AText, int APos) const
 {
     const float fs = m_output->FontSize;
     const float a = float(m_output->GetFontCharWidth(AText, APos)) * fs / 1000.0f;
@@ -66,7 +66,7 @@ float TpdfGeneralPDFGraphicsLib::CharAdvance(const QString &AText, int APos) con
     return advance;
 }
 
-float TpdfGeneralPDFGraphicsLib::TextWidth(const QString &AText) const
+float TpdfGeneralPDFGraphicsLib::TextWidth(QStringView AText) const
 {
     float width = 0;
     for (int p = 1; p <= AText.size(); ++p)
@@ -75,7 +75,7 @@ float TpdfGeneralPDFGraphicsLib::TextWidth(const QString &AText) const
     return width - float(m_output->FontCharSpacing);
 }
 
-int TpdfGeneralPDFGraphicsLib::FitCount(const QString &AText, double AAvailable) const
+int TpdfGeneralPDFGraphicsLib::FitCount(QStringView AText, double AAvailable) const
 {
     double sum = 0;
     for (int p = 1; p <= AText.size(); ++p) {
@@ -131,6 +131,19 @@ void TpdfGeneralPDFGraphicsLib::WriteTextLine(const QString &ALine, double ALine
     WriteDecorations(x, Y(ABaseline) - m_output->FontSize, ALineWidth);
 }
 
+void TpdfGeneralPDFGraphicsLib::WriteFittingPart(QStringView ALine, int ACount, double ALineWidth, double AXL,
+                                                 double AXR, double ABaseline)
+{
+    // A line written whole keeps its measured width (a trailing space and word spacing included);
+    // the part of a cut one is aligned by what is drawn of it.
+    if (ACount >= ALine.size())
+        WriteTextLine(ALine.toString(), ALineWidth, AXL, AXR, ABaseline);
+    else {
+        const QString part = ALine.left(ACount).toString();
+        WriteTextLine(part, TextWidth(part), AXL, AXR, ABaseline);
+    }
+}
+
 TRectF TpdfGeneralPDFGraphicsLib::DrawText(const QString &AText, const TPointF &APoint, bool AMeasureOnly)
 {
     if (std::any_of(AText.begin(), AText.end(), IsBreak))
@@ -179,7 +192,7 @@ TRectF TpdfGeneralPDFGraphicsLib::DrawText(const QString &AText, const TRectF &A
                 ++lines;
                 widest = std::max(widest, lw);
                 if (!AMeasureOnly)
-                    WriteTextLine(line.left(n), lw, xl, xr, y);
+                    WriteFittingPart(line, n, lw, xl, xr, y);
                 lw = 0;
             }
             line.clear();
@@ -190,17 +203,23 @@ TRectF TpdfGeneralPDFGraphicsLib::DrawText(const QString &AText, const TRectF &A
         lw += ww + (EndsWithSpace(word) ? m_output->FontWordSpacing : 0);
         line += word;
     }
-    // The last line wraps character by character.
-    while (!line.isEmpty()) {
-        const int n = FitCount(line, available);
+    // The last line wraps character by character, each piece aligned by its own width, walked by
+    // index so that a long run stays linear. Drawing stops at the bottom as the word loop does;
+    // measuring counts every piece.
+    if (!line.isEmpty())
+        widest = std::max(widest, lw);
+    for (qsizetype at = 0; at < line.size();) {
+        const QStringView rest = QStringView(line).mid(at);
+        const int n = FitCount(rest, available);
         if (n <= 0)
             break;
         ++lines;
-        widest = std::max(widest, lw);
         if (!AMeasureOnly)
-            WriteTextLine(line.left(n), lw, xl, xr, y);
-        line.remove(0, n);
+            WriteFittingPart(rest, n, lw, xl, xr, y);
+        at += n;
         y -= lineHeight;
+        if (!AMeasureOnly && std::trunc(y) < std::trunc(yb + lineHeight))
+            break;
     }
     m_textRect = pdfRect(ARect.left(), ARect.top(), ARect.left() + widest, ARect.top() + lines * lineHeight);
     return m_textRect;
@@ -234,7 +253,7 @@ int TpdfGeneralPDFGraphicsLib::DrawText(const QString &AText, const TpdfPDFGraph
             if (xl + lw + ww > xr || hardBreak) {
                 if (!line.isEmpty()) {
                     if (!AMeasureOnly)
-                        WriteTextLine(line.left(FitCount(line, xr - xl)), lw, xl, xr, y);
+                        WriteFittingPart(line, FitCount(line, xr - xl), lw, xl, xr, y);
                     lw = 0;
                 }
                 line.clear();
@@ -249,7 +268,7 @@ int TpdfGeneralPDFGraphicsLib::DrawText(const QString &AText, const TpdfPDFGraph
             line += word;
         }
         if (!full && !line.isEmpty() && !AMeasureOnly)
-            WriteTextLine(line.left(FitCount(line, xr - xl)), lw, xl, xr, y);
+            WriteFittingPart(line, FitCount(line, xr - xl), lw, xl, xr, y);
     }
     return int(rest.size());
 }

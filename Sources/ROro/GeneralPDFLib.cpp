@@ -192,10 +192,16 @@ void TpdfGeneralPDFLib::WriteHeader()
 void TpdfGeneralPDFLib::FinishPageContent(TpdfGeneralPDFLibPage *APage)
 {
     if (APage) {
+        // All of the page's names in one pass over its content, however many resources it uses.
+        QStringList placeholders, names;
         for (const QList<TpdfGeneralPDFLibObject *> *list : {&APage->FontList, &APage->Patterns, &APage->Bitmaps, &APage->Annotations})
             for (TpdfGeneralPDFLibObject *object : *list)
-                if (!object->RefNameOriginal.isEmpty())
-                    m_writer->ReplaceString(object->RefNameOriginal, object->RefName());
+                if (!object->RefNameOriginal.isEmpty()) {
+                    placeholders << object->RefNameOriginal;
+                    names << object->RefName();
+                }
+        if (!placeholders.isEmpty())
+            m_writer->ReplaceStrings(placeholders, names);
     }
     std::unique_ptr<TpdfPDFGraphicsLibOutputWriterStream> data =
         m_writer->FinishContentStream(pdfPlaceholders::PageContentLength, true, QString());

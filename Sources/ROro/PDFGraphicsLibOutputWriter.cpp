@@ -1,4 +1,6 @@
 #include "PDFGraphicsLibOutputWriter.h"
+#include <cstring>
+#include <vector>
 #include "Rounding.h"
 #include "pdfGraphics.h"
 #include <QTime>
@@ -11,7 +13,7 @@ constexpr qint64 kCopyChunk = 1048576;
 
 // The code point at AIndex: a surrogate pair read whole (AUnits 2), anything else, a lone
 // surrogate too, as one unit.
-char32_t CodePointAt(const QString &AText, qsizetype AIndex, int &AUnits)
+char32_t CodePointAt(QStringView AText, qsizetype AIndex, int &AUnits)
 {
     const QChar c = AText[AIndex];
     if (c.isHighSurrogate() && AIndex + 1 < AText.size() && AText[AIndex + 1].isLowSurrogate()) {
@@ -162,11 +164,56 @@ void TpdfPDFGraphicsLibOutputWriter::ReplaceStrings(const QStringList &ASearchVa
     TpdfPDFGraphicsLibOutputWriterStream *target = Target();
     if (!target)
         return;
-    QString text = target->DataString();
-    for (qsizetype i = 0; i < ASearchValues.size() && i < AValues.size(); ++i)
-        text.replace(ASearchValues[i], AValues[i], Qt::CaseSensitive);
+    const qsizetype pairs = std::min(ASearchValues.size(), AValues.size());
+    std::vector<QByteArray> keys, values;
+    bool first[256] = {};
+    for (qsizetype i = 0; i < pairs; ++i) {
+        if (ASearchValues[i].isEmpty())
+            continue;
+        keys.push_back(ASearchValues[i].toUtf8());
+        values.push_back(AValues[i].toUtf8());
+        first[std::uint8_t(keys.back()[0])] = true;
+    }
+    if (keys.empty())
+        return;
+    // A value holding a search text takes part in the pairs after it: replace pair by pair.
+    for (const QByteArray &value : values)
+        for (const QByteArray &key : keys)
+            if (value.contains(key)) {
+                QByteArray text = target->Bytes();
+                for (std::size_t k = 0; k < keys.size(); ++k)
+                    text.replace(keys[k], values[k]);
+                target->SetSize(0);
+                target->WriteBytes(text);
+                return;
+            }
+    // Otherwise one pass: at each place the first search text that starts there is replaced,
+    // which is what the pairs in order give.
+    const QByteArray &in = target->Bytes();
+    const char *data = in.constData();
+    const qsizetype size = in.size();
+    QByteArray out;
+    out.reserve(size);
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at < size; ++at) {
+        if (!first[std::uint8_t(data[at])])
+            continue;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const QByteArray &key = keys[k];
+            if (size - at >= key.size() && std::memcmp(data + at, key.constData(), std::size_t(key.size())) == 0) {
+                out.append(data + copied, at - copied);
+                out.append(values[k]);
+                at += key.size() - 1;
+                copied = at + 1;
+                break;
+            }
+        }
+    }
+    if (copied == 0)
+        return;
+    out.append(data + copied, size - copied);
     target->SetSize(0);
-    target->WriteString(text);
+    target->WriteBytes(out);
 }
 
 void TpdfPDFGraphicsLibOutputWriter::ReplaceString(const QString &ASearchValue, const QString &AValue)
@@ -502,7 +549,7 @@ void TpdfPDFGraphicsLibOutputWriter::FontCharArrayAddValue(int ACharValue)
         AddUsed(*FontUsedCharArray, ACharValue);
 }
 
-int TpdfPDFGraphicsLibOutputWriter::GetFontCharWidth(const QString &AText, int APos) const
+int TpdfPDFGraphicsLibOutputWriter::GetFontCharWidth(QStringView AText, int APos) const
 {
     if (APos < 1 || APos > AText.size())
         return 600;

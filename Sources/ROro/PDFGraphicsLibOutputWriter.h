@@ -163,7 +163,8 @@ public:
     void WriteString(const QString &AValue);
     void Write(const void *Buffer, qint64 Count);
     // Whole-text substitution (exact case, pairs in order) in the content buffer when one is
-    // open, else in the current piece.
+    // open, else in the current piece; in one pass over its bytes unless a value holds a search
+    // text (then pair after pair, each over the result of the one before).
     void ReplaceStrings(const QStringList &ASearchValues, const QStringList &AValues);
     void ReplaceString(const QString &ASearchValue, const QString &AValue);
     // zlib format, level 9, window 15, memory level 8; nullptr for empty input.
@@ -233,7 +234,7 @@ public:
     // surrogate pair counts at its first half (its second answers 0); a character the font does
     // not cover counts with the width it has in the fallback font of a Unicode font, else 600,
     // as does a lone surrogate.
-    int GetFontCharWidth(const QString &AText, int APos) const;
+    int GetFontCharWidth(QStringView AText, int APos) const;
     float TextHeight() const;
 
     // --- the current font, set field by field by the document writer ---

@@ -52,6 +52,19 @@ TEST(PdfTextLayout, RectangleFormBreaksAlignsAndClips)
          {"0 832 aa "}, pdfRect(0, 0, 15, 14)},
         {"one line high: measuring counts all", "aa bb cc", pdfRect(0, 0, 20, 14), TpdfGraphicsTextAlign::gtaLeading, true,
          {}, pdfRect(0, 0, 15, 42)},
+        // A token of 200 characters (1000 points) in a rectangle 102 wide: pieces of 20, each
+        // aligned by its own width, none below the rectangle; the result keeps the token's width.
+        {"a long token centred", QString(200, 'a'), pdfRect(40, 40, 142, 58), TpdfGraphicsTextAlign::gtaCenter, false,
+         {"41 792 " + QString(20, 'a')}, pdfRect(40, 40, 1040, 54)},
+        {"a long token trailing", QString(200, 'a'), pdfRect(40, 40, 142, 58), TpdfGraphicsTextAlign::gtaTrailing, false,
+         {"42 792 " + QString(20, 'a')}, pdfRect(40, 40, 1040, 54)},
+        {"a long token leading, two lines high", QString(200, 'a'), pdfRect(40, 40, 142, 70),
+         TpdfGraphicsTextAlign::gtaLeading, false, {"40 792 " + QString(20, 'a'), "40 778 " + QString(20, 'a')},
+         pdfRect(40, 40, 1040, 68)},
+        {"a long token measured: every piece counts", QString(200, 'a'), pdfRect(40, 40, 142, 58),
+         TpdfGraphicsTextAlign::gtaCenter, true, {}, pdfRect(40, 40, 1040, 180)},
+        {"a cut word centred by what is drawn of it", "abcdefghijkl mn", pdfRect(0, 0, 32, 100),
+         TpdfGraphicsTextAlign::gtaCenter, false, {"1 832 abcdef", "11 818 mn"}, pdfRect(0, 0, 65, 28)},
     };
     for (const Case &c : cases) {
         TextPage page;
