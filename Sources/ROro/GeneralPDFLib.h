@@ -430,6 +430,13 @@ private:
     void AddFontParts(TpdfGeneralPDFLibFont *AFont);
     TpdfGeneralPDFLibFont *FindFallbackFont(const TpdfGeneralPDFLibFont *APrimary, char32_t ACode);
     void WriteInfo(const QDateTime &ANow);
+    // A title, author, subject, keyword or creator text as the information dictionary and the
+    // metadata carry it: in archive files without the characters XML 1.0 forbids (controls but
+    // tab, line feed and carriage return, U+FFFE, U+FFFF, lone surrogates), so that the metadata
+    // reads as XML and both say the same.
+    QString DocumentText(const QString &AValue) const;
+    // The keyword lines as one text, for the same two places.
+    QString KeywordsText() const;
     void PrepareFontPrograms();
     void WriteFonts();
     void WriteImages();

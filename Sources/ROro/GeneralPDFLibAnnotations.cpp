@@ -92,9 +92,6 @@ void TpdfGeneralPDFLib::WritePDFAObjects(const QString &AMetadataDate)
 
     // Metadata, object 5: values escaped, keywords as in the information dictionary, the length
     // in bytes of the UTF-8 packet.
-    QStringList keywords;
-    for (int i = 0; i < m_keywords->Count(); ++i)
-        keywords << m_keywords->Get(i);
     const QString packet =
         QStringLiteral("<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
                        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"\">"
@@ -102,18 +99,18 @@ void TpdfGeneralPDFLib::WritePDFAObjects(const QString &AMetadataDate)
                        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
                        "<xmp:CreateDate>") +
         AMetadataDate + QStringLiteral("</xmp:CreateDate><xmp:ModifyDate>") + AMetadataDate +
-        QStringLiteral("</xmp:ModifyDate><xmp:CreatorTool>") + XmlEscaped(m_creator) +
+        QStringLiteral("</xmp:ModifyDate><xmp:CreatorTool>") + XmlEscaped(DocumentText(m_creator)) +
         QStringLiteral("</xmp:CreatorTool></rdf:Description>"
                        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
                        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">") +
-        XmlEscaped(m_title) +
+        XmlEscaped(DocumentText(m_title)) +
         QStringLiteral("</rdf:li></rdf:Alt></dc:title><dc:creator><rdf:Seq><rdf:li xml:lang=\"x-default\">") +
-        XmlEscaped(m_author) +
+        XmlEscaped(DocumentText(m_author)) +
         QStringLiteral("</rdf:li></rdf:Seq></dc:creator><dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">") +
-        XmlEscaped(m_subject) +
+        XmlEscaped(DocumentText(m_subject)) +
         QStringLiteral("</rdf:li></rdf:Alt></dc:description></rdf:Description>"
                        "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"><pdf:Keywords>") +
-        XmlEscaped(keywords.join(QLatin1Char(' ')).trimmed()) +
+        XmlEscaped(KeywordsText()) +
         QStringLiteral("</pdf:Keywords><pdf:Producer></pdf:Producer></rdf:Description>"
                        "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">"
                        "<pdfaid:part>1</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance></rdf:Description>"

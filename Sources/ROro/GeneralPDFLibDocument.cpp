@@ -194,6 +194,7 @@ void TpdfGeneralPDFLib::BeginDocument(const QString &FileName)
     ClearDocument();
     m_fileName = FileName;
     m_documentStarted = true;
+    m_writer->ReplaceMissingGlyphs = m_standard == TpdfPDFLibStandard::pdfA1;
     RegisterFreeEntry();
     WriteHeader();
     auto *catalog = RegisterObject(std::make_unique<TpdfGeneralPDFLibCatalog>(this));
@@ -215,19 +216,42 @@ void TpdfGeneralPDFLib::BeginDocument(const QString &FileName)
     WriteInfo(now);
 }
 
-void TpdfGeneralPDFLib::WriteInfo(const QDateTime &ANow)
+QString TpdfGeneralPDFLib::DocumentText(const QString &AValue) const
 {
-    const QString date = ANow.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('Z');
+    if (m_standard != TpdfPDFLibStandard::pdfA1)
+        return AValue;
+    QString result;
+    result.reserve(AValue.size());
+    for (qsizetype i = 0; i < AValue.size(); ++i) {
+        const QChar c = AValue[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < AValue.size() && AValue[i + 1].isLowSurrogate()) {
+            result += c;
+            result += AValue[++i];
+        } else if ((u >= 0x20 || u == 0x09 || u == 0x0A || u == 0x0D) && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF)
+            result += c;
+    }
+    return result;
+}
+
+QString TpdfGeneralPDFLib::KeywordsText() const
+{
     QStringList keywords;
     for (int i = 0; i < m_keywords->Count(); ++i)
         keywords << m_keywords->Get(i);
+    return DocumentText(keywords.join(QLatin1Char(' ')).trimmed());
+}
+
+void TpdfGeneralPDFLib::WriteInfo(const QDateTime &ANow)
+{
+    const QString date = ANow.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('Z');
     m_info = RegisterObject(std::make_unique<TpdfGeneralPDFLibInfo>(this));
     StartObject(m_info);
     m_writer->WriteString(QString::number(m_info->Number) + QStringLiteral(" 0 obj\r\n<</Producer <>/Author ") +
-                          InfoString(m_author) + QStringLiteral("/CreationDate (D:") + date +
-                          QStringLiteral(")/Creator ") + InfoString(m_creator) + QStringLiteral("/Keywords ") +
-                          InfoString(keywords.join(QLatin1Char(' ')).trimmed()) + QStringLiteral("/Subject ") +
-                          InfoString(m_subject) + QStringLiteral("/Title ") + InfoString(m_title) +
+                          InfoString(DocumentText(m_author)) + QStringLiteral("/CreationDate (D:") + date +
+                          QStringLiteral(")/Creator ") + InfoString(DocumentText(m_creator)) + QStringLiteral("/Keywords ") +
+                          InfoString(KeywordsText()) + QStringLiteral("/Subject ") +
+                          InfoString(DocumentText(m_subject)) + QStringLiteral("/Title ") + InfoString(DocumentText(m_title)) +
                           QStringLiteral("/ModDate (D:") + date + QStringLiteral(")>>\r\nendobj\r\n"));
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <mutex>
 #include <hb-subset.h>
 #include <hb.h>
@@ -30,29 +31,52 @@ QString AsciiLower(const QString &AValue)
 }
 
 // The font program reduced to the given characters, glyph ids and the character map kept; empty
-// when HarfBuzz cannot reduce it.
-QByteArray SubsetFont(const QByteArray &AFile, const TpdfPDFGraphicsLibUsedFontCharArray &AUsed)
+// when HarfBuzz cannot reduce it. AKept gets one bit per glyph id the program holds, the highest
+// bit of the first byte for glyph 0 (the form of a CID set: with glyph ids kept, CIDs are glyph
+// ids); the whole program's glyphs when it is not reduced.
+QByteArray SubsetFont(const QByteArray &AFile, const TpdfPDFGraphicsLibUsedFontCharArray &AUsed, QByteArray &AKept)
 {
     hb_blob_t *blob = hb_blob_create(AFile.constData(), unsigned(AFile.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t *face = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
+    const unsigned glyphs = hb_face_get_glyph_count(face);
+    auto keep = [&AKept](unsigned AGlyph) {
+        if (qsizetype(AGlyph / 8) >= AKept.size())
+            AKept.resize(AGlyph / 8 + 1, '\0');
+        AKept[AGlyph / 8] = char(AKept[AGlyph / 8] | (0x80 >> (AGlyph % 8)));
+    };
+    AKept.clear();
     QByteArray result;
     if (hb_subset_input_t *input = hb_subset_input_create_or_fail()) {
         hb_set_t *unicodes = hb_subset_input_unicode_set(input);
         for (int code : AUsed)
             hb_set_add(unicodes, hb_codepoint_t(code));
         hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
-        if (hb_face_t *subset = hb_subset_or_fail(face, input)) {
-            hb_blob_t *out = hb_face_reference_blob(subset);
-            unsigned length = 0;
-            const char *data = hb_blob_get_data(out, &length);
-            if (data && length > 0)
-                result = QByteArray(data, qsizetype(length));
-            hb_blob_destroy(out);
-            hb_face_destroy(subset);
+        if (hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(face, input)) {
+            if (hb_face_t *subset = hb_subset_plan_execute_or_fail(plan)) {
+                hb_blob_t *out = hb_face_reference_blob(subset);
+                unsigned length = 0;
+                const char *data = hb_blob_get_data(out, &length);
+                if (data && length > 0) {
+                    result = QByteArray(data, qsizetype(length));
+                    const hb_map_t *kept = hb_subset_plan_old_to_new_glyph_mapping(plan);
+                    keep(0);
+                    for (unsigned glyph = 0; glyph < glyphs; ++glyph) {
+                        const hb_codepoint_t to = hb_map_get(kept, glyph);
+                        if (to != HB_MAP_VALUE_INVALID)
+                            keep(to);
+                    }
+                }
+                hb_blob_destroy(out);
+                hb_face_destroy(subset);
+            }
+            hb_subset_plan_destroy(plan);
         }
         hb_subset_input_destroy(input);
     }
+    if (result.isEmpty())
+        for (unsigned glyph = 0; glyph < std::max(glyphs, 1u); ++glyph)
+            keep(glyph);
     hb_face_destroy(face);
     return result;
 }
@@ -230,7 +254,7 @@ void TpdfGeneralPDFLibFontInitializer::InitializeFontFile()
 {
     if (m_file.isEmpty())
         return;
-    m_embed = SubsetFont(m_file, m_usedCharArray);
+    m_embed = SubsetFont(m_file, m_usedCharArray, m_cidSet);
     m_subset = !m_embed.isEmpty();
     if (!m_subset)
         m_embed = m_file;

@@ -140,6 +140,9 @@ public:
     const QByteArray &TTFData() const { return m_embed; }
     // The program to embed is a reduced one.
     bool IsSubset() const { return m_subset; }
+    // The glyph ids the program to embed holds, one bit each from the highest bit of the first
+    // byte on (empty before InitializeFontFile).
+    const QByteArray &CIDSet() const { return m_cidSet; }
     // The program compressed (zlib, level 9) for the file's font stream.
     void CompressTTFData();
     qint64 GetTTFDataCompressedLength() const { return m_compressed ? m_compressed->Size() : 0; }
@@ -153,6 +156,7 @@ private:
     std::unique_ptr<TpdfPDFGraphicsLibOutputWriterStream> m_compressed;
     QByteArray m_file;
     QByteArray m_embed;
+    QByteArray m_cidSet;
     QString m_base;
     QString m_fileName;
     float m_size;

@@ -120,6 +120,8 @@ void TpdfGeneralPDFLib::AddFontParts(TpdfGeneralPDFLibFont *AFont)
         AFont->FontDescendant = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontDescendant>(this, AFont));
     if (EmbedsFonts() && AFont->TrueType && !AFont->FontFile)
         AFont->FontFile = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontFile>(this, AFont));
+    if (m_standard == TpdfPDFLibStandard::pdfA1 && AFont->Unicode && AFont->FontFile && !AFont->FontCIDSet)
+        AFont->FontCIDSet = RegisterObject(std::make_unique<TpdfGeneralPDFLibFontCIDSet>(this, AFont));
 }
 
 void TpdfGeneralPDFLib::UpdateFont(bool AUnicode)
@@ -316,6 +318,8 @@ void TpdfGeneralPDFLib::WriteFonts()
                            QString::number(Scaled(font->Box.Top, em)) + QLatin1Char(']');
             if (font->FontFile && EmbedsFonts())
                 text += QStringLiteral("/FontFile2 ") + QString::number(font->FontFile->Number) + QStringLiteral(" 0 R");
+            if (font->FontCIDSet)
+                text += QStringLiteral("/CIDSet ") + QString::number(font->FontCIDSet->Number) + QStringLiteral(" 0 R");
             StartObject(part);
             m_writer->WriteString(text + QStringLiteral(">>\r\nendobj\r\n"));
         } else if (dynamic_cast<TpdfGeneralPDFLibFontFile *>(part)) {
@@ -326,6 +330,13 @@ void TpdfGeneralPDFLib::WriteFonts()
                               QStringLiteral("/Length ") + QString::number(length) + QStringLiteral("/Length1 ") +
                                   QString::number(length1) + QStringLiteral("/Filter/FlateDecode"),
                               font->Initializer->TakeTTFDataCompressed());
+        } else if (dynamic_cast<TpdfGeneralPDFLibFontCIDSet *>(part)) {
+            TpdfPDFGraphicsLibOutputWriterStream bits;
+            bits.WriteBytes(font->Initializer->CIDSet());
+            auto data = TpdfPDFGraphicsLibOutputWriter::CompressStream(&bits);
+            const QString dictionary = QStringLiteral("/Length ") + QString::number(data ? data->Size() : 0) +
+                                       (data ? QStringLiteral("/Filter/FlateDecode") : QString());
+            WriteStreamObject(part, dictionary, std::move(data));
         } else if (dynamic_cast<TpdfGeneralPDFLibFontDescendant *>(part)) {
             // Glyph 0, which shows characters no font has, keeps the default width of 600.
             QString widths;

@@ -11,6 +11,7 @@ class TpdfGeneralPDFLibFontDescriptor;
 class TpdfGeneralPDFLibFontFile;
 class TpdfGeneralPDFLibFontDescendant;
 class TpdfGeneralPDFLibFontUnicode;
+class TpdfGeneralPDFLibFontCIDSet;
 
 class TpdfGeneralPDFLibFont : public TpdfGeneralPDFLibObject
 {
@@ -32,6 +33,8 @@ public:
     TpdfGeneralPDFLibFontDescriptor *FontDescriptor = nullptr;
     TpdfGeneralPDFLibFontDescendant *FontDescendant = nullptr;
     TpdfGeneralPDFLibFontUnicode *FontUnicode = nullptr;
+    // The glyphs an embedded composite font holds, which archive files must list.
+    TpdfGeneralPDFLibFontCIDSet *FontCIDSet = nullptr;
     bool TrueType = false;
     int UnitsPerEm = 0;
     // The six-capital tag of an embedded subset ("ABCDEF+"), empty for a whole program.
@@ -84,6 +87,11 @@ public:
     using TpdfGeneralPDFLibFontPart::TpdfGeneralPDFLibFontPart;
 };
 class TpdfGeneralPDFLibFontUnicode : public TpdfGeneralPDFLibFontPart
+{
+public:
+    using TpdfGeneralPDFLibFontPart::TpdfGeneralPDFLibFontPart;
+};
+class TpdfGeneralPDFLibFontCIDSet : public TpdfGeneralPDFLibFontPart
 {
 public:
     using TpdfGeneralPDFLibFontPart::TpdfGeneralPDFLibFontPart;

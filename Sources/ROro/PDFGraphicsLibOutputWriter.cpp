@@ -414,10 +414,8 @@ void TpdfPDFGraphicsLibOutputWriter::AddText(const QString &AValue)
         if (code < 32)
             continue;
         const TpdfPDFGraphicsLibRunFont *font = nullptr;
-        const TpdfPDFGraphicsLibFontCharWidth *entry = Entry(FontCharArray, FontCharWidths, code);
-        if (!entry && FontUnicode && OnFallbackFont && !IsSurrogate(code))
-            if ((font = OnFallbackFont(code, true)) && !(entry = font->Find(code)))
-                font = nullptr;
+        char32_t drawn = code;
+        const TpdfPDFGraphicsLibFontCharWidth *entry = FindGlyph(drawn, true, font);
         if (font != run) {
             if (!hex.isEmpty())
                 WriteLine(QLatin1Char('<') + hex + QLatin1String("> Tj"));
@@ -426,9 +424,9 @@ void TpdfPDFGraphicsLibOutputWriter::AddText(const QString &AValue)
             run = font;
         }
         if (font && font->UsedCharArray)
-            AddUsed(*font->UsedCharArray, int(code));
+            AddUsed(*font->UsedCharArray, int(drawn));
         else
-            RecordUsed(int(code));
+            RecordUsed(int(drawn));
         hex += AddHex4(entry ? entry->g : 0);
     }
     WriteLine(QLatin1Char('<') + hex + QLatin1String("> Tj"));
@@ -557,14 +555,34 @@ int TpdfPDFGraphicsLibOutputWriter::GetFontCharWidth(QStringView AText, int APos
     if (AText[i].isLowSurrogate() && i > 0 && AText[i - 1].isHighSurrogate())
         return 0;
     int units = 1;
-    const char32_t code = CodePointAt(AText, i, units);
-    if (const TpdfPDFGraphicsLibFontCharWidth *own = Entry(FontCharArray, FontCharWidths, code))
-        return own->w;
-    if (FontUnicode && OnFallbackFont && code >= 32 && !IsSurrogate(code))
-        if (const TpdfPDFGraphicsLibRunFont *font = OnFallbackFont(code, false))
-            if (const TpdfPDFGraphicsLibFontCharWidth *entry = font->Find(code))
-                return entry->w;
-    return 600;
+    char32_t code = CodePointAt(AText, i, units);
+    const TpdfPDFGraphicsLibRunFont *font = nullptr;
+    const TpdfPDFGraphicsLibFontCharWidth *entry =
+        code < 32 ? Entry(FontCharArray, FontCharWidths, code) : FindGlyph(code, false, font);
+    return entry ? entry->w : 600;
+}
+
+const TpdfPDFGraphicsLibFontCharWidth *TpdfPDFGraphicsLibOutputWriter::FindGlyph(char32_t &ACode, bool AWriting,
+                                                                               const TpdfPDFGraphicsLibRunFont *&AFont) const
+{
+    AFont = nullptr;
+    if (const TpdfPDFGraphicsLibFontCharWidth *own = Entry(FontCharArray, FontCharWidths, ACode))
+        return own;
+    if (!FontUnicode || !OnFallbackFont)
+        return nullptr;
+    if (!IsSurrogate(ACode))
+        if (const TpdfPDFGraphicsLibRunFont *font = OnFallbackFont(ACode, AWriting))
+            if (const TpdfPDFGraphicsLibFontCharWidth *entry = font->Find(ACode)) {
+                AFont = font;
+                return entry;
+            }
+    if (!ReplaceMissingGlyphs || ACode == 0xFFFD)
+        return nullptr;
+    char32_t replacement = 0xFFFD;
+    const TpdfPDFGraphicsLibFontCharWidth *entry = FindGlyph(replacement, AWriting, AFont);
+    if (entry)
+        ACode = replacement;
+    return entry;
 }
 
 float TpdfPDFGraphicsLibOutputWriter::TextHeight() const

@@ -233,7 +233,7 @@ public:
     // Advance of the character at the 1-based position, in 1/1000 em, read by code point: a
     // surrogate pair counts at its first half (its second answers 0); a character the font does
     // not cover counts with the width it has in the fallback font of a Unicode font, else 600,
-    // as does a lone surrogate.
+    // as does a lone surrogate (with ReplaceMissingGlyphs: the width of U+FFFD where a font has it).
     int GetFontCharWidth(QStringView AText, int APos) const;
     float TextHeight() const;
 
@@ -258,6 +258,9 @@ public:
     TpdfPDFGraphicsLibOutputWriterNotifyTextEvent OnNotifyText;
     TpdfPDFGraphicsLibOutputWriterNotifyURLEvent OnNotifyURL;
     TpdfPDFGraphicsLibOutputWriterFallbackEvent OnFallbackFont;
+    // Archive files may not show the missing glyph: with this set, a character of a Unicode font
+    // that no font has is drawn (and measured) as U+FFFD of the first font that has that.
+    bool ReplaceMissingGlyphs = false;
     bool FontUnicode = false;
     int FontCapHeight = 0;
     int FontUnitsPerEm = 0;
@@ -267,6 +270,11 @@ public:
 private:
     void WriteLine(const QString &AValue) { WriteString(AValue + QLatin1String("\r\n")); }
     void RecordUsed(int ACharValue);
+    // The glyph of a character of a Unicode font: the current font's, else the fallback font's
+    // (AFont set to it), else with ReplaceMissingGlyphs U+FFFD's the same way, ACode becoming
+    // U+FFFD; nullptr when there is none (glyph 0).
+    const TpdfPDFGraphicsLibFontCharWidth *FindGlyph(char32_t &ACode, bool AWriting,
+                                                     const TpdfPDFGraphicsLibRunFont *&AFont) const;
     TpdfPDFGraphicsLibOutputWriterStream *Target() const;
 
     TpdfPDFGraphicsLibOutputWriterStream *m_stream = nullptr;

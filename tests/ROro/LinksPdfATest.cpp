@@ -1,12 +1,17 @@
-// Link annotations and PDF/A-1 output, checked with qpdf, poppler and xmllint: no PDF/A validator
-// is packaged here, so the archive form is checked point by point.
+// Link annotations and PDF/A-1 output, checked with qpdf, poppler and xmllint point by point,
+// and as a whole with PDFBox's Preflight.
 #include "GeneralPDFLib.h"
 #include "PDFLib.h"
 #include "PdfFileCheck.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
+#include <QImage>
 #include <QTemporaryDir>
+#include <functional>
+#include <string_view>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,4 +153,116 @@ TEST_F(PdfLinksAndArchive, ArchiveFormChecklist)
     const auto second = id.match(QString::fromLatin1(ArchiveDocument(QStringLiteral("x"))));
     ASSERT_TRUE(second.hasMatch());
     EXPECT_NE(first.captured(1), second.captured(1));
+}
+
+namespace {
+// A one-page archive file with the given title and author and what ADraw puts on the page.
+QByteArray Archive(const std::function<void(IpdfCustomPDFGraphicsLib &)> &ADraw, const QString &ATitle = QString(),
+                   const QString &AAuthor = QString(), TpdfPDFLibStandard AStandard = TpdfPDFLibStandard::pdfA1)
+{
+    TpdfPDFLib pdf;
+    pdf.SetHeader(QString());
+    pdf.SetFooter(QString());
+    pdf.SetTitle(ATitle);
+    pdf.SetAuthor(AAuthor);
+    pdf.PDFLib()->SetPDFStandard(AStandard);
+    pdf.BeginDocument(QString());
+    pdf.NewPage();
+    ADraw(*pdf.Graphics());
+    return pdf.EndDocument(false)->data();
+}
+
+std::function<void(IpdfCustomPDFGraphicsLib &)> Lines(const QStringList &ALines)
+{
+    return [ALines](IpdfCustomPDFGraphicsLib &g) {
+        for (int i = 0; i < ALines.size(); ++i)
+            g.DrawText(ALines[i], TPointF(50, 50 + 30 * i), false);
+    };
+}
+} // namespace
+
+TEST_F(PdfLinksAndArchive, ArchiveFilesPassPreflight)
+{
+    const QString controls = QStringLiteral("R&D <b>\"x\"</b> ]]> ") + QChar(0x01) + QChar(0xFFFE) + QStringLiteral("end");
+    struct Case
+    {
+        const char *Name;
+        std::function<void(IpdfCustomPDFGraphicsLib &)> Draw;
+        QString Title, Author;
+    } cases[] = {
+        {"ASCII", Lines({QStringLiteral("Plain ASCII text")}), QStringLiteral("Plain"), QStringLiteral("Shift A")},
+        {"accented", Lines({QStringLiteral("Café")}), {}, {}},
+        {"six languages",
+         Lines({QStringLiteral("Daily report"), QStringLiteral("Tagesbericht Grüße"), QStringLiteral("Günlük rapor ığş"),
+                QStringLiteral("Суточный отчёт"), QStringLiteral("Ημερήσια αναφορά"), QStringLiteral("日報 給水ポンプ")}),
+         {},
+         {}},
+        {"picture, gradient and link",
+         [](IpdfCustomPDFGraphicsLib &g) {
+             TBitmap picture(40, 20);
+             QImage image(40, 20, QImage::Format_ARGB32);
+             image.fill(QColor(200, 30, 30));
+             picture.SetImage(image);
+             g.DrawImage(&picture, TPointF(10, 10), TpdfPDFGraphicsLibImageType::itPNG, 0.9f);
+             TpdfPDFGraphicsFill fill;
+             fill.SetKind(TpdfGraphicsFillKind::gfkGradient);
+             fill.SetColor(0xFFFF0000);
+             fill.SetColorTo(0xFF0000FF);
+             g.SetFill(&fill);
+             g.GetStroke()->SetKind(TpdfGraphicsStrokeKind::gskNone);
+             g.DrawRectangle(pdfRect(100, 300, 500, 400));
+             g.DrawURL(QStringLiteral("site"), QStringLiteral("https://example.com/"), pdfRect(50, 120, 300, 140));
+         },
+         {},
+         {}},
+        {"title and author with markup and controls", Lines({QStringLiteral("Text")}), controls, controls},
+        {"a character no font has", Lines({QStringLiteral("Rocket \U0001F680 here")}), {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Save(Archive(c.Draw, c.Title, c.Author), QStringLiteral("preflight.pdf"));
+        const PreflightVerdict verdict = Preflight(path);
+        EXPECT_TRUE(verdict.Valid) << verdict.Output.toStdString();
+    }
+    // What XML forbids is left out of the information dictionary as of the metadata.
+    const QString path = Save(Archive(Lines({QStringLiteral("Text")}), controls, controls), QStringLiteral("controls.pdf"));
+    const QString info = Tool(QStringLiteral("pdfinfo"), {path});
+    for (const char *key : {"Title", "Author"})
+        EXPECT_TRUE(QRegularExpression(QLatin1String(key) + QStringLiteral(": +R&D <b>\"x\"</b> ]]> end\n")).match(info).hasMatch())
+            << info.toStdString();
+    // A file of no standard keeps them.
+    const QByteArray plain = Archive(Lines({QStringLiteral("Café")}), controls, QString(), TpdfPDFLibStandard::pdfNone);
+    EXPECT_TRUE(plain.contains("0001FFFE0065006E0064>"));
+    EXPECT_FALSE(plain.contains("/CIDSet"));
+}
+
+TEST_F(PdfLinksAndArchive, CompositeSubsetsListTheirGlyphs)
+{
+    const QByteArray bytes = Archive(Lines({QStringLiteral("Café")}));
+    const QString path = Save(bytes, QStringLiteral("cidset.pdf"));
+    const auto ref = QRegularExpression(QStringLiteral("/CIDSet (\\d+) 0 R")).match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(ref.hasMatch());
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--show-object=") + ref.captured(1), QStringLiteral("--filtered-stream-data"), path});
+    ASSERT_TRUE(qpdf.waitForFinished(60000));
+    const QByteArray bits = qpdf.readAllStandardOutput();
+    auto has = [&bits](unsigned AGlyph) {
+        return qsizetype(AGlyph / 8) < bits.size() && (std::uint8_t(bits[AGlyph / 8]) & (0x80 >> (AGlyph % 8)));
+    };
+
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face), 0);
+    EXPECT_TRUE(has(0)) << bits.toHex().toStdString(); // the missing-glyph box
+    int count = 0;
+    for (unsigned glyph = 0; glyph < unsigned(bits.size()) * 8; ++glyph)
+        count += has(glyph) ? 1 : 0;
+    for (char32_t ch : std::u32string_view(U"Café"))
+        EXPECT_TRUE(has(FT_Get_Char_Index(face, ch))) << unsigned(ch);
+    // No more than the glyphs used, the box and the parts the accented letter is built from.
+    EXPECT_LE(count, 8);
+    EXPECT_LE(bits.size(), qsizetype(face->num_glyphs / 8 + 1));
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
