@@ -90,6 +90,21 @@ enum class Flow { Normal, Break, Continue, Exit };
 // types, truncates it toward zero.
 enum class VarType : unsigned char { Variant, Integer, IntegerTrunc, Float, String, Boolean, Date, Object };
 TScriptValue Coerce(VarType Type, TScriptValue &&Value);
+// True when Coerce would hand Value back as it is.
+inline bool HasType(VarType Type, const TScriptValue &Value)
+{
+    switch (Type) {
+    case VarType::Variant:
+    case VarType::Object: return true;
+    case VarType::Integer:
+    case VarType::IntegerTrunc: return Value.IsInteger();
+    case VarType::Float: return Value.kind() == TScriptValue::vkFloat;
+    case VarType::String: return Value.IsString();
+    case VarType::Boolean: return Value.IsBoolean();
+    case VarType::Date: return Value.kind() == TScriptValue::vkDate;
+    }
+    return false;
+}
 
 struct Node
 {
@@ -105,6 +120,12 @@ struct Expr : Node
     // The storage behind a variable or array element (for `var` arguments); nullptr otherwise.
     virtual TScriptValue *Address(RunContext &) const { return nullptr; }
     virtual void Store(RunContext &Ctx, TScriptValue &&Value) const;
+    // The value itself where it is stored (a variable, a constant), to be looked at without a
+    // copy before anything else runs; nullptr otherwise.
+    virtual const TScriptValue *Stored(RunContext &) const { return nullptr; }
+    // The object a member named Member is taken of; an error when the value is no object or nil.
+    // With Exception given, an exception value goes there instead and the answer is nullptr.
+    virtual QObject *EvalObject(RunContext &Ctx, const QString &Member, TScriptValue *Exception) const;
     virtual bool IsAssignable() const { return false; }
     virtual bool IsCall() const { return false; }
     virtual bool IsConstant() const { return false; }
@@ -124,6 +145,7 @@ struct ConstExpr : Expr
     TScriptValue Value;
     explicit ConstExpr(TScriptValue v) : Value(std::move(v)) {}
     TScriptValue Eval(RunContext &) const override { return Value; }
+    const TScriptValue *Stored(RunContext &) const override { return &Value; }
     bool IsConstant() const override { return true; }
 };
 
@@ -143,6 +165,7 @@ struct VarExpr : Expr
     }
     TScriptValue Eval(RunContext &Ctx) const override { return *Slot(Ctx); }
     TScriptValue *Address(RunContext &Ctx) const override { return Slot(Ctx); }
+    const TScriptValue *Stored(RunContext &Ctx) const override { return Slot(Ctx); }
     void Store(RunContext &Ctx, TScriptValue &&Value) const override;
     bool IsAssignable() const override { return !ReadOnly; }
 };
@@ -176,6 +199,11 @@ struct BinaryExpr : Expr
 {
     Op O;
     ExprPtr L, R;
+    // Operands looked at in place (see Plain): a constant, or a variable (on the left only when
+    // the right side is plain too, so that nothing runs between the two reads).
+    const TScriptValue *LConst = nullptr, *RConst = nullptr;
+    const VarExpr *LVar = nullptr, *RVar = nullptr;
+    void Plain(); // sets them from L and R
     TScriptValue Eval(RunContext &Ctx) const override;
     bool IsConstant() const override { return L->IsConstant() && R->IsConstant(); }
 };
@@ -247,13 +275,22 @@ struct MemberExpr : Expr
 {
     ExprPtr Base;
     QString Name, Upper;
+    // The property of the class last seen, and how it is read and written.
     mutable const QMetaObject *CachedClass = nullptr;
     mutable ScriptObjects::TPropertyRef CachedProp;
+    mutable int CachedIndex = -1;
+    mutable ScriptObjects::TDirectType CachedRead = ScriptObjects::TDirectType::None;
+    mutable ScriptObjects::TDirectType CachedWrite = ScriptObjects::TDirectType::None;
     TScriptValue Eval(RunContext &Ctx) const override;
     void Store(RunContext &Ctx, TScriptValue &&Value) const override;
     bool IsAssignable() const override { return true; }
     bool IsCall() const override { return true; }
     const ScriptObjects::TPropertyRef &Property(QObject *Obj) const;
+    // An object-valued property is read as the object, without a value around it (`Ctl.Position`
+    // of `Ctl.Position.X`).
+    QObject *EvalObject(RunContext &Ctx, const QString &Member, TScriptValue *Exception) const override;
+    // The member of an object already evaluated: a property, else a method without arguments.
+    TScriptValue ReadMember(RunContext &Ctx, QObject *Obj) const;
     // The property of an object already evaluated (an update reads and writes the same object).
     TScriptValue ReadFrom(RunContext &Ctx, QObject *Obj) const;
     void WriteTo(RunContext &Ctx, QObject *Obj, TScriptValue &&Value) const;

@@ -483,6 +483,7 @@ ExprPtr TScriptCompiler::Binary(SrcPos At, Op O, ExprPtr L, ExprPtr R)
         n->O = O;
         n->L = std::move(L);
         n->R = std::move(R);
+        n->Plain();
         e = std::move(n);
     }
     e->Height = h;

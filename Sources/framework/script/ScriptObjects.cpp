@@ -36,6 +36,59 @@ void Write(QObject *Obj, const TPropertyRef &Prop, const QVariant &Value)
     Prop.SetValue(Obj, Value);
 }
 
+namespace {
+TDirectType PlainType(const TPropertyRef &Prop)
+{
+    switch (Prop.Type().id()) {
+    case QMetaType::Int: return TDirectType::Int;
+    case QMetaType::LongLong: return TDirectType::LongLong;
+    case QMetaType::Double: return TDirectType::Double;
+    case QMetaType::Bool: return TDirectType::Bool;
+    case QMetaType::QString: return TDirectType::String;
+    default: return TDirectType::None;
+    }
+}
+} // namespace
+
+TDirectType DirectReadType(const TPropertyRef &Prop)
+{
+    if (!Prop.IsValid() || !Prop.IsReadable())
+        return TDirectType::None;
+    if (Prop.Type().flags() & QMetaType::PointerToQObject)
+        return TDirectType::Object;
+    return Prop.Kind() == TPropertyKind::pkSet ? TDirectType::None : PlainType(Prop);
+}
+
+TDirectType DirectWriteType(const TPropertyRef &Prop)
+{
+    if (!Prop.IsValid() || !Prop.IsWritable())
+        return TDirectType::None;
+    switch (Prop.Kind()) {
+    case TPropertyKind::pkInteger:
+    case TPropertyKind::pkFloat:
+    case TPropertyKind::pkBoolean:
+    case TPropertyKind::pkString: return PlainType(Prop);
+    default: return TDirectType::None;
+    }
+}
+
+void ReadDirect(QObject *Obj, int PropertyIndex, void *Value)
+{
+    void *argv[] = {Value};
+    QMetaObject::metacall(Obj, QMetaObject::ReadProperty, PropertyIndex, argv);
+}
+
+void WriteDirect(QObject *Obj, int PropertyIndex, void *Value)
+{
+    // The same arguments QMetaProperty::write passes: the value, its variant (none), the status
+    // and the flags.
+    QVariant none;
+    int status = -1;
+    int flags = 0;
+    void *argv[] = {Value, &none, &status, &flags};
+    QMetaObject::metacall(Obj, QMetaObject::WriteProperty, PropertyIndex, argv);
+}
+
 bool HasPublishedMethod(const QMetaObject *Class, const QString &Name)
 {
     return !FindPublishedMethods(Class, Name).isEmpty();

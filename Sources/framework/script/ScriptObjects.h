@@ -27,6 +27,17 @@ QVariant Read(QObject *Obj, const TPropertyRef &Prop);
 // EConvertError when the property is read-only or the value does not convert.
 void Write(QObject *Obj, const TPropertyRef &Prop, const QVariant &Value);
 
+// Properties of the plain types (and object pointers) are read and written straight through
+// the class's property call, without a variant on either side; Read and Write do the same with
+// the conversions of Rtti.h. A property of another type (enumerations, sets, sub-objects that
+// take assignment) is DirectType::None.
+enum class TDirectType : unsigned char { None, Int, LongLong, Double, Bool, String, Object };
+TDirectType DirectReadType(const TPropertyRef &Prop);
+TDirectType DirectWriteType(const TPropertyRef &Prop);
+// Value points to a variable of the property's own type (QObject * for Object).
+void ReadDirect(QObject *Obj, int PropertyIndex, void *Value);
+void WriteDirect(QObject *Obj, int PropertyIndex, void *Value);
+
 bool HasPublishedMethod(const QMetaObject *Class, const QString &Name);
 // Calls the published method of that name with the arguments converted to its parameter types.
 QVariant InvokePublished(QObject *Obj, const QString &Name, const QVariantList &Args);

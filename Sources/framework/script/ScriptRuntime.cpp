@@ -413,17 +413,30 @@ void VarExpr::Store(RunContext &Ctx, TScriptValue &&Value) const
     TScriptValue *p = Slot(Ctx);
     if (Value.kind() == TScriptValue::vkArray)
         *p = Value.Copied();
-    else if (Type == VarType::Variant)
+    else if (HasType(Type, Value))
         *p = std::move(Value);
     else
         *p = Coerce(Type, std::move(Value));
 }
 
+void BinaryExpr::Plain()
+{
+    const auto *lc = dynamic_cast<const ConstExpr *>(L.get());
+    const auto *rc = dynamic_cast<const ConstExpr *>(R.get());
+    LVar = dynamic_cast<const VarExpr *>(L.get());
+    RVar = dynamic_cast<const VarExpr *>(R.get());
+    LConst = lc ? &lc->Value : nullptr;
+    RConst = rc ? &rc->Value : nullptr;
+    if (!RConst && !RVar)
+        LVar = nullptr;
+}
+
 TScriptValue BinaryExpr::Eval(RunContext &Ctx) const
 {
     Ctx.CheckStack();
-    const TScriptValue a = L->Eval(Ctx);
-    const TScriptValue b = R->Eval(Ctx);
+    TScriptValue heldL, heldR;
+    const TScriptValue &a = LConst ? *LConst : LVar ? *LVar->Slot(Ctx) : (heldL = L->Eval(Ctx));
+    const TScriptValue &b = RConst ? *RConst : RVar ? *RVar->Slot(Ctx) : (heldR = R->Eval(Ctx));
     if (a.IsInteger() && b.IsInteger()) {
         const qint64 x = a.RawInt(), y = b.RawInt();
         qint64 r;
@@ -608,26 +621,141 @@ const ScriptObjects::TPropertyRef &MemberExpr::Property(QObject *Obj) const
     const QMetaObject *mo = Obj->metaObject();
     if (mo != CachedClass) {
         CachedProp = ScriptObjects::FindProperty(mo, Name);
+        CachedIndex = CachedProp.IsValid() ? CachedProp.MetaProperty().propertyIndex() : -1;
+        CachedRead = ScriptObjects::DirectReadType(CachedProp);
+        CachedWrite = ScriptObjects::DirectWriteType(CachedProp);
         CachedClass = mo;
     }
     return CachedProp;
 }
 
+namespace {
+
+// A property of the member's cached class, read and written straight where its type allows.
+TScriptValue ReadProperty(const MemberExpr &M, RunContext &Ctx, QObject *o)
+{
+    using D = ScriptObjects::TDirectType;
+    auto read = [&](auto &value) {
+        ScriptObjects::OnObjectThread(o, *Ctx.StopToken, [&] { ScriptObjects::ReadDirect(o, M.CachedIndex, &value); });
+    };
+    switch (M.CachedRead) {
+    case D::Int: { int v = 0; read(v); return qint64(v); }
+    case D::LongLong: { qint64 v = 0; read(v); return v; }
+    case D::Double: { double v = 0; read(v); return v; }
+    case D::Bool: { bool v = false; read(v); return v; }
+    case D::String: { QString v; read(v); return std::move(v); }
+    case D::Object: { QObject *v = nullptr; read(v); return TScriptValue::MakeObject(v); }
+    case D::None: break;
+    }
+    return TScriptValue::FromVariant(
+        ScriptObjects::OnObjectThread(o, *Ctx.StopToken, [&] { return ScriptObjects::Read(o, M.CachedProp); }));
+}
+
+void WriteProperty(const MemberExpr &M, RunContext &Ctx, QObject *o, const TScriptValue &v)
+{
+    using D = ScriptObjects::TDirectType;
+    auto write = [&](auto value) {
+        ScriptObjects::OnObjectThread(o, *Ctx.StopToken, [&] { ScriptObjects::WriteDirect(o, M.CachedIndex, &value); });
+    };
+    // Values of the property's own kind; everything else converts as Rtti.h says.
+    switch (M.CachedWrite) {
+    case D::Int:
+        if (v.IsInteger() && v.RawInt() >= std::numeric_limits<int>::min() && v.RawInt() <= std::numeric_limits<int>::max())
+            return write(int(v.RawInt()));
+        break;
+    case D::LongLong:
+        if (v.IsInteger())
+            return write(v.RawInt());
+        break;
+    case D::Double:
+        if (v.kind() == TScriptValue::vkFloat)
+            return write(v.RawFloat());
+        if (v.IsInteger())
+            return write(double(v.RawInt()));
+        break;
+    case D::Bool:
+        if (v.IsBoolean())
+            return write(v.RawBool());
+        break;
+    case D::String:
+        if (v.IsString())
+            return write(v.RawString());
+        break;
+    default: break;
+    }
+    const QVariant q = v.ToVariant();
+    ScriptObjects::OnObjectThread(o, *Ctx.StopToken, [&] { ScriptObjects::Write(o, M.CachedProp, q); });
+}
+
+[[noreturn]] void UnknownProperty(const QString &Name, const QObject *o)
+{
+    Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(o)), "EPropertyError");
+}
+
+TScriptValue ExceptionMember(const TScriptValue &Exception, const QString &Name, const QString &Upper)
+{
+    const TScriptErrorInfo *e = Exception.Error();
+    if (Upper == QLatin1String("MESSAGE"))
+        return e->Message;
+    if (Upper == QLatin1String("CLASSNAME"))
+        return e->ClassName;
+    Fail(QStringLiteral("Exceptions have no member '%1'").arg(Name));
+}
+
+} // namespace
+
+QObject *Expr::EvalObject(RunContext &Ctx, const QString &Member, TScriptValue *Exception) const
+{
+    TScriptValue held;
+    const TScriptValue *v = Stored(Ctx);
+    if (!v) {
+        held = Eval(Ctx);
+        v = &held;
+    }
+    if (Exception && v->Error()) {
+        *Exception = *v;
+        return nullptr;
+    }
+    return ObjectOf(*v, Member);
+}
+
 TScriptValue MemberExpr::ReadFrom(RunContext &Ctx, QObject *Obj) const
 {
-    const ScriptObjects::TPropertyRef &prop = Property(Obj);
-    if (!prop.IsValid())
-        Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(Obj)), "EPropertyError");
-    return TScriptValue::FromVariant(ScriptObjects::OnObjectThread(Obj, *Ctx.StopToken, [&] { return ScriptObjects::Read(Obj, prop); }));
+    if (!Property(Obj).IsValid())
+        UnknownProperty(Name, Obj);
+    return ReadProperty(*this, Ctx, Obj);
 }
 
 void MemberExpr::WriteTo(RunContext &Ctx, QObject *Obj, TScriptValue &&Value) const
 {
-    const ScriptObjects::TPropertyRef &prop = Property(Obj);
-    if (!prop.IsValid())
-        Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(Obj)), "EPropertyError");
-    const QVariant v = Value.ToVariant();
-    ScriptObjects::OnObjectThread(Obj, *Ctx.StopToken, [&] { ScriptObjects::Write(Obj, prop, v); });
+    if (!Property(Obj).IsValid())
+        UnknownProperty(Name, Obj);
+    WriteProperty(*this, Ctx, Obj, Value);
+}
+
+TScriptValue MemberExpr::ReadMember(RunContext &Ctx, QObject *Obj) const
+{
+    if (Property(Obj).IsValid())
+        return ReadProperty(*this, Ctx, Obj);
+    static const std::vector<ExprPtr> noArgs;
+    return InvokeMember(Ctx, Obj, Name, Upper, noArgs, true);
+}
+
+QObject *MemberExpr::EvalObject(RunContext &Ctx, const QString &Member, TScriptValue *) const
+{
+    Ctx.CheckStack();
+    TScriptValue exception;
+    QObject *o = Base->EvalObject(Ctx, Name, &exception);
+    if (!o)
+        return ObjectOf(ExceptionMember(exception, Name, Upper), Member);
+    if (Property(o).IsValid() && CachedRead == ScriptObjects::TDirectType::Object) {
+        QObject *v = nullptr;
+        ScriptObjects::OnObjectThread(o, *Ctx.StopToken, [&] { ScriptObjects::ReadDirect(o, CachedIndex, &v); });
+        if (!v)
+            return ObjectOf(TScriptValue::MakeObject(nullptr), Member); // nil: its error
+        return v;
+    }
+    return ObjectOf(ReadMember(Ctx, o), Member);
 }
 
 TScriptValue UpdateExpr::Eval(RunContext &Ctx) const
@@ -664,7 +792,7 @@ TScriptValue UpdateExpr::Eval(RunContext &Ctx) const
     }
     case TargetKind::Member: {
         const auto *m = static_cast<const MemberExpr *>(Target.get());
-        QObject *o = ObjectOf(m->Base->Eval(Ctx), m->Name);
+        QObject *o = m->Base->EvalObject(Ctx, m->Name, nullptr);
         TScriptValue old = m->ReadFrom(Ctx, o);
         TScriptValue now = apply(old);
         m->WriteTo(Ctx, o, TScriptValue(now));
@@ -688,72 +816,87 @@ TScriptValue UpdateExpr::Eval(RunContext &Ctx) const
 TScriptValue MemberExpr::Eval(RunContext &Ctx) const
 {
     Ctx.CheckStack();
-    const TScriptValue b = Base->Eval(Ctx);
-    if (const TScriptErrorInfo *e = b.Error()) {
-        if (Upper == QLatin1String("MESSAGE"))
-            return e->Message;
-        if (Upper == QLatin1String("CLASSNAME"))
-            return e->ClassName;
-        Fail(QStringLiteral("Exceptions have no member '%1'").arg(Name));
-    }
-    QObject *o = ObjectOf(b, Name);
-    const ScriptObjects::TPropertyRef &prop = Property(o);
-    if (prop.IsValid())
-        return TScriptValue::FromVariant(ScriptObjects::OnObjectThread(o, *Ctx.StopToken, [&] { return ScriptObjects::Read(o, prop); }));
-    static const std::vector<ExprPtr> noArgs;
-    return InvokeMember(Ctx, o, Name, Upper, noArgs, true);
+    TScriptValue exception;
+    QObject *o = Base->EvalObject(Ctx, Name, &exception);
+    if (!o)
+        return ExceptionMember(exception, Name, Upper);
+    return ReadMember(Ctx, o);
 }
 
 void MemberExpr::Store(RunContext &Ctx, TScriptValue &&Value) const
 {
-    QObject *o = ObjectOf(Base->Eval(Ctx), Name);
-    const ScriptObjects::TPropertyRef &prop = Property(o);
-    if (!prop.IsValid())
-        Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(o)), "EPropertyError");
-    const QVariant v = Value.ToVariant();
-    ScriptObjects::OnObjectThread(o, *Ctx.StopToken, [&] { ScriptObjects::Write(o, prop, v); });
+    WriteTo(Ctx, Base->EvalObject(Ctx, Name, nullptr), std::move(Value));
 }
 
 TScriptValue MethodCallExpr::Eval(RunContext &Ctx) const
 {
-    QObject *o = ObjectOf(Base->Eval(Ctx), Name);
+    QObject *o = Base->EvalObject(Ctx, Name, nullptr);
     return InvokeMember(Ctx, o, Name, Upper, Args);
 }
 
-TScriptValue CallRoutine(RunContext &Ctx, const Routine &Target, Frame *Outer, TScriptValue *Values, TScriptValue **Refs)
+namespace {
+
+// The slots and `var` references of one call: on the native stack for the usual small routine.
+struct FrameStorage
 {
-    constexpr int kLocal = 8;
-    TScriptValue localSlots[kLocal];
-    TScriptValue *localRefs[kLocal];
-    std::unique_ptr<TScriptValue[]> heapSlots;
-    std::unique_ptr<TScriptValue *[]> heapRefs;
-    TScriptValue *frameSlots = localSlots;
-    TScriptValue **refs = localRefs;
-    if (Target.SlotCount > kLocal) {
-        heapSlots.reset(new TScriptValue[size_t(Target.SlotCount)]);
-        frameSlots = heapSlots.get();
+    static constexpr int kLocal = 8;
+    TScriptValue LocalSlots[kLocal];
+    TScriptValue *LocalRefs[kLocal];
+    std::unique_ptr<TScriptValue[]> HeapSlots;
+    std::unique_ptr<TScriptValue *[]> HeapRefs;
+    TScriptValue *Slots = LocalSlots;
+    TScriptValue **Refs = LocalRefs;
+
+    explicit FrameStorage(const Routine &Target)
+    {
+        if (Target.SlotCount > kLocal) {
+            HeapSlots.reset(new TScriptValue[size_t(Target.SlotCount)]);
+            Slots = HeapSlots.get();
+        }
+        if (Target.RefCount > kLocal) {
+            HeapRefs.reset(new TScriptValue *[size_t(Target.RefCount)]);
+            Refs = HeapRefs.get();
+        }
     }
-    if (Target.RefCount > kLocal) {
-        heapRefs.reset(new TScriptValue *[size_t(Target.RefCount)]);
-        refs = heapRefs.get();
-    }
-    for (size_t i = 0; i < Target.Params.size(); ++i) {
-        const ParamInfo &p = Target.Params[i];
-        if (p.ByRef)
-            refs[p.Index] = Refs[i];
-        else if (Values[i].kind() == TScriptValue::vkArray)
-            frameSlots[p.Index] = Values[i].Copied();
-        else
-            frameSlots[p.Index] = Coerce(p.Type, std::move(Values[i]));
-    }
+};
+
+// A value parameter takes its argument converted to its type; an array is copied.
+inline void BindValue(TScriptValue &Slot, const ParamInfo &P, TScriptValue &&Value)
+{
+    if (Value.kind() == TScriptValue::vkArray)
+        Slot = Value.Copied();
+    else if (HasType(P.Type, Value))
+        Slot = std::move(Value);
+    else
+        Slot = Coerce(P.Type, std::move(Value));
+}
+
+// Runs Target in a frame whose parameters are bound.
+TScriptValue RunFrame(RunContext &Ctx, const Routine &Target, Frame *Outer, TScriptValue *Slots, TScriptValue **Refs)
+{
     for (const SlotInit &init : Target.Inits)
-        InitSlot(frameSlots[init.Index], init);
-    Frame frame{frameSlots, refs, Outer};
+        InitSlot(Slots[init.Index], init);
+    Frame frame{Slots, Refs, Outer};
     {
         DepthGuard guard(Ctx, &frame);
         Target.Body->Exec(Ctx);
     }
-    return Target.ResultSlot >= 0 ? std::move(frameSlots[Target.ResultSlot]) : TScriptValue();
+    return Target.ResultSlot >= 0 ? std::move(Slots[Target.ResultSlot]) : TScriptValue();
+}
+
+} // namespace
+
+TScriptValue CallRoutine(RunContext &Ctx, const Routine &Target, Frame *Outer, TScriptValue *Values, TScriptValue **Refs)
+{
+    FrameStorage frame(Target);
+    for (size_t i = 0; i < Target.Params.size(); ++i) {
+        const ParamInfo &p = Target.Params[i];
+        if (p.ByRef)
+            frame.Refs[p.Index] = Refs[i];
+        else
+            BindValue(frame.Slots[p.Index], p, std::move(Values[i]));
+    }
+    return RunFrame(Ctx, Target, Outer, frame.Slots, frame.Refs);
 }
 
 TScriptValue CallExpr::Eval(RunContext &Ctx) const
@@ -761,34 +904,23 @@ TScriptValue CallExpr::Eval(RunContext &Ctx) const
     Ctx.CheckStack();
     Ctx.CheckStop();
     const Routine &r = *Target;
-    const size_t n = Args.size();
-    constexpr size_t kLocal = 6;
-    TScriptValue localValues[kLocal];
-    TScriptValue *localRefs[kLocal];
-    std::vector<TScriptValue> heapValues;
-    std::vector<TScriptValue *> heapRefs;
-    TScriptValue *values = localValues;
-    TScriptValue **refs = localRefs;
-    if (n > kLocal) {
-        heapValues.resize(n);
-        heapRefs.resize(n);
-        values = heapValues.data();
-        refs = heapRefs.data();
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (r.Params[i].ByRef) {
-            refs[i] = Args[i]->Address(Ctx);
-            if (!refs[i])
+    // The arguments go straight into the callee's slots, evaluated in the caller's frame.
+    FrameStorage frame(r);
+    for (size_t i = 0; i < Args.size(); ++i) {
+        const ParamInfo &p = r.Params[i];
+        if (p.ByRef) {
+            TScriptValue *ref = Args[i]->Address(Ctx);
+            if (!ref)
                 Fail(QStringLiteral("Variable required for argument %1 of %2").arg(i + 1).arg(r.Name));
+            frame.Refs[p.Index] = ref;
         } else {
-            values[i] = Args[i]->Eval(Ctx);
-            refs[i] = nullptr;
+            BindValue(frame.Slots[p.Index], p, Args[i]->Eval(Ctx));
         }
     }
     Frame *outer = Ctx.Current;
     for (int h = Hops; h > 0; --h)
         outer = outer->Outer;
-    return CallRoutine(Ctx, r, outer, values, refs);
+    return RunFrame(Ctx, r, outer, frame.Slots, frame.Refs);
 }
 
 TScriptValue BuiltinExpr::Eval(RunContext &Ctx) const

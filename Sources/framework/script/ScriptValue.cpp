@@ -22,7 +22,7 @@ TScriptValue TScriptValue::MakeObject(QObject *obj)
 {
     TScriptValue v;
     v.m_kind = vkObject;
-    v.m_obj = obj;
+    new (&v.m_u.obj) QPointer<QObject>(obj);
     return v;
 }
 
@@ -30,7 +30,7 @@ TScriptValue TScriptValue::MakeArray(std::shared_ptr<TScriptArray> arr)
 {
     TScriptValue v;
     v.m_kind = vkArray;
-    v.m_ref = std::move(arr);
+    new (&v.m_u.ref) std::shared_ptr<void>(std::move(arr));
     return v;
 }
 
@@ -38,8 +38,38 @@ TScriptValue TScriptValue::MakeError(const QString &className, const QString &me
 {
     TScriptValue v;
     v.m_kind = vkError;
-    v.m_ref = std::make_shared<TScriptErrorInfo>(TScriptErrorInfo{className, message});
+    new (&v.m_u.ref) std::shared_ptr<void>(std::make_shared<TScriptErrorInfo>(TScriptErrorInfo{className, message}));
     return v;
+}
+
+void TScriptValue::CopyHeavy(const TScriptValue &o)
+{
+    switch (o.m_kind) {
+    case vkString: new (&m_u.s) QString(o.m_u.s); break;
+    case vkObject: new (&m_u.obj) QPointer<QObject>(o.m_u.obj); break;
+    default: new (&m_u.ref) std::shared_ptr<void>(o.m_u.ref); break;
+    }
+}
+
+void TScriptValue::MoveHeavy(TScriptValue &&o) noexcept
+{
+    switch (o.m_kind) {
+    case vkString: new (&m_u.s) QString(std::move(o.m_u.s)); break;
+    case vkObject: new (&m_u.obj) QPointer<QObject>(std::move(o.m_u.obj)); break;
+    default: new (&m_u.ref) std::shared_ptr<void>(std::move(o.m_u.ref)); break;
+    }
+    o.DestroyHeavy();
+    o.m_kind = vkUnassigned;
+    o.m_u.i = 0;
+}
+
+void TScriptValue::DestroyHeavy() noexcept
+{
+    switch (m_kind) {
+    case vkString: m_u.s.~QString(); break;
+    case vkObject: m_u.obj.~QPointer<QObject>(); break;
+    default: m_u.ref.~shared_ptr<void>(); break;
+    }
 }
 
 QString TScriptValue::KindName() const
@@ -88,10 +118,10 @@ double TScriptValue::ToFloat() const
 QString TScriptValue::ToString() const
 {
     switch (m_kind) {
-    case vkString: return m_s;
+    case vkString: return m_u.s;
     case vkInteger: return QString::number(m_u.i);
     case vkError: return Error()->Message;
-    case vkObject: return m_obj ? m_obj->objectName() : QString();
+    case vkObject: return m_u.obj ? m_u.obj->objectName() : QString();
     case vkArray: CheckScalar("String"); return QString();
     default: return VarToStr(ToVariant());
     }
@@ -107,7 +137,7 @@ void TScriptValue::CheckScalar(const char *to) const
 QObject *TScriptValue::ToObject() const
 {
     if (m_kind == vkObject)
-        return m_obj.data();
+        return m_u.obj.data();
     if (m_kind == vkUnassigned || m_kind == vkNull)
         return nullptr;
     throw EVariantError(QStringLiteral("Could not convert variant of type (%1) into type (Object)").arg(KindName()));
@@ -115,12 +145,12 @@ QObject *TScriptValue::ToObject() const
 
 TScriptArray *TScriptValue::Array() const
 {
-    return m_kind == vkArray ? static_cast<TScriptArray *>(m_ref.get()) : nullptr;
+    return m_kind == vkArray ? static_cast<TScriptArray *>(m_u.ref.get()) : nullptr;
 }
 
 const TScriptErrorInfo *TScriptValue::Error() const
 {
-    return m_kind == vkError ? static_cast<const TScriptErrorInfo *>(m_ref.get()) : nullptr;
+    return m_kind == vkError ? static_cast<const TScriptErrorInfo *>(m_u.ref.get()) : nullptr;
 }
 
 TScriptValue TScriptValue::Copied() const
@@ -144,8 +174,8 @@ QVariant TScriptValue::ToVariant() const
     case vkInteger: return QVariant(m_u.i);
     case vkFloat: return QVariant(m_u.d);
     case vkDate: return VarFromDateTime(TDateTime(m_u.d));
-    case vkString: return QVariant(m_s);
-    case vkObject: return QVariant::fromValue(m_obj.data());
+    case vkString: return QVariant(m_u.s);
+    case vkObject: return QVariant::fromValue(m_u.obj.data());
     case vkError: return QVariant(Error()->Message);
     case vkArray: {
         QVariantList list;

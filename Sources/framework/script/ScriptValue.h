@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <new>
 #include <vector>
 
 class TScriptValue;
@@ -26,18 +27,70 @@ struct TScriptErrorInfo
 class TScriptValue
 {
 public:
+    // The scalar kinds come first: a value of one of them is plain bytes (copied, moved and
+    // destroyed without a branch into the heavy kinds' code).
     enum Kind : quint8 {
         vkUnassigned, vkNull, vkBoolean, vkInteger, vkFloat, vkDate, vkString, vkObject, vkArray, vkError
     };
 
-    TScriptValue() { m_u.i = 0; }
-    TScriptValue(bool b) : m_kind(vkBoolean) { m_u.b = b; }
-    TScriptValue(int i) : m_kind(vkInteger) { m_u.i = i; }
-    TScriptValue(qint64 i) : m_kind(vkInteger) { m_u.i = i; }
-    TScriptValue(double d) : m_kind(vkFloat) { m_u.d = d; }
-    TScriptValue(const QString &s) : m_kind(vkString), m_s(s) { m_u.i = 0; }
-    TScriptValue(QString &&s) : m_kind(vkString), m_s(std::move(s)) { m_u.i = 0; }
+    TScriptValue() noexcept { m_u.i = 0; }
+    TScriptValue(bool b) noexcept : m_kind(vkBoolean) { m_u.i = 0; m_u.b = b; }
+    TScriptValue(int i) noexcept : m_kind(vkInteger) { m_u.i = i; }
+    TScriptValue(qint64 i) noexcept : m_kind(vkInteger) { m_u.i = i; }
+    TScriptValue(double d) noexcept : m_kind(vkFloat) { m_u.d = d; }
+    TScriptValue(const QString &s) : m_kind(vkString) { new (&m_u.s) QString(s); }
+    TScriptValue(QString &&s) noexcept : m_kind(vkString) { new (&m_u.s) QString(std::move(s)); }
     TScriptValue(const char *) = delete; // say QStringLiteral, never a bare char*
+
+    TScriptValue(const TScriptValue &o) : m_kind(o.m_kind)
+    {
+        if (o.IsScalar())
+            m_u.i = o.m_u.i;
+        else
+            CopyHeavy(o);
+    }
+    TScriptValue(TScriptValue &&o) noexcept : m_kind(o.m_kind)
+    {
+        if (o.IsScalar())
+            m_u.i = o.m_u.i;
+        else
+            MoveHeavy(std::move(o));
+    }
+    TScriptValue &operator=(const TScriptValue &o)
+    {
+        if (IsScalar() && o.IsScalar()) {
+            m_kind = o.m_kind;
+            m_u.i = o.m_u.i;
+        } else if (this != &o) {
+            *this = TScriptValue(o);
+        }
+        return *this;
+    }
+    TScriptValue &operator=(TScriptValue &&o) noexcept
+    {
+        if (IsScalar()) {
+            m_kind = o.m_kind;
+            if (o.IsScalar())
+                m_u.i = o.m_u.i;
+            else
+                MoveHeavy(std::move(o));
+        } else if (this != &o) {
+            // o may live inside what this value holds (an element of its array): take it first.
+            TScriptValue keep(std::move(o));
+            DestroyHeavy();
+            m_kind = keep.m_kind;
+            if (keep.IsScalar())
+                m_u.i = keep.m_u.i;
+            else
+                MoveHeavy(std::move(keep));
+        }
+        return *this;
+    }
+    ~TScriptValue()
+    {
+        if (!IsScalar())
+            DestroyHeavy();
+    }
 
     static TScriptValue MakeNull();
     static TScriptValue MakeDate(double days);
@@ -52,12 +105,15 @@ public:
     bool IsNumeric() const { return m_kind == vkInteger || m_kind == vkFloat || m_kind == vkDate; }
     bool IsString() const { return m_kind == vkString; }
     bool IsBoolean() const { return m_kind == vkBoolean; }
+    bool IsScalar() const { return m_kind < vkString; }
 
     // Raw access for the interpreter's fast paths; valid only for the matching kind.
     qint64 RawInt() const { return m_u.i; }
     double RawFloat() const { return m_u.d; }
     bool RawBool() const { return m_u.b; }
-    const QString &RawString() const { return m_s; }
+    const QString &RawString() const { return m_u.s; }
+    // The object of an object value without copying the weak reference (nullptr when it went).
+    QObject *RawObject() const { return m_u.obj.data(); }
 
     // Conversions with the run-time's variant rules (Variants.h); a value that does not convert
     // raises EVariantError or EConvertError.
@@ -80,14 +136,18 @@ public:
 
 private:
     void CheckScalar(const char *to) const;
-
+    void CopyHeavy(const TScriptValue &o);
+    void MoveHeavy(TScriptValue &&o) noexcept; // leaves o unassigned
+    void DestroyHeavy() noexcept;
     Kind m_kind = vkUnassigned;
-    union {
+    union U {
+        U() {}
+        ~U() {}
         bool b;
         qint64 i;
         double d;
+        QString s;                  // vkString
+        QPointer<QObject> obj;      // vkObject: weak, a destroyed object reads nil
+        std::shared_ptr<void> ref;  // TScriptArray for vkArray, TScriptErrorInfo for vkError
     } m_u;
-    QString m_s;
-    QPointer<QObject> m_obj;
-    std::shared_ptr<void> m_ref; // TScriptArray for vkArray, TScriptErrorInfo for vkError
 };

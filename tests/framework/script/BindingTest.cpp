@@ -1,6 +1,9 @@
 // Programs reaching objects: published properties with dotted sub-objects, enumeration members,
 // methods registered by binding modules (with ancestor names) and published methods.
+#include "Rtti.h"
 #include "ScriptError.h"
+#include "ScriptValue.h"
+#include "Exception.h"
 #include "ScriptFixtures.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -29,6 +32,62 @@ TEST(ScriptBinding, PropertiesWithSubObjectPaths)
     EXPECT_EQ(ctl.Value(), 8);
     EXPECT_EQ(ctl.Text(), QStringLiteral("abc8"));
     EXPECT_EQ(ctl.Kind(), TTestControl::tkThird);
+}
+
+// What a program writes and reads back is what the object model's own conversions give, for
+// each plain property type and every kind of value (the interpreter takes shorter roads for
+// some of them).
+TEST(ScriptBinding, PropertiesConvertAsTheObjectModelDoes)
+{
+    auto describe = [](const QVariant &v) {
+        const TScriptValue x = TScriptValue::FromVariant(v);
+        return x.KindName() + QLatin1Char(' ') + x.ToString();
+    };
+    // A script value, given as a Pascal expression.
+    auto valueOf = [](const QString &Expression) {
+        TScriptEngine e;
+        e.SetLines(QStringLiteral("var R; begin R := %1; end.").arg(Expression));
+        EXPECT_TRUE(e.Compile()) << Expression.toStdString();
+        e.Run();
+        return e.Variable(QStringLiteral("R"));
+    };
+    const char *const properties[] = {"Value", "Big", "Flag", "Text", "Position.X"};
+    const char *const values[] = {"3", "-2.5", "2.5", "2147483648", "9223372036854775807", "1E300", "'12'",
+                                  "'abc'", "''", "True", "False", "Null", "Unassigned"};
+    for (const char *property : properties) {
+        for (const char *value : values) {
+            const QString path = QLatin1String(property);
+            // through the program
+            TTestControl ctl;
+            TTestScript s(QStringLiteral("var R; begin try Ctl.%1 := %2; R := Ctl.%1; "
+                                         "except on E: Exception do R := 'error ' + E.ClassName; end; end.")
+                              .arg(path, QLatin1String(value)),
+                          {{QStringLiteral("Ctl"), &ctl}});
+            const QVariant got = s.RunR();
+            // through the object model
+            TTestControl model;
+            QObject *target = path.startsWith(QLatin1String("Position.")) ? static_cast<QObject *>(model.Position()) : &model;
+            const TRttiProperty prop = FindProperty(target->metaObject(), path.section(QLatin1Char('.'), -1));
+            QString expected;
+            try {
+                prop.SetValue(target, valueOf(QLatin1String(value)));
+                expected = describe(prop.GetValue(target));
+            } catch (const EConvertError &) {
+                expected = QStringLiteral("String error EConvertError");
+            } catch (const EPropertyError &) {
+                expected = QStringLiteral("String error EPropertyError");
+            } catch (const EVariantError &) {
+                expected = QStringLiteral("String error EVariantError");
+            }
+            EXPECT_EQ(describe(got), expected) << property << " := " << value;
+        }
+    }
+    // A nil object on the way of a path is an error of the member after it.
+    TTestControl ctl;
+    TTestScript s(QStringLiteral("var R; begin try R := Ctl.NoPoint.X; except on E: Exception do "
+                                 "R := E.ClassName + ' ' + E.Message; end; end."),
+                  {{QStringLiteral("Ctl"), &ctl}});
+    EXPECT_EQ(s.RunR().toString(), QStringLiteral("EAccessViolation Object reference is nil ('X')"));
 }
 
 TEST(ScriptBinding, PropertyErrorsAreCatchable)

@@ -30,6 +30,9 @@ class TTestControl : public QObject
     Q_PROPERTY(TKind Kind READ Kind WRITE SetKind)
     Q_PROPERTY(QVariant Data READ Data WRITE SetData)
     Q_PROPERTY(int ReadOnly READ Value)
+    Q_PROPERTY(bool Flag READ Flag WRITE SetFlag)
+    Q_PROPERTY(qint64 Big READ Big WRITE SetBig)
+    Q_PROPERTY(TTestPoint *NoPoint READ NoPoint)
 public:
     enum TKind { tkFirst, tkSecond, tkThird };
     Q_ENUM(TKind)
@@ -48,6 +51,11 @@ public:
     void SetKind(TKind k) { m_kind = k; }
     QVariant Data() const { return m_data; }
     void SetData(const QVariant &v) { m_data = v; }
+    bool Flag() const { return m_flag; }
+    void SetFlag(bool v) { m_flag = v; }
+    qint64 Big() const { return m_big; }
+    void SetBig(qint64 v) { m_big = v; }
+    TTestPoint *NoPoint() const { return nullptr; }
 
     Q_INVOKABLE int Add(int a, int b) { return a + b; }
     Q_INVOKABLE void Start() { ++StartCount; }
@@ -66,6 +74,8 @@ private:
     TTestPoint *m_position;
     TKind m_kind = tkFirst;
     QVariant m_data;
+    bool m_flag = false;
+    qint64 m_big = 0;
 };
 
 class TTestDerived : public TTestControl
