@@ -117,6 +117,8 @@ struct Expr : Node
 {
     int Height = 1; // of the tree below and including this node, checked when compiled
     virtual TScriptValue Eval(RunContext &Ctx) const = 0;
+    // The value as a condition (a Boolean, or what converts to one).
+    virtual bool Test(RunContext &Ctx) const;
     // The storage behind a variable or array element (for `var` arguments); nullptr otherwise.
     virtual TScriptValue *Address(RunContext &) const { return nullptr; }
     virtual void Store(RunContext &Ctx, TScriptValue &&Value) const;
@@ -205,6 +207,8 @@ struct BinaryExpr : Expr
     const VarExpr *LVar = nullptr, *RVar = nullptr;
     void Plain(); // sets them from L and R
     TScriptValue Eval(RunContext &Ctx) const override;
+    bool Test(RunContext &Ctx) const override;
+    TScriptValue Apply(const TScriptValue &A, const TScriptValue &B) const;
     bool IsConstant() const override { return L->IsConstant() && R->IsConstant(); }
 };
 
@@ -515,7 +519,28 @@ struct SlotInit
     TScriptValue Initial; // `var X: Integer = 5;`
     bool HasInitial = false;
 };
-void InitSlot(TScriptValue &Slot, const SlotInit &Init);
+TScriptValue ArraySlot(const ArraySpec &Spec);
+inline void InitSlot(TScriptValue &Slot, const SlotInit &Init)
+{
+    if (Init.Array) {
+        Slot = ArraySlot(*Init.Array);
+        return;
+    }
+    if (Init.HasInitial) {
+        Slot = Init.Initial;
+        return;
+    }
+    switch (Init.Type) {
+    case VarType::Variant: Slot = TScriptValue(); break;
+    case VarType::Integer:
+    case VarType::IntegerTrunc: Slot = TScriptValue(qint64(0)); break;
+    case VarType::Float: Slot = TScriptValue(0.0); break;
+    case VarType::String: Slot = TScriptValue(QString()); break;
+    case VarType::Boolean: Slot = TScriptValue(false); break;
+    case VarType::Date: Slot = TScriptValue::MakeDate(0); break;
+    case VarType::Object: Slot = TScriptValue::MakeObject(nullptr); break;
+    }
+}
 
 // A declaration inside a block or a routine: the variable starts afresh each time it runs.
 struct InitSlotStmt : Stmt

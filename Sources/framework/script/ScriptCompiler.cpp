@@ -284,6 +284,11 @@ void TScriptCompiler::EndRoutine(StmtPtr Body)
 {
     Routine *r = m_frames.back().R;
     if (Body) {
+        // A body of one statement runs without its block around it.
+        if (auto *block = dynamic_cast<CompoundStmt *>(Body.get()); block && block->Body.size() == 1) {
+            StmtPtr only = std::move(block->Body.front());
+            Body = std::move(only);
+        }
         r->Body = std::move(Body);
         r->SlotCount = m_frames.back().SlotCount;
         r->RefCount = m_frames.back().RefCount;

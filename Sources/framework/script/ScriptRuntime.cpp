@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <pthread.h>
@@ -336,27 +337,7 @@ TScriptValue Coerce(VarType Type, TScriptValue &&v)
     return std::move(v);
 }
 
-void InitSlot(TScriptValue &Slot, const SlotInit &Init)
-{
-    if (Init.Array) {
-        Slot = MakeArrayValue(*Init.Array, 0);
-        return;
-    }
-    if (Init.HasInitial) {
-        Slot = Init.Initial;
-        return;
-    }
-    switch (Init.Type) {
-    case VarType::Variant: Slot = TScriptValue(); break;
-    case VarType::Integer:
-    case VarType::IntegerTrunc: Slot = TScriptValue(qint64(0)); break;
-    case VarType::Float: Slot = TScriptValue(0.0); break;
-    case VarType::String: Slot = TScriptValue(QString()); break;
-    case VarType::Boolean: Slot = TScriptValue(false); break;
-    case VarType::Date: Slot = TScriptValue::MakeDate(0); break;
-    case VarType::Object: Slot = TScriptValue::MakeObject(nullptr); break;
-    }
-}
+TScriptValue ArraySlot(const ArraySpec &Spec) { return MakeArrayValue(Spec, 0); }
 
 // Everything beyond the interpreter's fast paths follows the run-time's variant rules.
 TScriptValue BinaryOp(Op o, const TScriptValue &a, const TScriptValue &b)
@@ -431,12 +412,40 @@ void BinaryExpr::Plain()
         LVar = nullptr;
 }
 
+bool Expr::Test(RunContext &Ctx) const { return Truth(Eval(Ctx)); }
+
 TScriptValue BinaryExpr::Eval(RunContext &Ctx) const
 {
     Ctx.CheckStack();
     TScriptValue heldL, heldR;
     const TScriptValue &a = LConst ? *LConst : LVar ? *LVar->Slot(Ctx) : (heldL = L->Eval(Ctx));
     const TScriptValue &b = RConst ? *RConst : RVar ? *RVar->Slot(Ctx) : (heldR = R->Eval(Ctx));
+    return Apply(a, b);
+}
+
+bool BinaryExpr::Test(RunContext &Ctx) const
+{
+    Ctx.CheckStack();
+    TScriptValue heldL, heldR;
+    const TScriptValue &a = LConst ? *LConst : LVar ? *LVar->Slot(Ctx) : (heldL = L->Eval(Ctx));
+    const TScriptValue &b = RConst ? *RConst : RVar ? *RVar->Slot(Ctx) : (heldR = R->Eval(Ctx));
+    if (a.IsInteger() && b.IsInteger()) {
+        const qint64 x = a.RawInt(), y = b.RawInt();
+        switch (O) {
+        case Op::Eq: return x == y;
+        case Op::Ne: return x != y;
+        case Op::Lt: return x < y;
+        case Op::Gt: return x > y;
+        case Op::Le: return x <= y;
+        case Op::Ge: return x >= y;
+        default: break;
+        }
+    }
+    return Truth(Apply(a, b));
+}
+
+TScriptValue BinaryExpr::Apply(const TScriptValue &a, const TScriptValue &b) const
+{
     if (a.IsInteger() && b.IsInteger()) {
         const qint64 x = a.RawInt(), y = b.RawInt();
         qint64 r;
@@ -499,22 +508,22 @@ TScriptValue LogicExpr::Eval(RunContext &Ctx) const
 TScriptValue BoolLogicExpr::Eval(RunContext &Ctx) const
 {
     Ctx.CheckStack();
-    const bool a = Truth(L->Eval(Ctx));
+    const bool a = L->Test(Ctx);
     if (IsAnd ? !a : a)
         return a;
-    return Truth(R->Eval(Ctx));
+    return R->Test(Ctx);
 }
 
 TScriptValue BoolNotExpr::Eval(RunContext &Ctx) const
 {
     Ctx.CheckStack();
-    return !Truth(E->Eval(Ctx));
+    return !E->Test(Ctx);
 }
 
 TScriptValue ConditionalExpr::Eval(RunContext &Ctx) const
 {
     Ctx.CheckStack();
-    return Truth(Cond->Eval(Ctx)) ? Then->Eval(Ctx) : Else->Eval(Ctx);
+    return Cond->Test(Ctx) ? Then->Eval(Ctx) : Else->Eval(Ctx);
 }
 
 TScriptValue SetExpr::Eval(RunContext &Ctx) const
@@ -840,24 +849,33 @@ namespace {
 struct FrameStorage
 {
     static constexpr int kLocal = 8;
-    TScriptValue LocalSlots[kLocal];
+    alignas(TScriptValue) unsigned char LocalSlots[kLocal * sizeof(TScriptValue)];
     TScriptValue *LocalRefs[kLocal];
     std::unique_ptr<TScriptValue[]> HeapSlots;
     std::unique_ptr<TScriptValue *[]> HeapRefs;
-    TScriptValue *Slots = LocalSlots;
+    TScriptValue *Slots;
     TScriptValue **Refs = LocalRefs;
+    int LocalCount = 0; // slots made in LocalSlots
 
     explicit FrameStorage(const Routine &Target)
     {
         if (Target.SlotCount > kLocal) {
             HeapSlots.reset(new TScriptValue[size_t(Target.SlotCount)]);
             Slots = HeapSlots.get();
+        } else {
+            // only the slots the routine has
+            Slots = reinterpret_cast<TScriptValue *>(LocalSlots);
+            for (; LocalCount < Target.SlotCount; ++LocalCount)
+                new (&Slots[LocalCount]) TScriptValue();
         }
         if (Target.RefCount > kLocal) {
             HeapRefs.reset(new TScriptValue *[size_t(Target.RefCount)]);
             Refs = HeapRefs.get();
         }
     }
+    ~FrameStorage() { std::destroy_n(Slots, LocalCount); }
+    FrameStorage(const FrameStorage &) = delete;
+    FrameStorage &operator=(const FrameStorage &) = delete;
 };
 
 // A value parameter takes its argument converted to its type; an array is copied.
@@ -987,7 +1005,7 @@ Flow IfStmt::Exec(RunContext &Ctx) const
 {
     Ctx.CheckStack();
     Ctx.Where = this;
-    if (Truth(Cond->Eval(Ctx)))
+    if (Cond->Test(Ctx))
         return Then ? Then->Exec(Ctx) : Flow::Normal;
     return Else ? Else->Exec(Ctx) : Flow::Normal;
 }
@@ -997,7 +1015,7 @@ Flow WhileStmt::Exec(RunContext &Ctx) const
     for (;;) {
         Ctx.CheckStop();
         Ctx.Where = this;
-        if (!Truth(Cond->Eval(Ctx)))
+        if (!Cond->Test(Ctx))
             return Flow::Normal;
         if (!Body)
             continue;
@@ -1019,7 +1037,7 @@ Flow RepeatStmt::Exec(RunContext &Ctx) const
         if (f == Flow::Exit)
             return f;
         Ctx.Where = this;
-        if (Truth(Cond->Eval(Ctx)))
+        if (Cond->Test(Ctx))
             return Flow::Normal;
     }
 }
@@ -1056,7 +1074,7 @@ Flow CForStmt::Exec(RunContext &Ctx) const
     for (;;) {
         Ctx.CheckStop();
         Ctx.Where = this;
-        if (Cond && !Truth(Cond->Eval(Ctx)))
+        if (Cond && !Cond->Test(Ctx))
             return Flow::Normal;
         if (Body) {
             const Flow f = Body->Exec(Ctx);
@@ -1075,7 +1093,7 @@ Flow DoLoopStmt::Exec(RunContext &Ctx) const
     for (;;) {
         Ctx.CheckStop();
         Ctx.Where = this;
-        if (PreCond && Truth(PreCond->Eval(Ctx)) == PreUntil)
+        if (PreCond && PreCond->Test(Ctx) == PreUntil)
             return Flow::Normal;
         if (Body) {
             const Flow f = Body->Exec(Ctx);
@@ -1085,7 +1103,7 @@ Flow DoLoopStmt::Exec(RunContext &Ctx) const
                 return f;
         }
         Ctx.Where = this;
-        if (PostCond && Truth(PostCond->Eval(Ctx)) == PostUntil)
+        if (PostCond && PostCond->Test(Ctx) == PostUntil)
             return Flow::Normal;
     }
 }
