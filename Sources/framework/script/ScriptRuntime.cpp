@@ -414,12 +414,38 @@ void BinaryExpr::Plain()
 
 bool Expr::Test(RunContext &Ctx) const { return Truth(Eval(Ctx)); }
 
+namespace {
+// Integer arithmetic and comparisons whose result stays in 64 bits; false where the general
+// rules decide (overflow, division by 0 or -1, other operators).
+[[gnu::always_inline]] inline bool IntegerOp(Op O, qint64 x, qint64 y, TScriptValue &Out)
+{
+    qint64 r;
+    switch (O) {
+    case Op::Add: if (__builtin_add_overflow(x, y, &r)) return false; Out = TScriptValue(r); return true;
+    case Op::Sub: if (__builtin_sub_overflow(x, y, &r)) return false; Out = TScriptValue(r); return true;
+    case Op::Mul: if (__builtin_mul_overflow(x, y, &r)) return false; Out = TScriptValue(r); return true;
+    case Op::IntDiv: if (y == 0 || y == -1) return false; Out = TScriptValue(x / y); return true;
+    case Op::Mod: if (y == 0 || y == -1) return false; Out = TScriptValue(x % y); return true;
+    case Op::Eq: Out = TScriptValue(x == y); return true;
+    case Op::Ne: Out = TScriptValue(x != y); return true;
+    case Op::Lt: Out = TScriptValue(x < y); return true;
+    case Op::Gt: Out = TScriptValue(x > y); return true;
+    case Op::Le: Out = TScriptValue(x <= y); return true;
+    case Op::Ge: Out = TScriptValue(x >= y); return true;
+    default: return false;
+    }
+}
+} // namespace
+
 TScriptValue BinaryExpr::Eval(RunContext &Ctx) const
 {
     Ctx.CheckStack();
     TScriptValue heldL, heldR;
     const TScriptValue &a = LConst ? *LConst : LVar ? *LVar->Slot(Ctx) : (heldL = L->Eval(Ctx));
     const TScriptValue &b = RConst ? *RConst : RVar ? *RVar->Slot(Ctx) : (heldR = R->Eval(Ctx));
+    TScriptValue r;
+    if (a.IsInteger() && b.IsInteger() && IntegerOp(O, a.RawInt(), b.RawInt(), r))
+        return r;
     return Apply(a, b);
 }
 
@@ -447,22 +473,9 @@ bool BinaryExpr::Test(RunContext &Ctx) const
 TScriptValue BinaryExpr::Apply(const TScriptValue &a, const TScriptValue &b) const
 {
     if (a.IsInteger() && b.IsInteger()) {
-        const qint64 x = a.RawInt(), y = b.RawInt();
-        qint64 r;
-        switch (O) {
-        case Op::Add: if (!__builtin_add_overflow(x, y, &r)) return r; break;
-        case Op::Sub: if (!__builtin_sub_overflow(x, y, &r)) return r; break;
-        case Op::Mul: if (!__builtin_mul_overflow(x, y, &r)) return r; break;
-        case Op::IntDiv: if (y != 0 && y != -1) return x / y; break;
-        case Op::Mod: if (y != 0 && y != -1) return x % y; break;
-        case Op::Eq: return x == y;
-        case Op::Ne: return x != y;
-        case Op::Lt: return x < y;
-        case Op::Gt: return x > y;
-        case Op::Le: return x <= y;
-        case Op::Ge: return x >= y;
-        default: break;
-        }
+        TScriptValue r;
+        if (IntegerOp(O, a.RawInt(), b.RawInt(), r))
+            return r;
     } else if (a.kind() == TScriptValue::vkFloat && b.kind() == TScriptValue::vkFloat) {
         const double x = a.RawFloat(), y = b.RawFloat();
         double r;
