@@ -327,6 +327,12 @@ void TSVGMarker::LoadAttributesFromXML(TXMLNode *Node)
         if (!automatic)
             FOrientation = std::isfinite(angle) ? angle : 0;
     }
+    // The view box is the marker's geometry: with a size of its own, the bounds never fall back
+    // on the content's, which would overwrite the box at the first drawing.
+    FX = float(FViewBox.x());
+    FY = float(FViewBox.y());
+    FWidth = float(FViewBox.width());
+    FHeight = float(FViewBox.height());
 }
 
 void TSVGMarker::SaveAttributesToXML(TXMLNode *Node)

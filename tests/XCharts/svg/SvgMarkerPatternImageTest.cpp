@@ -10,7 +10,9 @@
 #include "SVGPattern.h"
 #include "SVGPropertyParsers.h"
 #include "SVGViewBox.h"
+#include "SvgMeasure.h"
 #include "SvgRender.h"
+#include "SvgTestDocument.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -367,4 +369,33 @@ TEST(SvgDocumentLists, PaintServersAndMarkersSurviveTheBinaryForm)
     EXPECT_GT(qAlpha(before.pixel(20, 20)), 0);
     EXPECT_GT(qAlpha(before.pixel(56, 10)), 0);
     EXPECT_EQ(Render(again, 100, 100), before);
+}
+
+TEST(SvgMarker, AViewBoxMarkerIsTheSameOnEveryUseAndDraw)
+{
+    const QString marker = u"<defs><marker id='arr' viewBox='0 0 10 10' refX='10' refY='5' markerWidth='6' "
+                           "markerHeight='6' orient='auto'><path d='M0 0L10 5L0 10z'/></marker></defs>"_qs;
+    QString lines, arrows;
+    for (const int y : {50, 150, 250}) {
+        lines += QStringLiteral("<path d='M20 %1 H200' fill='none' stroke='#00c' stroke-width='10' marker-end='url(#arr)'/>").arg(y);
+        arrows += QStringLiteral("<path d='M20 %1 H200' fill='none' stroke='#00c' stroke-width='10'/>"
+                                 "<path d='M140 %2 L200 %1 L140 %3z'/>")
+                      .arg(y)
+                      .arg(y - 30)
+                      .arg(y + 30);
+    }
+    TSVGDocument doc;
+    doc.LoadFromText(SvgText(marker + lines, 300, 300));
+    TSVGDocument plain;
+    plain.LoadFromText(SvgText(arrows, 300, 300));
+    const QImage expected = Render(plain, 300, 300);
+    const QImage first = Render(doc, 300, 300);
+    const QImage second = Render(doc, 300, 300);
+    EXPECT_TRUE(SvgMeasure(first, expected).Passed) << SvgMeasure(first, expected).DifferingShare;
+    EXPECT_EQ(first, second);
+    const QString saved = doc.SaveToText();
+    EXPECT_TRUE(saved.contains(u"viewBox=\"0 0 10 10\""_qs)) << saved.toStdString();
+    TSVGDocument again;
+    again.LoadFromText(saved);
+    EXPECT_TRUE(SvgMeasure(Render(again, 300, 300), expected).Passed);
 }
