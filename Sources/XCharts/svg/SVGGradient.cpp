@@ -143,12 +143,7 @@ void TSVGCustomGradient::LoadAttributesFromXML(TXMLNode *Node)
     // A "transform" attribute means nothing here: only gradientTransform counts.
     FMatrix = TMatrix();
     if (const QString t = GetXMLAttribute(Node, QStringLiteral("gradientTransform")); !t.trimmed().isEmpty()) {
-        try {
-            FMatrix = ParseTransform(t);
-        } catch (const ESVGException &) {
-            if (!GetOptions().Contains(TSVGOption::opExceptInvalidXML))
-                throw;
-        }
+        FMatrix = ParseTransformAttribute(t, GetOptions().Contains(TSVGOption::opExceptInvalidXML)).value_or(TMatrix());
     }
     FReference = GetXMLAttributeNS(Node, QStringLiteral("href"), QString(), QStringLiteral("xlink"));
     FUnits = ParseCoordinateSystemUnits(GetXMLAttribute(Node, QStringLiteral("gradientUnits")), FUnits);

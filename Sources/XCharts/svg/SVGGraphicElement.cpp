@@ -479,12 +479,8 @@ void TSVGGraphicElement::LoadAttributesFromXML(TXMLNode *Node)
     // tolerated.
     FMatrix = TMatrix();
     if (const QString transform = GetXMLAttribute(Node, QStringLiteral("transform")); !transform.trimmed().isEmpty()) {
-        try {
-            FMatrix = ParseTransform(transform);
-        } catch (const ESVGException &) {
-            if (!GetOptions().Contains(TSVGOption::opExceptInvalidXML))
-                throw;
-        }
+        FMatrix = ParseTransformAttribute(transform, GetOptions().Contains(TSVGOption::opExceptInvalidXML))
+                      .value_or(TMatrix());
     }
 }
 

@@ -244,12 +244,9 @@ void TSVGPattern::LoadAttributesFromXML(TXMLNode *Node)
     FPatternMatrix = TMatrix();
     FSpecified.clear();
     if (const QString t = GetXMLAttribute(Node, QStringLiteral("patternTransform")); !t.trimmed().isEmpty()) {
-        try {
-            FPatternMatrix = ParseTransform(t);
+        if (const std::optional<TMatrix> m = ParseTransformAttribute(t, GetOptions().Contains(TSVGOption::opExceptInvalidXML))) {
+            FPatternMatrix = *m;
             FSpecified.insert(u"patternTransform"_qs);
-        } catch (const ESVGException &) {
-            if (!GetOptions().Contains(TSVGOption::opExceptInvalidXML))
-                throw;
         }
     }
     FReference = GetXMLAttributeNS(Node, QStringLiteral("href"), QString(), QStringLiteral("xlink"));

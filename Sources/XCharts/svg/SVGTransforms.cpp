@@ -1,6 +1,7 @@
 #include "SVGTransforms.h"
 #include "CXGraphics.h"
 #include "CXPathData.h"
+#include "Exception.h"
 #include "NumberFormat.h"
 #include "SVGNumbers.h"
 #include "SVGTypes.h"
@@ -143,4 +144,18 @@ QString FormatTransform(const TMatrix &M)
         return QStringLiteral("translate(%1 %2)").arg(Number(M.m31()), Number(M.m32()));
     return QStringLiteral("matrix(%1 %2 %3 %4 %5 %6)")
         .arg(Number(M.m11()), Number(M.m12()), Number(M.m21()), Number(M.m22()), Number(M.m31()), Number(M.m32()));
+}
+
+std::optional<TMatrix> ParseTransformAttribute(const QString &Text, bool Tolerant)
+{
+    try {
+        return ParseTransform(Text);
+    } catch (const ESVGException &) {
+        if (!Tolerant)
+            throw;
+    } catch (const EConvertError &) {
+        if (!Tolerant)
+            throw;
+    }
+    return std::nullopt;
 }

@@ -14,8 +14,13 @@
 // Free functions without state; any thread.
 #include "UiTypes.h"
 #include <QString>
+#include <optional>
 
 TMatrix ParseTransform(const QString &Text);
+// A transform attribute as an element's loader reads it: what ParseTransform gives; when it
+// raises (a bad name, count or number) and Tolerant, no value (the attribute counts as absent),
+// otherwise the error goes on.
+std::optional<TMatrix> ParseTransformAttribute(const QString &Text, bool Tolerant);
 // Without the blanks, control characters and commas around it.
 QString TrimTransformName(const QString &Text);
 TMatrix ParseMatrixArgs(const QString &Args);

@@ -192,6 +192,38 @@ TEST(SvgWriting, TransformsReadAndWritten)
     }
 }
 
+TEST(SvgWriting, ABadNumberInATransformLosesOnlyThatAttribute)
+{
+    const struct
+    {
+        const char *Element, *Error;
+    } cases[] = {
+        {"<g transform='translate(10px, 5px)'/>", "'10px' is not a valid floating point value"},
+        {"<g transform='rotate(inf)'/>", "'inf' is not a valid floating point value"},
+        {"<linearGradient id='l' gradientTransform='rotate(4x)'/>", "'4x' is not a valid floating point value"},
+        {"<pattern id='p' width='4' height='4' patternTransform='skewX(1q)'/>", "'1q' is not a valid floating point value"},
+    };
+    for (const auto &c : cases) {
+        const QString text = u"<svg><rect width='50' height='50' fill='green'/>"_qs + QString::fromUtf8(c.Element)
+                             + u"<circle r='5'/></svg>"_qs;
+        TSVGDocument doc;
+        doc.LoadFromText(text);
+        ASSERT_EQ(doc.Count(), 3) << c.Element;
+        EXPECT_TRUE(qobject_cast<TSVGGraphicElement *>(doc.Item(1))->Matrix().isIdentity()) << c.Element;
+        TSVGDocument strict;
+        TSVGOptions options = strict.GetOptions();
+        options.Exclude(TSVGOption::opExceptInvalidXML);
+        strict.SetOptions(options);
+        QString error;
+        try {
+            strict.LoadFromText(text);
+        } catch (const Exception &e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error.toStdString(), c.Error);
+    }
+}
+
 TEST(SvgWriting, GeometryIsReadAtOnce)
 {
     const struct
