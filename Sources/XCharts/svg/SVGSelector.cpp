@@ -4,6 +4,7 @@
 #include "SVGStyle.h"
 
 #include <QMetaEnum>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -280,57 +281,66 @@ bool TestMatches(const TSVGElement *E, const TSimpleTest &Test)
     }
 }
 
-// Matches compound Index at E and every compound before it on E's ancestors and siblings.
-// Failures of (compound, element) pairs met by descendant steps are remembered: those steps
-// would otherwise try every ancestor for every ancestor.
+// Matches compound Index at E and every compound before it on E's ancestors and siblings, right to
+// left. A failure says how far it reaches: a descendant step tries its ancestors from the nearest
+// up, and once the compounds before it ran out of ancestors above one of them, every higher one
+// has fewer still, so the whole selector fails there. Each compound is then tried at each
+// ancestor about once, and a chain longer than the element's depth ends at the root. Failures of
+// (compound, element) pairs are remembered for the child and sibling steps, which may come back
+// to the same pair by other roads.
 class TMatcher
 {
 public:
     explicit TMatcher(const QList<TCompound> &C) : compounds(C) {}
 
-    bool Match(qsizetype Index, const TSVGElement *E) { return MatchHere(Index, E); }
+    bool Match(qsizetype Index, const TSVGElement *E) { return MatchHere(Index, E) == TResult::Matches; }
 
 private:
-    // The ancestors a descendant step tries, with the failures remembered.
-    bool MatchAncestor(qsizetype Index, const TSVGElement *E)
+    enum class TResult { Matches, FailsHere, FailsAllSiblings, FailsCompletely };
+
+    TResult MatchHere(qsizetype Index, const TSVGElement *E)
     {
         const QPair<qsizetype, const TSVGElement *> key(Index, E);
-        if (failed.contains(key))
-            return false;
-        if (MatchHere(Index, E))
-            return true;
-        failed.insert(key);
-        return false;
+        if (const auto it = failed.constFind(key); it != failed.constEnd())
+            return *it;
+        const TResult r = Compute(Index, E);
+        if (r != TResult::Matches)
+            failed.insert(key, r);
+        return r;
     }
 
-    bool MatchHere(qsizetype Index, const TSVGElement *E)
+    TResult Compute(qsizetype Index, const TSVGElement *E)
     {
         const TCompound &c = compounds[Index];
         for (const TSimpleTest &t : c.Tests)
             if (!TestMatches(E, t))
-                return false;
+                return TResult::FailsHere;
         if (Index == 0)
-            return true;
+            return TResult::Matches;
         const TSVGElement *parent = E->Parent();
         switch (c.Combinator) {
         case sttHasDescendant:
-            for (const TSVGElement *p = parent; p; p = p->Parent())
-                if (MatchAncestor(Index - 1, p))
-                    return true;
-            return false;
+            for (const TSVGElement *p = parent; p; p = p->Parent()) {
+                const TResult r = MatchHere(Index - 1, p);
+                if (r == TResult::Matches || r == TResult::FailsCompletely)
+                    return r;
+            }
+            return TResult::FailsCompletely;
         case sttHasChild:
-            return parent && MatchHere(Index - 1, parent);
+            return parent ? MatchHere(Index - 1, parent) : TResult::FailsCompletely;
         case sttHasFollower: {
             const qsizetype at = parent ? parent->Items().IndexOf(const_cast<TSVGElement *>(E)) : -1;
-            return at > 0 && MatchHere(Index - 1, parent->Item(int(at - 1)));
+            if (at <= 0)
+                return TResult::FailsAllSiblings;
+            return MatchHere(Index - 1, parent->Item(int(at - 1)));
         }
         default:
-            return false;
+            return TResult::FailsCompletely;
         }
     }
 
     const QList<TCompound> &compounds;
-    QSet<QPair<qsizetype, const TSVGElement *>> failed;
+    QHash<QPair<qsizetype, const TSVGElement *>, TResult> failed;
 };
 
 } // namespace

@@ -101,6 +101,7 @@ TEST(SvgSelector, SpecificityAndMatching)
           <g id='g2'><rect id='deep' systemLanguage='de, fr'/></g>
         </g>
         <rect id='top' class='a-b'/>
+        <g class='a'><g class='b'><g class='x'><g class='b'><rect id='r'/></g></g></g></g>
       </svg>)"_qs);
     const struct
     {
@@ -141,6 +142,15 @@ TEST(SvgSelector, SpecificityAndMatching)
         {"next", ".a + #next", 110},
         {"x", "svg .a", 11},
         {"x", "g >", -1},
+        // A child step that fails at the nearest ancestor tries the higher ones.
+        {"r", ".a > .b rect", 21},
+        {"r", ".x > .b > rect", 21},
+        {"r", ".a > .b > rect", -1},
+        {"r", ".a .b .x .b rect", 41},
+        {"r", ".b .b .b rect", -1},
+        {"r", "svg g g g g rect", 6},
+        {"r", "g g g g g rect", -1},
+        {"r", ".x + rect", -1},
         // Each count stops at 9.
         {"x", ".a.a.a.a.a.a.a.a.a.a.a", 90},
     };
