@@ -495,7 +495,12 @@ void TSVGCustomText::EndReading(TSVGElement *Sender)
         bool afterBlank = true;
         TSVGCustomText *last = nullptr;
         const std::function<void(TSVGCustomText *)> walk = [&](TSVGCustomText *E) {
-            if (!E->FPreserveSpaces) {
+            // A reference's characters are another element's, already collapsed there; they
+            // still end a blank before them and may end in one.
+            if (const QString shown = E->FText.isEmpty() ? E->GetText() : QString(); !shown.isEmpty()) {
+                afterBlank = shown.endsWith(u' ');
+                last = nullptr;
+            } else if (!E->FPreserveSpaces) {
                 QString s;
                 for (const QChar c : E->FText) {
                     if (c == u' ' && afterBlank)

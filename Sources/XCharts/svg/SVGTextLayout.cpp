@@ -342,9 +342,10 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
     bool titleStart = true;
     std::vector<std::pair<TSVGCustomText *, TCXPathData *>> shapes;
     for (TSVGTextChunk &chunk : Chunks) {
-        bool firstGlyph = true;
-        TPointF chunkOffset(0, 0);
-        QRectF chunkInk;
+        // The chunk is anchored on its advance: from the pen at its first character to the pen
+        // after its last, as the canvas's text operation places a run.
+        bool firstChar = true;
+        TPointF chunkStart(0, 0);
         std::vector<TPiece> pieces;
         std::vector<std::pair<TSVGCustomText *, QPainterPath>> decorations;
         QPainterPath piece;
@@ -395,6 +396,10 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             if (r.YIsSpecified)
                 pen.ry() = r.Y;
             pen += TPointF(r.DX, r.DY);
+            if (firstChar) {
+                chunkStart = pen;
+                firstChar = false;
+            }
 
             if (decoration) {
                 const TPointF p = owner->GetDecorationPoint(vertical ? TPointF(pen.x() - offset.x(), pen.y()) : pen);
@@ -426,21 +431,9 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             r.Matrix = TMatrix::fromTranslate(0, source->Ascent(face, size)) * m;
             if (!r.IsClipped) {
                 if (!glyph.boundingRect().isEmpty()) {
-                    // The chunk is anchored on its glyphs' ink as set on the line; a rotate
-                    // value turns a glyph where it stands.
-                    const QRectF upright = (r.Rotate == 0 ? m
-                                                          : E->GetGlyphMatrix(c, 0, offset)
-                                                                * TMatrix::fromTranslate(-offset.x(), -offset.y())
-                                                                * TMatrix::fromTranslate(at.x(), at.y()))
-                                               .mapRect(glyph.boundingRect());
-                    chunkInk = chunkInk.united(upright);
                     if (!SameMatrix(m, TMatrix(), 1e-5))
                         glyph = m.map(glyph);
                     piece.addPath(glyph);
-                    if (firstGlyph) {
-                        chunkOffset = TPointF(upright.left() - pen.x(), upright.top() - pen.y());
-                        firstGlyph = false;
-                    }
                 }
             }
 
@@ -471,7 +464,7 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             stroker.setJoinStyle(Qt::MiterJoin);
             pieces.push_back({owner, stroker.createStroke(line).simplified(), 0, 0, true});
         }
-        AlignChunk(pieces, chunk, chunkInk, chunkOffset);
+        AlignChunk(pieces, chunk, QRectF(chunkStart, GetCurrentTextPosition()), TPointF(0, 0));
         pen = GetCurrentTextPosition();
         for (const TPiece &p : pieces)
             if (!p.Path.isEmpty()) {

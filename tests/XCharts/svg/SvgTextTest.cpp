@@ -162,6 +162,12 @@ TEST_F(SvgText, BlanksCollapseAcrossElements)
                     u"<text id='p' xml:space='preserve'> A  B</text>"_qs);
     EXPECT_EQ(Find(*doc, u"t"_qs)->LineText(), u"A B C D"_qs);
     EXPECT_EQ(Find(*doc, u"p"_qs)->LineText(), u" A  B"_qs);
+    // A referenced text's characters keep the blank after them.
+    auto refs = Load(u"<defs><text id='w'>world</text></defs>"
+                     u"<text id='r'>hello <tref xlink:href='#w'/> again</text>"
+                     u"<text id='s'>hello <tspan>world</tspan> again</text>"_qs);
+    EXPECT_EQ(Find(*refs, u"r"_qs)->LineText().toStdString(), "hello world again");
+    EXPECT_EQ(Find(*refs, u"s"_qs)->LineText().toStdString(), "hello world again");
 }
 
 TEST_F(SvgText, CharactersTakeTheirListsOrTheirParentsAtTheirPlace)
@@ -201,20 +207,34 @@ TEST_F(SvgText, AnAbsoluteXStartsAChunkAnchoredApart)
     EXPECT_NEAR(cd.center().x(), 20, 1e-3);
 }
 
-TEST_F(SvgText, AnchorsPlaceTheInkBox)
+TEST_F(SvgText, AnchorsPlaceTheAdvanceOnBothRoads)
 {
     struct TCase
     {
         const char16_t *Anchor;
         double Left, Right;
     };
-    // "ab" at 10 pixels: ink from 1 to 11 after its pen; start drops the side bearing.
-    for (const TCase &c : {TCase{u"start", 100, 110}, TCase{u"middle", 95, 105}, TCase{u"end", 90, 100}}) {
+    // "ab" at 10 pixels advances 12, its ink from 1 to 11 after its pen.
+    for (const TCase &c : {TCase{u"start", 101, 111}, TCase{u"middle", 95, 105}, TCase{u"end", 89, 99}}) {
+        const std::string anchor = QString::fromUtf16(c.Anchor).toStdString();
         auto doc = Load(u"<text id='t' x='100' y='50' text-anchor='%1'>ab</text>"_qs.arg(QString::fromUtf16(c.Anchor)));
         const QRectF ink = InkOf(Find(*doc, u"t"_qs));
-        EXPECT_NEAR(ink.left(), c.Left, 1e-3) << QString::fromUtf16(c.Anchor).toStdString();
-        EXPECT_NEAR(ink.right(), c.Right, 1e-3) << QString::fromUtf16(c.Anchor).toStdString();
-        EXPECT_NEAR(ink.bottom(), 50, 1e-3) << QString::fromUtf16(c.Anchor).toStdString();
+        EXPECT_NEAR(ink.left(), c.Left, 1e-3) << anchor;
+        EXPECT_NEAR(ink.right(), c.Right, 1e-3) << anchor;
+        EXPECT_NEAR(ink.bottom(), 50, 1e-3) << anchor;
+        // The canvas's text operation, measuring as the glyphs do, starts the run at the same pen.
+        TSVGOptions options = doc->GetOptions();
+        options.Include(TSVGOption::opUseFillText);
+        doc->SetOptions(options);
+        TRecordingCanvas canvas(200, 100);
+        canvas.SetFixedTextMetrics(60, 100);
+        canvas.BeginScene();
+        doc->Draw(&canvas, TRectF(0, 0, 200, 100));
+        canvas.EndScene();
+        const auto calls = Only(canvas.Calls(), u"FillText"_qs);
+        ASSERT_EQ(calls.size(), 1u) << anchor;
+        const double pen = calls[0].Matrix.map(QPointF(calls[0].Rect.left(), 0)).x();
+        EXPECT_NEAR(pen, c.Left - 1, 1) << anchor;
     }
 }
 
@@ -288,11 +308,10 @@ TEST_F(SvgText, VerticalLinesTurnLatinAndKeepWideCharactersUpright)
     const QList<QPointF> p = Origins(a);
     ASSERT_EQ(p.size(), 4);
     EXPECT_NEAR(p[1].y() - p[0].y(), 6, 1e-3);
-    // Each chunk's ink starts at its pen: the first chunk ends at 11 (its side bearing of 1 taken
-    // off), where the second's ink begins.
-    EXPECT_NEAR(p[2].y() - p[0].y(), 11, 1e-3);
+    // Each chunk starts at its pen: the first one's advance ends at 12, where the second begins.
+    EXPECT_NEAR(p[2].y() - p[0].y(), 12, 1e-3);
     EXPECT_NEAR(p[3].y() - p[2].y(), 6, 1e-3);
-    EXPECT_NEAR(InkOf(a).top(), 0, 1e-3);
+    EXPECT_NEAR(InkOf(a).top(), 1, 1e-3);
 }
 
 TEST_F(SvgText, SmallCapsAndDecorations)
@@ -556,7 +575,7 @@ TEST(SvgTextDrawing, EveryRunIsDrawnOnBothRoads)
 TEST(SvgTextDrawing, AHugeSizeStaysBounded)
 {
     TSVGDocument doc;
-    doc.LoadFromText(u"<svg xmlns='http://www.w3.org/2000/svg' width='50' height='50'><text x='-20' y='40'>H</text></svg>"_qs);
+    doc.LoadFromText(u"<svg xmlns='http://www.w3.org/2000/svg' width='50' height='50'><text x='-120' y='40'>H</text></svg>"_qs);
     doc.GetFont()->SetSize(1e7);
     doc.PropertyChanged(&doc);
     TBitmap bitmap(50, 50);
