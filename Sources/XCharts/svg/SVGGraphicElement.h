@@ -28,6 +28,14 @@ class TSVGPen;
 class TSVGFont;
 Q_MOC_INCLUDE("SVGPaint.h")
 
+// Whether paint inside Bounds (in the canvas's current coordinates), with the canvas's stroke
+// around it (its thickness times StrokeScale), can reach what the canvas still shows; shapes that
+// cannot are skipped.
+bool SVGMeetsCanvas(const QRectF &Bounds, const TCanvas *Canvas, double StrokeScale = 1);
+// Whether M keeps shapes as they are up to one scale, a turn and a mirror (a stroke then has
+// one width on the device).
+bool SVGIsSimilarity(const TMatrix &M);
+
 // A presentation value resolved through the inherit rule, with its setter.
 #define XS_SVG_INHERITED_VALUE(Type, Name, Property)                                                            \
     Type Name() const { return Resolve(TSVGStyleProperty::Property, F##Name, &TSVGGraphicElement::Name); }      \

@@ -11,6 +11,7 @@
 #include "SVGPaint.h"
 
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <cmath>
@@ -46,6 +47,29 @@ bool PlainRectangle(const TCXPathData &Path, TRectF &Rect)
 }
 
 } // namespace
+
+bool SVGIsSimilarity(const TMatrix &M)
+{
+    // Rotation and one scale, mirrored or not: both columns as long and at right angles.
+    const double a = M.m11(), b = M.m12(), c = M.m21(), d = M.m22();
+    const double tolerance = 1e-6 * std::max({std::abs(a), std::abs(b), std::abs(c), std::abs(d)});
+    return (std::abs(a - d) <= tolerance && std::abs(b + c) <= tolerance)
+           || (std::abs(a + d) <= tolerance && std::abs(b - c) <= tolerance);
+}
+
+bool SVGMeetsCanvas(const QRectF &Bounds, const TCanvas *Canvas, double StrokeScale)
+{
+    if (!(Bounds.width() >= 0 && Bounds.height() >= 0)) // NaN geometry paints nothing
+        return false;
+    double margin = 1;
+    if (const TStrokeBrush *stroke = Canvas->Stroke(); stroke->Kind() != TBrushKind::None) {
+        // Square caps reach half the width times the square root of two, miter joins half the
+        // width times the limit.
+        const double miter = stroke->Join() == TStrokeJoin::Miter ? std::max(1.0, stroke->MiterLimit()) : 1.0;
+        margin += stroke->Thickness() * StrokeScale * std::max(miter, M_SQRT2);
+    }
+    return Bounds.adjusted(-margin, -margin, margin, margin).intersects(Canvas->VisibleBounds());
+}
 
 // ---- the document's side ----
 
@@ -313,6 +337,13 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
         break;
     }
     outline.setFillRule(mode == TCXFillMode::fmNonZero ? Qt::WindingFill : Qt::OddEvenFill);
+    // A stroke laid out in the element's space (below) is up to this much wider on the device.
+    double widest = 1;
+    if (!SVGIsSimilarity(aMatrix) && std::hypot(aMatrix.m21(), aMatrix.m22()) > 0)
+        widest = std::hypot(aMatrix.m11(), aMatrix.m12(), std::hypot(aMatrix.m21(), aMatrix.m22()))
+                 / std::hypot(aMatrix.m21(), aMatrix.m22());
+    if (!SVGMeetsCanvas(outline.controlPointRect(), Canvas, widest))
+        return;
     const float opacity = GetAbsoluteOpacity();
     if (Canvas->Fill()->Kind() != TBrushKind::None) {
         // A rectangle that stays one under the matrix goes to the canvas as one, which fills a
@@ -336,6 +367,19 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
         if (!(dashes <= SVGMaxDashes))
             stroke->SetDash(TStrokeDash::Solid);
     }
+    if (VectorEffect() == TSVGVectorEffect::veNone && !SVGIsSimilarity(aMatrix)) {
+        // Under a skew or a scale that differs by direction the stroke is laid out in the
+        // element's own space, where it has one width, and mapped with the geometry.
+        const double across = std::hypot(aMatrix.m21(), aMatrix.m22());
+        if (across > 0 && std::isfinite(across)) {
+            const QPainterPath own = Path.ToQPainterPath();
+            QPainterPathStroker stroker(stroke->ToQPen(own.boundingRect()));
+            stroker.setWidth(stroke->Thickness() / across);
+            Canvas->FillShape(aMatrix.map(stroker.createStroke(own)), FPen->Opacity() * opacity, stroke);
+            PaintZeroLengthCaps(Path, aMatrix, Canvas, FPen->Opacity() * opacity);
+        }
+        return;
+    }
     Canvas->StrokeShape(outline, FPen->Opacity() * opacity);
     PaintZeroLengthCaps(Path, aMatrix, Canvas, FPen->Opacity() * opacity);
 }
@@ -348,7 +392,12 @@ void TSVGGraphicElement::PaintZeroLengthCaps(const TCXPathData &Path, const TMat
     const TStrokeBrush *stroke = Canvas->Stroke();
     if (stroke->Cap() == TStrokeCap::Flat || !(stroke->Thickness() > 0))
         return;
-    const double half = stroke->Thickness() / 2;
+    // Under a matrix that is no similarity the caps are made in the element's space and mapped.
+    const bool own = VectorEffect() == TSVGVectorEffect::veNone && !SVGIsSimilarity(aMatrix);
+    const double across = own ? std::hypot(aMatrix.m21(), aMatrix.m22()) : 1;
+    if (!(across > 0) || !std::isfinite(across))
+        return;
+    const double half = stroke->Thickness() / 2 / across;
     QPainterPath caps;
     for (int i = 0, n = Path.Count(); i < n;) {
         const TPathPoint &start = Path.Points(i);
@@ -360,7 +409,7 @@ void TSVGGraphicElement::PaintZeroLengthCaps(const TCXPathData &Path, const TMat
                 stays = false;
         }
         if (start.Kind == TPathPointKind::MoveTo && draws && stays) {
-            const QPointF c = aMatrix.map(start.Point);
+            const QPointF c = own ? start.Point : aMatrix.map(start.Point);
             if (stroke->Cap() == TStrokeCap::Round)
                 caps.addEllipse(c, half, half);
             else
@@ -369,7 +418,7 @@ void TSVGGraphicElement::PaintZeroLengthCaps(const TCXPathData &Path, const TMat
         i = j;
     }
     if (!caps.isEmpty())
-        Canvas->FillShape(caps, Opacity, stroke);
+        Canvas->FillShape(own ? aMatrix.map(caps) : caps, Opacity, stroke);
 }
 
 void TSVGGraphicElement::DrawPathMarkers(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas,

@@ -161,6 +161,24 @@ void TCanvas::RestoreState(const TCanvasSaveState &State)
         m_matrix = State.m_matrix;
 }
 
+TRectF TCanvas::VisibleBounds() const
+{
+    constexpr double Everywhere = 1e300;
+    const TRectF all(-Everywhere, -Everywhere, 2 * Everywhere, 2 * Everywhere);
+    if (!m_painter)
+        return all;
+    // Device pixels under a pixel ratio are never more than the logical size in world terms.
+    const QTransform &world = m_painter->worldTransform();
+    TRectF area(-1, -1, Width() + 2, Height() + 2);
+    if (m_painter->hasClipping())
+        area &= world.mapRect(m_painter->clipBoundingRect()).adjusted(-1, -1, 1, 1);
+    if (area.isEmpty())
+        return {};
+    bool invertible = false;
+    const QTransform back = world.inverted(&invertible);
+    return invertible ? back.mapRect(area) : all;
+}
+
 void TCanvas::IntersectClipRect(const TRectF &R)
 {
     if (m_painter)
@@ -259,16 +277,22 @@ void TCanvas::FillRect(const TRectF &R, double XRadius, double YRadius, TCorners
     // (a code editor page spent as long on its background as on its text). The bands meet on whole
     // device rows, so every pixel gets the coverage the single fill would give it.
     constexpr int BandRows = 30;
+    // Only the part that can show is banded: a rectangle far taller than the device (a drawing's
+    // huge geometry) would otherwise cost a band per 30 rows of its own height. The brush keeps
+    // the whole rectangle, so gradients and bitmaps stay where they were.
     if (square && m_painter && Opacity > 0 && b->IsVisible() && r.height() > BandRows
         && m_painter->worldTransform().type() <= QTransform::TxTranslate) {
+        const TRectF shown = r & VisibleBounds();
+        if (shown.isEmpty())
+            return;
         Prepare(Opacity);
         const QBrush brush = b->ToQBrush(r);
         const double dy = m_painter->worldTransform().dy();
-        double top = r.top();
-        while (top < r.bottom()) {
-            const double bottom = std::min(r.bottom(), std::floor(top + dy) + BandRows - dy);
+        double top = shown.top();
+        while (top < shown.bottom()) {
+            const double bottom = std::min(shown.bottom(), std::floor(top + dy) + BandRows - dy);
             QPainterPath band;
-            band.addRect(QRectF(QPointF(r.left(), top), QPointF(r.right(), bottom)));
+            band.addRect(QRectF(QPointF(shown.left(), top), QPointF(shown.right(), bottom)));
             m_painter->fillPath(band, brush);
             top = bottom;
         }

@@ -66,6 +66,11 @@ public:
     // Puts back what State captured (and drops every later save).
     void RestoreState(const TCanvasSaveState &State);
 
+    // The area paint can still reach, in the coordinates the matrix maps from: the device, narrowed
+    // by the clip, a pixel wider on every side. Without a painter nothing is known and the answer
+    // covers every finite point.
+    TRectF VisibleBounds() const;
+
     void IntersectClipRect(const TRectF &R);
     void ExcludeClipRect(const TRectF &R);
     // Narrows the clip to the area of Path (in current coordinates, by its fill rule); an empty

@@ -9,6 +9,7 @@
 #include "SVGPath.h"
 #include "SVGTypes.h"
 #include "SVGViewBox.h"
+#include "SvgMeasure.h"
 #include "SvgRender.h"
 
 #include <cmath>
@@ -189,6 +190,39 @@ TEST(SvgDrawing, StrokeWidthFollowsTheMatrixUnlessNonScaling)
     EXPECT_DOUBLE_EQ(probe.Width(TMatrix::fromScale(1, 2), true), 2);
     EXPECT_DOUBLE_EQ(probe.Width(TMatrix::fromScale(1, 2), false), 1);
     EXPECT_DOUBLE_EQ(probe.Width(TMatrix::fromScale(0.01, 0.01), true), 0.1);
+}
+
+TEST(SvgDrawing, StrokesFollowSkewAndUnevenScale)
+{
+    // Each stroke against the filled outline it must give on the device.
+    struct TCase
+    {
+        const char *Name;
+        int W, H;
+        QString Stroked, Filled, Extra;
+    };
+    const QString ring = u"<path fill-rule='evenodd' d='M20 5H380V95H20z M60 15H340V85H60z'/>"_qs;
+    const QString square = u"<rect x='10' y='10' width='80' height='80' fill='none' stroke='black' stroke-width='10'/>"_qs;
+    const TCase cases[] = {
+        {"stretched viewBox", 400, 100, square, ring, u"viewBox='0 0 100 100' preserveAspectRatio='none'"_qs},
+        {"scale(4,1)", 400, 100, u"<g transform='scale(4,1)'>"_qs + square + u"</g>"_qs, ring, {}},
+        {"skewX(45)", 300, 200, u"<path d='M40 100 H120' stroke='green' stroke-width='40' transform='skewX(45)'/>"_qs,
+         u"<path d='M120 80H200L240 120H160z' fill='green'/>"_qs, {}},
+        {"dashed under scale(4,1)", 400, 100,
+         u"<path d='M10 50H90' stroke='black' stroke-width='10' stroke-dasharray='10 10' transform='scale(4,1)'/>"_qs,
+         u"<path d='M40 45h40v10h-40z M120 45h40v10h-40z M200 45h40v10h-40z M280 45h40v10h-40z'/>"_qs, {}},
+        {"square caps under scale(1,3)", 100, 300,
+         u"<path d='M50 20V80' stroke='black' stroke-width='10' stroke-linecap='square' transform='scale(1,3)'/>"_qs,
+         u"<path d='M45 45H55V255H45z'/>"_qs, {}},
+        {"uniform scale", 200, 200, u"<g transform='scale(2)'>"_qs + square + u"</g>"_qs,
+         u"<path fill-rule='evenodd' d='M10 10H190V190H10z M30 30H170V170H30z'/>"_qs, {}},
+    };
+    for (const TCase &c : cases) {
+        auto stroked = Load(Svg(c.W, c.H, c.Stroked, c.Extra));
+        auto filled = Load(Svg(c.W, c.H, c.Filled));
+        const TSvgMeasure m = SvgMeasure(Render(*stroked, c.W, c.H), Render(*filled, c.W, c.H));
+        EXPECT_TRUE(m.Passed) << c.Name << ": " << m.DifferingShare;
+    }
 }
 
 // ---- view boxes ----

@@ -27,6 +27,7 @@
 #include "SVGGraphicElement.h"
 #include "Strings.h"
 #include "TestMainForm.h"
+#include "WaitUntil.h"
 #include "XEditS.h"
 #include "XLabel.h"
 #include "XSvgDocument.h"
@@ -307,6 +308,32 @@ TEST(SvgSceneProjectFile, PicturesTheSvgNamesAreFoundBesideTheProject)
     auto *image = qobject_cast<TXSvgImage *>(scheme->FindComponent(QStringLiteral("SvgImage1")));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Picture(image).pixel(50, 50), Red);
+}
+
+TEST(SvgSceneProjectFile, AnImageOfHugeGeometryPaintsWhatShows)
+{
+    TFormatSettingsPin pin{TFormatSettings::Invariant()};
+    const QString svg = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" viewBox=\"0 0 200 100\">"
+        "<rect width=\"10\" height=\"1e9\" fill=\"#008000\"/>"
+        "<svg width=\"1e9\" height=\"1e9\" viewBox=\"0 0 1 1\" x=\"20\"><rect width=\"1\" height=\"1\" fill=\"#FF0000\"/></svg>"
+        "<circle cx=\"150\" cy=\"50\" r=\"30\" fill=\"#0000FF\"/></svg>");
+    const QString project = SchemeText(
+        ObjectText(QStringLiteral("SvgDocument1"), QStringLiteral("TXSvgDocument"), {QStringLiteral("Data = ") + Quoted(svg)})
+        + ObjectText(QStringLiteral("SvgImage1"), QStringLiteral("TXSvgImage"),
+                     {QStringLiteral("Size.Width = 200"), QStringLiteral("Size.Height = 100"),
+                      QStringLiteral("SvgDoc = SvgDocument1")}));
+    TRunningProject run(project);
+    auto *image = run.Get<TXSvgImage>(QStringLiteral("SvgImage1"));
+    ASSERT_NE(image, nullptr);
+    QImage picture;
+    EXPECT_TRUE(WaitUntil([&] {
+        picture = Picture(image);
+        return picture.pixel(150, 50) == Blue;
+    }));
+    EXPECT_EQ(picture.pixel(5, 50), Green);
+    EXPECT_EQ(picture.pixel(50, 50), Red);
+    EXPECT_EQ(run.Errors(), QStringList());
 }
 
 TEST(SvgSceneText, DataKeepsEveryCharacterThroughSaveAndRead)
