@@ -234,6 +234,8 @@ public:
     void BeginDrawing();
     void EndDrawing();
     void CountDrawnElement();
+    // Whether a drawing of the document is under way (its elements are being counted).
+    bool IsDrawing() const { return FDrawDepth > 0; }
 
     // Where the elements' notifications end.
     void Changed(TSVGElement *Sender) override;

@@ -391,12 +391,25 @@ void TSVGCustomText::PropertyChanged(TSVGElement *Sender)
     FTextWidth = -1;
 }
 
-TCXPathData *TSVGCustomText::GetShape()
+TCXPathData *TSVGCustomText::OwnShape()
 {
-    // The text's layout writes the shapes; an element alone keeps what it was given.
     if (!FShape)
         FShape = std::make_unique<TCXPathData>();
     return FShape.get();
+}
+
+TCXPathData *TSVGCustomText::GetShape()
+{
+    // The text's layout writes the shapes; an element alone keeps what it was given.
+    TCXPathData *shape = OwnShape();
+    if (!FGlyphsInShape && !FGlyphs.empty()) {
+        QPainterPath glyphs;
+        for (const TGlyphPlacement &g : FGlyphs)
+            glyphs.addPath(g.Char->Matrix.map(g.Outline));
+        shape->AddPainterPath(glyphs);
+        FGlyphsInShape = true;
+    }
+    return shape;
 }
 
 void TSVGCustomText::Clear()
@@ -578,6 +591,8 @@ TRectF TSVGText::GetBoundsRect() const
         const std::function<void(const TSVGCustomText *)> add = [&](const TSVGCustomText *E) {
             if (E->FShape && !E->FShape->IsEmpty())
                 r = r.united(E->FShape->GetBounds());
+            if (!E->FGlyphs.empty())
+                r = r.united(E->FGlyphBounds);
             for (const TSVGElement *child : E->Items())
                 if (const auto *t = qobject_cast<const TSVGCustomText *>(child))
                     add(t);

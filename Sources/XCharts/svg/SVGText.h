@@ -177,6 +177,7 @@ public:
     // TextAlign on X, with bars for the element's line-through, underline and overline.
     void TextToPath(TCXPathData *Path, const QString &AText, float X, float Y, TSVGTextAlign TextAlign);
 
+    // The whole outline of the last layout: the placed glyphs and the decorations.
     TCXPathData *GetShape() override;
     void Clear() override;
     void Reset() override;
@@ -239,6 +240,27 @@ protected:
     bool FAnonymous = false;
     // The element's decoration outlines of the last layout (also in its shape).
     std::unique_ptr<TCXPathData> FDecorations;
+
+    // One glyph the layout placed: its outline (origin on the baseline, shared by every use of
+    // the same character, face and size) and its character in the text's chunks, whose matrix
+    // places it. A text keeps these rather than the outlines laid out: a long text costs a
+    // placement per character, and a drawing paints only the glyphs that meet what shows.
+    struct TGlyphPlacement
+    {
+        QPainterPath Outline;
+        const TSVGCharChunk *Char = nullptr;
+    };
+    std::vector<TGlyphPlacement> FGlyphs;
+    // The characters the text's chunks took so far (kept by the text root while it builds them).
+    qint64 FCollectedChars = 0;
+    // The placed glyphs' bounds in the element's coordinates.
+    QRectF FGlyphBounds;
+    // Whether the shape holds the glyph outlines too (made for those who ask for the whole shape).
+    bool FGlyphsInShape = false;
+    // The shape without the placed glyphs (the decorations).
+    TCXPathData *OwnShape();
+    // Paints the placed glyphs that can show, with the decorations, as one outline.
+    bool PaintGlyphs(const TMatrix &aMatrix, TCanvas *Canvas);
 };
 
 class TSVGText : public TSVGCustomText

@@ -67,10 +67,30 @@ bool TSVGCustomText::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TR
     const TSVGText *root = GetTextRoot();
     if (UseFillText())
         return root && DrawChunks(aMatrix, Canvas, aRect, root->Chunks());
+    if (!FGlyphsInShape && !FGlyphs.empty())
+        return PaintGlyphs(aMatrix, Canvas);
     if (TSVGGraphicElement::DrawShape(aMatrix, Canvas, aRect))
         return true;
     // Glyphs without outlines (bitmap fonts) are drawn as text.
     return root && !GetText().trimmed().isEmpty() && DrawChunks(aMatrix, Canvas, aRect, root->Chunks());
+}
+
+bool TSVGCustomText::PaintGlyphs(const TMatrix &aMatrix, TCanvas *Canvas)
+{
+    // In the element's coordinates: the glyphs whose boxes meet what shows, then the decorations,
+    // as one outline under one paint.
+    QPainterPath shown;
+    for (const TGlyphPlacement &g : FGlyphs)
+        if (SVGMeetsCanvas((g.Char->Matrix * aMatrix).mapRect(g.Outline.controlPointRect()), Canvas))
+            shown.addPath(g.Char->Matrix.map(g.Outline));
+    if (FShape && !FShape->IsEmpty())
+        shown.addPath(FShape->ToQPainterPath());
+    if (!shown.isEmpty()) {
+        TCXPathData path;
+        path.AddPainterPath(shown);
+        PaintShape(path, aMatrix, Canvas);
+    }
+    return true;
 }
 
 // ---- the canvas-text road ----

@@ -7,6 +7,7 @@
 #include "SVGDocument.h"
 #include "SVGPaint.h"
 
+#include <QHash>
 #include <QPainterPathStroker>
 #include <QScopeGuard>
 #include <cmath>
@@ -242,7 +243,12 @@ void TSVGCustomText::BuildChunks(TSVGTextChunks &Chunks)
 {
     const std::u32string chars = Chars();
     const bool vertical = IsVertical(WritingMode());
-    const int n = int(chars.size());
+    // A text of more characters than a drawing may place is read only one past that: its
+    // drawing stops at the limit anyway.
+    TSVGCustomText *root = GetTextRoot();
+    qint64 &collected = root ? root->FCollectedChars : FCollectedChars;
+    const int n = int(std::min<qint64>(qint64(chars.size()), std::max<qint64>(0, SVGMaxDrawnElements + 1 - collected)));
+    collected += n;
     for (int i = 0; i < n; ++i) {
         // Every absolute position starts a chunk.
         bool start = IsCharXSpecified(i) || IsCharYSpecified(i);
@@ -304,7 +310,11 @@ bool TSVGCustomText::LayoutChanged() const
 
 void TSVGCustomText::ResetTextShapes()
 {
-    GetShape()->Clear();
+    FGlyphs.clear();
+    FGlyphs.shrink_to_fit();
+    FGlyphBounds = QRectF();
+    FGlyphsInShape = false;
+    OwnShape()->Clear();
     if (FDecorations)
         FDecorations->Clear();
     FShapeCacheChanged = false;
@@ -327,6 +337,7 @@ void TSVGText::BuildTextShape()
     PrepareLayout();
     SetCurrentTextPosition(GetCurrentTextPosition());
     FChunks.clear();
+    FCollectedChars = 0;
     BuildChunks(FChunks);
     LayoutGlyphs(FChunks);
     FLaidOut = true;
@@ -340,8 +351,33 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
     const bool vertical = IsVertical(WritingMode());
     TPointF pen = GetCurrentTextPosition();
     bool titleStart = true;
-    std::vector<std::pair<TSVGCustomText *, TCXPathData *>> shapes;
+    // One outline per character, face and size: the placements share it.
+    struct TFaceGlyphs
+    {
+        TSVGGlyphFace Face;
+        QHash<QPair<char32_t, double>, QPainterPath> Outlines;
+    };
+    std::vector<TFaceGlyphs> outlines;
+    const auto outlineOf = [&](const TSVGGlyphFace &Face, char32_t C, double Size) -> const QPainterPath & {
+        auto face = std::find_if(outlines.begin(), outlines.end(), [&](const TFaceGlyphs &f) { return f.Face == Face; });
+        if (face == outlines.end()) {
+            outlines.push_back({Face, {}});
+            face = outlines.end() - 1;
+        }
+        const QPair<char32_t, double> key(C, Size);
+        auto it = face->Outlines.find(key);
+        if (it == face->Outlines.end())
+            it = face->Outlines.insert(key, source->Glyph(Face, C, Size).Outline);
+        return *it;
+    };
+    // Laid-out characters count as drawn elements: a drawing of a huge text stops at the limit;
+    // outside a drawing (bounds, hit tests) the layout ends there.
+    TSVGDocument *document = RootDocument();
+    qint64 laidOut = 0;
+    std::vector<TSVGCustomText *> placed;
     for (TSVGTextChunk &chunk : Chunks) {
+        if (laidOut > SVGMaxDrawnElements)
+            break;
         // The chunk is anchored on its advance: from the pen at its first character to the pen
         // after its last, as the canvas's text operation places a run.
         bool firstChar = true;
@@ -351,6 +387,11 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
         QPainterPath piece;
         size_t pieceBegin = 0;
         for (size_t k = 0; k < chunk.Chars.size(); ++k) {
+            if (document && document->IsDrawing())
+                document->CountDrawnElement();
+            else if (laidOut >= SVGMaxDrawnElements)
+                break;
+            ++laidOut;
             TSVGCharChunk &r = chunk.Chars[k];
             TSVGCustomText *E = r.Element;
             const TSVGFont &font = *E->GetFont();
@@ -384,9 +425,6 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             const char32_t c = ApplyVariant(font.FontVariant(), original, size, titleStart);
             const bool small = font.FontVariant() == TSVGFontVariant::fvSmallCaps && lower;
 
-            QPainterPath glyph;
-            if (!r.IsClipped)
-                glyph = source->Glyph(face, c, size).Outline.translated(0, source->Ascent(face, size));
             TPointF offset = E->GetGlyphOffset(E, c);
             if (small)
                 offset.ry() *= 0.66;
@@ -429,13 +467,12 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             r.Shown = c;
             r.Size = size;
             r.Matrix = TMatrix::fromTranslate(0, source->Ascent(face, size)) * m;
-            if (!r.IsClipped) {
-                if (!glyph.boundingRect().isEmpty()) {
-                    if (!SameMatrix(m, TMatrix(), 1e-5))
-                        glyph = m.map(glyph);
-                    piece.addPath(glyph);
+            if (!r.IsClipped)
+                if (const QPainterPath &glyph = outlineOf(face, c, size); !glyph.boundingRect().isEmpty()) {
+                    if (E->FGlyphs.empty())
+                        placed.push_back(E);
+                    E->FGlyphs.push_back({glyph, &r});
                 }
-            }
 
             // A space advances by its own width.
             TSizeF box = MeasureChar(c, face, size);
@@ -468,13 +505,21 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
         pen = GetCurrentTextPosition();
         for (const TPiece &p : pieces)
             if (!p.Path.isEmpty()) {
-                p.Element->GetShape()->AddPainterPath(p.Path);
+                p.Element->OwnShape()->AddPainterPath(p.Path);
                 if (p.Decoration) {
                     if (!p.Element->FDecorations)
                         p.Element->FDecorations = std::make_unique<TCXPathData>();
                     p.Element->FDecorations->AddPainterPath(p.Path);
                 }
             }
+    }
+    // The glyphs' bounds where the anchors put them.
+    for (TSVGCustomText *E : placed) {
+        QRectF bounds;
+        for (const TGlyphPlacement &g : E->FGlyphs)
+            bounds |= g.Char->Matrix.type() <= QTransform::TxScale ? g.Char->Matrix.mapRect(g.Outline.boundingRect())
+                                                                    : g.Char->Matrix.map(g.Outline).boundingRect();
+        E->FGlyphBounds = bounds;
     }
 }
 

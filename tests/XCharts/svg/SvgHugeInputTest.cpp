@@ -99,3 +99,31 @@ TEST(SvgHugeInput, ShapesOutsideThePictureAreNotPainted)
     // The green rect and the wide line whose stroke reaches into the picture.
     EXPECT_EQ(painted, 2);
 }
+
+TEST(SvgHugeInput, AHugeTextDrawsItsVisiblePartOrStopsAtTheDrawingLimit)
+{
+    // Five uses of an entity of 900,000 characters: the drawing places a million and stops.
+    const QString entity(900000, u'A');
+    TSVGDocument doc;
+    doc.LoadFromText(u"<!DOCTYPE svg [<!ENTITY a '"_qs + entity
+                     + u"'>]><svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'>"
+                       u"<text x='10' y='50'>&a;&a;&a;&a;&a;</text></svg>"_qs);
+    QString error;
+    try {
+        Render(doc, 200, 200);
+    } catch (const ESVGException &e) {
+        error = e.Message();
+    }
+    EXPECT_EQ(error.toStdString(), "SVG drawing stopped after 1000000 elements");
+
+    // A long line shows what meets the picture, as a short one does.
+    const auto line = [](int Count) {
+        TSVGDocument d;
+        d.LoadFromText(u"<svg xmlns='http://www.w3.org/2000/svg' width='200' height='60'><text x='10' y='40' "
+                       u"font-size='30'>"_qs
+                       + QString(Count, u'W') + u"</text></svg>"_qs);
+        return Render(d, 200, 60);
+    };
+    const TSvgMeasure m = SvgMeasure(line(200000), line(20));
+    EXPECT_TRUE(m.Passed) << m.DifferingShare;
+}
