@@ -381,7 +381,7 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
         // The chunk is anchored on its advance: from the pen at its first character to the pen
         // after its last, as the canvas's text operation places a run.
         bool firstChar = true;
-        TPointF chunkStart(0, 0);
+        TPointF chunkStart(0, 0), chunkEnd(0, 0);
         std::vector<TPiece> pieces;
         std::vector<std::pair<TSVGCustomText *, QPainterPath>> decorations;
         QPainterPath piece;
@@ -483,6 +483,9 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             const TSVGStylePropertyAutoLength *spacing = space ? E->WordSpacing() : E->LetterSpacing();
             pen = E->NextTextPosition(pen, TPointF(box.width(), box.height()), c, spacing->Automatic(), spacing->Value());
             SetCurrentTextPosition(pen);
+            // The advance ends at the last character's own, without the spacing after it.
+            const double after = spacing->Automatic() ? 0.0 : double(spacing->Value());
+            chunkEnd = vertical ? pen - TPointF(0, after) : pen - TPointF(after, 0);
 
             // The end of the element's piece of the chunk; the next piece goes on at the pen.
             if (k + 1 == chunk.Chars.size() || chunk.Chars[k + 1].Element != E) {
@@ -501,7 +504,7 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             stroker.setJoinStyle(Qt::MiterJoin);
             pieces.push_back({owner, stroker.createStroke(line).simplified(), 0, 0, true});
         }
-        AlignChunk(pieces, chunk, QRectF(chunkStart, GetCurrentTextPosition()), TPointF(0, 0));
+        AlignChunk(pieces, chunk, QRectF(chunkStart, chunkEnd), TPointF(0, 0));
         pen = GetCurrentTextPosition();
         for (const TPiece &p : pieces)
             if (!p.Path.isEmpty()) {
