@@ -8,6 +8,11 @@
 // Prints per folder both pass counts and times, then for the drawing road's folders (shapes,
 // painting, structure) pass_ratio=<our passes / librsvg's> and last ratio=<our cases per second /
 // librsvg's>.
+// Then the strict figures over every case of the suite that has a reference picture, listed in
+// the manifest or not, each renderer in child processes (a crash fails the case it was drawing,
+// and the next child goes on after it), all held to the pixel measure: strict_cases=,
+// ours_strict_pass=, librsvg_strict_pass= and strict_pass_ratio=. A figure over no case is
+// printed n/a and the program exits non-zero.
 // XS_SVG_BENCH_FOLDERS=<prefix>,... limits the run to the folders that start with one of them.
 // glib names a member "signals", which Qt defines: librsvg goes first.
 #include <librsvg/rsvg.h>
@@ -24,12 +29,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -172,10 +180,87 @@ QString WriteFontConfig(const QString &Suite, const QString &Folder)
     return path;
 }
 
+// Every case under the suite's tests folder that has its reference beside it, by path.
+QStringList StrictCases(const QString &Suite)
+{
+    QStringList files;
+    QDirIterator it(Suite + QStringLiteral("/tests"), {QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (QFile::exists(file.chopped(4) + QStringLiteral(".png")))
+            files << file;
+    }
+    files.sort();
+    return files;
+}
+
+// The strict child: the cases of the list from First on, drawn by one renderer, one line each
+// ("<index> <1 when it passes the pixel measure, else 0>") as soon as it is known.
+int StrictChild(const QString &Renderer, const QString &ListFile, int First)
+{
+    QFile list(ListFile);
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 2;
+    const QStringList files = QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (int i = First; i < files.size(); ++i) {
+        QFile f(files[i]);
+        const QImage reference(files[i].chopped(4) + QStringLiteral(".png"));
+        bool passed = false;
+        if (f.open(QIODevice::ReadOnly) && !reference.isNull()) {
+            const QByteArray bytes = f.readAll();
+            const QImage picture = Renderer == u"ours" ? Ours(bytes, reference.size()) : Theirs(bytes, reference.size());
+            passed = !picture.isNull() && SvgMeasure(picture, reference, false).Passed;
+        }
+        std::printf("%d %d\n", i, passed ? 1 : 0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// Strict passes of one renderer over the list: children in turn, each going on after the case
+// the one before ended on (a crash is that case's failure).
+int StrictPasses(const QString &Renderer, const QString &ListFile, int Count)
+{
+    int passes = 0, next = 0;
+    while (next < Count) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--strict-child"), Renderer, ListFile, QString::number(next)});
+        child.waitForStarted();
+        int last = next - 1;
+        const auto take = [&] {
+            while (child.canReadLine()) {
+                const QStringList parts = QString::fromUtf8(child.readLine()).trimmed().split(u' ');
+                if (parts.size() == 2) {
+                    last = parts[0].toInt();
+                    passes += parts[1] == u"1";
+                }
+            }
+        };
+        while (!child.waitForFinished(200))
+            take();
+        take();
+        // The case after the last answered one ended the child: it fails.
+        next = last + 2;
+    }
+    return passes;
+}
+
+QString Figure(double Value, bool Known) { return Known ? QString::number(Value, 'f', 3) : QStringLiteral("n/a"); }
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 5 && qstrcmp(argv[1], "--strict-child") == 0) {
+        QApplication app(argc, argv);
+        RegisterRtlClasses();
+        RegisterUiClasses();
+        RegisterChartClasses();
+        FillSystemFonts();
+        return StrictChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+    }
     const QString suite = SuiteFolder();
     if (suite.isEmpty()) {
         std::fprintf(stderr, "the SVG conformance suite is missing (set XS_SVG_SUITE)\n");
@@ -296,20 +381,50 @@ int main(int argc, char **argv)
             theirTextTime += tt;
         }
     }
-    std::printf("paint_pass_ratio=%.3f\n", theirPaintPasses ? double(ourPaintPasses) / theirPaintPasses : 0.0);
-    std::printf("paint_ratio=%.3f\n", ourPaintTime > 0 ? theirPaintTime / ourPaintTime : 0.0);
-    std::printf("reuse_pass_ratio=%.3f\n", theirReusePasses ? double(ourReusePasses) / theirReusePasses : 0.0);
-    std::printf("reuse_ratio=%.3f\n", ourReuseTime > 0 ? theirReuseTime / ourReuseTime : 0.0);
-    std::printf("text_pass_ratio=%.3f\n", theirTextPasses ? double(ourTextPasses) / theirTextPasses : 0.0);
-    std::printf("text_ratio=%.3f\n", ourTextTime > 0 ? theirTextTime / ourTextTime : 0.0);
+    // A ratio over no case, or against no pass, is unknown.
+    bool unknown = false;
+    const auto ratio = [&](const char *Name, double Ours, double Theirs) {
+        const bool known = Theirs > 0;
+        unknown = unknown || !known;
+        std::printf("%s=%s\n", Name, Figure(known ? Ours / Theirs : 0, known).toUtf8().constData());
+    };
+    ratio("paint_pass_ratio", ourPaintPasses, theirPaintPasses);
+    ratio("paint_ratio", theirPaintTime, ourPaintTime);
+    ratio("reuse_pass_ratio", ourReusePasses, theirReusePasses);
+    ratio("reuse_ratio", theirReuseTime, ourReuseTime);
+    ratio("text_pass_ratio", ourTextPasses, theirTextPasses);
+    ratio("text_ratio", theirTextTime, ourTextTime);
     const double runs = 3.0 * double(cases.size());
     std::printf("cases=%zu ours_pass=%d librsvg_pass=%d ours_cases_per_s=%.1f librsvg_cases_per_s=%.1f\n", cases.size(),
-                ourPasses, theirPasses, runs / ourTime, runs / theirTime);
-    std::printf("all_pass_ratio=%.3f\n", theirPasses ? double(ourPasses) / theirPasses : 0.0);
-    std::printf("all_ratio=%.3f\n", ourTime > 0 ? theirTime / ourTime : 0.0);
+                ourPasses, theirPasses, ourTime > 0 ? runs / ourTime : 0.0, theirTime > 0 ? runs / theirTime : 0.0);
+    ratio("all_pass_ratio", ourPasses, theirPasses);
+    ratio("all_ratio", theirTime, ourTime);
     std::printf("road_cases_ours_pass=%d road_librsvg_pass=%d road_ours_ms=%.2f road_librsvg_ms=%.2f\n", ourRoadPasses,
                 theirRoadPasses, ourRoadTime * 1000, theirRoadTime * 1000);
-    std::printf("pass_ratio=%.3f\n", theirRoadPasses ? double(ourRoadPasses) / theirRoadPasses : 0.0);
-    std::printf("ratio=%.3f\n", ourRoadTime > 0 ? theirRoadTime / ourRoadTime : 0.0);
-    return 0;
+
+    // The strict figures over the whole suite (or the folders asked for).
+    QStringList strict = StrictCases(suite);
+    if (!only.isEmpty())
+        strict.erase(std::remove_if(strict.begin(), strict.end(),
+                                    [&](const QString &f) {
+                                        const QString rel = f.mid(suite.size() + 7); // after "/tests/"
+                                        return std::none_of(only.begin(), only.end(), [&](const QString &p) { return rel.startsWith(p); });
+                                    }),
+                     strict.end());
+    QTemporaryDir work;
+    const QString listFile = work.filePath(QStringLiteral("cases.txt"));
+    {
+        QFile f(listFile);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Text))
+            f.write(strict.join(u'\n').toUtf8());
+    }
+    const int ourStrict = strict.isEmpty() ? 0 : StrictPasses(QStringLiteral("ours"), listFile, int(strict.size()));
+    const int theirStrict = strict.isEmpty() ? 0 : StrictPasses(QStringLiteral("librsvg"), listFile, int(strict.size()));
+    std::printf("strict_cases=%lld ours_strict_pass=%d librsvg_strict_pass=%d\n", static_cast<long long>(strict.size()),
+                ourStrict, theirStrict);
+    ratio("strict_pass_ratio", ourStrict, theirStrict);
+
+    ratio("pass_ratio", ourRoadPasses, theirRoadPasses);
+    ratio("ratio", theirRoadTime, ourRoadTime);
+    return unknown ? 1 : 0;
 }

@@ -1,0 +1,388 @@
+// Large and hostile SVG drawings, generated with a fixed seed, parsed and drawn from text in
+// memory by ours and by librsvg (its C API on a cairo image surface), each run in a child process
+// of its own, five rounds with the renderers alternating. A drawing's figures are the medians of
+// parse + draw and of memory: the child's peak resident set minus its resident set before it
+// read the text. A renderer that refuses, fails or crashes on a drawing is reported so.
+//
+// The drawings: a P&ID plant of 20,000 paths with and without tag labels, and of 60,000; 20,000
+// rects under 200 nested groups; three documents of huge geometry; a long descendant selector
+// over deep groups; 250 nested groups of opacity 0.99; one text of 1,000,000 characters.
+// Prints one line per drawing, then text_bytes_per_char= (ours on the long text; librsvg is not
+// asked, it needs seconds for a few thousand characters), mem_ratio=<ours / librsvg, worst of the
+// plant, the groups and the opacities>, and last ratio=<librsvg's time / ours, worst of the
+// plant, the groups, the huge documents and the selector>.
+// glib names a member "signals", which Qt defines: librsvg goes first.
+#include <librsvg/rsvg.h>
+
+#include "Bitmap.h"
+#include "CXPlatform.h"
+#include "Canvas.h"
+#include "ChartRegistration.h"
+#include "ClassRegistry.h"
+#include "SVGDocument.h"
+#include "UiRegistration.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct TDrawing
+{
+    const char *Name;
+    int Width, Height;
+    std::function<QString()> Text;
+    bool AskLibrsvg = true;
+};
+
+QString Num(double V) { return QString::number(V, 'f', 1); }
+
+// A plant: units of a gradient-filled vessel with arcs, three pipes with quadratic elbows (one
+// ending in an arrow), a dashed signal line, a valve placed by use, a pump every third unit and
+// an instrument circle with its tag in the middle.
+QString Plant(int Paths, bool Labels)
+{
+    std::mt19937 random(20260101);
+    std::uniform_real_distribution<double> jitter(-20, 20);
+    const double W = 15790, H = 13270;
+    QString s;
+    s.reserve(Paths * 160);
+    s += u"<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='3158' "
+         u"height='2654' viewBox='0 0 15790 13270'>"
+         u"<style>.pipe{fill:none;stroke:#335;stroke-width:6} .sig{fill:none;stroke:#a33;stroke-width:3;"
+         u"stroke-dasharray:20 10} .vessel{stroke:#222;stroke-width:4} .inst{fill:#fff;stroke:#000;stroke-width:3} "
+         u"text{font-family:sans-serif;font-size:28px;text-anchor:middle}</style>"
+         u"<defs><linearGradient id='steel' x1='0' x2='1'><stop offset='0' stop-color='#889'/>"
+         u"<stop offset='0.5' stop-color='#eef'/><stop offset='1' stop-color='#667'/></linearGradient>"
+         u"<marker id='arrow' viewBox='0 0 10 10' refX='10' refY='5' markerWidth='4' markerHeight='4' orient='auto'>"
+         u"<path d='M0 0L10 5L0 10z'/></marker>"
+         u"<symbol id='valve' viewBox='0 0 40 24'><path d='M0 0L40 24V0L0 24z' fill='#fff' stroke='#000' "
+         u"stroke-width='2'/></symbol></defs>"_qs;
+    // Seven paths a unit, and a pump every third.
+    const int units = std::max(1, int(Paths / (7 + 1.0 / 3)));
+    const int columns = std::max(1, int(std::ceil(std::sqrt(units * W / H))));
+    const int rows = (units + columns - 1) / columns;
+    const double cw = W / columns, ch = H / rows;
+    int n = 0;
+    for (int u = 0; u < units; ++u) {
+        const double x = (u % columns) * cw + 20 + jitter(random) / 4, y = (u / columns) * ch + 20 + jitter(random) / 4;
+        const double vw = cw * 0.25, vh = ch * 0.5;
+        s += QStringLiteral("<path class='vessel' fill='url(#steel)' d='M%1 %2a%3 %4 0 0 1 %5 0v%6a%3 %4 0 0 1 -%5 0z'/>")
+                 .arg(Num(x), Num(y + vh * 0.15), Num(vw / 2), Num(vh * 0.15), Num(vw), Num(vh * 0.7));
+        for (int p = 0; p < 3; ++p) {
+            const double py = y + vh * (0.25 + 0.25 * p), ex = x + cw * 0.9, ey = py + ch * 0.3 + jitter(random);
+            s += QStringLiteral("<path class='pipe' d='M%1 %2H%3Q%4 %2 %4 %5V%6'%7/>")
+                     .arg(Num(x + vw), Num(py), Num(ex - 30), Num(ex), Num(py + 30), Num(ey),
+                          p == 0 ? u" marker-end='url(#arrow)'"_qs : QString());
+        }
+        s += QStringLiteral("<path class='sig' d='M%1 %2L%3 %4'/>")
+                 .arg(Num(x + vw / 2), Num(y + vh), Num(x + cw * 0.6), Num(y + ch * 0.8));
+        s += QStringLiteral("<use xlink:href='#valve' x='%1' y='%2' width='40' height='24'/>")
+                 .arg(Num(x + cw * 0.45), Num(y + vh * 0.25 - 12));
+        if (u % 3 == 0)
+            s += QStringLiteral("<path d='M%1 %2m-30 0a30 30 0 1 0 60 0a30 30 0 1 0 -60 0M%1 %3l26 -15v30z' "
+                                "fill='#ccd' stroke='#000' stroke-width='3'/>")
+                     .arg(Num(x + cw * 0.7), Num(y + vh * 0.75), Num(y + vh * 0.75));
+        s += QStringLiteral("<circle class='inst' cx='%1' cy='%2' r='34'/>").arg(Num(x + cw * 0.6), Num(y + ch * 0.8));
+        if (Labels)
+            s += QStringLiteral("<text x='%1' y='%2'>TI-%3</text>").arg(Num(x + cw * 0.6), Num(y + ch * 0.8 + 10)).arg(u);
+        n += 7 + (u % 3 == 0);
+    }
+    s += u"</svg>"_qs;
+    return s;
+}
+
+QString NestedRects(int Rects, int Depth)
+{
+    QString s = u"<svg xmlns='http://www.w3.org/2000/svg' width='2000' height='2000'>"_qs;
+    for (int i = 0; i < Depth; ++i)
+        s += u"<g>"_qs;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> place(0, 1980);
+    for (int i = 0; i < Rects; ++i)
+        s += QStringLiteral("<rect x='%1' y='%2' width='18' height='18' fill='#%3'/>")
+                 .arg(place(random))
+                 .arg(place(random))
+                 .arg(i % 0xFFF, 3, 16, QLatin1Char('0'));
+    for (int i = 0; i < Depth; ++i)
+        s += u"</g>"_qs;
+    return s + u"</svg>"_qs;
+}
+
+QString Selector()
+{
+    QString s = u"<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'><style>"_qs;
+    s += QString(u"g "_qs).repeated(2000) + u"rect { fill: green }</style>"_qs;
+    s += QString(u"<g>"_qs).repeated(200) + QString(u"<rect width='10' height='10'/>"_qs).repeated(1000)
+         + QString(u"</g>"_qs).repeated(200);
+    return s + u"</svg>"_qs;
+}
+
+QString NestedOpacity()
+{
+    QString s = u"<svg xmlns='http://www.w3.org/2000/svg' width='2000' height='2000'>"_qs;
+    s += QString(u"<g opacity='0.99'>"_qs).repeated(250);
+    s += u"<rect x='100' y='100' width='1800' height='1800' fill='blue'/>"_qs;
+    s += QString(u"</g>"_qs).repeated(250);
+    return s + u"</svg>"_qs;
+}
+
+const std::vector<TDrawing> &Drawings()
+{
+    static const std::vector<TDrawing> all = {
+        {"pid_20000", 3158, 2654, [] { return Plant(20000, true); }},
+        {"pid_20000_unlabelled", 3158, 2654, [] { return Plant(20000, false); }},
+        {"pid_60000", 3158, 2654, [] { return Plant(60000, true); }},
+        {"rects_200_groups", 2000, 2000, [] { return NestedRects(20000, 200); }},
+        {"huge_rect", 200, 200,
+         [] {
+             return u"<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200' viewBox='0 0 200 200'>"
+                    u"<rect width='10' height='1e9' fill='green'/></svg>"_qs;
+         }},
+        {"huge_square", 200, 200,
+         [] {
+             return u"<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200' viewBox='0 0 200 200'>"
+                    u"<rect width='1e10' height='1e10' fill='green'/></svg>"_qs;
+         }},
+        {"huge_viewport", 200, 200,
+         [] {
+             return u"<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200' viewBox='0 0 200 200'>"
+                    u"<svg width='1e9' height='1e9' viewBox='0 0 1 1'><rect width='1' height='1' fill='green'/></svg>"
+                    u"</svg>"_qs;
+         }},
+        {"selector", 200, 200, Selector},
+        {"nested_opacity", 2000, 2000, NestedOpacity},
+        {"text_1000000", 200, 200,
+         [] {
+             return u"<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'><text x='10' y='50'>"_qs
+                    + QString(1000000, u'A') + u"</text></svg>"_qs;
+         },
+         false},
+    };
+    return all;
+}
+
+qint64 StatusKB(const char *Key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(Key))
+            return line.mid(qstrlen(Key)).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+bool DrawOurs(const QByteArray &Bytes, int W, int H, QString &Error)
+{
+    try {
+        TSVGDocument doc;
+        doc.LoadFromBytes(Bytes);
+        TBitmap bitmap(W, H);
+        TCanvas canvas(&bitmap);
+        canvas.BeginScene();
+        doc.Draw(&canvas, TRectF(0, 0, W, H));
+        canvas.EndScene();
+        return true;
+    } catch (const std::exception &e) {
+        Error = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+bool DrawTheirs(const QByteArray &Bytes, int W, int H, QString &Error)
+{
+    GError *error = nullptr;
+    RsvgHandle *handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8 *>(Bytes.constData()), gsize(Bytes.size()), &error);
+    if (!handle) {
+        Error = QString::fromUtf8(error ? error->message : "no handle");
+        g_clear_error(&error);
+        return false;
+    }
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    cairo_t *cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, double(W), double(H)};
+    const bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    if (!ok)
+        Error = QString::fromUtf8(error ? error->message : "not drawn");
+    g_clear_error(&error);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    return ok;
+}
+
+// The child: one drawing by one renderer; prints "ms=<time> kb=<memory>" or "error=<text>".
+int Child(int argc, char **argv)
+{
+    const QString renderer = QString::fromLatin1(argv[2]);
+    const QString name = QString::fromLatin1(argv[3]);
+    const auto &all = Drawings();
+    const auto d = std::find_if(all.begin(), all.end(), [&](const TDrawing &x) { return name == QLatin1String(x.Name); });
+    if (d == all.end())
+        return 2;
+    std::unique_ptr<QApplication> app;
+    if (renderer == u"ours") {
+        app = std::make_unique<QApplication>(argc, argv);
+        RegisterRtlClasses();
+        RegisterUiClasses();
+        RegisterChartClasses();
+        FillSystemFonts();
+    }
+    const QByteArray bytes = d->Text().toUtf8();
+    const qint64 before = StatusKB("VmRSS:");
+    QString error;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = renderer == u"ours" ? DrawOurs(bytes, d->Width, d->Height, error) : DrawTheirs(bytes, d->Width, d->Height, error);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const qint64 peak = StatusKB("VmHWM:");
+    if (!ok)
+        std::printf("error=%s\n", error.simplified().toUtf8().constData());
+    else
+        std::printf("ms=%.2f kb=%lld\n", ms, static_cast<long long>(std::max<qint64>(0, peak - before)));
+    std::fflush(stdout);
+    return 0;
+}
+
+struct TRun
+{
+    bool Ok = false;
+    double Ms = 0;
+    double KB = 0;
+    QString Error;
+};
+
+TRun RunChild(const QString &Renderer, const char *Name)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), Renderer, QLatin1String(Name)});
+    TRun r;
+    if (!p.waitForFinished(600000)) {
+        p.kill();
+        p.waitForFinished();
+        r.Error = QStringLiteral("timed out");
+        return r;
+    }
+    if (p.exitStatus() != QProcess::NormalExit) {
+        r.Error = QStringLiteral("crashed");
+        return r;
+    }
+    const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    if (out.startsWith(u"error=")) {
+        r.Error = out.mid(6);
+        return r;
+    }
+    for (const QString &part : out.split(u' ', Qt::SkipEmptyParts)) {
+        if (part.startsWith(u"ms="))
+            r.Ms = part.mid(3).toDouble();
+        else if (part.startsWith(u"kb="))
+            r.KB = part.mid(3).toDouble();
+    }
+    r.Ok = out.startsWith(u"ms=");
+    if (!r.Ok)
+        r.Error = QStringLiteral("no answer");
+    return r;
+}
+
+double Median(std::vector<double> V)
+{
+    if (V.empty())
+        return 0;
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+}
+
+struct TFigures
+{
+    bool Ok = false;
+    double Ms = 0, MB = 0;
+    QString Error;
+};
+
+TFigures Figures(const std::vector<TRun> &Runs)
+{
+    TFigures f;
+    std::vector<double> ms, kb;
+    for (const TRun &r : Runs) {
+        if (!r.Ok) {
+            f.Error = r.Error;
+            return f;
+        }
+        ms.push_back(r.Ms);
+        kb.push_back(r.KB);
+    }
+    f.Ok = !Runs.empty();
+    f.Ms = Median(ms);
+    f.MB = Median(kb) / 1024;
+    return f;
+}
+
+QString Shown(const TFigures &F, const char *What)
+{
+    if (!F.Ok)
+        return QStringLiteral("%1=failed(%2)").arg(QLatin1String(What), F.Error.left(60));
+    return QStringLiteral("%1_ms=%2 %1_mb=%3").arg(QLatin1String(What), QString::number(F.Ms, 'f', 1), QString::number(F.MB, 'f', 1));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], "--child") == 0)
+        return Child(argc, argv);
+    QCoreApplication app(argc, argv);
+    constexpr int Rounds = 5;
+    const QStringList timed = {u"pid_20000"_qs, u"pid_20000_unlabelled"_qs, u"pid_60000"_qs, u"rects_200_groups"_qs,
+                               u"huge_rect"_qs, u"huge_square"_qs, u"huge_viewport"_qs, u"selector"_qs};
+    const QStringList weighed = {u"pid_20000"_qs, u"pid_20000_unlabelled"_qs, u"rects_200_groups"_qs, u"nested_opacity"_qs};
+    double worstRatio = -1, worstMem = -1, textBytes = -1;
+    bool failed = false;
+    for (const TDrawing &d : Drawings()) {
+        std::vector<TRun> ours, theirs;
+        for (int round = 0; round < Rounds; ++round) {
+            const bool theirsFirst = d.AskLibrsvg && round % 2;
+            if (theirsFirst)
+                theirs.push_back(RunChild(u"librsvg"_qs, d.Name));
+            ours.push_back(RunChild(u"ours"_qs, d.Name));
+            if (d.AskLibrsvg && !theirsFirst)
+                theirs.push_back(RunChild(u"librsvg"_qs, d.Name));
+        }
+        const TFigures o = Figures(ours), t = Figures(theirs);
+        QString line = QStringLiteral("%1 %2").arg(QLatin1String(d.Name), -22).arg(Shown(o, "ours"));
+        if (d.AskLibrsvg)
+            line += u' ' + Shown(t, "librsvg");
+        const QString name = QLatin1String(d.Name);
+        if (o.Ok && t.Ok) {
+            const double ratio = o.Ms > 0 ? t.Ms / o.Ms : 0;
+            const double mem = t.MB > 0 ? o.MB / t.MB : 0;
+            line += QStringLiteral(" ratio=%1 mem_ratio=%2").arg(ratio, 0, 'f', 3).arg(mem, 0, 'f', 3);
+            if (timed.contains(name))
+                worstRatio = worstRatio < 0 ? ratio : std::min(worstRatio, ratio);
+            if (weighed.contains(name))
+                worstMem = std::max(worstMem, mem);
+        } else if (d.AskLibrsvg && (timed.contains(name) || weighed.contains(name)) && !o.Ok) {
+            // Ours failing where librsvg draws is the worst figure there is.
+            if (timed.contains(name))
+                worstRatio = 0;
+            failed = true;
+        }
+        if (name == u"text_1000000" && o.Ok)
+            textBytes = o.MB * 1024 * 1024 / 1e6;
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    const auto figure = [](double V) { return V < 0 ? QStringLiteral("n/a") : QString::number(V, 'f', 3); };
+    std::printf("text_bytes_per_char=%s\n", figure(textBytes).toUtf8().constData());
+    std::printf("mem_ratio=%s\n", figure(worstMem).toUtf8().constData());
+    std::printf("ratio=%s\n", figure(worstRatio).toUtf8().constData());
+    return failed || worstRatio < 0 ? 1 : 0;
+}
