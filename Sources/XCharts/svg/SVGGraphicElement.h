@@ -401,6 +401,10 @@ protected:
     // Containers with an opacity of their own below 1 draw their subtree into a transparent
     // layer that is composited once, so overlapping children do not show through each other.
     virtual bool DrawsInLayer() const;
+    // Whether the element drawn with an opacity multiplied into its paints looks as a layer of it
+    // drawn at that opacity would: a shape, a container of one such child, or a container that
+    // draws in a layer of its own.
+    bool TakesOpacityFactor() const;
 
     std::unique_ptr<TCanvasSaveState> FCanvasState;
     std::unique_ptr<TCXPathData> FShape;

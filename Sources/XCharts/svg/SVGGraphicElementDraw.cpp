@@ -183,8 +183,42 @@ TRectF TSVGGraphicElement::GetClipRect() const
 
 bool TSVGGraphicElement::DrawsInLayer() const
 {
-    return Count() > 0 && !IsInherited(TSVGStyleProperty::ipOpacity) && FOpacity < 1
-           && (qobject_cast<const TSVGCustomGroup *>(this) || GetSVGType() == TSVGElementType::etUse);
+    if (!(Count() > 0 && !IsInherited(TSVGStyleProperty::ipOpacity) && FOpacity < 1
+          && (qobject_cast<const TSVGCustomGroup *>(this) || GetSVGType() == TSVGElementType::etUse)))
+        return false;
+    // A single child that takes the opacity as a factor gives what its layer would: the factor
+    // goes down to its paints (GetAbsoluteOpacity) and no layer is made.
+    const TSVGGraphicElement *only = nullptr;
+    for (int i = 0; i < Count(); ++i)
+        if (auto *child = qobject_cast<const TSVGGraphicElement *>(Item(i))) {
+            if (only)
+                return true;
+            only = child;
+        }
+    return only && !only->TakesOpacityFactor();
+}
+
+bool TSVGGraphicElement::TakesOpacityFactor() const
+{
+    const TSVGGraphicElement *only = nullptr;
+    int children = 0;
+    for (int i = 0; i < Count() && children < 2; ++i)
+        if (auto *child = qobject_cast<const TSVGGraphicElement *>(Item(i))) {
+            only = child;
+            ++children;
+        }
+    // A shape's fill and stroke take it apart, as they take the shape's own opacity.
+    if (children == 0)
+        return true;
+    if (!qobject_cast<const TSVGCustomGroup *>(this) && GetSVGType() != TSVGElementType::etUse)
+        return false;
+    // A container with an opacity of its own either passes the factor on with it or draws a
+    // layer that it composites with the factor; one without passes it to a single child and
+    // shows several children overlapping.
+    const bool own = !IsInherited(TSVGStyleProperty::ipOpacity) && FOpacity < 1;
+    if (own)
+        return true;
+    return children == 1 && only->TakesOpacityFactor();
 }
 
 void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
@@ -208,7 +242,8 @@ void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const T
     const auto back = qScopeGuard([&] { Canvas->SetMatrix(saved); });
     Canvas->SetMatrix(TMatrix());
     const TRectF whole(0, 0, layer.Width(), layer.Height());
-    Canvas->DrawBitmap(layer, whole, whole, FOpacity);
+    // With the factors of the ancestors that passed theirs down instead of drawing a layer.
+    Canvas->DrawBitmap(layer, whole, whole, GetAbsoluteOpacity());
 }
 
 void TSVGGraphicElement::DrawSteps(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)

@@ -225,6 +225,34 @@ TEST(SvgDrawing, StrokesFollowSkewAndUnevenScale)
     }
 }
 
+TEST(SvgDrawing, NestedGroupOpacitiesComposeAsLayersWould)
+{
+    const QString a = u"<rect x='10' y='10' width='50' height='50' fill='blue'/>"_qs;
+    const QString b = u"<rect x='40' y='40' width='50' height='50' fill='blue'/>"_qs;
+    const QString both = u"<path d='M10 10h50v30h30v50h-50v-30h-30z' fill='blue' opacity='%1'/>"_qs;
+    struct TCase
+    {
+        const char *Name;
+        QString Nested, Plain;
+    };
+    const TCase cases[] = {
+        {"a chain of one child each",
+         u"<g opacity='0.8'><g opacity='0.8'><g opacity='0.8'><rect x='10' y='10' width='80' height='80' fill='blue'/></g></g></g>"_qs,
+         u"<rect x='10' y='10' width='80' height='80' fill='blue' opacity='0.512'/>"_qs},
+        {"overlapping children", u"<g opacity='0.5'>"_qs + a + b + u"</g>"_qs, both.arg(0.5)},
+        {"a chain over an opaque group", u"<g opacity='0.5'><g>"_qs + a + b + u"</g></g>"_qs, both.arg(0.5)},
+        {"a chain over a layer", u"<g opacity='0.5'><g opacity='0.8'>"_qs + a + b + u"</g></g>"_qs, both.arg(0.4)},
+        {"a layer over a chain", u"<g opacity='0.5'><g opacity='0.8'>"_qs + a + u"</g>"_qs + b + u"</g>"_qs,
+         u"<g opacity='0.5'><rect x='10' y='10' width='50' height='50' fill='blue' opacity='0.8'/>"_qs + b + u"</g>"_qs},
+    };
+    for (const TCase &c : cases) {
+        auto nested = Load(Svg(100, 100, c.Nested));
+        auto plain = Load(Svg(100, 100, c.Plain));
+        const TSvgMeasure m = SvgMeasure(Render(*nested, 100, 100), Render(*plain, 100, 100));
+        EXPECT_TRUE(m.Passed) << c.Name << ": " << m.DifferingShare;
+    }
+}
+
 // ---- view boxes ----
 
 TEST(SvgViewBoxDrawing, ScaleAndPlacementByAspectRatio)
