@@ -53,15 +53,22 @@ TRectF TSVGCustomGroup::GetBoundsRect() const
 
 void TSVGCustomGroup::ChildBoundsChanged()
 {
+    // Marks go up to the root, so every group above a marked one is marked too: the walk ends at
+    // the first group already marked (a deep tree otherwise walked to its root per element read).
     for (TSVGElement *e = this; e; e = e->Parent())
-        if (auto *group = qobject_cast<TSVGCustomGroup *>(e))
+        if (auto *group = qobject_cast<TSVGCustomGroup *>(e)) {
+            if (group->FCalcBR)
+                return;
             group->FCalcBR = true;
+        }
 }
 
 void TSVGCustomGroup::Reset()
 {
     TSVGGraphicElement::Reset();
     FCalcBR = true;
+    if (auto *group = qobject_cast<TSVGCustomGroup *>(Parent()))
+        group->ChildBoundsChanged();
 }
 
 void TSVGCustomGroup::Changed(TSVGElement *Sender)

@@ -253,6 +253,24 @@ TEST(SvgDrawing, NestedGroupOpacitiesComposeAsLayersWould)
     }
 }
 
+TEST(SvgDrawing, GroupBoundsFollowChangesDeepDown)
+{
+    auto doc = Load(Svg(100, 100, u"<g id='a'><g id='b'><g id='c'><rect id='r' width='10' height='10'/></g></g>"
+                                  u"<rect width='5' height='5'/></g>"_qs));
+    auto *a = Find<TSVGGraphicElement>(*doc, u"a"_qs);
+    auto *c = Find<TSVGGraphicElement>(*doc, u"c"_qs);
+    auto *r = Find<TSVGGraphicElement>(*doc, u"r"_qs);
+    ASSERT_TRUE(a && c && r);
+    EXPECT_EQ(a->GetBoundsRect(), TRectF(0, 0, 10, 10));
+    // Each change reaches the outer group, also one made while only an inner group was asked.
+    r->SetWidth(40);
+    EXPECT_EQ(c->GetBoundsRect(), TRectF(0, 0, 40, 10));
+    r->SetHeight(30);
+    EXPECT_EQ(a->GetBoundsRect(), TRectF(0, 0, 40, 30));
+    r->SetX(20);
+    EXPECT_EQ(a->GetBoundsRect(), TRectF(0, 0, 60, 30));
+}
+
 // ---- view boxes ----
 
 TEST(SvgViewBoxDrawing, ScaleAndPlacementByAspectRatio)
