@@ -242,6 +242,9 @@ TEST(SvgDrawing, NestedGroupOpacitiesComposeAsLayersWould)
         {"overlapping children", u"<g opacity='0.5'>"_qs + a + b + u"</g>"_qs, both.arg(0.5)},
         {"a chain over an opaque group", u"<g opacity='0.5'><g>"_qs + a + b + u"</g></g>"_qs, both.arg(0.5)},
         {"a chain over a layer", u"<g opacity='0.5'><g opacity='0.8'>"_qs + a + b + u"</g></g>"_qs, both.arg(0.4)},
+        {"a deep chain", QString(u"<g opacity='0.99'>"_qs).repeated(40) + u"<rect x='10' y='10' width='80' height='80' fill='blue'/>"_qs
+                             + QString(u"</g>"_qs).repeated(40),
+         u"<rect x='10' y='10' width='80' height='80' fill='blue' opacity='%1'/>"_qs.arg(std::pow(0.99, 40))},
         {"a layer over a chain", u"<g opacity='0.5'><g opacity='0.8'>"_qs + a + u"</g>"_qs + b + u"</g>"_qs,
          u"<g opacity='0.5'><rect x='10' y='10' width='50' height='50' fill='blue' opacity='0.8'/>"_qs + b + u"</g>"_qs},
     };
