@@ -244,10 +244,9 @@ int Child(int argc, char **argv)
     const bool ok = renderer == u"ours" ? DrawOurs(bytes, d->Width, d->Height, error) : DrawTheirs(bytes, d->Width, d->Height, error);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const qint64 peak = StatusKB("VmHWM:");
-    if (!ok)
-        std::printf("error=%s\n", error.simplified().toUtf8().constData());
-    else
-        std::printf("ms=%.2f kb=%lld\n", ms, static_cast<long long>(std::max<qint64>(0, peak - before)));
+    // The memory is known also when the drawing stopped (the long text stops at the limit).
+    std::printf("ok=%d ms=%.2f kb=%lld error=%s\n", ok ? 1 : 0, ms, static_cast<long long>(std::max<qint64>(0, peak - before)),
+                error.simplified().toUtf8().constData());
     std::fflush(stdout);
     return 0;
 }
@@ -277,19 +276,19 @@ TRun RunChild(const QString &Renderer, const char *Name)
         return r;
     }
     const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    if (out.startsWith(u"error=")) {
-        r.Error = out.mid(6);
+    if (!out.startsWith(u"ok=")) {
+        r.Error = QStringLiteral("no answer");
         return r;
     }
-    for (const QString &part : out.split(u' ', Qt::SkipEmptyParts)) {
+    const qsizetype error = out.indexOf(u" error=");
+    for (const QString &part : out.left(error).split(u' ', Qt::SkipEmptyParts)) {
         if (part.startsWith(u"ms="))
             r.Ms = part.mid(3).toDouble();
         else if (part.startsWith(u"kb="))
             r.KB = part.mid(3).toDouble();
     }
-    r.Ok = out.startsWith(u"ms=");
-    if (!r.Ok)
-        r.Error = QStringLiteral("no answer");
+    r.Ok = out.startsWith(u"ok=1");
+    r.Error = error >= 0 ? out.mid(error + 7) : QString();
     return r;
 }
 
@@ -312,15 +311,15 @@ TFigures Figures(const std::vector<TRun> &Runs)
 {
     TFigures f;
     std::vector<double> ms, kb;
+    f.Ok = !Runs.empty();
     for (const TRun &r : Runs) {
         if (!r.Ok) {
+            f.Ok = false;
             f.Error = r.Error;
-            return f;
         }
         ms.push_back(r.Ms);
         kb.push_back(r.KB);
     }
-    f.Ok = !Runs.empty();
     f.Ms = Median(ms);
     f.MB = Median(kb) / 1024;
     return f;
@@ -329,7 +328,7 @@ TFigures Figures(const std::vector<TRun> &Runs)
 QString Shown(const TFigures &F, const char *What)
 {
     if (!F.Ok)
-        return QStringLiteral("%1=failed(%2)").arg(QLatin1String(What), F.Error.left(60));
+        return QStringLiteral("%1=failed(%2) %1_mb=%3").arg(QLatin1String(What), F.Error.left(60), QString::number(F.MB, 'f', 1));
     return QStringLiteral("%1_ms=%2 %1_mb=%3").arg(QLatin1String(What), QString::number(F.Ms, 'f', 1), QString::number(F.MB, 'f', 1));
 }
 
@@ -375,7 +374,8 @@ int main(int argc, char **argv)
                 worstRatio = 0;
             failed = true;
         }
-        if (name == u"text_1000000" && o.Ok)
+        // Kept also where the drawing stopped at the limit, after placing its million characters.
+        if (name == u"text_1000000" && o.MB > 0)
             textBytes = o.MB * 1024 * 1024 / 1e6;
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);
