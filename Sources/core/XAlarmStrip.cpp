@@ -21,6 +21,7 @@
 #include "XAlarm.h"
 #include "XAlarmLabel.h"
 #include "XAlarmMenager.h"
+#include <QColor>
 #include <QRandomGenerator>
 #include <cmath>
 
@@ -30,6 +31,38 @@ namespace {
 const char *const LetterIPath = "M40,0 L60,0 L60,20 L40,20 Z M40,30 L60,30 L60,100 L40,100 Z";
 
 const QString CounterReset = QStringLiteral("(?) ");
+
+// What the counter and message labels would show, painted on the strip at run time where it has
+// no such label: no text reported to a strip is lost to the operator. The count stands at the
+// right, the last text (printable, cut with an ellipsis) fills the rest.
+void PaintWithoutLabels(TCanvas &Canvas, TRectF Area, const TBrush *Fill, const TXAlarm::TState &State,
+                        bool NoCounter, bool NoMessage)
+{
+    QString counter;
+    if (NoCounter && State.LastChange == TXAlarm::TChange::Text)
+        counter = QLatin1Char('<') + QString::number(State.Count) + QLatin1Char('>');
+    else if (NoCounter && State.LastChange == TXAlarm::TChange::Value)
+        counter = State.Value ? QStringLiteral("( ON )") : QStringLiteral("( OFF )");
+    const QString message = NoMessage ? State.MessageText : QString();
+    if (counter.isEmpty() && message.isEmpty())
+        return;
+    const auto saved = Canvas.SaveState();
+    // Light text on a dark fill (the error fill is dark red), dark text on a light one.
+    const QColor back = QColor::fromRgba(Fill->Color());
+    const bool dark = Fill->Kind() != TBrushKind::None && back.alpha() > 127 && back.lightness() < 128;
+    Canvas.Fill()->SetKind(TBrushKind::Solid);
+    Canvas.Fill()->SetColor(dark ? 0xFFFFFFFF : 0xFF000000);
+    Area.adjust(4, 0, -4, 0);
+    if (!counter.isEmpty()) {
+        const double width = Canvas.TextWidth(counter);
+        Canvas.FillText(TRectF(QPointF(Area.right() - width, Area.top()), Area.bottomRight()), counter, false, 1, {},
+                        TTextAlign::Trailing, TTextAlign::Center);
+        Area.setRight(Area.right() - width - 6);
+    }
+    if (!message.isEmpty() && Area.width() > 0)
+        Canvas.FillText(Area, message, false, 1, {}, TTextAlign::Leading, TTextAlign::Center, TTextTrimming::Character);
+    Canvas.RestoreState(*saved);
+}
 
 } // namespace
 
@@ -87,6 +120,9 @@ void TXAlarm::ShowLabels(const TState &State)
             FMessageTextLabel->SetValue(State.MessageText);
         FMessageTextLabel->IconImage()->SetVisible(true);
     }
+    // A strip without its labels (a hand-written or generated project) paints the texts itself.
+    if (!FMessageTextLabel || !FCounterText)
+        Repaint();
     FPending = true;
     if (FAlarmMenager && FActiveLed)
         FAlarmMenager->SetActive(true);
@@ -97,6 +133,8 @@ void TXAlarm::Acknowledge()
     ResetState();
     if (FCounterText)
         FCounterText->SetValue(CounterReset);
+    else
+        Repaint();
     if (FAlarmType == TXAlarmType::etAlarmConfirmHide)
         SetVisible(false);
     FPending = false;
@@ -181,8 +219,10 @@ void TXAlarm::Resize()
 void TXAlarm::Paint()
 {
     TRectangle::Paint();
-    if (!IsDesigning())
+    if (!IsDesigning()) {
+        PaintWithoutLabels(*Canvas(), LocalRect(), Fill(), State(), !FCounterText, !FMessageTextLabel);
         return;
+    }
     Canvas()->FillPath(*FArrowPathData, 1, FArrowBrush);
     Canvas()->DrawPath(*FArrowPathData, 1, FArrowStroke);
 }

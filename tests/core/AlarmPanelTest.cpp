@@ -6,7 +6,12 @@
 #include "ContainerFixtures.h"
 #include "ListBox.h"
 #include "XAlarmMenager.h"
+#include "Render.h"
+#include "WaitUntil.h"
 #include "XLedP.h"
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +145,64 @@ TEST(AlarmPanel, LabelClickOpensTheHistoryWindow)
 
     TXAlarm lone;
     EXPECT_THROW(lone.ShowList(), Exception);
+}
+
+// Pixels in the columns [From, To) of A that differ clearly from B.
+int Ink(const QImage &A, const QImage &B, int From, int To)
+{
+    int n = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = From; x < To; ++x) {
+            const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 96)
+                ++n;
+        }
+    return n;
+}
+
+// A strip without labels shows its last text and count itself; texts come from a worker thread,
+// as a device reports them.
+TEST(AlarmPanel, AStripWithoutLabelsPaintsTextAndCount)
+{
+    TComponent owner;
+    auto *alarm = new TXAlarm(&owner);
+    alarm->SetAlign(TAlignLayout::None);
+    alarm->SetBounds(0, 0, 380, 30);
+    alarm->IRInitialize();
+    alarm->IRAfterRun();
+    const QImage blank = ControlScreenshot(alarm, 1, 0xFFFFFFFF);
+    auto report = [alarm](const QString &Text) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            alarm->SetSystemText(Text);
+            done = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+        worker.join();
+    };
+    report(QStringLiteral("Plc1:connect refused\r\n"));
+    EXPECT_TRUE(alarm->Visible());
+    const QImage first = ControlScreenshot(alarm, 1, 0xFFFFFFFF);
+    EXPECT_GT(Ink(first, blank, 0, 200), 40) << "the text shows";
+    EXPECT_GT(Ink(first, blank, 340, 380), 10) << "the count shows at the right";
+    EXPECT_EQ(Ink(first, blank, 200, 320), 0) << "nothing between them";
+
+    report(QStringLiteral("Plc1:timeout"));
+    const QImage second = ControlScreenshot(alarm, 1, 0xFFFFFFFF);
+    EXPECT_GT(Ink(second, first, 0, 200), 20) << "the last text replaces the first";
+    EXPECT_GT(Ink(second, first, 340, 380), 5) << "<2> replaces <1>";
+    EXPECT_EQ(alarm->History().size(), 2);
+
+    // A strip with labels leaves the texts to them and paints none itself.
+    TAlarmPanel labelled(&owner);
+    labelled.Alarm->SetAlign(TAlignLayout::None);
+    labelled.Alarm->SetBounds(0, 0, 380, 30);
+    labelled.Counter->SetVisible(false);
+    labelled.Message->SetVisible(false);
+    const QImage before = ControlScreenshot(labelled.Alarm, 1, 0xFFFFFFFF);
+    labelled.Alarm->SetSystemText(QStringLiteral("Plc1:connect refused"));
+    EXPECT_EQ(Ink(ControlScreenshot(labelled.Alarm, 1, 0xFFFFFFFF), before, 0, 380), 0);
+    EXPECT_EQ(labelled.Message->Value().toString(), QStringLiteral("Plc1:connect refused"));
 }
 
 TEST(AlarmPanel, LinkValuesAndLoading)
