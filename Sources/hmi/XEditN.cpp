@@ -1,5 +1,6 @@
 #include "XEditN.h"
 #include "BlinkHint.h"
+#include "FormatSettings.h"
 #include "KeyCodes.h"
 #include "Strings.h"
 #include "NumberFormat.h"
@@ -97,8 +98,10 @@ TXEditN::TKeyRoute TXEditN::KeyRoute(int Key, QChar KeyChar) const
     }
     if (KeyChar == QLatin1Char('-'))
         return TKeyRoute::Pass;
-    // "," but not "." is typed as the decimal separator.
-    if ((KeyChar >= QLatin1Char('0') && KeyChar <= QLatin1Char('9')) || KeyChar == QLatin1Char(','))
+    // The machine's decimal separator is typed like a digit; "," always passes, and where it is
+    // not the separator the check on reading reports it.
+    if ((KeyChar >= QLatin1Char('0') && KeyChar <= QLatin1Char('9')) || KeyChar == QLatin1Char(',') ||
+        KeyChar == FormatSettings().DecimalSeparator)
         return TKeyRoute::PassAndMark;
     return TKeyRoute::Swallow;
 }

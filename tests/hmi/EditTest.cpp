@@ -200,8 +200,8 @@ TEST_F(EditFixture, NumberFieldKeysAndTheCheckOnReading)
     number->SetValue(5);
     number->SetFocus();
     Press(router, vkEnd);
-    Type(router, QStringLiteral("x."));
-    EXPECT_EQ(number->Text(), QStringLiteral("5")) << "letters and points are swallowed";
+    Type(router, QStringLiteral("x;"));
+    EXPECT_EQ(number->Text(), QStringLiteral("5")) << "letters and signs are swallowed";
     EXPECT_FALSE(number->ShowEnter());
     Press(router, vkHome);
     Type(router, QStringLiteral("-"));
@@ -228,6 +228,42 @@ TEST_F(EditFixture, NumberFieldKeysAndTheCheckOnReading)
     EXPECT_EQ(number->Text(), QStringLiteral("51"));
     EXPECT_FALSE(number->ShowEnter());
     EXPECT_EQ(changes, 1);
+}
+
+// The machine's separator is typed like a digit; "," always passes and is reported where it is
+// not the separator; a "." where it is not is swallowed.
+TEST_F(EditFixture, TypedFractionsFollowTheDecimalSeparator)
+{
+    struct Case
+    {
+        QChar separator;
+        QString typed;
+        QString shown;      // after reading the value
+        double value;
+        bool reported;
+    };
+    const Case cases[] = {
+        {QLatin1Char('.'), QStringLiteral("12.5"), QStringLiteral("12.5"), 12.5, false},
+        {QLatin1Char('.'), QStringLiteral("12,5"), QStringLiteral("7"), 7, true},
+        {QLatin1Char(','), QStringLiteral("12,5"), QStringLiteral("12,5"), 12.5, false},
+        {QLatin1Char(','), QStringLiteral("12.5"), QStringLiteral("125"), 125, false},
+    };
+    number->SetAlarmError(alarm);
+    number->SetValueMax(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.separator + QStringLiteral(" locale, typed ") + c.typed).toStdString());
+        TFormatSettingsPin locale(c.separator == QLatin1Char(',') ? CommaSettings() : TFormatSettings::Invariant());
+        number->SetValue(7);
+        const int reportsBefore = alarm->Count();
+        number->SetFocus();
+        Press(router, vkEnd);
+        Press(router, vkBack);
+        Type(router, c.typed);
+        EXPECT_TRUE(number->ShowEnter());
+        EXPECT_EQ(number->Value().toDouble(), c.value);
+        EXPECT_EQ(number->Text(), c.shown);
+        EXPECT_EQ(alarm->Count() > reportsBefore, c.reported);
+    }
 }
 
 TEST_F(EditFixture, TheFieldsKeyTablesDecideBeforeTheSelectionAndClipboard)
@@ -400,6 +436,11 @@ end
     Type(router, QStringLiteral("42"));
     Press(router, vkReturn);
     EXPECT_EQ(gauge->Value().toDouble(), 42);
+    Press(router, vkBack);
+    Press(router, vkBack);
+    Type(router, QStringLiteral("12.5"));
+    Press(router, vkReturn);
+    EXPECT_EQ(gauge->Value().toDouble(), 12.5) << "a typed fraction travels whole";
 
     text->SetFocus();
     EXPECT_EQ(value->IRGetLinkToValue(), QVariant()) << "leaving an idle field commits nothing";
@@ -533,6 +574,54 @@ TEST_F(DateFixture, KeysStepTheDateAndEnterCommits)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(date->Value().toString(), QStringLiteral("20.12.2024"));
     EXPECT_EQ(date->OldValue(), EncodeDate(2024, 12, 31)) << "a commit keeps the date Esc brings back";
+}
+
+// Typed digits fill the day, month and year in the order the shown form has them, whatever the
+// form: numbers are overwritten, a month name takes the month's number, day names are passed.
+TEST_F(DateFixture, DigitsAreTypedIntoEveryForm)
+{
+    const struct
+    {
+        TXDateFormatType kind;
+        QString format; // for dfCustom; empty: its own
+        const char *shown;
+    } cases[] = {
+        {TXDateFormatType::dfShort, QString(), "01.01.2025"},
+        {TXDateFormatType::dfCustom, QStringLiteral("d mmm yyyy"), "1 Jan 2025"},
+        {TXDateFormatType::dfLong, QString(), "Wednesday, January 1, 2025"},
+        {TXDateFormatType::dfCustom, QString(), "01.01.2025 Wednesday"},
+        {TXDateFormatType::dfCustom, QStringLiteral("dddd d mmmm yyyy"), "Wednesday 1 January 2025"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        date->SetDateFormatType(c.kind);
+        if (!c.format.isEmpty())
+            date->SetFormat(c.format);
+        date->SetValue(QVariant::fromValue(EncodeDate(2026, 12, 19)));
+        date->SetFocus();
+        const int before = changes;
+        Press(router, vkHome);
+        Type(router, QStringLiteral("01012025"));
+        EXPECT_EQ(date->Text(), QLatin1String(c.shown));
+        EXPECT_TRUE(date->ShowEnter());
+        Press(router, vkReturn);
+        EXPECT_EQ(changes, before + 1);
+        EXPECT_EQ(date->Date(), EncodeDate(2025, 1, 1));
+        // Past the last digit further digits change nothing.
+        Type(router, QStringLiteral("9"));
+        EXPECT_EQ(date->Date(), EncodeDate(2025, 1, 1));
+    }
+
+    // A digit that names no real day is refused; the next one is typed where it stood.
+    date->SetDateFormatType(TXDateFormatType::dfShort);
+    date->SetValue(QVariant::fromValue(EncodeDate(2026, 2, 19)));
+    Press(router, vkHome);
+    Type(router, QStringLiteral("3"));
+    EXPECT_EQ(date->Text(), QStringLiteral("19.02.2026")) << "39 February";
+    Type(router, QStringLiteral("2"));
+    EXPECT_EQ(date->Text(), QStringLiteral("19.02.2026")) << "29 February, not in 2026";
+    Type(router, QStringLiteral("0"));
+    EXPECT_EQ(date->Text(), QStringLiteral("09.02.2026"));
 }
 
 TEST_F(DateFixture, ScriptsClearAndCancel)

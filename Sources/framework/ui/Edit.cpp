@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 void TCaret::SetColor(TAlphaColor Value)
 {
@@ -430,6 +431,8 @@ void TCustomDateEdit::ShowDate()
 
 void TCustomDateEdit::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
 {
+    if (!KeyChar.isDigit())
+        m_entryPart = -1;
     switch (Key) {
     case vkLeft:
     case vkRight:
@@ -451,23 +454,138 @@ void TCustomDateEdit::KeyDown(int &Key, QChar &KeyChar, TShiftState Shift)
     }
     if (OnKeyDown)
         OnKeyDown(this, Key, KeyChar, Shift);
-    // Digits overwrite the digit at the caret of a short-form date when the result is a date.
-    if (KeyChar.isDigit() && !ReadOnly() && !m_empty && DisplayFormat() == FormatSettings().ShortDateFormat) {
-        QString text = Text();
-        int at = CaretPosition();
-        while (at < text.size() && !text.at(at).isDigit())
-            ++at;
-        TDateTime read;
-        if (at < text.size()) {
-            text[at] = KeyChar;
-            if (TryStrToDate(text, read)) {
-                SetDate(read);
-                SetCaretPosition(at + 1);
-            }
-        }
+    if (KeyChar.isDigit() && !ReadOnly() && !m_empty) {
+        TypeDigit(KeyChar.digitValue());
         Key = 0;
         KeyChar = QChar();
     }
+}
+
+namespace {
+
+enum class TDateField { Day, Month, Year, Text };
+
+// A piece of a shown date: a day, month or year (typed as Digits digits: a month name takes the
+// month's number) or text that typing steps over (separators, day names).
+struct TDatePiece
+{
+    TDateField Field;
+    int Digits;
+    qsizetype Start;
+    qsizetype Length;
+};
+
+// Lays Pattern out for Date piece by piece, as FormatDateTime writes it.
+void LayOutDate(const QString &Pattern, TDateTime Date, const TFormatSettings &S, QString &Text,
+                std::vector<TDatePiece> &Pieces, int Depth = 0)
+{
+    auto add = [&](TDateField Field, int Digits, const QString &Shown) {
+        Pieces.push_back({Field, Digits, Text.size(), Shown.size()});
+        Text += Shown;
+    };
+    qsizetype p = 0;
+    while (p < Pattern.size()) {
+        const QChar c = Pattern.at(p).toLower();
+        if (c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y')) {
+            qsizetype run = 1;
+            while (p + run < Pattern.size() && Pattern.at(p + run).toLower() == c)
+                ++run;
+            p += run;
+            const QString shown = FormatDateTime(QString(run, c), Date, S);
+            if (c == QLatin1Char('d') && run >= 5 && Depth == 0)
+                LayOutDate(run == 5 ? S.ShortDateFormat : S.LongDateFormat, Date, S, Text, Pieces, Depth + 1);
+            else if (c == QLatin1Char('d'))
+                add(run <= 2 ? TDateField::Day : TDateField::Text, 2, shown);
+            else if (c == QLatin1Char('m'))
+                add(TDateField::Month, 2, shown);
+            else
+                add(TDateField::Year, run <= 2 ? 2 : 4, shown);
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = Pattern.indexOf(Pattern.at(p), p + 1);
+            add(TDateField::Text, 0, Pattern.mid(p + 1, end < 0 ? -1 : end - p - 1));
+            p = end < 0 ? Pattern.size() : end + 1;
+            continue;
+        }
+        add(TDateField::Text, 0, c == QLatin1Char('/') ? QString(S.DateSeparator) : QString(Pattern.at(p)));
+        ++p;
+    }
+}
+
+} // namespace
+
+// A digit overwrites the digit at the caret of the day, month or year it stands in (or the next
+// one after the caret), in the order the shown form has them; a month shown by name takes its
+// number as two digits. The caret moves on, to the next part after a part's last digit. A digit
+// that would make no real date is refused and changes nothing.
+void TCustomDateEdit::TypeDigit(int Digit)
+{
+    const TFormatSettings &s = FormatSettings();
+    QString shown;
+    std::vector<TDatePiece> pieces;
+    LayOutDate(DisplayFormat(), m_date, s, shown, pieces);
+    // A form with parts we do not lay out (times, markers) takes no typed digits.
+    if (shown != Text())
+        return;
+    const int caret = CaretPosition();
+    int part = -1;
+    int offset = 0;
+    if (m_entryPart >= 0 && m_entryPart < int(pieces.size()) && caret == m_entryCaret) {
+        part = m_entryPart;
+        offset = m_entryOffset;
+    } else {
+        for (int i = 0; i < int(pieces.size()); ++i) {
+            const TDatePiece &piece = pieces[i];
+            if (piece.Field == TDateField::Text || caret >= piece.Start + piece.Length)
+                continue;
+            part = i;
+            // Inside a number the caret names the digit; a name is typed from its first digit.
+            if (piece.Field != TDateField::Month || piece.Length <= 2)
+                offset = int(std::clamp<qsizetype>(caret - piece.Start, 0, piece.Digits - 1));
+            break;
+        }
+    }
+    const TDatePiece *at = part >= 0 ? &pieces[part] : nullptr;
+    if (!at || offset >= at->Digits)
+        return; // past the last digit of the form
+    const TDatePiece &piece = *at;
+    int year = 0, month = 0, day = 0;
+    DecodeDate(m_date, year, month, day);
+    int &field = piece.Field == TDateField::Day ? day : piece.Field == TDateField::Month ? month : year;
+    QString digits = QString::number(piece.Digits == 2 ? field % 100 : field).rightJustified(piece.Digits, QLatin1Char('0'));
+    digits[offset] = QChar(QLatin1Char('0' + Digit));
+    const int typed = digits.toInt();
+    if (piece.Field == TDateField::Year && piece.Digits == 2)
+        field = typed + (typed < s.TwoDigitYearCenturyWindow ? 2000 : 1900);
+    else
+        field = typed;
+    TDateTime read;
+    if (!TryEncodeDate(year, month, day, read))
+        return;
+    SetDate(read);
+
+    ++offset;
+    if (offset >= piece.Digits) {
+        offset = 0;
+        const int current = part;
+        for (int i = part + 1; i < int(pieces.size()); ++i)
+            if (pieces[i].Field != TDateField::Text) {
+                part = i;
+                break;
+            }
+        if (part == current)
+            offset = piece.Digits;
+    }
+    shown.clear();
+    pieces.clear();
+    LayOutDate(DisplayFormat(), m_date, s, shown, pieces);
+    const TDatePiece &next = pieces[part];
+    const bool named = next.Field == TDateField::Month && next.Length > 2;
+    m_entryCaret = int(next.Start + (named ? (offset >= next.Digits ? next.Length : 0) : std::min<qsizetype>(offset, next.Length)));
+    SetCaretPosition(m_entryCaret);
+    m_entryPart = part;
+    m_entryOffset = offset;
 }
 
 namespace {

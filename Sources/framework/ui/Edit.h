@@ -188,7 +188,12 @@ public:
 
 private:
     void ShowDate();
+    void TypeDigit(int Digit);
     TDateTime m_date;
+    // The part being typed into, the digit in it, and where its last digit left the caret.
+    int m_entryPart = -1;
+    int m_entryOffset = 0;
+    int m_entryCaret = -1;
     bool m_empty = false;
     QString m_format;
     TDateFormatKind m_kind = TDateFormatKind::Short;
