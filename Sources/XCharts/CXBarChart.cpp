@@ -357,9 +357,14 @@ void TCXCustomBarChart::PaintBars(TCanvas &Canvas, const TRectF &ChartRect, doub
             continue;
         r = Normalized(r.left(), r.top(), r.right(), r.bottom());
         double x = r.center().x(), y = r.top() + Canvas.TextHeight(text) / 2;
-        if (IsVertical())
-            y -= Canvas.TextHeight(QStringLiteral("W"));
-        else
+        if (IsVertical()) {
+            const double line = Canvas.TextHeight(QStringLiteral("W"));
+            y -= line;
+            // The plot ends at the tallest bar and clips what is drawn: a label that would stand
+            // above it goes inside the top of its bar.
+            if (y - line / 2 < ChartRect.top())
+                y = r.top() + line / 2 + 2;
+        } else
             x += Canvas.TextWidth(QStringLiteral("W"));
         if (LabelByValue)
             DrawLabel(Canvas, value, x, y);

@@ -294,3 +294,53 @@ TEST(BarChart, PanelWithBarsRoundTripsWithoutValues)
     EXPECT_EQ(bars->Orientation(), TBarOrientation::boHorizontal);
     EXPECT_EQ(ComponentToText(back.get()), text);
 }
+
+// A panel with its own axes: one caption under each bar, and the labels of the tallest bars,
+// which reach the top of the plot, inside the plot.
+TEST(BarChart, CaptionsStandUnderTheirBarsAndLabelsStayInThePlot)
+{
+    TCXChartPanel panel;
+    panel.ChartShadow()->SetVisible(false);
+    TCXBarChart c;
+    c.SetPanel(&panel);
+    c.SetOptions(c.Options() + TChartOptions{TChartOption::coLabelEachPoint});
+    const double values[] = {28, 15, 68, 73, 72, 63};
+    for (int i = 0; i < 6; ++i)
+        c.Values()->Add(values[i], QStringLiteral("p%1").arg(i + 1));
+    TRecordingCanvas canvas(600, 400);
+    canvas.SetFixedTextMetrics(8, 16);
+    panel.Draw(canvas, MakeRectF(0, 0, 600, 400));
+
+    // The six bars come first among the small rectangles; the legend's boxes follow.
+    std::vector<TRectF> bars;
+    for (const TRectF &r : BarRects(canvas))
+        if (r.width() < 100 && r.height() > 0)
+            bars.push_back(r);
+    ASSERT_GE(bars.size(), 6u);
+    bars.resize(6);
+    double plotTop = bars[0].top();
+    for (const TRectF &b : bars)
+        plotTop = std::min(plotTop, b.top());
+    const double plotBottom = bars[0].bottom();
+
+    // Captions stand below the plot, the value labels (captions too, by default) over it.
+    QStringList captions;
+    int labels = 0;
+    for (const TCanvasCall &t : canvas.CallsOf("FillText")) {
+        if (!t.Text.startsWith(QLatin1Char('p')))
+            continue;
+        const int k = t.Text.mid(1).toInt() - 1;
+        ASSERT_TRUE(k >= 0 && k < 6) << t.Text.toStdString();
+        if (t.Rect.top() >= plotBottom) {
+            captions << t.Text;
+            EXPECT_NEAR(t.Rect.center().x(), bars[k].center().x(), 1) << t.Text.toStdString();
+        } else {
+            ++labels;
+            EXPECT_GE(t.Rect.top(), plotTop - 0.5) << t.Text.toStdString();
+            EXPECT_NEAR(t.Rect.center().x(), bars[k].center().x(), 1) << t.Text.toStdString();
+        }
+    }
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"p1", "p2", "p3", "p4", "p5", "p6"}));
+    EXPECT_EQ(labels, 6);
+}
