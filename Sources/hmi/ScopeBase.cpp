@@ -3,6 +3,7 @@
 #include "NumberFormat.h"
 #include "Rounding.h"
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 // --- TReciveThread ---------------------------------------------------------------------------
@@ -16,11 +17,25 @@ void TReciveThread::Execute()
 {
     if (FScope)
         FScope->FSamplingThreadId.store(std::this_thread::get_id());
+    // Steps keep to start + k x Delay on the steady clock, however long a step takes: the x axis
+    // counts steps, so a wait of Delay after each would stretch the time scale on a busy machine.
+    using TClock = std::chrono::steady_clock;
+    TClock::time_point due = TClock::now();
+    int paced = -1;
     try {
         while (!Terminated()) {
             if (!FScope)
                 return;
-            InterruptibleSleep(FScope->Delay());
+            const int delay = FScope->Delay();
+            const TClock::time_point now = TClock::now();
+            // A new Delay, or a stall of over a second (a suspended machine), starts the count
+            // again from now instead of catching up in a burst.
+            if (delay != paced || now - due > std::chrono::seconds(1))
+                due = now;
+            paced = delay;
+            due += std::chrono::milliseconds(delay);
+            if (due > now)
+                InterruptibleSleep(int(std::chrono::ceil<std::chrono::milliseconds>(due - now).count()));
             // A scope being freed has asked to stop: it must not be touched any more.
             if (Terminated())
                 return;
@@ -307,10 +322,21 @@ void TScopeBase::RepaintOnUIThread()
 {
     if (FClosing)
         return;
-    if (TDispatcher::IsUIThread() || !TDispatcher::HasUIThread())
+    if (TDispatcher::IsUIThread() || !TDispatcher::HasUIThread()) {
         Repaint();
-    else
-        TDispatcher::Synchronize(this, [this] { Repaint(); });
+        return;
+    }
+    // Posted, not waited for: a step never waits for a busy UI thread. One request at a time is
+    // outstanding; it shows every step made until it runs. A request for a scope freed meanwhile
+    // is dropped by the dispatcher.
+    if (FRepaintPosted.exchange(true))
+        return;
+    if (!TDispatcher::Post(this, [this] {
+            FRepaintPosted = false;
+            if (!FClosing)
+                Repaint();
+        }))
+        FRepaintPosted = false;
 }
 
 TScopeChannel *TScopeBase::NewChannel()

@@ -12,16 +12,16 @@
 // W / Frequency + 1.
 //
 // Threads. Settings, geometry and painting belong to the UI thread. The sampling thread
-// (TReciveThread, made by Activate True) waits Delay ms, then runs SampleStep while Activate is
-// set; tag writes append on the writer's thread. One mutex per scope (SeriesLock) guards the
+// (TReciveThread, made by Activate True) runs SampleStep every Delay ms on the steady clock while
+// Activate is set; tag writes append on the writer's thread. One mutex per scope (SeriesLock) guards the
 // series, the scroll state and the copy of the plot geometry the other threads use; it is held to
-// append, trim, clear and to copy the series for a paint, never across the synchronous repaint
-// that UpdateControlCanvas hands to the UI thread. PauseSampling (the close phase) also waits for a
+// append, trim, clear and to copy the series for a paint. A repaint asked for off the UI thread
+// (UpdateControlCanvas) is posted to it, one at a time, and never waited for. PauseSampling (the close phase) also waits for a
 // step under way, so no handler of the scope runs once the run is closed. A step that raises ends
 // the thread: the failure
 // goes to the thread error handler and the scope forgets the thread, so the next activation makes
-// a new one. The owner stops and frees the thread (serving its synchronous repaint) before any of
-// the scope is freed.
+// a new one. The owner stops and frees the thread before any of the scope is freed; a repaint
+// still posted then is dropped.
 //
 // MaxValue and MinValue read from a project text are taken together after loading; a pair that
 // does not keep MinValue < MaxValue leaves the range as it was. Activate read from a project text
@@ -38,8 +38,8 @@
 
 class TScopeBase;
 
-// The sampling thread of a scope: every Delay ms (read anew each cycle) one SampleStep while the
-// scope's Activate is set.
+// The sampling thread of a scope: one SampleStep every Delay ms (read anew each cycle), paced on
+// the steady clock, while the scope's Activate is set.
 class TReciveThread : public TBaseThread
 {
 public:
@@ -212,6 +212,7 @@ private:
     // The range read from a project text, applied together in Loaded.
     std::optional<float> FLoadedMin, FLoadedMax;
     std::atomic<bool> FClosing{false};
+    std::atomic<bool> FRepaintPosted{false};
     // Activate's writes and the start and end of a step, so that a pause can wait for the step.
     std::mutex FStepLock;
     bool FStepping = false; // guarded by FStepLock

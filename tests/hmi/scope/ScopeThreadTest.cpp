@@ -6,10 +6,12 @@
 #include "LangRungBlock.h"
 #include "LogicFixtures.h"
 #include "WaitUntil.h"
+#include "ControlItem.h"
 #include "XScheme.h"
 #include "XScope.h"
 #include "XScopeTag.h"
 
+#include <QGraphicsScene>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <memory>
@@ -89,6 +91,31 @@ TEST(ScopeThread, WithoutTagsAStepFiresTheEventAndAdvancesTheGrid)
     s.scope->SetActivate(false);
     EXPECT_GE(calculations.load(), 3);
     EXPECT_LT(s.scope->GridOffset(), 0);
+}
+
+// A step asks for its repaint without waiting for it: while the UI thread is busy the thread
+// keeps its pace, and the UI thread shows the steps when it serves again. A scope freed with a
+// repaint still on its way is not touched by it.
+TEST(ScopeThread, StepsGoOnWhileTheUIThreadIsBusy)
+{
+    SampledScope s(1);
+    TControlScene scene;
+    s.scope->AttachToScene(&scene);
+    std::atomic<int> changes{0};
+    QObject::connect(&scene, &QGraphicsScene::changed, [&] { ++changes; });
+    s.tags[0]->SetValue(10);
+    s.scope->SetActivate(true);
+    TReciveThread *thread = s.scope->ReciveThread();
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(WaitWithoutServing([&] { return thread->Steps() >= 10; }, 10s));
+    const int before = changes.load();
+    EXPECT_TRUE(WaitUntil([&] { return changes.load() > before; }));
+
+    // A second busy spell leaves a repaint posted; the scope goes before it is served.
+    ASSERT_TRUE(WaitWithoutServing([&] { return thread->Steps() >= 20; }, 10s));
+    s.scope->AttachToScene(nullptr);
+    s.scope.reset();
+    ServeEventsFor(20ms);
 }
 
 TEST(ScopeThread, AFailingStepEndsTheThreadAndTheNextActivationMakesANewOne)
