@@ -1,17 +1,22 @@
 #include "XGaugeC.h"
 #include "BlinkHint.h"
+#include "Canvas.h"
 #include "DrawingHelpers.h"
 #include "GaugeValue.h"
 #include "NumberFormat.h"
 #include "PathData.h"
 #include "Strings.h"
 #include "XAlarm.h"
+#include <QPaintEngine>
 #include <QtMath>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include "ReferenceTree.h"
 
 namespace {
+
+std::atomic<bool> g_dialPictures{true};
 
 QPointF OnCircle(const QPointF &C, double Radius, double Degrees)
 {
@@ -40,6 +45,37 @@ TXGaugeC::TXGaugeC(TComponent *AOwner)
     FCenterStroke->SetThickness(1);
     FCenterFill->SetOnChanged([this] { Repaint(); });
     FCenterStroke->SetOnChanged([this] { Repaint(); });
+    FFont->SetOnChanged([this] { LookChanged(); });
+}
+
+void TXGaugeC::LookChanged()
+{
+    ++FLookRevision;
+    Repaint();
+}
+
+void TXGaugeC::FillChanged()
+{
+    ++FLookRevision;
+    TCircle::FillChanged();
+}
+
+void TXGaugeC::StrokeChanged()
+{
+    ++FLookRevision;
+    TCircle::StrokeChanged();
+}
+
+void TXGaugeC::SetValuesColor(TAlphaColor Value)
+{
+    FValuesColor = Value;
+    Repaint();
+}
+
+void TXGaugeC::SetFontSizeAuto(bool Value)
+{
+    FFontSizeAuto = Value;
+    Repaint();
 }
 
 TXGaugeC::~TXGaugeC()
@@ -214,27 +250,89 @@ void TXGaugeC::IRAfterRun()
 
 void TXGaugeC::Paint()
 {
-    TCircle::Paint();
     TCanvas *canvas = Canvas();
     if (!canvas)
         return;
+    if (!PaintDialPicture(*canvas))
+        PaintDial(*canvas);
     const auto saved = canvas->SaveState();
-    canvas->Font()->Assign(FFont);
     const double W = Width();
     const QPointF C(W / 2, Height() / 2);
-
-    if (FScaleVisible)
-        PaintScale(*canvas, C, W);
-    if (!FValueUnit.trimmed().isEmpty()) {
-        canvas->Fill()->SetKind(TBrushKind::Solid);
-        canvas->Fill()->SetColor(FValuesColor | 0xFF000000u);
-        canvas->FillText(TRectF(0, 0.6 * Height(), W, 0.4 * Height()), FValueUnit, false, AbsoluteOpacity());
-    }
     PaintNeedle(*canvas, C, W);
     PaintCenterCap(*canvas, C, W);
     canvas->RestoreState(*saved);
     if (IsDesigning())
         PaintIOMarkers(TDesignImplClass::GetPointIO(this), canvas);
+}
+
+void TXGaugeC::PaintDial(TCanvas &Canvas)
+{
+    const TRectF circle = EllipseRect();
+    Canvas.FillEllipse(circle, AbsoluteOpacity(), Fill());
+    Canvas.DrawEllipse(circle, AbsoluteOpacity(), Stroke());
+    const auto saved = Canvas.SaveState();
+    Canvas.Font()->Assign(FFont);
+    const double W = Width();
+    const QPointF C(W / 2, Height() / 2);
+    if (FScaleVisible)
+        PaintScale(Canvas, C, W);
+    if (!FValueUnit.trimmed().isEmpty()) {
+        Canvas.Fill()->SetKind(TBrushKind::Solid);
+        Canvas.Fill()->SetColor(FValuesColor | 0xFF000000u);
+        Canvas.FillText(TRectF(0, 0.6 * Height(), W, 0.4 * Height()), FValueUnit, false, AbsoluteOpacity());
+    }
+    Canvas.RestoreState(*saved);
+}
+
+void TXGaugeC::SetDialPictures(bool Enabled)
+{
+    g_dialPictures = Enabled;
+}
+
+// Most of a gauge's paint is the dial, which does not move with the value: it is drawn once into
+// a picture at the device's resolution and pixel phase, and each paint blits it, so a screen of
+// many gauges fed at a high rate draws little more than their needles. Drawn over a transparent
+// picture and blitted with source-over, the result is the one of drawing it in place.
+bool TXGaugeC::PaintDialPicture(TCanvas &Canvas)
+{
+    QPainter *painter = Canvas.Painter();
+    if (!g_dialPictures.load(std::memory_order_relaxed) || !painter || !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster ||
+        painter->opacity() != 1 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform device = painter->deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0)
+        return false;
+    constexpr int Margin = 2; // antialiased edges reach past the bounds
+    const double W = Width(), H = Height();
+    const double sx = device.m11(), sy = device.m22();
+    const double ix = std::floor(device.dx()), iy = std::floor(device.dy());
+    const int w = int(std::ceil(W * sx + 1)) + 2 * Margin, h = int(std::ceil(H * sy + 1)) + 2 * Margin;
+    if (w <= 0 || h <= 0 || qint64(w) * h > 4096 * 4096)
+        return false;
+    // Phases kept to 1/256 of a pixel: closer ones draw alike.
+    const TDialKey key{int(std::lround(W * 256)), int(std::lround(H * 256)), sx, sy,
+                       std::round((device.dx() - ix) * 256) / 256, std::round((device.dy() - iy) * 256) / 256,
+                       AbsoluteOpacity(), FValueMin, FValueMax, FFromAngle, FToAngle, FNoOfDivisions,
+                       FNoOfSubDivisions, FValueUnit, FScaleVisible, FValuesVisible, FValueAround, FFontSizeAuto,
+                       FValuesColor, FLookRevision};
+    if (FDial.isNull() || !(key == FDialKey)) {
+        FDial = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        FDial.fill(Qt::transparent);
+        QPainter dial(&FDial);
+        dial.setTransform(QTransform(sx, 0, 0, sy, device.dx() - ix + Margin, device.dy() - iy + Margin));
+        TCanvas canvas(&dial);
+        PaintDial(canvas);
+        dial.end();
+        FDialKey = key;
+        ++FDialPictures;
+    }
+    // Blitted in device pixels: the world transform undoes the device's own scaling (none but a
+    // high-density screen's).
+    painter->save();
+    painter->setWorldTransform(device.inverted() * painter->worldTransform());
+    painter->drawImage(QPointF(ix - Margin, iy - Margin), FDial);
+    painter->restore();
+    return true;
 }
 
 void TXGaugeC::PaintScale(TCanvas &Canvas, const QPointF &C, double W)

@@ -16,6 +16,7 @@
 #include "GaugeValue.h"
 #include "Shapes.h"
 #include "XLangEvent.h"
+#include <QImage>
 
 class TBlinkHint;
 class TXAlarm;
@@ -84,11 +85,11 @@ public:
     bool ValuesVisible() const { return FValuesVisible; }
     void SetValuesVisible(bool Value);
     TAlphaColor ValuesColor() const { return FValuesColor; }
-    void SetValuesColor(TAlphaColor Value) { FValuesColor = Value; }
+    void SetValuesColor(TAlphaColor Value);
     bool ValueAround() const { return FValueAround; }
     void SetValueAround(bool Value);
     bool FontSizeAuto() const { return FFontSizeAuto; }
-    void SetFontSizeAuto(bool Value) { FFontSizeAuto = Value; }
+    void SetFontSizeAuto(bool Value);
     TFont *Font() const { return FFont; }
     void SetFont(TFont *Value) { FFont->Assign(Value); }
     TBrush *CenterFill() const { return FCenterFill; }
@@ -98,6 +99,11 @@ public:
 
     // The needle's angle in degrees for the current value; FromAngle when the range is empty.
     double NeedleAngle() const;
+    // How often the picture of the dial (everything but needle and cap) has been made.
+    int DialPictures() const { return FDialPictures; }
+    // Off: every gauge draws its dial in place each paint, as on devices that take no pictures
+    // (to compare the two). On by default.
+    static void SetDialPictures(bool Enabled);
 
     void SetBoundsRect(const TRectF &Value) override;
 
@@ -119,8 +125,30 @@ public:
 protected:
     void Paint() override;
     void Resize() override;
+    void FillChanged() override;
+    void StrokeChanged() override;
 
 private:
+    // What the dial's picture depends on besides the brushes and the font (FLookRevision).
+    struct TDialKey
+    {
+        int Width = 0, Height = 0;
+        double ScaleX = 0, ScaleY = 0, PhaseX = 0, PhaseY = 0, Opacity = 0;
+        double ValueMin = 0, ValueMax = 0;
+        float FromAngle = 0, ToAngle = 0;
+        int Divisions = 0, SubDivisions = 0;
+        QString Unit;
+        bool ScaleVisible = false, ValuesVisible = false, ValueAround = false, FontSizeAuto = false;
+        TAlphaColor ValuesColor = 0;
+        quint64 Look = 0;
+        bool operator==(const TDialKey &) const = default;
+    };
+    // The circle, the scale with its labels and the unit.
+    void PaintDial(TCanvas &Canvas);
+    // Blits the dial's picture, made anew when what it shows changed; false where the device or
+    // transform asks for direct drawing (rotation, shear, another paint engine, a group opacity).
+    bool PaintDialPicture(TCanvas &Canvas);
+    void LookChanged();
     void PaintScale(TCanvas &Canvas, const QPointF &C, double W);
     void PaintNeedle(TCanvas &Canvas, const QPointF &C, double W);
     void PaintCenterCap(TCanvas &Canvas, const QPointF &C, double W);
@@ -139,4 +167,8 @@ private:
     int FNoOfDivisions = 0;
     int FNoOfSubDivisions = 0;
     QString FValueUnit;
+    QImage FDial;
+    TDialKey FDialKey;
+    quint64 FLookRevision = 0;
+    int FDialPictures = 0;
 };

@@ -6,6 +6,13 @@
 #include "TestSupport.h"
 #include "XAlarm.h"
 #include "XGaugeC.h"
+#include "Brush.h"
+#include "ControlItem.h"
+#include "Font.h"
+#include "Layout.h"
+#include "Position.h"
+#include <QPainter>
+#include <functional>
 #include <QEventLoop>
 #include <QTimer>
 #include <QtMath>
@@ -258,6 +265,129 @@ TEST_F(GaugeFixture, DegenerateScalesDrawWithoutFailing)
     gauge->SetNoOfDivisions(2000000000);
     gauge->SetNoOfSubDivisions(2000000000);
     EXPECT_FALSE(RenderControl(gauge).isNull());
+}
+
+} // namespace
+
+namespace {
+
+// A gauge with the look of a new one on a white layout, shown in a scene.
+struct DialFixture : ::testing::Test
+{
+    std::unique_ptr<TLayout> root = std::make_unique<TLayout>();
+    TXGaugeC *gauge = new TXGaugeC(root.get());
+    TControlScene scene;
+
+    DialFixture()
+    {
+        root->SetSize(220, 220);
+        gauge->SetParent(root.get());
+        gauge->IDDoAfterNew();
+        gauge->SetValueMax(1000);
+        gauge->SetValue(300);
+        gauge->Position()->SetPoint({10.3, 7.6});
+        root->AttachToScene(&scene);
+    }
+    ~DialFixture() override { root->AttachToScene(nullptr); }
+
+    // As the screen paints it: the dial from its picture.
+    QImage Shown(double Scale) { return RenderScene(&scene, root->LocalRect(), Side(Scale), Side(Scale), 0xFFFFFFFF); }
+    // The dial drawn in place, as where no picture of it is taken.
+    QImage Direct(double Scale)
+    {
+        TXGaugeC::SetDialPictures(false);
+        const int before = gauge->DialPictures();
+        QImage image = Shown(Scale);
+        EXPECT_EQ(gauge->DialPictures(), before);
+        TXGaugeC::SetDialPictures(true);
+        return image;
+    }
+    static int Side(double Scale) { return int(std::ceil(220 * Scale)); }
+};
+
+int LargestDifference(const QImage &A, const QImage &B)
+{
+    int worst = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x) {
+            const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    return worst;
+}
+
+TEST_F(DialFixture, TheDialFromItsPictureLooksAsDrawnInPlace)
+{
+    const struct
+    {
+        const char *name;
+        double scale;
+        std::function<void(TXGaugeC *)> set;
+    } cases[] = {
+        {"zoom 1", 1, [](TXGaugeC *) {}},
+        {"zoom 1.5", 1.5, [](TXGaugeC *) {}},
+        {"no values", 1.5, [](TXGaugeC *g) { g->SetValuesVisible(false); }},
+        {"values framed", 1, [](TXGaugeC *g) { g->SetValueAround(true); }},
+        {"half opaque", 1.5, [](TXGaugeC *g) { g->SetOpacity(0.5); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(gauge);
+        const int before = gauge->DialPictures();
+        const QImage shown = Shown(c.scale);
+        EXPECT_EQ(gauge->DialPictures(), before + 1);
+        EXPECT_LE(LargestDifference(shown, Direct(c.scale)), 2);
+    }
+}
+
+TEST_F(DialFixture, WhatTheDialShowsIsDrawnAnewAndTheValueKeepsIt)
+{
+    QImage last = Shown(1);
+    int pictures = gauge->DialPictures();
+    gauge->SetValue(700);
+    QImage shown = Shown(1);
+    EXPECT_GT(LargestDifference(shown, last), 64) << "the needle moved";
+    EXPECT_EQ(gauge->DialPictures(), pictures) << "over the same dial";
+
+    const struct
+    {
+        const char *name;
+        std::function<void(TXGaugeC *)> set;
+    } changes[] = {
+        {"Fill", [](TXGaugeC *g) {
+             g->Fill()->SetKind(TBrushKind::Solid);
+             g->Fill()->SetColor(0xFF20A020);
+         }},
+        {"Stroke", [](TXGaugeC *g) { g->Stroke()->SetThickness(6); }},
+        {"FontSizeAuto", [](TXGaugeC *g) { g->SetFontSizeAuto(false); }},
+        {"Font", [](TXGaugeC *g) { g->Font()->SetSize(20); }},
+        {"ScaleVisible", [](TXGaugeC *g) { g->SetScaleVisible(false); }},
+        {"ScaleVisible again", [](TXGaugeC *g) { g->SetScaleVisible(true); }},
+        {"ValuesVisible", [](TXGaugeC *g) { g->SetValuesVisible(false); }},
+        {"ValuesVisible again", [](TXGaugeC *g) { g->SetValuesVisible(true); }},
+        {"ValuesColor", [](TXGaugeC *g) { g->SetValuesColor(0xFFFF0000); }},
+        {"ValueAround", [](TXGaugeC *g) { g->SetValueAround(true); }},
+        {"FromAngle", [](TXGaugeC *g) { g->SetFromAngle(90); }},
+        {"ToAngle", [](TXGaugeC *g) { g->SetToAngle(300); }},
+        {"NoOfDivisions", [](TXGaugeC *g) { g->SetNoOfDivisions(4); }},
+        {"NoOfSubDivisions", [](TXGaugeC *g) { g->SetNoOfSubDivisions(8); }},
+        {"ValueMax", [](TXGaugeC *g) { g->SetValueMax(5000); }},
+        {"ValueMin", [](TXGaugeC *g) { g->SetValueMin(-5000); }},
+        {"ValueUnit", [](TXGaugeC *g) { g->SetValueUnit(QStringLiteral("bar")); }},
+        {"Opacity", [](TXGaugeC *g) { g->SetOpacity(0.5); }},
+        {"Size", [](TXGaugeC *g) { g->SetSize(150, 150); }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.name);
+        last = shown;
+        pictures = gauge->DialPictures();
+        c.set(gauge);
+        shown = Shown(1);
+        EXPECT_GT(LargestDifference(shown, last), 32);
+        EXPECT_EQ(gauge->DialPictures(), pictures + 1);
+        EXPECT_LE(LargestDifference(shown, Direct(1)), 2);
+    }
 }
 
 } // namespace
