@@ -15,6 +15,7 @@ void PaintRunLight(TAlphaColor Color, TCanvas *Canvas)
     Canvas->Fill()->SetKind(TBrushKind::Solid);
     Canvas->Fill()->SetColor(Color);
     Canvas->FillRect(TRectF(TPointF(1, 1), TPointF(6, 6)), 1);
+    Canvas->RestoreState(*saved);
 }
 
 void PaintStateDot(bool Missing, TCanvas *Canvas)

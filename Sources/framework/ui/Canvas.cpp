@@ -25,6 +25,11 @@ TCanvas::~TCanvas()
 {
     while (m_sceneDepth > 0)
         EndScene();
+    // A paint that returns with saves still open (an early return, an exception) must not leave
+    // them on a painter that others go on drawing with.
+    for (; m_saveDepth > 0; --m_saveDepth)
+        if (m_painter)
+            m_painter->restore();
 }
 
 bool TCanvas::BeginScene()
@@ -50,6 +55,9 @@ void TCanvas::EndScene()
     if (!m_bitmap || m_sceneDepth == 0)
         return;
     if (--m_sceneDepth == 0) {
+        // Nor end a painter that still has them.
+        for (; m_saveDepth > 0; --m_saveDepth)
+            m_ownPainter->restore();
         m_ownPainter->end();
         m_ownPainter.reset();
         m_painter = nullptr;
