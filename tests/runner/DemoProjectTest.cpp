@@ -2,6 +2,7 @@
 // reference resolved (a name that does not resolve would load as an empty reference).
 #include "ObjectText.h"
 #include "TestSupport.h"
+#include "XAlarm.h"
 #include "XScheme.h"
 #include "XValue.h"
 
@@ -38,5 +39,28 @@ TEST(DemoProjects, LoadInRunnerModeWithEveryReferenceResolved)
         EXPECT_FALSE(Links.isEmpty());
         for (TXLinkToValue *Link : Links)
             EXPECT_TRUE(Link->ToObject()) << Link->Name().toStdString();
+    }
+}
+
+// The example projects' alarms are built as a new alarm is: their texts and counts show in labels.
+TEST(DemoProjects, AlarmsHaveTheirMessageAndCounterLabels)
+{
+    const QDir Examples(QStringLiteral(XS_EXAMPLES_DIR));
+    for (const QString &Name : Examples.entryList({QStringLiteral("*.xPrj")}, QDir::Files)) {
+        SCOPED_TRACE(Name.toStdString());
+        QFile File(Examples.filePath(Name));
+        ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+        QString Error;
+        std::unique_ptr<TComponent> Root(DfmTextToObject(QString::fromUtf8(File.readAll()), Error));
+        ASSERT_TRUE(Root) << Error.toStdString();
+        int Alarms = 0;
+        for (int k = 0; k < Root->ComponentCount(); ++k)
+            if (auto *Alarm = qobject_cast<TXAlarm *>(Root->Components(k))) {
+                ++Alarms;
+                Alarm->IRInitialize();
+                EXPECT_TRUE(Alarm->MessageLabel()) << Alarm->Name().toStdString();
+                EXPECT_TRUE(Alarm->CounterLabel()) << Alarm->Name().toStdString();
+            }
+        EXPECT_GT(Alarms, 0);
     }
 }
