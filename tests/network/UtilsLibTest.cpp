@@ -203,6 +203,9 @@ TEST_F(UtilsLib, DelayServesCallsAndEndsOnStop)
     // on the UI thread the wait serves the synchronous calls of other threads
     std::atomic<bool> served{false};
     std::thread caller([&] { TDispatcher::Synchronize([&] { served = true; }); });
+    // The call must be queued before the wait begins: a caller started late would otherwise
+    // find nobody serving and block for ever.
+    EXPECT_TRUE(WaitWithoutServing([] { return TDispatcher::PendingCalls() > 0; }));
     Run(QStringLiteral("begin Utils1.DelayMs(30); end."));
     caller.join();
     EXPECT_TRUE(served.load());
