@@ -110,7 +110,7 @@ bool TIdModBusClient::ExecuteRequest(uint8_t FunctionCode, uint16_t RegNo, uint1
     if (FunctionCode == 16 && quantity > ModbusPdu::MaxWriteRegisters)
         return fail(QStringLiteral(" Too Many Registers."));
 
-    std::array<uint8_t, HeaderSize - 1 + ModbusPdu::MaxRequestSize> request;
+    std::array<uint8_t, HeaderSize + ModbusPdu::MaxRequestSize> request;
     const size_t pduSize = ModbusPdu::BuildRequest(request.data() + HeaderSize, FunctionCode,
                                                    LineAddress(RegNo), quantity, Data);
     const uint16_t transaction = NextTransactionID();

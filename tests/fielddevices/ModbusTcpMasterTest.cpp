@@ -194,11 +194,20 @@ TEST(ModbusTcpMasterClamps, LargeReadsAskForTheLimit)
     EXPECT_EQ(requests[0].Quantity, 125);
     EXPECT_EQ(requests[1].Quantity, 250);
 
+    // The largest write, 123 registers, goes whole (its request fills the frame to the last byte).
+    std::vector<uint16_t> most(123);
+    for (size_t i = 0; i < most.size(); ++i)
+        most[i] = uint16_t(0x1100 + i);
+    ASSERT_TRUE(master.WriteRegisters(0, most)) << master.MBError().toStdString();
+    EXPECT_EQ(server.HoldingRegister(122), 0x1100 + 122);
+    EXPECT_EQ(server.Requests().back().Values, most);
+    server.ClearRequests();
+
     // Function 16 cannot carry more than 123 registers: refused, nothing sent.
     const std::vector<uint16_t> tooMany(124, 1);
     EXPECT_FALSE(master.WriteRegisters(0, tooMany));
     EXPECT_EQ(master.MBError(), QStringLiteral("( Function: 0x10 Register: 0x0000 Registers Count: 0x007C)  Too Many Registers."));
-    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(ModbusTcpMaster, ErrorTextsDescribeTheRequest)
