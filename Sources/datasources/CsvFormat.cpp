@@ -140,7 +140,9 @@ QString CsvLine(const QVariantList &Fields, QChar Delimiter)
             continue;
         const QString Text = VarToStr(V);
         const bool Quote = Text.isEmpty() || Text.contains(Delimiter) || Text.contains(u'"') || Text.contains(u'\n')
-            || Text.contains(u'\r') || IsBlank(Text.front()) || IsBlank(Text.back());
+            // Any white space at either end, not only the blanks a quote may follow: reading
+            // with Trim drops all of it from an unquoted field.
+            || Text.contains(u'\r') || Text.front().isSpace() || Text.back().isSpace();
         if (Quote)
             Line += u'"' + QString(Text).replace(u"\""_qs, u"\"\""_qs) + u'"';
         else

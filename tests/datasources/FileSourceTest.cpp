@@ -203,6 +203,8 @@ TEST(CsvFormat, ReadsWhatItWrites)
         {QStringLiteral("a;b"), QStringLiteral("say \"hi\""), longText},
         {VarNull(), QString(u""_qs), QStringLiteral("  padded  ")},
         {QStringLiteral("two\nlines"), QStringLiteral("caf\u00e9"), QStringLiteral("1")},
+        // white space other than blanks at the ends: a no-break space, a vertical tab
+        {QStringLiteral("12\u00a0"), QStringLiteral("\u00a0x"), QStringLiteral("v\v")},
     };
     QString text;
     for (const QVariantList &row : rows)
