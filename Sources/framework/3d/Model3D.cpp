@@ -5,7 +5,16 @@
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <QFile>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +163,157 @@ void AddNode(const aiScene *Scene, const aiNode *Node, const aiMatrix4x4 &Parent
         AddNode(Scene, Node->mChildren[i], transform, Parts);
 }
 
+// The parts of a model file, as the importer reads them.
+std::optional<std::vector<TModel3D::TMeshPart>> ImportParts(const std::string &FileName)
+{
+    Assimp::Importer importer;
+    const aiScene *scene = importer.ReadFile(FileName, aiProcess_Triangulate | aiProcess_GenNormals |
+                                                           aiProcess_SortByPType | aiProcess_ValidateDataStructure);
+    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
+        return std::nullopt;
+    std::vector<TModel3D::TMeshPart> parts;
+    AddNode(scene, scene->mRootNode, aiMatrix4x4(), parts);
+    return parts;
+}
+
+// How the importing child hands the parts over, in the machine's own byte order: per part its
+// vertex count and vertices, its index count and indices, the four colours, the shininess and
+// whether the file gave the material.
+QByteArray PartsToBytes(const std::vector<TModel3D::TMeshPart> &Parts)
+{
+    QByteArray out;
+    const auto put = [&out](const void *Data, size_t Size) { out.append(static_cast<const char *>(Data), qsizetype(Size)); };
+    const quint32 count = quint32(Parts.size());
+    put(&count, 4);
+    for (const TModel3D::TMeshPart &part : Parts) {
+        const quint32 vertices = quint32(part.Vertices.size());
+        put(&vertices, 4);
+        put(part.Vertices.data(), vertices * sizeof(TMeshVertex));
+        const quint32 indices = quint32(part.Indices.size());
+        put(&indices, 4);
+        put(part.Indices.data(), indices * sizeof(std::uint32_t));
+        const TMaterial &m = part.Material;
+        for (TAlphaColor c : {m.Ambient, m.Diffuse, m.Emissive, m.Specular})
+            put(&c, sizeof c);
+        put(&m.Shininess, sizeof m.Shininess);
+        const char fromFile = part.FromFile ? 1 : 0;
+        put(&fromFile, 1);
+    }
+    return out;
+}
+
+std::optional<std::vector<TModel3D::TMeshPart>> PartsFromBytes(const QByteArray &Bytes)
+{
+    qsizetype pos = 0;
+    const auto take = [&](void *Data, quint64 Size) {
+        if (Size > quint64(Bytes.size() - pos))
+            return false;
+        std::memcpy(Data, Bytes.constData() + pos, size_t(Size));
+        pos += qsizetype(Size);
+        return true;
+    };
+    quint32 count = 0;
+    if (!take(&count, 4))
+        return std::nullopt;
+    std::vector<TModel3D::TMeshPart> parts;
+    for (quint32 i = 0; i < count; ++i) {
+        TModel3D::TMeshPart part;
+        quint32 vertices = 0, indices = 0;
+        if (!take(&vertices, 4) || vertices * quint64(sizeof(TMeshVertex)) > quint64(Bytes.size() - pos))
+            return std::nullopt;
+        part.Vertices.resize(vertices);
+        take(part.Vertices.data(), vertices * quint64(sizeof(TMeshVertex)));
+        if (!take(&indices, 4) || indices * quint64(sizeof(std::uint32_t)) > quint64(Bytes.size() - pos))
+            return std::nullopt;
+        part.Indices.resize(indices);
+        take(part.Indices.data(), indices * quint64(sizeof(std::uint32_t)));
+        TMaterial &m = part.Material;
+        m.Kind = TMaterial::TKind::Lit;
+        char fromFile = 0;
+        if (!take(&m.Ambient, sizeof m.Ambient) || !take(&m.Diffuse, sizeof m.Diffuse) ||
+            !take(&m.Emissive, sizeof m.Emissive) || !take(&m.Specular, sizeof m.Specular) ||
+            !take(&m.Shininess, sizeof m.Shininess) || !take(&fromFile, 1))
+            return std::nullopt;
+        part.FromFile = fromFile != 0;
+        parts.push_back(std::move(part));
+    }
+    if (pos != Bytes.size())
+        return std::nullopt;
+    return parts;
+}
+
+// The importer is a library of its own that some damaged files make crash or run wild: it reads
+// the file in a child process, which hands the parts over through a pipe, so such a file fails
+// the import instead of ending the program. A child that takes longer than ImportTimeout is
+// ended and the import fails.
+constexpr int ImportTimeoutMs = 120000;
+
+std::optional<std::vector<TModel3D::TMeshPart>> ImportInChild(const QString &FileName)
+{
+    const std::string name = QFile::encodeName(FileName).toStdString();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        // Only this thread lives on here: read, hand over, and leave without running the
+        // program's exit handlers.
+        ::close(fds[0]);
+        const std::optional<std::vector<TModel3D::TMeshPart>> parts = ImportParts(name);
+        if (!parts)
+            ::_exit(2);
+        const QByteArray bytes = PartsToBytes(*parts);
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::write(fds[1], bytes.constData() + sent, size_t(bytes.size() - sent));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ::_exit(3);
+            sent += n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray bytes;
+    bool timedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ImportTimeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::min<qint64>(left, 1000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        char buffer[65536];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fds[0]);
+    if (timedOut)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return PartsFromBytes(bytes);
+}
+
 } // namespace
 
 // --- TModelMesh
@@ -250,18 +410,11 @@ void TModel3D::SetMeshes(const std::vector<TMeshPart> &Parts)
 
 bool TModel3D::LoadFromFile(const QString &FileName)
 {
-    Assimp::Importer importer;
-    const aiScene *scene = importer.ReadFile(FileName.toStdString(), aiProcess_Triangulate | aiProcess_GenNormals |
-                                                                         aiProcess_SortByPType |
-                                                                         aiProcess_ValidateDataStructure);
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
-        return false;
-    std::vector<TMeshPart> parts;
-    AddNode(scene, scene->mRootNode, aiMatrix4x4(), parts);
-    if (parts.empty())
+    const std::optional<std::vector<TMeshPart>> parts = ImportInChild(FileName);
+    if (!parts || parts->empty())
         return false;
     try {
-        SetMeshes(parts);
+        SetMeshes(*parts);
     } catch (const Exception &) {
         return false;
     }

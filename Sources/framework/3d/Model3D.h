@@ -14,7 +14,9 @@
 // it) into one triangulated mesh, with normals made where the file has none. Model files are
 // written with Y up; the meshes are turned half round X into this space (Y down, Z away), so a
 // model stands upright and its front faces the default camera. A file that cannot be read or
-// holds no triangles answers False and changes nothing.
+// holds no triangles answers False and changes nothing. The importer reads the file in a child
+// process, so a damaged file that makes it crash (or run for more than two minutes) fails the
+// import the same way instead of ending the program.
 //
 // Meshes in a project text are outside input: the reader checks each length against the bytes
 // present before allocating, and a refused text (EConvertError naming the model) leaves the

@@ -77,6 +77,26 @@ const char *kDae = R"(<?xml version="1.0" encoding="utf-8"?>
 </COLLADA>
 )";
 
+// A damaged ASE file (a face list whose faces are misspelt) on which the importer crashes.
+const char *kCrashingAse = R"(*3DSMAX_ASCIIEXPORT 200
+*GEOMOBJECT {
+ *FODE_NAME "Tri"
+ *MESH {
+  *TIMEVALUE 0
+  *MESH_NUMVERTEX 3
+  *MESH_NUMFACES 1
+  *MESH_VERTEX_LIST {
+  )*MESH_VERTEX 0 0.0 0.0 0.0
+   *MESH_VERTEX 1 1.0 0.0 0.0
+   *MESH_VERTEX 2 0.0 1.0 0.0
+  }
+  *MESH_FACE_LIST {
+   *MESC_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1
+  }
+ }
+}
+)";
+
 } // namespace
 
 TEST(Model3D, LoadsObjAndDaeFilesWithTheirColours)
@@ -114,6 +134,7 @@ TEST(Model3D, AFileThatFailsChangesNothing)
     const QByteArray before = model.MeshesToBinary();
     for (const QString &file : {WriteFile(dir, "broken.dae", "<COLLADA><library_geometries><geometry"),
                                 WriteFile(dir, "points.obj", "v 0 0 0\nv 1 0 0\np 1\n"),
+                                WriteFile(dir, "crashing.ase", kCrashingAse),
                                 dir.filePath(QStringLiteral("missing.obj"))}) {
         SCOPED_TRACE(qPrintable(file));
         EXPECT_FALSE(model.LoadFromFile(file));
