@@ -45,8 +45,10 @@ QList<TCsvRecord> ReadCsvText(QStringView Text, const TCsvReadOptions &Options)
         for (;;) {
             // one field
             qsizetype Start = Pos;
+            // A blank that is the delimiter (a tab) ends the field instead.
+            const auto Blank = [&](QChar C) { return IsBlank(C) && C != Options.Delimiter; };
             if (Options.Trim)
-                while (Pos < End && IsBlank(Text[Pos]))
+                while (Pos < End && Blank(Text[Pos]))
                     ++Pos;
             if (Pos < End && Text[Pos] == u'"') {
                 const int QuoteLine = Line;
@@ -74,7 +76,7 @@ QList<TCsvRecord> ReadCsvText(QStringView Text, const TCsvReadOptions &Options)
                     Field += C;
                     ++Pos;
                 }
-                while (Pos < End && IsBlank(Text[Pos]))
+                while (Pos < End && Blank(Text[Pos]))
                     ++Pos;
                 if (Pos < End && Text[Pos] != Options.Delimiter && !IsLineEnd(Text[Pos]))
                     Malformed(Line, QStringLiteral("text after the closing quote of a field."));

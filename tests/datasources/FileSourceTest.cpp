@@ -235,6 +235,8 @@ TEST(CsvFormat, ReadingRules)
         {"x;;\"\"\n", u';', {{"x", "<null>", ""}}},
         {"\"a\"\"b\" ;c", u';', {{"a\"b", "c"}}},
         {"one\rtwo\r", u';', {{"one"}, {"two"}}},
+        // a tab delimiter is no blank to trim: empty fields keep their place
+        {"a\t\t b\n\"q\"\t\n\t\"r\" \tc\n", u'\t', {{"a", "<null>", "b"}, {"q", "<null>"}, {"<null>", "r", "c"}}},
     };
     for (const Case &c : cases) {
         const QList<TCsvRecord> read = ReadCsvBytes(c.text, {.Delimiter = c.delimiter});
