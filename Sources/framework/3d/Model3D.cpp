@@ -262,8 +262,11 @@ std::optional<std::vector<TModel3D::TMeshPart>> ImportInChild(const QString &Fil
     }
     if (child == 0) {
         // Only this thread lives on here: read, hand over, and leave without running the
-        // program's exit handlers.
+        // program's exit handlers. A crash ends the child quietly, whatever handlers the
+        // program has installed; the parent sees it in the exit status.
         ::close(fds[0]);
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            ::signal(sig, SIG_DFL);
         const std::optional<std::vector<TModel3D::TMeshPart>> parts = ImportParts(name);
         if (!parts)
             ::_exit(2);
