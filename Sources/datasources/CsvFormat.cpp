@@ -144,7 +144,9 @@ QString CsvLine(const QVariantList &Fields, QChar Delimiter)
         const bool Quote = Text.isEmpty() || Text.contains(Delimiter) || Text.contains(u'"') || Text.contains(u'\n')
             // Any white space at either end, not only the blanks a quote may follow: reading
             // with Trim drops all of it from an unquoted field.
-            || Text.contains(u'\r') || Text.front().isSpace() || Text.back().isSpace();
+            || Text.contains(u'\r') || Text.front().isSpace() || Text.back().isSpace()
+            // at the start of a file it would read as the file's byte-order mark
+            || Text.front() == QChar::ByteOrderMark;
         if (Quote)
             Line += u'"' + QString(Text).replace(u"\""_qs, u"\"\""_qs) + u'"';
         else

@@ -2,6 +2,7 @@
 #include "Dispatcher.h"
 #include "GlyphBase.h"
 #include "LabelBase.h"
+#include "LzReply.h"
 #include "Strings.h"
 #include "Variants.h"
 #include "XDbComunicator.h"
@@ -132,19 +133,22 @@ void TXLZClient::ReadStep(const TTerminated &Terminated)
         Tag->StampReadTime();
         Tag->SetIsWrite(false);
         const std::optional<QString> Reply =
-            WaitReply(int(TimeOut()), [&Request](const QString &In) { return In.startsWith(Request); }, Terminated);
+            WaitReply(int(TimeOut()), [&Request](const QString &In) { return LzAnswers(Request, In); }, Terminated);
         if (!Reply)
             return; // stopped: the same tag is read first after a restart
-        if (Reply->startsWith(Request)) {
-            if (!Request.isEmpty()) {
-                const QString Received = Reply->mid(Request.size());
-                if (!Received.isEmpty())
-                    Tag->SetValueFrom(QVariant(Received));
-                else
-                    DoError(Request + QStringLiteral(" Incorect Format."));
-            }
-        } else {
+        QString Received;
+        switch (LzReadReply(Request, *Reply, Received)) {
+        case TLzReply::Value:
+            if (!Request.isEmpty())
+                Tag->SetValueFrom(QVariant(Received));
+            break;
+        case TLzReply::IncorrectFormat:
+            if (!Request.isEmpty())
+                DoError(Request + QStringLiteral(" Incorect Format."));
+            break;
+        case TLzReply::NoRespond:
             DoError(Tag->RemoteName() + QStringLiteral(" No Respond "));
+            break;
         }
     }
     if (FLZIndex.fetch_add(1) + 1 >= ReadList.size()) {

@@ -219,6 +219,10 @@ TEST(CsvFormat, ReadsWhatItWrites)
         }
     }
     EXPECT_EQ(read[2].Line, 3);
+    // a first field that begins with a byte-order mark is not taken for the file's own
+    const QString first = CsvLine({QStringLiteral("\ufeffx"), QStringLiteral("y")}, u';');
+    EXPECT_EQ(ReadCsvBytes((first + u'\n').toUtf8(), {.Delimiter = u';'}).value(0).Fields.value(0).toString(),
+              QStringLiteral("\ufeffx"));
 }
 
 TEST(CsvFormat, ReadingRules)
