@@ -3,20 +3,11 @@
 // line, never a crash; records come in line order, and what was read must write back as lines
 // that read to the same fields.
 #include "CsvFormat.h"
+#include "FuzzFail.h"
 
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-[[noreturn]] void Fail(const char *What)
-{
-    std::fprintf(stderr, "%s\n", What);
-    std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -33,17 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Records = ReadCsvBytes(Bytes, Options);
     } catch (const ECsvError &e) {
         if (e.Message().isEmpty())
-            Fail("a refusal without a text");
+            FuzzFail("a refusal without a text");
         return 0;
     }
     int Line = 0;
     QStringList Written;
     for (const TCsvRecord &R : Records) {
         if (R.Line <= Line)
-            Fail("records out of line order");
+            FuzzFail("records out of line order");
         Line = R.Line;
         if (R.Fields.isEmpty())
-            Fail("a record without fields");
+            FuzzFail("a record without fields");
         Written.append(CsvLine(R.Fields, Options.Delimiter));
     }
     // Written lines are quoted wherever blanks matter, so they read back alike with trimming on.
@@ -53,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         Again = ReadCsvText(Written.join(u'\n'), Back);
     } catch (const ECsvError &) {
-        Fail("written records do not read back");
+        FuzzFail("written records do not read back");
     }
     // A record of one empty field writes an empty line, which reading skips.
     qsizetype k = 0;
@@ -67,11 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (k < Again.size())
                 for (const QVariant &F : Again[k].Fields)
                     std::fprintf(stderr, "again [%s]\n", qPrintable(F.toString().toUtf8().toHex(' ')));
-            Fail("written records read back to other fields");
+            std::fprintf(stderr, "written [%s]\n", qPrintable(Written.join(u'\n').toUtf8().toHex(' ')));
+            FuzzFail("written records read back to other fields");
         }
         ++k;
     }
     if (k != Again.size())
-        Fail("written records read back to more records");
+        FuzzFail("written records read back to more records");
     return 0;
 }

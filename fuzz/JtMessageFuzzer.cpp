@@ -6,6 +6,7 @@
 #include "CoreRegistration.h"
 #include "DataSourceRegistration.h"
 #include "FuzzApplication.h"
+#include "FuzzFail.h"
 #include "Json.h"
 #include "JtMessage.h"
 #include "LogicRegistration.h"
@@ -19,12 +20,6 @@
 #include <cstdlib>
 
 namespace {
-
-[[noreturn]] void Fail(const char *What, const QString &Text)
-{
-    std::fprintf(stderr, "%s: %s\n", What, qPrintable(Text.left(200)));
-    std::abort();
-}
 
 struct TServerSetup
 {
@@ -69,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TJsonValue Message;
     if (JtParse(Text, Message)) {
         if (!Message.IsObject())
-            Fail("a parsed message that is not an object", Text);
+            FuzzFail("a parsed message that is not an object", Text);
         // A read reply or write request written again must read back to the same pairs.
         if (Message.Count() > 0 && Message.NameAt(0) == QLatin1String("SET") && Message.At(0).IsObject()) {
             TJtPairs Pairs;
@@ -78,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 Pairs.append({Set.NameAt(i), Set.At(i).ValueText()});
             TJsonValue Again;
             if (!JtParse(JtSetPairs(Pairs), Again) || Again.At(0).Count() != Set.Count())
-                Fail("a SET message does not survive being written", Text);
+                FuzzFail("a SET message does not survive being written", Text);
             for (qsizetype i = 0; i < Set.Count(); ++i)
                 if (Again.At(0).NameAt(i) != Set.NameAt(i) || Again.At(0).At(i).ValueText() != Set.At(i).ValueText())
-                    Fail("a SET pair changed on being written", Text);
+                    FuzzFail("a SET pair changed on being written", Text);
         }
     }
 
@@ -89,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString Reply = S.Server->Value().toString();
     TJsonValue ReplyMessage;
     if (!Reply.isEmpty() && !JtParse(Reply, ReplyMessage))
-        Fail("the server's reply is no JT message", Reply);
+        FuzzFail("the server's reply is no JT message", Reply);
     return 0;
 }

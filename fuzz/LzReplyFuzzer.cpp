@@ -2,22 +2,13 @@
 // reads every message as the reply to a read request the input names. Every input must end in
 // values, reported replies or a refused over-long line, never a crash; a value must be exactly
 // what follows the echoed request, and a message that gives one must answer the request.
+#include "FuzzFail.h"
 #include "LineFramer.h"
 #include "LzReply.h"
 
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-[[noreturn]] void Fail(const char *What)
-{
-    std::fprintf(stderr, "%s\n", What);
-    std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -39,15 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         switch (LzReadReply(Request, Message, Value)) {
         case TLzReply::Value:
             if (Value.isEmpty() || Request + Value != Message || !LzAnswers(Request, Message))
-                Fail("a value that is not what follows the request");
+                FuzzFail("a value that is not what follows the request");
             break;
         case TLzReply::IncorrectFormat:
             if (Message != Request)
-                Fail("a reply with text after the request had no value");
+                FuzzFail("a reply with text after the request had no value");
             break;
         case TLzReply::NoRespond:
             if (LzAnswers(Request, Message))
-                Fail("a reply that answers the request was refused");
+                FuzzFail("a reply that answers the request was refused");
             break;
         }
     }

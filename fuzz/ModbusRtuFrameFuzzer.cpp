@@ -6,8 +6,9 @@
 // waits for the time-out. Every input must end in a decoded reply or a failure with a text,
 // never a crash, a hang or data written past the request's quantity.
 #include "Exception.h"
-#include "ModBusRTU.h"
+#include "FuzzFail.h"
 #include "ModbusPdu.h"
+#include "ModBusRTU.h"
 #include "ModbusUtils.h"
 
 #include <fcntl.h>
@@ -23,12 +24,6 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char *What)
-{
-    std::fprintf(stderr, "%s\n", What);
-    std::abort();
-}
-
 constexpr uint8_t Functions[] = {1, 2, 3, 4, 5, 6, 16};
 
 struct TLine
@@ -37,7 +32,7 @@ struct TLine
     {
         Device = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (Device < 0 || ::grantpt(Device) != 0 || ::unlockpt(Device) != 0)
-            Fail("no pseudo-terminal");
+            FuzzFail("no pseudo-terminal");
         termios t{};
         ::tcgetattr(Device, &t);
         ::cfmakeraw(&t);
@@ -47,7 +42,7 @@ struct TLine
         Master.SetWhileTimeOut(2000);
         Master.PortOpen();
         if (!Master.PortIsConnected())
-            Fail("the pseudo-terminal does not open as a port");
+            FuzzFail("the pseudo-terminal does not open as a port");
     }
     int Device = -1;
     QString Port;
@@ -111,11 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool Ok = Line.Master.ExecuteRequestTo(Slave, Function, 100, Quantity, Data);
     Device.join();
     if (!Ok && Line.Master.MBError().isEmpty())
-        Fail("a failed request without a text");
+        FuzzFail("a failed request without a text");
     if (Line.Master.MBException())
-        Fail("the port failed under a well-formed line");
+        FuzzFail("the port failed under a well-formed line");
     for (size_t i = 260; i < Buffer.size(); ++i)
         if (Buffer[i] != 0xA5A5)
-            Fail("a reply wrote past the request's data");
+            FuzzFail("a reply wrote past the request's data");
     return 0;
 }

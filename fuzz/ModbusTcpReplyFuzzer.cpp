@@ -4,6 +4,7 @@
 // the fuzzer reaches the decoding past the header checks), then closes. Every input must end in a
 // decoded reply, a failure with a text, or a closed connection raised, never a crash, a hang or
 // data written past the request's quantity.
+#include "FuzzFail.h"
 #include "IdModBusClient.h"
 #include "SocketError.h"
 
@@ -22,12 +23,6 @@
 #include <vector>
 
 namespace {
-
-[[noreturn]] void Fail(const char *What)
-{
-    std::fprintf(stderr, "%s\n", What);
-    std::abort();
-}
 
 constexpr uint8_t Functions[] = {1, 2, 3, 4, 5, 6, 16};
 
@@ -56,7 +51,7 @@ public:
         socklen_t len = sizeof a;
         if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&a), len) != 0 ||
             ::listen(m_listener, 4) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            Fail("cannot listen on loopback");
+            FuzzFail("cannot listen on loopback");
         m_port = ntohs(a.sin_port);
         m_thread = std::thread([this] { Serve(); });
         m_thread.detach(); // lives as long as the process
@@ -142,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         Master.Connect();
     } catch (const ESocketError &) {
-        Fail("the device on loopback cannot be reached");
+        FuzzFail("the device on loopback cannot be reached");
     }
     // A guard after the data the request may fill shows writes past the quantity.
     std::vector<uint16_t> Buffer(260 + 8, 0xA5A5);
@@ -153,13 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         Ok = Master.ExecuteRequest(Function, 100, Quantity, Data);
         if (!Ok && Master.MBError().isEmpty())
-            Fail("a failed request without a text");
+            FuzzFail("a failed request without a text");
     } catch (const ESocketError &) {
         // the device closed the connection before a whole reply came
     }
     for (size_t i = 260; i < Buffer.size(); ++i)
         if (Buffer[i] != 0xA5A5)
-            Fail("a reply wrote past the request's data");
+            FuzzFail("a reply wrote past the request's data");
     Master.Disconnect();
     return 0;
 }

@@ -4,6 +4,7 @@
 // their binary form reads back to the same form.
 #include "ClassRegistry.h"
 #include "FuzzApplication.h"
+#include "FuzzFail.h"
 #include "Model3D.h"
 #include "Registration3D.h"
 #include "UiRegistration.h"
@@ -14,12 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-[[noreturn]] void Fail(const char *What)
-{
-    std::fprintf(stderr, "%s\n", What);
-    std::abort();
-}
 
 struct TSetup
 {
@@ -47,23 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         QFile f(Path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            Fail("cannot write the scratch file");
+            FuzzFail("cannot write the scratch file");
         f.write(reinterpret_cast<const char *>(data) + 1, qint64(size) - 1);
     }
     TModel3D Model;
     if (!Model.LoadFromFile(Path)) {
         if (!Model.MeshCollection().isEmpty())
-            Fail("a refused file left meshes");
+            FuzzFail("a refused file left meshes");
         QFile::remove(Path);
         return 0;
     }
     QFile::remove(Path);
     if (Model.MeshCollection().isEmpty())
-        Fail("a file taken without meshes");
+        FuzzFail("a file taken without meshes");
     const QByteArray Binary = Model.MeshesToBinary();
     TModel3D Again;
     Again.MeshesFromBinary(Binary);
     if (Again.MeshesToBinary() != Binary)
-        Fail("imported meshes do not survive their binary form");
+        FuzzFail("imported meshes do not survive their binary form");
     return 0;
 }

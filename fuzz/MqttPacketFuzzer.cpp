@@ -3,6 +3,7 @@
 // packets, a wait for more, or a refusal, never a crash or an allocation past the kept limit; the
 // packets must not depend on how the bytes were split, and each decoder must answer within the
 // packet's own bytes.
+#include "FuzzFail.h"
 #include "MqttPacket.h"
 
 #include <QByteArray>
@@ -18,24 +19,18 @@ struct TOutcome
     bool Broken = false;
 };
 
-[[noreturn]] void Fail(const char *What)
-{
-    std::fprintf(stderr, "%s\n", What);
-    std::abort();
-}
-
 void Decode(const TMQTTMessage &M)
 {
     if (quint64(M.Data.size()) > Mqtt::MaxKeptPacket)
-        Fail("a packet past the kept limit was kept");
+        FuzzFail("a packet past the kept limit was kept");
     if (M.RL.isEmpty() || M.RL.size() > 4)
-        Fail("a packet with no or too many length bytes");
+        FuzzFail("a packet with no or too many length bytes");
     const std::span<const uint8_t> Data(reinterpret_cast<const uint8_t *>(M.Data.constData()), size_t(M.Data.size()));
     switch (M.Type()) {
     case Mqtt::TPacketType::ConnAck: {
         const int Code = Mqtt::ConnAckCode(Data);
         if (Code < -1 || Code > 255)
-            Fail("a CONNACK code out of its byte");
+            FuzzFail("a CONNACK code out of its byte");
         (void)Mqtt::ConnAckText(Data);
         break;
     }
@@ -43,13 +38,13 @@ void Decode(const TMQTTMessage &M)
         QString Topic, Payload;
         // Each byte decodes to one UTF-16 unit at most (a bad one to U+FFFD).
         if (Mqtt::ParsePublish(Data, Topic, Payload) && Topic.size() + Payload.size() + 2 > M.Data.size())
-            Fail("a topic longer than its packet");
+            FuzzFail("a topic longer than its packet");
         break;
     }
     case Mqtt::TPacketType::SubAck: {
         int Id = 0, QoS = 0;
         if (Mqtt::ParseSubAck(Data, Id, QoS) && (Id < 0 || Id > 65535))
-            Fail("a packet identifier out of its two bytes");
+            FuzzFail("a packet identifier out of its two bytes");
         break;
     }
     default:
@@ -67,7 +62,7 @@ TOutcome Run(std::span<const uint8_t> Bytes, size_t SplitA, size_t SplitB)
     };
     const auto OnReport = [](const QString &Text) {
         if (Text.isEmpty())
-            Fail("an empty report");
+            FuzzFail("an empty report");
     };
     const size_t Cuts[] = {0, SplitA, SplitB, Bytes.size()};
     for (size_t i = 0; i + 1 < std::size(Cuts); ++i)
@@ -76,7 +71,7 @@ TOutcome Run(std::span<const uint8_t> Bytes, size_t SplitA, size_t SplitB)
             break;
         }
     if (Out.Broken != Reader.Broken())
-        Fail("Feed's answer and Broken disagree");
+        FuzzFail("Feed's answer and Broken disagree");
     return Out;
 }
 
@@ -92,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const TOutcome Whole = Run(Bytes, Bytes.size(), Bytes.size());
     const TOutcome Split = Run(Bytes, A, B);
     if (Whole.Packets != Split.Packets || Whole.Broken != Split.Broken)
-        Fail("a split changed the packets");
+        FuzzFail("a split changed the packets");
     return 0;
 }

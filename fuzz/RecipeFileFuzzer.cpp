@@ -7,10 +7,11 @@
 #include "CoreRegistries.h"
 #include "DataSourceRegistration.h"
 #include "FuzzApplication.h"
+#include "FuzzFail.h"
 #include "UiRegistration.h"
 #include "XAlarm.h"
-#include "XRTag.h"
 #include "XRecipes.h"
+#include "XRTag.h"
 #include "XScheme.h"
 #include "XTimer.h"
 
@@ -22,12 +23,6 @@
 #include <thread>
 
 namespace {
-
-[[noreturn]] void Fail(const char *What)
-{
-    std::fprintf(stderr, "%s\n", What);
-    std::abort();
-}
 
 template <class T>
 T *Make(TXScheme *Scheme, const char *Name, TFmxObject *Parent)
@@ -73,7 +68,7 @@ struct TSetup
         });
         connect.join();
         if (!done)
-            Fail("the run did not start");
+            FuzzFail("the run did not start");
     }
     QByteArray File() const
     {
@@ -96,12 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         QFile f(S.Recipes->FullFileName());
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            Fail("cannot write the recipe file");
+            FuzzFail("cannot write the recipe file");
         f.write(Input);
     }
     S.Recipes->Load();
     if (S.File() != Input)
-        Fail("loading changed the recipe file");
+        FuzzFail("loading changed the recipe file");
     S.Recipes->Save();
     S.Recipes->Load();
     S.Recipes->Save();
@@ -109,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     S.Recipes->Load();
     S.Recipes->Save();
     if (S.File() != First)
-        Fail("saved values do not read back to the same values");
+        FuzzFail("saved values do not read back to the same values");
     return 0;
 }

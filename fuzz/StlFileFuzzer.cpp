@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the binary STL reader as a model file. Every input must fill the
 // mesh with three vertices per stored triangle or raise EReadError leaving the mesh as it was,
 // never a crash or an allocation the file's size does not back.
+#include "FuzzFail.h"
 #include "MeshData.h"
 #include "StlReader.h"
 #include "StreamError.h"
@@ -11,16 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-[[noreturn]] void Fail(const char *What)
-{
-    std::fprintf(stderr, "%s\n", What);
-    std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir &Dir = *new QTemporaryDir;
@@ -28,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         QFile f(Path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            Fail("cannot write the scratch file");
+            FuzzFail("cannot write the scratch file");
         f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     TMeshData Mesh;
@@ -42,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LoadStlIntoMeshData(Mesh, Path);
     } catch (const EReadError &) {
         if (Mesh.Vertices().size() != 3 || Mesh.Indices().size() != 3)
-            Fail("a refused file changed the mesh");
+            FuzzFail("a refused file changed the mesh");
         if (size >= 84 && quint64(size) >= 84 + 50ull * Count)
-            Fail("a file holding all its records was refused");
+            FuzzFail("a file holding all its records was refused");
         return 0;
     }
     if (quint64(size) < 84 + 50ull * Count)
-        Fail("a short file was taken");
+        FuzzFail("a short file was taken");
     if (Mesh.Vertices().size() != 3ull * Count || Mesh.Indices().size() != 3ull * Count)
-        Fail("the mesh does not hold three vertices per triangle");
+        FuzzFail("the mesh does not hold three vertices per triangle");
     return 0;
 }

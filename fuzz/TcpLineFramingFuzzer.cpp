@@ -3,6 +3,7 @@
 // and split at points the input chooses. Every input must end in messages, a wait for more, or a
 // refused over-long line, never a crash; with a line end, the messages must not depend on how the
 // bytes were split, hold no line end and never be empty, and every byte must be accounted for.
+#include "FuzzFail.h"
 #include "LineFramer.h"
 #include "TcpLineEnd.h"
 
@@ -11,12 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-[[noreturn]] void Fail(const char *What)
-{
-    std::fprintf(stderr, "%s\n", What);
-    std::abort();
-}
 
 constexpr qsizetype MaxLine = 256;
 
@@ -35,12 +30,12 @@ TOutcome Run(const QByteArray &Terminator, QByteArrayView Bytes, qsizetype Split
         for (size_t i = 0; i + 1 < std::size(Cuts); ++i) {
             Out.Messages += Framer.Append(Bytes.sliced(Cuts[i], Cuts[i + 1] - Cuts[i]));
             if (Framer.Pending() > MaxLine + Terminator.size())
-                Fail("more bytes wait than a line may hold");
+                FuzzFail("more bytes wait than a line may hold");
         }
     } catch (const ELineTooLong &) {
         Out.TooLong = true;
         if (Framer.Pending() != 0)
-            Fail("a refused line left bytes waiting");
+            FuzzFail("a refused line left bytes waiting");
     }
     return Out;
 }
@@ -73,18 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (Terminator.isEmpty())
         return 0; // every chunk is one message: splitting is meant to change them
     if (Whole.TooLong != Split.TooLong)
-        Fail("a split changed whether a line was too long");
+        FuzzFail("a split changed whether a line was too long");
     if (Whole.TooLong)
         return 0;
     if (Whole.Messages != Split.Messages)
-        Fail("a split changed the messages");
+        FuzzFail("a split changed the messages");
     const QString Term = QString::fromUtf8(Terminator);
     for (const QString &M : Whole.Messages) {
         if (M.isEmpty())
-            Fail("an empty message");
+            FuzzFail("an empty message");
         // Bad bytes decode to U+FFFD, so a line end made of it may appear in a decoded message.
         if (!Term.isEmpty() && !Term.contains(QChar::ReplacementCharacter) && M.contains(Term))
-            Fail("a message holds the line end");
+            FuzzFail("a message holds the line end");
     }
     return 0;
 }
