@@ -39,6 +39,7 @@ TScriptCompiler::TScriptCompiler(const TScriptEnginePrivate &Engine, bool CaseSe
     m_foldCtx.StopLevel = &kNeverStopped;
     m_foldCtx.StopToken = &kNoToken;
     m_foldCtx.EndToken = &kNoToken;
+    m_foldCtx.StackLimit = m_stackLimit;
 }
 
 void TScriptCompiler::Fail(SrcPos At, const QString &Message)
@@ -50,6 +51,10 @@ TScriptCompiler::NestGuard TScriptCompiler::Nest(SrcPos At)
 {
     if (m_nesting >= kMaxNesting)
         Fail(At, QStringLiteral("Nested too deeply (more than %1 levels)").arg(kMaxNesting));
+    // The levels the compiler takes fit any usual stack; a thread with less room refuses them
+    // rather than crash.
+    if (static_cast<const char *>(__builtin_frame_address(0)) < m_stackLimit)
+        Fail(At, QStringLiteral("Nested too deeply for the stack of this thread"));
     return NestGuard(m_nesting);
 }
 

@@ -193,6 +193,7 @@ private:
     QHash<QString, TScriptValue> m_externals; // upper-cased
     QSet<QString> m_classNames;
     int m_nesting = 0;
+    const char *m_stackLimit = ThreadStackLimit(); // of the compiling thread (see ScriptAst.h)
     RunContext m_foldCtx;
 };
 

@@ -262,7 +262,12 @@ const char *ThreadStackLimit()
             return nullptr;
         // A quarter of a small stack, 256 KB of a large one: room for the host's own calls
         // (a binding's handler, the dispatcher, formatting a message) and for raising the error.
-        const size_t reserve = std::min<size_t>(size / 4, 256 * 1024);
+        // Measured from here, not from the top of the mapping: the thread's static TLS lives
+        // there and can take much of a small stack (a sanitizer's thread state does).
+        const char *here = static_cast<const char *>(__builtin_frame_address(0));
+        const char *bottom = static_cast<const char *>(low);
+        const size_t room = here > bottom ? size_t(here - bottom) : 0;
+        const size_t reserve = std::min<size_t>(room / 4, 256 * 1024);
         return static_cast<const char *>(low) + reserve;
     }();
     return limit;

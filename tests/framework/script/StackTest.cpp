@@ -75,14 +75,26 @@ TEST(ScriptStack, RunawayRecursionIsAStackOverflowOnSmallAndLargeStacks)
     }
 }
 
-// The deepest text the compiler takes compiles on a small stack too.
+// Instrumented builds take several times the stack per call.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr uint kStackScale = 4;
+#else
+constexpr uint kStackScale = 1;
+#endif
+
+Program Deepest()
+{
+    return {"PascalScript", "deep",
+            QStringLiteral("var x, y; begin y := 1; x := %1y%2%3; end.")
+                .arg(Repeat(QStringLiteral("("), 250), Repeat(QStringLiteral(" + y"), 2000), Repeat(QStringLiteral(")"), 250))};
+}
+
+// The deepest text the compiler takes compiles on a small stack too; on a stack too small for
+// it, the compiler refuses it instead of overflowing.
 TEST(ScriptStack, TheDeepestAcceptedTextCompilesAndRunsOnASmallStack)
 {
-    const Program deep{"PascalScript", "deep",
-                       QStringLiteral("var x, y; begin y := 1; x := %1y%2%3; end.")
-                           .arg(Repeat(QStringLiteral("("), 250), Repeat(QStringLiteral(" + y"), 2000),
-                                Repeat(QStringLiteral(")"), 250))};
-    EXPECT_EQ(RunOnThread(deep, 1u << 20), QStringLiteral("no error"));
+    EXPECT_EQ(RunOnThread(Deepest(), kStackScale << 20), QStringLiteral("no error"));
+    EXPECT_TRUE(RunOnThread(Deepest(), 128u << 10).startsWith(QLatin1String("compile error ")));
 }
 
 } // namespace
