@@ -60,6 +60,11 @@ std::optional<QString> TDesignerServices::SaveFile(const TFileDialogRequest &)
     return std::nullopt;
 }
 
+std::optional<QString> TDesignerServices::SelectFolder(const TFileDialogRequest &)
+{
+    return std::nullopt;
+}
+
 std::optional<QString> TDesignerServices::EditText(const TTextEditRequest &)
 {
     return std::nullopt;

@@ -140,8 +140,11 @@ struct TFileDialogRequest
 {
     QString Caption;
     QString Filter;
-    // The file the dialog starts at (its folder and name).
+    // The file the dialog starts at (its folder and name); for a folder dialog, the folder.
     QString FileName;
+    // The open dialog also takes the name of a file that does not exist yet (a log file is made
+    // at its first line).
+    bool MayNotExist = false;
 };
 
 // The designer's text editor, on a text of several lines (labels' values, constants, scripts, item
@@ -263,6 +266,8 @@ public:
     // The chosen file's full name.
     virtual std::optional<QString> OpenFile(const TFileDialogRequest &Request);
     virtual std::optional<QString> SaveFile(const TFileDialogRequest &Request);
+    // The chosen folder's full name (the filter is not used).
+    virtual std::optional<QString> SelectFolder(const TFileDialogRequest &Request);
     // The edited text, when the editor was closed with OK.
     virtual std::optional<QString> EditText(const TTextEditRequest &Request);
     // The chosen register rows in display order.

@@ -137,8 +137,8 @@ void TXSchemeCall::IDSetPopUp(float PosX, float PosY)
 
 bool TXSchemeCall::IDClickPropertyButton(const QString &Value)
 {
-    if (Value.compare(QLatin1String("FilePath"), Qt::CaseInsensitive) != 0
-        && Value.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0)
+    // FilePath is a folder: the designer's folder dialog serves it.
+    if (Value.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0)
         return FDsignImplObject->IDClickPropertyButton(Value);
     TDesignerServices *services = DesignerServices();
     if (!services)

@@ -81,7 +81,8 @@ public:
     // Name " Call > " FileName.
     QString IDGetShortInfo() override;
     void IDSetPopUp(float PosX, float PosY) override;
-    // "FilePath" and "FileName": the project file picker, and true.
+    // "FileName": the project file picker (an existing file; its folder goes to FilePath), and
+    // true. "FilePath", a folder, is left to the designer's folder dialog.
     bool IDClickPropertyButton(const QString &Value) override;
     void IDDoAfterNew() override;
     void IRAfterRun() override;

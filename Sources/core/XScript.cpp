@@ -243,8 +243,8 @@ bool TXScript::IDClickPropertyButton(const QString &Value)
 {
     if (Value == QLatin1String("ScriptCode"))
         return EditScriptCode();
-    if (Value.compare(QLatin1String("FilePath"), Qt::CaseInsensitive) != 0
-        && Value.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0)
+    // FilePath is a folder: the designer's folder dialog serves it.
+    if (Value.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0)
         return TDesignInterfaceForwarder::IDClickPropertyButton(Value);
     TDesignerServices *services = DesignerServices();
     if (!services)

@@ -110,7 +110,8 @@ public:
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TPelmarkTypes IDGetDesignType() override;
     QString IDGetShortInfo() override;
-    // "FilePath" and "FileName": the file-open dialog for scripts; "ScriptCode": the text editor
+    // "FileName": the file-open dialog for scripts (an existing file; its folder goes to
+    // FilePath; "FilePath" itself is left to the designer's folder dialog); "ScriptCode": the text editor
     // ("Script  Editor") with the language's colouring and the buttons that insert a picked method
     // call or property at the caret.
     bool IDClickPropertyButton(const QString &Value) override;

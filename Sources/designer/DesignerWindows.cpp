@@ -50,8 +50,21 @@ QString FileDialogFilter(const QString &Filter)
 
 std::optional<QString> TDesignerWindows::OpenFile(const TFileDialogRequest &Request)
 {
-    return Chosen(QFileDialog::getOpenFileName(DialogParent(), Request.Caption, Request.FileName,
-                                               FileDialogFilter(Request.Filter)));
+    if (!Request.MayNotExist)
+        return Chosen(QFileDialog::getOpenFileName(DialogParent(), Request.Caption, Request.FileName,
+                                                   FileDialogFilter(Request.Filter)));
+    // An open dialog that also takes a name typed for a file still to be made.
+    QFileDialog Dialog(DialogParent(), Request.Caption, Request.FileName, FileDialogFilter(Request.Filter));
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    if (Dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Chosen(Dialog.selectedFiles().value(0));
+}
+
+std::optional<QString> TDesignerWindows::SelectFolder(const TFileDialogRequest &Request)
+{
+    return Chosen(QFileDialog::getExistingDirectory(DialogParent(), Request.Caption, Request.FileName));
 }
 
 std::optional<QString> TDesignerWindows::SaveFile(const TFileDialogRequest &Request)

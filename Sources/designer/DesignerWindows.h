@@ -14,6 +14,7 @@ public:
     std::optional<QString> ObjectEventList(const TObjectEventListRequest &Request) override;
     std::optional<QString> OpenFile(const TFileDialogRequest &Request) override;
     std::optional<QString> SaveFile(const TFileDialogRequest &Request) override;
+    std::optional<QString> SelectFolder(const TFileDialogRequest &Request) override;
     std::optional<QList<TRegisterRow>> RegistersList(const TRegistersListRequest &Request) override;
     void TagGroupList(const TTagGroupListRequest &Request) override;
     // The general string editor (StringEditForm.h).

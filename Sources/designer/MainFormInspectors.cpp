@@ -8,6 +8,7 @@
 #include "Font.h"
 #include "ObjectInspector.h"
 #include "ObjectLookup.h"
+#include "ObjectText.h"
 #include "PathData.h"
 #include "PropertyInspector.h"
 #include "PropertyTypeName.h"
@@ -212,10 +213,19 @@ void TMainForm::OnPropertyEditButton(QObject *SelObject, QObject *PropObject, co
     TXScene *Scene = MainScene();
     if (!Scene || !Prop)
         return;
-    // 1. The object may take the button over.
-    if (IDesignInterface *Design = GetDesignInterface(SelObject); Design && Design->IDClickPropertyButton(Prop.Name())) {
-        FinishPropertyEdit(SelObject);
-        return;
+    // 1. The object may take the button over. Its own editor writes the object's fields as it
+    // likes, so whether anything changed is read off the object's stored text: a changed value
+    // must be saved (and asked for on close), a cancelled editor marks nothing.
+    if (IDesignInterface *Design = GetDesignInterface(SelObject)) {
+        auto *Component = qobject_cast<TComponent *>(SelObject);
+        const QString Before = Component ? ObjectToDfmText(Component) : QString();
+        if (Design->IDClickPropertyButton(Prop.Name())) {
+            FinishPropertyEdit(SelObject);
+            if (Component && ObjectToDfmText(Component) != Before)
+                Scene->SetNeedSave(true);
+            DesignerChangeNeedSave(Scene);
+            return;
+        }
     }
     bool Changed = false;
     try {

@@ -1,6 +1,7 @@
 #include "PropertyEditors.h"
 #include "PropertyInspector.h"
 #include "DesignerServices.h"
+#include "TextHelpers.h"
 #include <array>
 
 namespace {
@@ -39,11 +40,16 @@ void InstallDefaultPropertyEditors()
         TDesignerServices *Services = DesignerServices();
         if (!Services || !Request.SelObject)
             return false;
-        const std::optional<QString> FileName =
-            Services->OpenFile({QString(), QString(), Request.Prop.GetValue(Request.SelObject).toString()});
-        if (!FileName)
+        const QString Current = Request.Prop.GetValue(Request.SelObject).toString();
+        // The objects keep a file's folder and its name apart, as FilePath and FileName: a
+        // chosen file's full name would make a folder that is a file.
+        const bool Folder = Request.Prop.Name().compare(QLatin1String("FilePath"), Qt::CaseInsensitive) == 0;
+        const std::optional<QString> Chosen =
+            Folder ? Services->SelectFolder({QString(), QString(), ExpandProjectPath(Current)})
+                   : Services->OpenFile({QString(), QString(), Current});
+        if (!Chosen)
             return false;
-        WritePropertyText(Request, *FileName);
+        WritePropertyText(Request, *Chosen);
         return true;
     });
 }

@@ -15,7 +15,7 @@
 //   then the object picker (the designer services' ObjectList) for a reference to an object;
 //   property-type rows, each tried on its own:
 //     perSet       a set
-//     perFileName  a property whose type name is "TFileName"
+//     perFileName  a property whose type name is "TFileName" (FilePath, a folder: the folder dialog)
 //     perAlphaColor a property whose type name is "TAlphaColor"
 // ("TButtonOnly" needs no editor: the main window inverts the Boolean.)
 //
@@ -55,5 +55,6 @@ TPropertyEditor PropertyEditor(TPropertyEditorRow Row);
 void WritePropertyText(const TPropertyEditRequest &Request, const QString &Text);
 
 // The editors this library brings itself: perFileName (the designer services' open-file dialog,
-// no filter). Called by the designer's registration.
+// no filter; for a FilePath their folder dialog, starting at the folder it names, "@" expanded).
+// Called by the designer's registration.
 void InstallDefaultPropertyEditors();

@@ -127,9 +127,14 @@ TPropertyEdit::TPropertyEdit(QWidget *Parent) : QLineEdit(Parent)
 {
     setFrame(false);
     setCursor(Qt::ArrowCursor);
+    // Confirmed when an edit of the engineer's ends (Enter, or the focus going elsewhere, to a
+    // dialog of the row's "..." too): a row left as it was shown commits nothing, so it neither
+    // rewrites the value nor marks the project changed.
     connect(this, &QLineEdit::editingFinished, this, [this] {
-        if (!isReadOnly())
+        if (!isReadOnly() && isModified()) {
+            setModified(false);
             emit Confirmed();
+        }
     });
 }
 

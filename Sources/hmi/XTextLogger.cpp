@@ -125,6 +125,8 @@ bool TXTextLogger::IDClickPropertyButton(const QString &Value)
     TFileDialogRequest request;
     request.Filter = QStringLiteral(" Files (*.txt)|*.txt|All files (*.*)|*.*");
     request.FileName = LogFileName();
+    // The file is made at the first value: a name not there yet is the usual choice.
+    request.MayNotExist = true;
     const std::optional<QString> chosen = services->OpenFile(request);
     if (chosen && !chosen->isEmpty()) {
         // A full name in FileName would be put behind FilePath again when the file is opened.

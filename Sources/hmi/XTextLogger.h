@@ -63,8 +63,8 @@ public:
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TXClassTypes IDGetClassType() override { return {TXClassType::ctComponent}; }
     TPelmarkTypes IDGetDesignType() override;
-    // "FileName": lets the engineer pick the file; the folder goes to FilePath, the name to
-    // FileName. True for "FileName" whether or not a file was chosen.
+    // "FileName": lets the engineer pick the file, or name one still to be made; the folder goes
+    // to FilePath, the name to FileName. True for "FileName" whether or not a file was chosen.
     bool IDClickPropertyButton(const QString &Value) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
     void IDAddOnReferangesOnObject(TFmxObject *Value) override;

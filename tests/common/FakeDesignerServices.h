@@ -32,6 +32,7 @@ public:
     TOperation<QString, TObjectEventListRequest> ObjectEventLists;
     TOperation<QString, TFileDialogRequest> OpenFiles;
     TOperation<QString, TFileDialogRequest> SaveFiles;
+    TOperation<QString, TFileDialogRequest> SelectFolders;
     TOperation<QString, TTextEditRequest> TextEdits;
     TOperation<QList<TRegisterRow>, TRegistersListRequest> RegistersLists;
     QList<TTagGroupListRequest> TagGroupLists;
@@ -57,6 +58,7 @@ public:
     std::optional<QString> ObjectEventList(const TObjectEventListRequest &R) override { return ObjectEventLists.Call(R); }
     std::optional<QString> OpenFile(const TFileDialogRequest &R) override { return OpenFiles.Call(R); }
     std::optional<QString> SaveFile(const TFileDialogRequest &R) override { return SaveFiles.Call(R); }
+    std::optional<QString> SelectFolder(const TFileDialogRequest &R) override { return SelectFolders.Call(R); }
     std::optional<QString> EditText(const TTextEditRequest &R) override { return TextEdits.Call(R); }
     std::optional<QList<TRegisterRow>> RegistersList(const TRegistersListRequest &R) override
     {

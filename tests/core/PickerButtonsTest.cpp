@@ -113,19 +113,18 @@ TEST_F(PickerButtons, PropertyPickersOfTheReferenceAndTheObserver)
     EXPECT_EQ(obs->RefObject(), other) << "cancelled";
 }
 
-TEST_F(PickerButtons, TheScriptsFileButtonsSplitTheChosenFile)
+TEST_F(PickerButtons, TheScriptsFileButtonSplitsTheChosenFile)
 {
     auto *script = S.Add<TXScript>("Script1");
     TFakeDesignerServices services;
     services.OpenFiles.Answer = [](const TFileDialogRequest &) { return QStringLiteral("/data/plant/run.scr"); };
-    for (const char *Button : {"FileName", "FilePath"}) {
-        script->SetFilePath({});
-        script->SetFileName({});
-        EXPECT_TRUE(script->IDClickPropertyButton(QString::fromLatin1(Button)));
-        EXPECT_EQ(services.OpenFiles.Requests.last().Filter, QStringLiteral(" Files (*.scr)|*.scr|All files (*.*)|*.*"));
-        EXPECT_EQ(script->FilePath(), QStringLiteral("/data/plant/"));
-        EXPECT_EQ(script->FileName(), QStringLiteral("run.scr"));
-    }
+    EXPECT_TRUE(script->IDClickPropertyButton(QStringLiteral("FileName")));
+    EXPECT_EQ(services.OpenFiles.Requests.last().Filter, QStringLiteral(" Files (*.scr)|*.scr|All files (*.*)|*.*"));
+    EXPECT_EQ(script->FilePath(), QStringLiteral("/data/plant/"));
+    EXPECT_EQ(script->FileName(), QStringLiteral("run.scr"));
+    // The folder alone is the designer's folder dialog's.
+    EXPECT_FALSE(script->IDClickPropertyButton(QStringLiteral("FilePath")));
+    EXPECT_EQ(services.OpenFiles.Requests.size(), 1);
     services.OpenFiles.Answer = nullptr;
     script->IDClickPropertyButton(QStringLiteral("FileName"));
     EXPECT_EQ(services.OpenFiles.Requests.last().FileName, QStringLiteral("/data/plant/run.scr"));

@@ -529,11 +529,14 @@ TEST_F(MainFormTest, EditButtonsGoToTheObjectFirstThenToTheEditorThatFits)
     const TRttiProperty Toggle = GetRttiProperty(Box, QStringLiteral("Toggle"));
     const TRttiProperty Target = GetRttiProperty(Box, QStringLiteral("Target"));
 
-    // The object takes the button over: nothing else happens.
+    // The object takes the button over: nothing else happens, and an object its own editor left
+    // as it was is no change to save (what a changed value does: MainFormKeepsWorkTest.cpp).
     Box->TakeOver = true;
+    Scene()->SetNeedSave(false);
     Form->OnPropertyEditButton(Box, nullptr, Toggle);
     EXPECT_EQ(Box->Clicked, QStringList({"Toggle"}));
     EXPECT_FALSE(Box->Toggle());
+    EXPECT_FALSE(Scene()->NeedSave());
 
     // A button-only property flips at each press and marks the project changed.
     Box->TakeOver = false;

@@ -216,7 +216,9 @@ TEST_F(SchemeCall, ThePropertyButtonPicksTheProjectFileAndCancelChangesNothing)
     EXPECT_TRUE(call.IDClickPropertyButton(QStringLiteral("FileName")));
     EXPECT_EQ(call.FileName(), QStringLiteral("Old")) << "cancelled";
     services.OpenFiles.Answer = [&](const TFileDialogRequest &) { return Root + QStringLiteral("/Sub/Pump.xPrj"); };
-    EXPECT_TRUE(call.IDClickPropertyButton(QStringLiteral("FilePath")));
+    EXPECT_TRUE(call.IDClickPropertyButton(QStringLiteral("FileName")));
+    // The folder alone is the designer's folder dialog's.
+    EXPECT_FALSE(call.IDClickPropertyButton(QStringLiteral("FilePath")));
     ASSERT_EQ(services.OpenFiles.Requests.size(), 2);
     EXPECT_EQ(services.OpenFiles.Requests[0].Filter, QStringLiteral(" Files (*.xPrj)|*.xPrj|All files (*.*)|*.*"));
     EXPECT_EQ(call.FilePath(), Root + QStringLiteral("/Sub/"));

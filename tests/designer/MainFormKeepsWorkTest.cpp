@@ -1,0 +1,243 @@
+// What the main window keeps of the engineer's work, driven through its controls: values written
+// by an object's own editor mark the project, "@" follows the file the project was last written
+// to, a test run hands an untouched script back as it was read, and the file and folder buttons
+// give values the objects can use.
+#include "CoreRegistries.h"
+#include "DesignDataModule.h"
+#include "GlobalDataModule.h"
+#include "LogChannel.h"
+#include "MainForm.h"
+#include "ModalDriver.h"
+#include "ModbusTestServer.h"
+#include "PropertyInspector.h"
+#include "ShowMessage.h"
+#include "StringEditForm.h"
+#include "TestMainForm.h"
+#include "TextHelpers.h"
+#include "WaitUntil.h"
+#include "XDatabase.h"
+#include "XJsonParser.h"
+#include "XLabel.h"
+#include "XProject.h"
+#include "XSchemeCall.h"
+#include "XScript.h"
+#include "XTextLogger.h"
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ReadText(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
+}
+
+void WriteText(const QString &Path, const QString &Text)
+{
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly)) << Path.toStdString();
+    File.write(Text.toUtf8());
+}
+
+struct MainFormKeepsWork : ::testing::Test
+{
+    QTemporaryDir Folder;
+    std::unique_ptr<TMainForm> Form;
+    QStringList Questions, Shown;
+    QString SaveAnswer, OpenAnswer;
+
+    void SetUp() override
+    {
+        CreateGlobalDataModule();
+        CreateDesignDataModule();
+        SetBeepHandler([] {});
+        SetShowMessageHandler([this](const QString &Text) { Shown << Text; });
+        TProjectDialogs D;
+        // Every question is answered No: nothing is lost by a question.
+        D.Confirm = [this](const QString &Question) {
+            Questions << Question;
+            return false;
+        };
+        D.SaveFileName = [this](const QString &, const QString &) { return SaveAnswer; };
+        D.OpenFileName = [this](const QString &, const QString &) { return OpenAnswer; };
+        SetProjectDialogs(D);
+        Form = std::make_unique<TMainForm>();
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        SetProjectDialogs({});
+        SetShowMessageHandler(nullptr);
+        SetBeepHandler(nullptr);
+    }
+
+    TXScene *Scene() const { return Form->MainScene(); }
+    TXScheme *Scheme() const { return Form->ActiveScheme(); }
+    QString File(const QString &Name) const { return Folder.filePath(Name); }
+    QString SubFolder(const QString &Name) const
+    {
+        QDir(Folder.path()).mkpath(Name);
+        return Folder.filePath(Name);
+    }
+    template <class T>
+    T *Make(const QString &Name)
+    {
+        auto *Obj = new T(Scheme());
+        Obj->SetName(Name);
+        Obj->SetParent(Scheme());
+        Obj->SetState(TComponentStateFlag::csDesigning);
+        return Obj;
+    }
+    bool MarkShown() const { return Form->findChild<QWidget *>(QStringLiteral("NeedSaveStatus"))->isVisible(); }
+    void ClickEntry(const QString &Text)
+    {
+        auto *List = Form->findChild<QListWidget *>(QStringLiteral("ProjectListBox"));
+        QListWidgetItem *Item = List->findItems(Text, Qt::MatchExactly).value(0);
+        ASSERT_NE(Item, nullptr) << Text.toStdString();
+        List->scrollToItem(Item);
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualItemRect(Item).center());
+    }
+    // Selects Obj and presses the "..." of its grid row Row.
+    void PressButton(TFmxObject *Obj, const QString &Row)
+    {
+        Scene()->SetSelectedObject(Obj);
+        QPushButton *Button = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            TZPropertyInspector *Grid = Form->PropertyInspector();
+            TPropTreeItem *Item = Grid->SelectedObject() == Obj ? Grid->FindRow(Row) : nullptr;
+            auto *Edit = Item ? qobject_cast<TPropertyEdit *>(Item->EditObject.data()) : nullptr;
+            Button = Edit ? qobject_cast<QPushButton *>(Edit->Button()) : nullptr;
+            return Button != nullptr;
+        })) << Row.toStdString();
+        QTest::mouseClick(Button, Qt::LeftButton);
+    }
+};
+
+// Chooses Path in the next file dialog; a dialog that would refuse a file not there yet is
+// rejected (with a failure) instead of hanging on its warning.
+void ChooseNext(const QString &Path, bool MayNotExist = false)
+{
+    OnNextModal<QFileDialog>([Path, MayNotExist](QFileDialog *Dialog) {
+        if (MayNotExist && Dialog->fileMode() == QFileDialog::ExistingFile) {
+            ADD_FAILURE() << "the dialog takes existing files only";
+            Dialog->reject();
+            return;
+        }
+        ChooseFileAndAccept(Dialog, Path);
+    });
+}
+
+} // namespace
+
+TEST_F(MainFormKeepsWork, AnObjectsOwnEditorMarksTheProjectExactlyWhenItChangedAStoredValue)
+{
+    auto *Label = Make<TXLabel>(QStringLiteral("Label1"));
+    Label->SetValue(QStringLiteral("Level"));
+    auto *Query = Make<TXQuery>(QStringLiteral("Query1"));
+    auto *Database = Make<TXDatabase>(QStringLiteral("Database1"));
+    auto *Parser = Make<TXJsonParser>(QStringLiteral("JsonParser1"));
+    // The network library's registration, which these tests do not make, names the parser's row.
+    Form->PropertyInspector()->UserButtonProperties()->Add(QStringLiteral("TXJsonParser.Value"));
+    auto *Logger = Make<TXTextLogger>(QStringLiteral("TextLogger1"));
+    const QString LogFile = File(QStringLiteral("PlantLevel.txt"));
+
+    const auto Edit = [](const QString &Text, bool Ok) {
+        return [Text, Ok] {
+            OnNextModal<TStringEditForm>([Text, Ok](TStringEditForm *F) {
+                F->SetText(Text);
+                QTest::mouseClick(Ok ? F->OkButton : F->CancelButton, Qt::LeftButton);
+            });
+        };
+    };
+    struct TCase
+    {
+        const char *What;
+        TFmxObject *Object;
+        QString Row;
+        std::function<void()> Answer;
+        std::function<QString()> Value;
+        QString Expected;
+        bool Changed;
+    };
+    const QList<TCase> Cases{
+        {"label, cancelled", Label, QStringLiteral("Value"), Edit(QStringLiteral("lost"), false),
+         [&] { return Label->Value().toString(); }, QStringLiteral("Level"), false},
+        {"label, unchanged", Label, QStringLiteral("Value"), Edit(QStringLiteral("Level"), true),
+         [&] { return Label->Value().toString(); }, QStringLiteral("Level"), false},
+        {"label", Label, QStringLiteral("Value"), Edit(QStringLiteral("Level 2"), true),
+         [&] { return Label->Value().toString(); }, QStringLiteral("Level 2"), true},
+        {"query", Query, QStringLiteral("SQL"), Edit(QStringLiteral("select 1"), true), [&] { return Query->SQL(); },
+         QStringLiteral("select 1"), true},
+        {"database", Database, QStringLiteral("VendorLib"), Edit(QStringLiteral("/opt/client/lib.so"), true),
+         [&] { return Database->VendorLib(); }, QStringLiteral("/opt/client/lib.so"), true},
+        {"parser", Parser, QStringLiteral("Value"), Edit(QStringLiteral("{\"a\": 1}"), true),
+         [&] { return Parser->Value().toString(); }, QStringLiteral("{\"a\": 1}"), true},
+        // A log file is made at its first line: a name not there yet is taken.
+        {"logger", Logger, QStringLiteral("FileName"), [&] { ChooseNext(LogFile, true); },
+         [&] { return QDir(Logger->FilePath()).filePath(Logger->FileName()); }, LogFile, true},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.What);
+        Scene()->SetNeedSave(false);
+        Questions.clear();
+        C.Answer();
+        PressButton(C.Object, C.Row);
+        EXPECT_EQ(C.Value(), C.Expected);
+        EXPECT_EQ(Scene()->NeedSave(), C.Changed);
+        EXPECT_EQ(MarkShown(), C.Changed);
+        // Closing asks exactly when there is something to lose (and No keeps the window).
+        EXPECT_EQ(Form->FormCloseQuery(), !C.Changed);
+        EXPECT_EQ(Questions, C.Changed ? QStringList{QStringLiteral(" Close Without Save Changes ? ")} : QStringList());
+    }
+    EXPECT_FALSE(QFile::exists(LogFile)) << "nothing is written while designing";
+}
+
+TEST_F(MainFormKeepsWork, FolderRowsTakeAFolderAndFileRowsAFile)
+{
+    const QString Sub = SubFolder(QStringLiteral("logs"));
+    auto *Logger = Make<TXTextLogger>(QStringLiteral("TextLogger1"));
+    auto *Call = Make<TXSchemeCall>(QStringLiteral("SchemeCall1"));
+    auto *Script = Make<TXScript>(QStringLiteral("Script1"));
+    // The three folders: a folder dialog, and the folder it gave.
+    for (TFmxObject *Obj : std::initializer_list<TFmxObject *>{Logger, Call, Script}) {
+        SCOPED_TRACE(Obj->Name().toStdString());
+        Scene()->SetNeedSave(false);
+        bool FolderDialog = false;
+        OnNextModal<QFileDialog>([&](QFileDialog *Dialog) {
+            FolderDialog = Dialog->fileMode() == QFileDialog::Directory;
+            // A file dialog would open the folder instead of taking it.
+            if (FolderDialog)
+                ChooseFileAndAccept(Dialog, Sub);
+            else
+                Dialog->reject();
+        });
+        PressButton(Obj, QStringLiteral("FilePath"));
+        EXPECT_TRUE(FolderDialog);
+        EXPECT_EQ(QDir(Obj->property("FilePath").toString()).absolutePath(), QDir(Sub).absolutePath());
+        EXPECT_TRUE(Scene()->NeedSave());
+    }
+    // The called project and the script file must exist: a missing name is refused.
+    for (TFmxObject *Obj : std::initializer_list<TFmxObject *>{Call, Script}) {
+        SCOPED_TRACE(Obj->Name().toStdString());
+        const QString Before = Obj->property("FileName").toString();
+        QFileDialog::FileMode Mode = QFileDialog::AnyFile;
+        OnNextModal<QFileDialog>([&](QFileDialog *Dialog) {
+            Mode = Dialog->fileMode();
+            Dialog->reject();
+        });
+        PressButton(Obj, QStringLiteral("FileName"));
+        EXPECT_EQ(Mode, QFileDialog::ExistingFile);
+        EXPECT_EQ(Obj->property("FileName").toString(), Before);
+    }
+}
