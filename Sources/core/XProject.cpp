@@ -24,6 +24,12 @@ namespace {
 std::mutex g_dialogsLock;
 TProjectDialogs g_dialogs;
 
+// "@" paths are relative to the folder of the project file read or written last.
+void SetProjectFolderOf(const QString &ProjectFile)
+{
+    SetProjectFolder(QFileInfo(ProjectFile).absolutePath() + QLatin1Char('/'));
+}
+
 bool IsDesigner()
 {
     return ProgramMode() == TProgramMode::pmDesigner;
@@ -172,7 +178,7 @@ bool TXProject::SchemeLoadFromFile(const QString &PathAndFileName)
     QString Text;
     try {
         Text = ReadTextFile(PathAndFileName);
-        SetProjectFolder(QFileInfo(PathAndFileName).absolutePath() + QLatin1Char('/'));
+        SetProjectFolderOf(PathAndFileName);
         FActiveFileName = PathAndFileName;
         if (Text.startsWith(QLatin1Char('?'))) {
             // Line breaks inside the Base64 part are ignored.
@@ -294,6 +300,9 @@ void TXProject::WriteProject(const QString &FileName)
         Data.append('\n');
     // Written beside and renamed over: a failed save leaves the previous file whole.
     SaveFileAtomically(FileName, Data);
+    // From now on "@" means the folder the project was just written to, as after a load: files
+    // the project writes (logs, recipes) land beside it, not beside the file it was opened from.
+    SetProjectFolderOf(FileName);
     FMainScene->SetNeedSave(false);
     if (FMainScene->onDesignerSaveProject)
         FMainScene->onDesignerSaveProject(this);

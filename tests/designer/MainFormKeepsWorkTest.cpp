@@ -203,6 +203,108 @@ TEST_F(MainFormKeepsWork, AnObjectsOwnEditorMarksTheProjectExactlyWhenItChangedA
     EXPECT_FALSE(QFile::exists(LogFile)) << "nothing is written while designing";
 }
 
+namespace {
+
+// A Modbus TCP client whose tag feeds a text logger writing "@PlantLevel.txt".
+QString PlantProject(uint16_t Port)
+{
+    return QStringLiteral(R"(object Plant: TXScheme
+  Width = 640
+  Height = 480
+  RunTestIDEVisible = True
+  object TCP1: TXModBusTCPClient
+    DeviceIp = '127.0.0.1'
+    DevicePort = %1
+    UnitID = 1
+    TimeOut = 1000
+    Delay = 0
+    AutoStart = True
+    object Tag1: TXPlcMTag
+      RegFunction = fnHoldingReg
+      RegType = tgUint16
+      RegAddress = '7'
+      object Link1: TXLinkToValue
+        ToObject = TextLogger1
+      end
+    end
+  end
+  object TextLogger1: TXTextLogger
+    FileName = 'PlantLevel.txt'
+    FilePath = '@'
+  end
+end
+)")
+        .arg(Port);
+}
+
+} // namespace
+
+TEST_F(MainFormKeepsWork, AfterASaveUnderANewNameTheProjectFolderIsThatOfTheFileWritten)
+{
+    const QString Started = SubFolder(QStringLiteral("W")), A = SubFolder(QStringLiteral("A")),
+                  B = SubFolder(QStringLiteral("B"));
+    WriteText(QDir(A).filePath(QStringLiteral("x.xPrj")), PlantProject(1));
+    const auto Open = [&] {
+        OpenAnswer = QDir(A).filePath(QStringLiteral("x.xPrj"));
+        ClickEntry(QStringLiteral("Prj.  Open"));
+        ASSERT_EQ(Scheme()->Name(), QStringLiteral("Plant"));
+    };
+    const auto New = [&] { Form->NewProject(); };
+    struct TCase
+    {
+        const char *What;
+        std::function<void()> Before;
+        const char *Entry;
+        QString Answer;
+        QString Folder;
+    };
+    const QList<TCase> Cases{
+        {"new, saved as", New, "Prj. Save As", QDir(B).filePath(QStringLiteral("Plant.xPrj")), B},
+        {"opened, saved as", Open, "Prj. Save As", QDir(B).filePath(QStringLiteral("y.xPrj")), B},
+        {"opened, save as cancelled", Open, "Prj. Save As", QString(), A},
+        {"new, first save", New, "Prj. Save", QDir(B).filePath(QStringLiteral("First.xPrj")), B},
+        // Never saved: "@" keeps the folder set last.
+        {"new, not saved", New, nullptr, QString(), Started},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.What);
+        SetProjectFolder(Started + u'/');
+        C.Before();
+        if (C.Entry) {
+            SaveAnswer = C.Answer;
+            ClickEntry(QString::fromLatin1(C.Entry));
+        }
+        if (!C.Answer.isEmpty())
+            EXPECT_TRUE(QFile::exists(C.Answer));
+        EXPECT_EQ(ExpandProjectPath(QStringLiteral("@log.txt")), QDir(C.Folder).filePath(QStringLiteral("log.txt")));
+    }
+
+    // A test run of the project opened from A and saved as into B logs into B.
+    ModbusTestServer Server;
+    Server.Start();
+    Server.SetHoldingRegister(7, 1234);
+    WriteText(QDir(A).filePath(QStringLiteral("x.xPrj")), PlantProject(Server.Port()));
+    Open();
+    SaveAnswer = QDir(B).filePath(QStringLiteral("Plant.xPrj"));
+    ClickEntry(QStringLiteral("Prj. Save As"));
+    const QString Log = QDir(B).filePath(QStringLiteral("PlantLevel.txt"));
+    bool Logged = false;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        TTestMainForm *Window = Form->TestForm();
+        if (!Window || !Window->Visible())
+            return;
+        Poll.stop();
+        Logged = WaitUntil([&] { return ReadText(Log).contains(QStringLiteral("1234")); });
+        Window->SetModalResult(mrOk);
+    });
+    Poll.start(10);
+    QTest::mouseClick(Form->findChild<QWidget *>(QStringLiteral("barPrjRun")), Qt::LeftButton);
+    EXPECT_TRUE(Logged) << ReadText(Log).toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(A).filePath(QStringLiteral("PlantLevel.txt"))));
+    EXPECT_FALSE(QFile::exists(QDir(Started).filePath(QStringLiteral("PlantLevel.txt"))));
+}
+
 TEST_F(MainFormKeepsWork, FolderRowsTakeAFolderAndFileRowsAFile)
 {
     const QString Sub = SubFolder(QStringLiteral("logs"));
