@@ -143,7 +143,9 @@ public:
     void DesignTabItemClick();
     // Every key release in the script editor stores the script and marks the project changed.
     void TextKeyUp();
-    // The editor's text into the scheme's Script.
+    // The editor's text into the scheme's Script, when it differs from the text the editor held
+    // when it was last loaded or stored: putting the caret at line 1, column 1 pads the line, and
+    // the editor's text ends with a line break, so an untouched script is left as it was read.
     void StoreTextToProject();
     QMenu *ObjectHelpPopupMenu() const { return FObjectHelpPopupMenu; }
     // The class the help menu is about: the armed palette class, else the selected object's.
@@ -243,6 +245,8 @@ private:
     TSceneToolBar *FSceneToolBar = nullptr;
     TZPropertyInspector *FPropertyInspector = nullptr;
     TXSynMemo *FScriptMemo = nullptr;
+    // The editor's text when the script was last loaded into it or stored from it.
+    QString FScriptSyncedText;
     std::unique_ptr<TXMemoActiveLineSettings> FScriptActiveLine;
     std::unique_ptr<TXMemoBasicSyntax> FScriptBasicSyntax;
     QPointer<TTestMainForm> FTestForm;

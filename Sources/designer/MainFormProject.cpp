@@ -69,6 +69,7 @@ void TMainForm::StoreTextFromProject()
     FScriptMemo->Lines()->SetText(Scheme ? Scheme->Script() : QString());
     FScriptMemo->SetCurY(1);
     FScriptMemo->SetCurX(1);
+    FScriptSyncedText = FScriptMemo->Lines()->Text();
 }
 
 void TMainForm::MenuItem_PrjNewClick()

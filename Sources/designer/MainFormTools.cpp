@@ -113,8 +113,14 @@ void TMainForm::TextKeyUp()
 
 void TMainForm::StoreTextToProject()
 {
-    if (TXScheme *Scheme = ActiveScheme(); Scheme && FScriptMemo)
-        Scheme->SetScript(FScriptMemo->Lines()->Text());
+    TXScheme *Scheme = ActiveScheme();
+    if (!Scheme || !FScriptMemo)
+        return;
+    const QString Text = FScriptMemo->Lines()->Text();
+    if (Text == FScriptSyncedText)
+        return;
+    Scheme->SetScript(Text);
+    FScriptSyncedText = Text;
 }
 
 QString TMainForm::HelpSubjectClass() const

@@ -305,6 +305,54 @@ TEST_F(MainFormKeepsWork, AfterASaveUnderANewNameTheProjectFolderIsThatOfTheFile
     EXPECT_FALSE(QFile::exists(QDir(Started).filePath(QStringLiteral("PlantLevel.txt"))));
 }
 
+TEST_F(MainFormKeepsWork, ATestRunHandsAnUntouchedScriptBackAsItWasRead)
+{
+    const auto RunTest = [&] {
+        QString Tested;
+        QTimer Poll;
+        QObject::connect(&Poll, &QTimer::timeout, [&] {
+            TTestMainForm *Window = Form->TestForm();
+            if (!Window || !Window->Visible())
+                return;
+            Poll.stop();
+            if (TXScheme *Run = Window->TestMainProject()->MainScene()->ActiveScheme())
+                Tested = Run->Script();
+            Window->SetModalResult(mrOk);
+        });
+        Poll.start(10);
+        QTest::mouseClick(Form->findChild<QWidget *>(QStringLiteral("barPrjRun")), Qt::LeftButton);
+        return Tested;
+    };
+    // The project the designer starts with.
+    EXPECT_EQ(RunTest(), QString());
+    EXPECT_EQ(Scheme()->Script(), QString());
+    EXPECT_FALSE(Scene()->NeedSave());
+
+    int N = 0;
+    for (const QString &Script : {QString(), QStringLiteral("abc"), QStringLiteral("a\n\nb"), QStringLiteral("begin end.\n")}) {
+        SCOPED_TRACE(Script.toStdString());
+        // The file as the designer writes it, holding the script.
+        Form->NewProject();
+        Scheme()->SetScript(Script);
+        SaveAnswer = File(QStringLiteral("in%1.xPrj").arg(++N));
+        ClickEntry(QStringLiteral("Prj. Save As"));
+        const QByteArray Opened = ReadText(SaveAnswer).toUtf8();
+        ASSERT_FALSE(Opened.isEmpty());
+        OpenAnswer = SaveAnswer;
+        ClickEntry(QStringLiteral("Prj.  Open"));
+        ASSERT_EQ(Scheme()->Script(), Script);
+
+        EXPECT_EQ(RunTest(), Script);
+        EXPECT_EQ(Scheme()->Script(), Script);
+        EXPECT_FALSE(Scene()->NeedSave());
+        EXPECT_FALSE(MarkShown());
+        // Saved after the run: the file it was opened from, byte for byte.
+        SaveAnswer = File(QStringLiteral("out%1.xPrj").arg(N));
+        ClickEntry(QStringLiteral("Prj. Save As"));
+        EXPECT_EQ(ReadText(SaveAnswer).toUtf8(), Opened);
+    }
+}
+
 TEST_F(MainFormKeepsWork, FolderRowsTakeAFolderAndFileRowsAFile)
 {
     const QString Sub = SubFolder(QStringLiteral("logs"));
