@@ -1,6 +1,7 @@
 // The main window: its layout, start and end, mouse and key forwarding, the short information
 // and the selection hook.
 #include "MainForm.h"
+#include "DesignIcon.h"
 #include "SceneToolBar.h"
 #include "DesignDataModule.h"
 #include "DesignerTreeView.h"
@@ -80,18 +81,6 @@ private:
 };
 
 namespace {
-
-QIcon DesignIcon(int Index)
-{
-    TDesignDataModule *M = DesignDataModule();
-    const QImage Image = M ? M->GetImage(Index) : QImage();
-    return Image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(Image));
-}
-
-QIcon DesignIcon(const QString &Name)
-{
-    return DesignIcon(DesignImageIndex(Name));
-}
 
 QToolButton *ToolButton(QWidget *Parent, const QString &Name, const QString &Hint, const QString &Image)
 {

@@ -1,4 +1,5 @@
 #include "SceneToolBar.h"
+#include "DesignIcon.h"
 #include "Exception.h"
 #include "FormatSettings.h"
 #include "NumberFormat.h"
@@ -52,44 +53,44 @@ TSceneToolBar::TSceneToolBar(QFrame *Bar, QFrame *Coordinates) : QObject(Bar), F
     };
     QFrame *run = AddGroup("mnuRunCircle");
     place(run, true);
-    AddButton(run, "barPrjRun", "Run Test", [this] {
+    AddButton(run, "barPrjRun", "Rarrow", "Run Test", [this] {
         if (OnRunTest)
             OnRunTest();
     });
 
     QFrame *zoom = AddGroup("mnuZoomRectangle");
     place(zoom, true);
-    AddButton(zoom, "barPrjZoomIn", "Zoom In", [this] { OnScene([](TXScene *S) { S->ActiveScheme()->ZoomIn10(); }); });
-    AddButton(zoom, "barPrjZoomOut", "Zoom Out", [this] { OnScene([](TXScene *S) { S->ActiveScheme()->ZoomOut10(); }); });
-    AddButton(zoom, "barPrjZoom", "Zoom 1:1", [this] { OnScene([](TXScene *S) { S->ActiveScheme()->Zoom100(); }); });
+    AddButton(zoom, "barPrjZoomIn", "ZoomIn", "Zoom In", [this] { OnScene([](TXScene *S) { S->ActiveScheme()->ZoomIn10(); }); });
+    AddButton(zoom, "barPrjZoomOut", "ZoomOut", "Zoom Out", [this] { OnScene([](TXScene *S) { S->ActiveScheme()->ZoomOut10(); }); });
+    AddButton(zoom, "barPrjZoom", "Zoom11", "Zoom 1:1", [this] { OnScene([](TXScene *S) { S->ActiveScheme()->Zoom100(); }); });
 
     QFrame *grid = AddGroup("mnuGridRectangle");
     place(grid, true);
-    AddButton(grid, "HideDetailsButton", "Inspectors Show Details", [this] {
+    AddButton(grid, "HideDetailsButton", "HideDetails", "Inspectors Show Details", [this] {
         if (OnToggleDetails)
             OnToggleDetails();
     });
-    AddButton(grid, "barResetPreparations", "Clear Select,Copy,Clip Board",
+    AddButton(grid, "barResetPreparations", "ResetPreparations", "Clear Select,Copy,Clip Board",
               [this] { OnScene([](TXScene *S) { S->ResetPreparations(); }); });
-    AddButton(grid, "barPrjSnapToGrid", "Snap To Grid", [this] { barPrjSnapToGridClick(); });
+    AddButton(grid, "barPrjSnapToGrid", "SnapToGrid", "Snap To Grid", [this] { barPrjSnapToGridClick(); });
 
     QFrame *clip = AddGroup("mnuClipboardRectangle");
     place(clip, false);
-    AddButton(clip, "barObjectCopy", "Copy  {CTRL+C Key}", [this] { barObjectCopyClick(); });
-    AddButton(clip, "barObjectPaste", "Paste  {CTRL+V Key}", [this] { OnScene([](TXScene *S) { S->PasteSelected(); }); });
-    AddButton(clip, "barObjectDelete", "Delete {Delete Key}", [this] { OnScene([](TXScene *S) { S->DeleteSelected(); }); });
+    AddButton(clip, "barObjectCopy", "xCopy", "Copy  {CTRL+C Key}", [this] { barObjectCopyClick(); });
+    AddButton(clip, "barObjectPaste", "xPaste", "Paste  {CTRL+V Key}", [this] { OnScene([](TXScene *S) { S->PasteSelected(); }); });
+    AddButton(clip, "barObjectDelete", "xDelete", "Delete {Delete Key}", [this] { OnScene([](TXScene *S) { S->DeleteSelected(); }); });
 
     QFrame *extract = AddGroup("mnuExtractRectangle");
     place(extract, false);
-    AddButton(extract, "barSelectObjectToChangeParent", "Mark Selected Object To Move {CTRL+S}",
+    AddButton(extract, "barSelectObjectToChangeParent", "SelectToExtract", "Mark Selected Object To Move {CTRL+S}",
               [this] { OnScene([](TXScene *S) { S->SelectObjectToChangeParent(); }); });
-    AddButton(extract, "barChangeSelectedObjectParent", "Move Marked Object In To Selected {CTRL+A}",
+    AddButton(extract, "barChangeSelectedObjectParent", "ExtractToSelect", "Move Marked Object In To Selected {CTRL+A}",
               [this] { OnScene([](TXScene *S) { S->ChangeSelectedObjectParent(); }); });
 
     QFrame *order = AddGroup("mnuFronBackRectangle");
     place(order, false);
-    AddButton(order, "barObjectToBack", "Send To Back", [this] { OnScene([](TXScene *S) { S->SelectedToBack(); }); });
-    AddButton(order, "barObjectToFront", "Bring To Front", [this] { OnScene([](TXScene *S) { S->SelectedToFront(); }); });
+    AddButton(order, "barObjectToBack", "SendToBack", "Send To Back", [this] { OnScene([](TXScene *S) { S->SelectedToBack(); }); });
+    AddButton(order, "barObjectToFront", "bringToFront", "Bring To Front", [this] { OnScene([](TXScene *S) { S->SelectedToFront(); }); });
 
     QFrame *rotate = AddGroup("mnuRotateRectangle");
     place(rotate, false);
@@ -100,10 +101,10 @@ TSceneToolBar::TSceneToolBar(QFrame *Bar, QFrame *Coordinates) : QObject(Bar), F
                                            QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("60"),
                                            QStringLiteral("70"), QStringLiteral("80"), QStringLiteral("90")});
     FRotationAngleStepComboBox->setCurrentText(QStringLiteral("1"));
-    AddButton(rotate, "BarObjectRotalePlus", "Selected Axis Rotation Angle ++", [this] { BarObjectRotalePlusClick(); });
-    AddButton(rotate, "barObjectRotateZero", "Selected Axis Rotation Angle  = 0 ", [this] { barObjectRotateZeroClick(); });
-    AddButton(rotate, "BarObjectRotateMinus", "Selected Axis Rotation Angle --", [this] { BarObjectRotateMinusClick(); });
-    AddButton(rotate, "barObjectAnglesZero", "Rotation Angles (X,Y,Z)=0",
+    AddButton(rotate, "BarObjectRotalePlus", "xRotateR", "Selected Axis Rotation Angle ++", [this] { BarObjectRotalePlusClick(); });
+    AddButton(rotate, "barObjectRotateZero", "xRotate0", "Selected Axis Rotation Angle  = 0 ", [this] { barObjectRotateZeroClick(); });
+    AddButton(rotate, "BarObjectRotateMinus", "xRotateL", "Selected Axis Rotation Angle --", [this] { BarObjectRotateMinusClick(); });
+    AddButton(rotate, "barObjectAnglesZero", "Rotate", "Rotation Angles (X,Y,Z)=0",
               [this] { OnScene([](TXScene *S) { S->SelectedAnglesZero(); }); });
 
     QFrame *move = AddGroup("mnuMoveRectangle");
@@ -114,16 +115,16 @@ TSceneToolBar::TSceneToolBar(QFrame *Bar, QFrame *Coordinates) : QObject(Bar), F
     // Set before the change handler is connected: the scene keeps its own step until the box changes.
     FMoveStepComboEdit->setCurrentIndex(1);
     connect(FMoveStepComboEdit, &QComboBox::currentTextChanged, this, [this] { MoveStepComboEditChange(); });
-    AddButton(move, "barObjectMoveDown", "Position Y--   {Down Arrow Key}", [this] { OnScene([](TXScene *S) { S->MoveSelectedDown(); }); });
-    AddButton(move, "barObjectMoveUp", "Position Y++  {Up Arrow Key}", [this] { OnScene([](TXScene *S) { S->MoveSelectedUp(); }); });
-    AddButton(move, "barObjectMoveLeft", "Position X--  {Left Arrow Key}", [this] { OnScene([](TXScene *S) { S->MoveSelectedLeft(); }); });
-    AddButton(move, "barObjectMoveRight", "Position X++   {Righ Arrow Key}",
+    AddButton(move, "barObjectMoveDown", "MoveDown", "Position Y--   {Down Arrow Key}", [this] { OnScene([](TXScene *S) { S->MoveSelectedDown(); }); });
+    AddButton(move, "barObjectMoveUp", "MoveUp", "Position Y++  {Up Arrow Key}", [this] { OnScene([](TXScene *S) { S->MoveSelectedUp(); }); });
+    AddButton(move, "barObjectMoveLeft", "MoveLeft", "Position X--  {Left Arrow Key}", [this] { OnScene([](TXScene *S) { S->MoveSelectedLeft(); }); });
+    AddButton(move, "barObjectMoveRight", "MoveRight", "Position X++   {Righ Arrow Key}",
               [this] { OnScene([](TXScene *S) { S->MoveSelectedRight(); }); });
-    AddButton(move, "barObjectMoveFront", "Position Z++ {Shift + Up Arrow Key}",
+    AddButton(move, "barObjectMoveFront", "MoveFront", "Position Z++ {Shift + Up Arrow Key}",
               [this] { OnScene([](TXScene *S) { S->MoveSelectedZFront(); }); });
-    AddButton(move, "barObjectMoveBack", "Position Z--  {Shift + Down Arrow Key}",
+    AddButton(move, "barObjectMoveBack", "MoveBack", "Position Z--  {Shift + Down Arrow Key}",
               [this] { OnScene([](TXScene *S) { S->MoveSelectedZBack(); }); });
-    AddButton(move, "barObjectMoveZero", "Positions  (X,Y,Z)=0", [this] { OnScene([](TXScene *S) { S->SelectedPositionZero(); }); });
+    AddButton(move, "barObjectMoveZero", "Move", "Positions  (X,Y,Z)=0", [this] { OnScene([](TXScene *S) { S->SelectedPositionZero(); }); });
 
     // The designed start state.
     for (const char *name : {"barObjectCopy", "barObjectDelete", "barObjectToFront", "barObjectToBack", "BarObjectRotalePlus",
@@ -144,10 +145,12 @@ QFrame *TSceneToolBar::AddGroup(const char *Name)
     return group;
 }
 
-QToolButton *TSceneToolBar::AddButton(QFrame *Group, const char *Name, const char *Hint, std::function<void()> Action)
+QToolButton *TSceneToolBar::AddButton(QFrame *Group, const char *Name, const char *Picture, const char *Hint,
+                                      std::function<void()> Action)
 {
     auto *button = new QToolButton(Group);
     button->setObjectName(QString::fromLatin1(Name));
+    button->setIcon(DesignIcon(QString::fromLatin1(Picture)));
     button->setToolTip(QString::fromLatin1(Hint));
     button->setFixedSize(24, 22);
     button->setAutoRaise(true);

@@ -54,7 +54,9 @@ public:
     void MoveStepComboEditChange();
 
 private:
-    QToolButton *AddButton(QFrame *Group, const char *Name, const char *Hint, std::function<void()> Action);
+    // Picture: the name of the button's picture in the designer data module.
+    QToolButton *AddButton(QFrame *Group, const char *Name, const char *Picture, const char *Hint,
+                           std::function<void()> Action);
     QFrame *AddGroup(const char *Name);
     // Runs Action on the scene, or on its active scheme, when there is one.
     void OnScene(const std::function<void(TXScene *)> &Action);

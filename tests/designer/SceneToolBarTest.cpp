@@ -1,5 +1,6 @@
 // The tool bar over the scene, driven with clicks on its named buttons: which buttons the
 // selection enables, snapping, the step boxes under either decimal separator, rotation.
+#include "DesignDataModule.h"
 #include "DesignHost.h"
 #include "FormatSettings.h"
 #include "SceneToolBar.h"
@@ -7,6 +8,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QTest>
 #include <QToolButton>
 
@@ -153,3 +155,59 @@ TEST(SceneToolBar, CopyEnablesPasteFromTheClipboardAndDeleteRemovesTheSelection)
 }
 
 } // namespace
+
+TEST(SceneToolBar, EveryButtonShowsThePictureOfItsName)
+{
+    TDesignDataModule *Module = CreateDesignDataModule();
+    ToolBarHost T;
+    T.Bar.resize(900, 26);
+    T.Bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&T.Bar));
+    const std::pair<const char *, const char *> Pictures[] = {
+        {"barPrjRun", "Rarrow"},
+        {"barPrjZoomIn", "ZoomIn"},
+        {"barPrjZoomOut", "ZoomOut"},
+        {"barPrjZoom", "Zoom11"},
+        {"HideDetailsButton", "HideDetails"},
+        {"barResetPreparations", "ResetPreparations"},
+        {"barPrjSnapToGrid", "SnapToGrid"},
+        {"barObjectCopy", "xCopy"},
+        {"barObjectPaste", "xPaste"},
+        {"barObjectDelete", "xDelete"},
+        {"barSelectObjectToChangeParent", "SelectToExtract"},
+        {"barChangeSelectedObjectParent", "ExtractToSelect"},
+        {"barObjectToBack", "SendToBack"},
+        {"barObjectToFront", "bringToFront"},
+        {"BarObjectRotalePlus", "xRotateR"},
+        {"barObjectRotateZero", "xRotate0"},
+        {"BarObjectRotateMinus", "xRotateL"},
+        {"barObjectAnglesZero", "Rotate"},
+        {"barObjectMoveDown", "MoveDown"},
+        {"barObjectMoveUp", "MoveUp"},
+        {"barObjectMoveLeft", "MoveLeft"},
+        {"barObjectMoveRight", "MoveRight"},
+        {"barObjectMoveFront", "MoveFront"},
+        {"barObjectMoveBack", "MoveBack"},
+        {"barObjectMoveZero", "Move"},
+    };
+    EXPECT_EQ(T.Bar.findChildren<QToolButton *>().size(), std::size(Pictures));
+    const QImage Shot = T.Bar.grab().toImage();
+    const QRgb Background = Shot.pixel(Shot.width() - 1, 0);
+    for (const auto &[Name, Picture] : Pictures) {
+        SCOPED_TRACE(Name);
+        QToolButton *Button = T.Tools->Button(QString::fromLatin1(Name));
+        ASSERT_NE(Button, nullptr);
+        ASSERT_FALSE(Button->icon().isNull());
+        const QImage Expected = Module->GetImage(Module->GetImageIdex(QString::fromLatin1(Picture)));
+        ASSERT_FALSE(Expected.isNull());
+        EXPECT_EQ(Button->icon().pixmap(Expected.size()).toImage().convertToFormat(Expected.format()), Expected);
+        // Something is drawn inside the button, disabled or not.
+        const QRect Area(Button->mapTo(&T.Bar, QPoint(0, 0)) * Shot.devicePixelRatio(),
+                         Button->size() * Shot.devicePixelRatio());
+        int Drawn = 0;
+        for (int y = Area.top(); y <= Area.bottom(); ++y)
+            for (int x = Area.left(); x <= Area.right(); ++x)
+                Drawn += Shot.pixel(x, y) != Background;
+        EXPECT_GT(Drawn, 10);
+    }
+}
