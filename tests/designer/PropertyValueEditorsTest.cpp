@@ -87,7 +87,6 @@ struct EditorGridFixture : ::testing::Test
         RegisterSetType<InspectorTest::TXOption>();
         RegisterPropertyTypeName(&TEditedSample::staticMetaObject, "Color", QStringLiteral("TAlphaColor"));
         Form = std::make_unique<TMainForm>();
-        Form->PropertyInspector()->UserButtonProperties()->Add(QStringLiteral("TAlphaColor"));
         Form->show();
         TXScheme *Scheme = Form->ActiveScheme();
         Sample = new TEditedSample(Scheme);
