@@ -120,8 +120,13 @@ void TSVGElement::SetParent(TSVGElement *Value)
 void TSVGElement::OnItemsNotify(TSVGElement *Item, TCXNotification Action)
 {
     ItemsNotify(this, Item, Action);
-    if (Action == TCXNotification::cnRemoved)
+    if (Action == TCXNotification::cnRemoved) {
+        // The child is out of the list already: it need not search the list for itself (a
+        // container of thousands being cleared searched it once per child).
+        if (Item->FParent == this)
+            Item->FParent = nullptr;
         delete Item;
+    }
 }
 
 void TSVGElement::ItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action)
