@@ -85,14 +85,10 @@ TRectF TSVGGraphicElement::GetBoundsRect(const TMatrix &aMatrix) const
 
 TRectF TSVGCustomGroup::GetBoundsRect(const TMatrix &aMatrix) const
 {
-    TRectF r = TSVGGraphicElement::GetBoundsRect(aMatrix);
-    const TMatrix m = FMatrix * aMatrix;
-    for (TSVGElement *child : Items())
-        if (auto *g = qobject_cast<const TSVGGraphicElement *>(child); g && g->IsRenderable() && g->Displayed()) {
-            const TRectF c = g->GetBoundsRect(m);
-            r = r.isEmpty() ? c : r.united(c);
-        }
-    return r;
+    // The own bounds are kept with the children's in them; mapped as a whole they hold every
+    // child's bounds mapped on its own (an axis-aligned box of a box is no smaller). Visiting the
+    // children again walked every subtree once per group above it.
+    return TSVGGraphicElement::GetBoundsRect(aMatrix);
 }
 
 TRectF TSVGCustomViewBox::GetBoundsRect(const TMatrix &aMatrix) const

@@ -143,7 +143,8 @@ TEST(SvgUse, FanOutEndsWithTheDrawingLimit)
     };
     EXPECT_TRUE(stops([&] { Render(*doc); }));
     EXPECT_TRUE(stops([&] { doc->ElementAtPos(nullptr, TPointF(50, 50), TRectF(0, 0, 100, 100), {}); }));
-    EXPECT_TRUE(stops([&] { Find(*doc, u"top"_qs)->GetBoundsRect(TMatrix::fromScale(2, 2)); }));
+    // Bounds are kept per group: measuring walks each level once.
+    EXPECT_EQ(Find(*doc, u"top"_qs)->GetBoundsRect(TMatrix::fromScale(2, 2)), TRectF(0, 0, 2, 2));
     // The limit is per walk: the next drawing of a small picture goes on.
     auto small = Load(u"<rect width='10' height='10'/>"_qs);
     EXPECT_TRUE(Painted(Render(*small), 5, 5));
