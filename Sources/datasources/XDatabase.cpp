@@ -1,4 +1,5 @@
 #include "XDatabase.h"
+#include "BaseThread.h"
 #include "ConnectionLines.h"
 #include "DbConnection.h"
 #include "DbDriverMap.h"
@@ -39,7 +40,30 @@ QString ExceptionMessage()
     return ExceptionText(std::current_exception());
 }
 
+constexpr std::chrono::milliseconds kReconnectInterval{2000};
+
 } // namespace
+
+// The AutoConnect watch: a turn every two seconds while the run lasts.
+class TDbWatchThread : public TBaseThread
+{
+public:
+    explicit TDbWatchThread(TXDatabase *Database) : FDatabase(Database) {}
+    ~TDbWatchThread() override { TerminateAndWait(); }
+
+protected:
+    void Execute() override
+    {
+        while (!Terminated()) {
+            InterruptibleSleep(int(kReconnectInterval.count()));
+            if (!Terminated())
+                FDatabase->WatchConnection();
+        }
+    }
+
+private:
+    TXDatabase *FDatabase;
+};
 
 // ---------------------------------------------------------------------------------------------
 // The database
@@ -66,6 +90,7 @@ TXDatabase::TXDatabase(TComponent *AOwner)
 
 TXDatabase::~TXDatabase()
 {
+    StopWatch();
     // The queries in it go before its QObject part does (and with it the queries' guarded
     // pointers): they must not call back into a database being destroyed.
     QList<QPointer<TXQuery>> Queries;
@@ -117,21 +142,75 @@ void TXDatabase::SetConnectParmeters()
 
 void TXDatabase::Connect()
 {
+    ConnectReporting(false);
+}
+
+void TXDatabase::ConnectReporting(bool Automatic)
+{
     try {
         FConnection->Open();
         {
             std::lock_guard lock(FErrorLock);
             FError.clear();
+            FAutoError.clear();
         }
         DoInfo(QStringLiteral(" Active."));
+    } catch (const EThreadStopping &) {
+        throw;
     } catch (const std::exception &) {
         const QString Message = FConnection->ErrorText(ExceptionMessage());
+        bool Report = true;
         {
             std::lock_guard lock(FErrorLock);
             FError = Message;
+            if (Automatic)
+                Report = FAutoError != Message;
+            FAutoError = Message;
         }
-        DoError(Message);
+        if (Report)
+            DoError(Message);
     }
+}
+
+bool TXDatabase::Reconnect()
+{
+    if (FConnection->IsOpen())
+        return true;
+    {
+        std::lock_guard lock(FReconnectLock);
+        const auto Now = std::chrono::steady_clock::now();
+        if (FAttempted && Now - FLastAttempt < kReconnectInterval)
+            return false;
+        FAttempted = true;
+        FLastAttempt = Now;
+    }
+    if (FConnection->Params().isEmpty())
+        SetConnectParmeters();
+    ConnectReporting(true);
+    return FConnection->IsOpen();
+}
+
+void TXDatabase::WatchConnection()
+{
+    if (!Reconnect())
+        return;
+    const quint64 Opened = FConnection->OpenCount();
+    if (Opened == FReopenedAt)
+        return;
+    FReopenedAt = Opened;
+    QList<QPointer<TXQuery>> Queries;
+    {
+        std::lock_guard lock(FDataLock);
+        Queries = FQueries;
+    }
+    for (const QPointer<TXQuery> &Q : Queries)
+        if (Q && Q->KeepsOpen() && !Q->Active())
+            Q->Open();
+}
+
+void TXDatabase::StopWatch()
+{
+    TBaseThread::Free(FWatch);
 }
 
 void TXDatabase::StrartTransaction()
@@ -206,16 +285,32 @@ void TXDatabase::IRConnect()
         std::lock_guard lock(FDataLock);
         Queries = FQueries;
     }
+    StopWatch();
     for (const QPointer<TXQuery> &Q : Queries)
         if (Q)
             Q->Close();
     FConnection->Close();
     SetConnectParmeters();
-    if (FAutoConnect)
-        Connect();
+    if (!FAutoConnect)
+        return;
+    {
+        std::lock_guard lock(FReconnectLock);
+        FAttempted = true;
+        FLastAttempt = std::chrono::steady_clock::now();
+    }
+    {
+        std::lock_guard lock(FErrorLock);
+        FAutoError.clear();
+    }
+    ConnectReporting(true);
+    FReopenedAt = FConnection->OpenCount();
+    FWatch = TBaseThread::CreateRunning<TDbWatchThread>(this);
 }
 
-void TXDatabase::IRClose() {}
+void TXDatabase::IRClose()
+{
+    StopWatch();
+}
 
 TPelmarkTypes TXDatabase::IDGetDesignType()
 {
@@ -372,14 +467,24 @@ void TXQuery::ParentChanged()
 
 void TXQuery::EnsureConnected()
 {
-    const std::shared_ptr<TDbConnection> &Connection = FDatabase->Connection();
-    if (Connection->IsOpen())
+    // a transaction a loss ended refuses the statement with its own text
+    if (FDatabase->Reconnect() || FDatabase->Connection()->TransactionLost())
         return;
-    if (Connection->Params().isEmpty())
-        FDatabase->SetConnectParmeters();
-    FDatabase->Connect();
-    if (!Connection->IsOpen())
-        throw EDatabaseError(FDatabase->GetError());
+    const QString Error = FDatabase->GetError();
+    throw EDatabaseError(Error.isEmpty() ? QStringLiteral("The connection is not open.") : Error);
+}
+
+void TXQuery::EnsureConnection()
+{
+    // a failure shows in the statement that follows
+    if (TXDatabase *Db = FDatabase)
+        Db->Reconnect();
+}
+
+void TXQuery::Close()
+{
+    FKeepOpen = false;
+    TXDbComunicator::Close();
 }
 
 QVariant TXQuery::Open()
@@ -432,6 +537,8 @@ QVariant TXQuery::RecordsAffected()
 
 void TXQuery::ToDbParams(TXDbParam *Param)
 {
+    if (TXDatabase *Db = FDatabase)
+        Db->Reconnect();
     try {
         {
             std::lock_guard lock(FDataLock);
@@ -479,6 +586,7 @@ void TXQuery::IRInitialize()
 
 void TXQuery::IRConnect()
 {
+    FKeepOpen = FAutoOpen;
     if (!FAutoOpen)
         return;
     if (!FDatabase) {

@@ -15,14 +15,24 @@
 // form (Credential.h): a plain password (typed, set by a script, read from an older project file)
 // is protected as soon as it arrives, and only the connection sees it in clear.
 //
+// A lost connection comes back: every statement of the database's queries (open, re-query on a
+// parameter, the write-back of a post or delete) first connects a closed connection, at most
+// once every two seconds; and while it is down, a database with AutoConnect tries again every two
+// seconds on a thread of its own, reports " Active." when it is back and then opens its AutoOpen
+// queries that are closed. An automatic attempt reports its failure only when the text differs
+// from the previous one; Connect called by a script always reports. Nothing keeps values back
+// during an outage: each statement that fails is reported as it fails.
+//
 // TransactionParams are kept but not applied (the drivers take none); VendorLib keeps its
 // information line and loads nothing: client libraries are the system's own.
 #include "XDbComunicator.h"
 
 #include <QPointer>
+#include <chrono>
 #include <memory>
 
 class TDbConnection;
+class TDbWatchThread;
 class TStringList;
 class TStrings;
 class TXQuery;
@@ -75,6 +85,13 @@ public:
     void AddQuery(TXQuery *Query);
     void RemoveQuery(TXQuery *Query);
 
+    // Connects a closed connection unless an automatic attempt was made less than two seconds
+    // ago; answers whether the connection is open afterwards.
+    bool Reconnect();
+    // One turn of the AutoConnect watch: reconnect, then open the closed AutoOpen queries once
+    // per new connection.
+    void WatchConnection();
+
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TXClassTypes IDGetClassType() override { return {TXClassType::ctSQL}; }
     TPelmarkTypes IDGetDesignType() override;
@@ -95,6 +112,10 @@ public:
 private:
     // The stored definition keeps its password protected: every change protects a plain one.
     void ProtectPassword();
+    // Connects and reports " Active."; a failure is stored and reported (an automatic one only
+    // when its text is new).
+    void ConnectReporting(bool Automatic);
+    void StopWatch();
 
     TStringList *FConnectionParams;
     bool FProtecting = false;
@@ -104,6 +125,12 @@ private:
     bool FSavedSilent = false;
     mutable std::mutex FErrorLock;
     QString FError;
+    QString FAutoError; // the last automatic attempt's failure, reported once
+    std::mutex FReconnectLock;
+    std::chrono::steady_clock::time_point FLastAttempt{};
+    bool FAttempted = false;
+    quint64 FReopenedAt = 0; // the connection (OpenCount) the AutoOpen queries were reopened for
+    std::unique_ptr<TDbWatchThread> FWatch;
     std::shared_ptr<TDbConnection> FConnection;
     QList<QPointer<TXQuery>> FQueries;
     TDesignImplClass *FDsignImplObject = nullptr;
@@ -140,6 +167,10 @@ public:
 
     QVariant Open() override;
     QVariant ExecSQL() override;
+    void Close() override;
+    // An AutoOpen query that no script has closed since the run started: the database's watch
+    // opens it again when it is closed after a reconnect.
+    bool KeepsOpen() const { return FKeepOpen.load(); }
     Q_INVOKABLE QVariant RecordsAffected();
     void ToDbParams(TXDbParam *Param) override;
 
@@ -168,12 +199,14 @@ protected:
 private:
     // Connects a database that is not connected yet; raises its failure.
     void EnsureConnected();
+    void EnsureConnection() override;
     // Open or ExecSQL with a database: "OK", or the failure's text (also on the error alarm).
     QVariant RunStatement(bool Execute);
 
     QString FGeneratorName;
     QString FGeneratorFieldName;
     bool FAutoOpen = false;
+    std::atomic<bool> FKeepOpen{false};
     QPointer<TXDatabase> FDatabase;
     TDesignImplClass *FDsignImplObject = nullptr;
 };

@@ -108,6 +108,8 @@ void TXDbComunicator::Close()
 #define XS_MOVE(Method)                                                                                               \
     void TXDbComunicator::Method()                                                                                   \
     {                                                                                                                \
+        if (Active())                                                                                                \
+            EnsureConnection();                                                                                      \
         {                                                                                                            \
             std::lock_guard lock(FDataLock);                                                                         \
             if (!Active())                                                                                           \
@@ -124,6 +126,8 @@ XS_MOVE(Last)
 
 void TXDbComunicator::Append()
 {
+    if (Active())
+        EnsureConnection();
     {
         std::lock_guard lock(FDataLock);
         if (!Active())
@@ -139,6 +143,8 @@ void TXDbComunicator::Append()
 
 void TXDbComunicator::Post()
 {
+    if (Active())
+        EnsureConnection();
     {
         std::lock_guard lock(FDataLock);
         if (!Active() || !FDataSet->Modified())
@@ -161,6 +167,8 @@ void TXDbComunicator::Cancel()
 
 void TXDbComunicator::Delete()
 {
+    if (Active())
+        EnsureConnection();
     {
         std::lock_guard lock(FDataLock);
         if (!FDataSet)
@@ -282,6 +290,8 @@ QVariant TXDbComunicator::RecordCount()
 QVariant TXDbComunicator::Locate(const QVariant &FieldName, const QVariant &Value)
 {
     bool Found = false;
+    if (Active())
+        EnsureConnection();
     {
         std::lock_guard lock(FDataLock);
         if (!FDataSet)
@@ -302,6 +312,8 @@ QVariant TXDbComunicator::RecordsToJson()
 
 QVariant TXDbComunicator::JsonToRecord(const QVariant &Value)
 {
+    if (Active())
+        EnsureConnection();
     std::lock_guard lock(FDataLock);
     if (!Active() || FDataSet->RecordCount() == 0)
         return QStringLiteral("?");

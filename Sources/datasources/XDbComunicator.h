@@ -94,6 +94,9 @@ protected:
     void SetDataSet(std::unique_ptr<TDbRecordSet> DataSet);
     void SetDatabaseObject(TXDatabase *Value);
     void CollectTag(TXDbTag *Tag) { FTags.append(Tag); }
+    // Called, outside the source's lock, before an operation of an open source that may run a
+    // statement (a write-back): a query connects its lost connection here.
+    virtual void EnsureConnection() {}
     void ClearTags() { FTags.clear(); }
 
     mutable std::recursive_mutex FDataLock;

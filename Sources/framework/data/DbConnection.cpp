@@ -59,6 +59,12 @@ QVariant BindValue(const QVariant &Value)
     return Value;
 }
 
+const QString &LostTransactionText()
+{
+    static const QString text = QStringLiteral("The connection was lost: the transaction was rolled back.");
+    return text;
+}
+
 bool SupportsSavepoints(const QString &QtDriver)
 {
     return QtDriver == u"QSQLITE" || QtDriver == u"QPSQL" || QtDriver == u"QMYSQL" || QtDriver == u"QIBASE";
@@ -80,12 +86,17 @@ struct TDbConnection::TPrivate
     std::atomic<bool> Silent{false};
     std::atomic<bool> Open{false};
     std::atomic<bool> InTransaction{false};
+    // A loss ended the caller's transaction: its statements are refused until Commit (which
+    // fails saying so) or Rollback ends it.
+    std::atomic<bool> TransactionLost{false};
+    std::atomic<quint64> Opens{0};
     std::thread Worker;
     std::thread::id WorkerId;
 
     // the worker's own
     QString ConnectionName;
     std::optional<QSqlDatabase> Db;
+    bool DropPending = false; // a failure took the connection: drop it once the job's queries are gone
 
     TPrivate()
     {
@@ -112,6 +123,8 @@ struct TDbConnection::TPrivate
             } catch (...) {
                 job->Error = std::current_exception();
             }
+            if (DropPending)
+                DropOnWorker();
             {
                 std::lock_guard lock(Mutex);
                 job->Done.store(true);
@@ -184,8 +197,49 @@ struct TDbConnection::TPrivate
 
     [[noreturn]] void Fail(const QSqlError &Error) const { throw EDatabaseError(Scrub(SqlErrorText(Error))); }
 
+    // Whether the connection went with a failure: PostgreSQL's driver says so itself; MariaDB
+    // names it (server gone, lost during the query, lost before the reply); other drivers are
+    // asked with a statement that cannot fail otherwise. SQLite is a file and stays.
+    bool ConnectionLost(const QSqlError &Error)
+    {
+        if (!Db)
+            return false;
+        if (!Db->isOpen())
+            return true;
+        if (QtDriver == u"QPSQL" || QtDriver == u"QSQLITE")
+            return false;
+        if (QtDriver == u"QMYSQL") {
+            const QString code = Error.nativeErrorCode();
+            return code == u"2006" || code == u"2013" || code == u"2055";
+        }
+        QSqlQuery probe(*Db);
+        return !probe.exec(QtDriver == u"QIBASE" ? QStringLiteral("SELECT 1 FROM RDB$DATABASE") : QStringLiteral("SELECT 1"));
+    }
+
+    // A statement's failure: when the connection went with it, it counts as closed from the end
+    // of this call on (the job's queries must be gone before it is removed).
+    [[noreturn]] void FailStatement(const QSqlError &Error)
+    {
+        if (ConnectionLost(Error))
+            DropPending = true;
+        Fail(Error);
+    }
+
+    // A loss: the connection is closed, and a transaction it held is gone with it.
+    void DropOnWorker()
+    {
+        DropPending = false;
+        if (InTransaction.load())
+            TransactionLost.store(true);
+        CloseOnWorker();
+    }
+
     QSqlDatabase &Database()
     {
+        if (TransactionLost.load())
+            throw EDatabaseError(LostTransactionText());
+        if (Db && !Db->isOpen())
+            DropPending = true;
         if (!Db || !Db->isOpen())
             throw EDatabaseError(QStringLiteral("The connection is not open."));
         return *Db;
@@ -235,6 +289,7 @@ struct TDbConnection::TPrivate
             Fail(error);
         }
         Open.store(true);
+        ++Opens;
     }
 
     TDbResult ExecuteOnWorker(const QString &Sql, const QVariantList &Values, int FetchLimit)
@@ -246,13 +301,13 @@ struct TDbConnection::TPrivate
             ok = q.exec(Sql);
         } else {
             if (!q.prepare(Sql))
-                Fail(q.lastError());
+                FailStatement(q.lastError());
             for (const QVariant &v : Values)
                 q.addBindValue(BindValue(v));
             ok = q.exec();
         }
         if (!ok)
-            Fail(q.lastError());
+            FailStatement(q.lastError());
         TDbResult r;
         r.IsSelect = q.isSelect();
         if (r.IsSelect) {
@@ -281,7 +336,7 @@ struct TDbConnection::TPrivate
                 r.Rows.push_back(std::move(row));
             }
             if (q.lastError().isValid())
-                Fail(q.lastError());
+                FailStatement(q.lastError());
             r.RowsAffected = qint64(r.Rows.size());
         } else {
             r.RowsAffected = q.numRowsAffected();
@@ -341,7 +396,12 @@ void TDbConnection::Open()
 
 void TDbConnection::Close()
 {
-    d->Call([this] { d->CloseOnWorker(); }, this);
+    d->Call(
+        [this] {
+            d->TransactionLost.store(false);
+            d->CloseOnWorker();
+        },
+        this);
 }
 
 bool TDbConnection::IsOpen() const
@@ -437,11 +497,13 @@ void TDbConnection::StartTransaction()
 {
     d->Call(
         [this] {
+            if (d->TransactionLost.exchange(false))
+                throw EDatabaseError(LostTransactionText());
             if (d->InTransaction.load())
                 throw EDatabaseError(QStringLiteral("A transaction is already active."));
             QSqlDatabase &db = d->Database();
             if (!db.transaction())
-                d->Fail(db.lastError());
+                d->FailStatement(db.lastError());
             d->InTransaction.store(true);
         },
         this);
@@ -451,11 +513,13 @@ void TDbConnection::Commit()
 {
     d->Call(
         [this] {
+            if (d->TransactionLost.exchange(false))
+                throw EDatabaseError(LostTransactionText());
             if (!d->InTransaction.load())
                 return;
             QSqlDatabase &db = d->Database();
             if (!db.commit())
-                d->Fail(db.lastError());
+                d->FailStatement(db.lastError());
             d->InTransaction.store(false);
         },
         this);
@@ -465,12 +529,13 @@ void TDbConnection::Rollback()
 {
     d->Call(
         [this] {
-            if (!d->InTransaction.load())
+            // the server already rolled back a transaction that a loss ended
+            if (d->TransactionLost.exchange(false) || !d->InTransaction.load())
                 return;
             QSqlDatabase &db = d->Database();
             d->InTransaction.store(false);
             if (!db.rollback())
-                d->Fail(db.lastError());
+                d->FailStatement(db.lastError());
         },
         this);
 }
@@ -500,6 +565,16 @@ bool TDbConnection::InTransaction() const
     return d->InTransaction.load();
 }
 
+bool TDbConnection::TransactionLost() const
+{
+    return d->TransactionLost.load();
+}
+
+quint64 TDbConnection::OpenCount() const
+{
+    return d->Opens.load();
+}
+
 void TDbConnection::Run(const std::function<void(QSqlDatabase &Database)> &Fn)
 {
     d->Call([&] { Fn(d->Database()); }, this);
@@ -523,12 +598,12 @@ TDbResult TDbConnection::ExecuteGuarded(const QString &Sql, const QVariantList &
             auto run = [&](const QString &Statement) {
                 QSqlQuery q(db);
                 if (!q.exec(Statement))
-                    d->Fail(q.lastError());
+                    d->FailStatement(q.lastError());
             };
             if (savepoint)
                 run(QStringLiteral("SAVEPOINT xs_row"));
             else if (own && !db.transaction())
-                d->Fail(db.lastError());
+                d->FailStatement(db.lastError());
             auto undo = [&] {
                 if (savepoint) {
                     QSqlQuery q(db);
@@ -541,7 +616,8 @@ TDbResult TDbConnection::ExecuteGuarded(const QString &Sql, const QVariantList &
             try {
                 r = d->ExecuteOnWorker(Sql, Values, 0);
             } catch (...) {
-                undo();
+                if (!d->DropPending)
+                    undo();
                 throw;
             }
             if (r.RowsAffected != Expected) {
@@ -551,7 +627,7 @@ TDbResult TDbConnection::ExecuteGuarded(const QString &Sql, const QVariantList &
             if (savepoint)
                 run(QStringLiteral("RELEASE SAVEPOINT xs_row"));
             else if (own && !db.commit())
-                d->Fail(db.lastError());
+                d->FailStatement(db.lastError());
         },
         this);
     return r;

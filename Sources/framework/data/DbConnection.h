@@ -15,6 +15,12 @@
 //
 // Failures throw EDatabaseError with the database's own text (a driver that is missing gives
 // "Driver <id> is not available."); the password of the definition never appears in one.
+//
+// A failure that took the connection with it (the server went away or restarted) leaves it
+// closed: IsOpen answers false from then on, and the next Open connects afresh. A transaction
+// the connection held is gone with it: until Commit or Rollback ends it, statements are refused
+// with "The connection was lost: the transaction was rolled back.", and Commit fails with that
+// text, so that none of its rows is taken for kept.
 #include "DbField.h"
 #include "DbParams.h"
 
@@ -53,6 +59,8 @@ public:
     void Open();
     void Close();
     bool IsOpen() const;
+    // Counts the successful Opens (a reconnect makes it grow).
+    quint64 OpenCount() const;
 
     // Silent: no wait cursor. Off after construction.
     void SetSilent(bool Silent);
@@ -83,6 +91,8 @@ public:
     void CommitRetaining();
     void RollbackRetaining();
     bool InTransaction() const;
+    // A loss ended the transaction; Commit or Rollback has not been called since.
+    bool TransactionLost() const;
 
     // Runs a statement that must touch exactly Expected rows, inside a transaction of its own (or
     // a savepoint within the caller's transaction, where the driver has them); when it touches
