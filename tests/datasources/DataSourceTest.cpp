@@ -134,6 +134,39 @@ TEST_F(DataSources, ParameterRunsTheQueryAgain)
     EXPECT_FALSE(VarToBool(query->IsOpen()));
 }
 
+TEST_F(DataSources, ParameterWriteOnAWritingStatementChangesNothing)
+{
+    TDbConnection c;
+    c.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath("t.sdb")});
+    c.Open();
+    c.Execute(QStringLiteral("CREATE TABLE T2 (A TEXT, B TEXT)"));
+    auto rows = [&] {
+        QStringList out;
+        for (const auto &row : c.Execute(QStringLiteral("SELECT A, B FROM T2 ORDER BY rowid")).Rows)
+            out << VarToStr(row[0]) + u'|' + VarToStr(row[1]);
+        return out.join(u',');
+    };
+    query->SetSQL(QStringLiteral("INSERT INTO T2 (A, B) VALUES (:A, :B)"));
+    TXDbParam *a = Param(QStringLiteral("PA"), QStringLiteral("A"));
+    TXDbParam *b = Param(QStringLiteral("PB"), QStringLiteral("B"));
+    Run();
+    a->SetValue(QStringLiteral("a1"));
+    b->SetValue(QStringLiteral("b1"));
+    EXPECT_EQ(rows(), "") << "a parameter write runs no INSERT";
+    EXPECT_EQ(errors->History().filter(QStringLiteral("Query1:The statement returns no rows.")).size(), 2);
+    EXPECT_EQ(VarToStr(query->Open()), "The statement returns no rows.");
+    EXPECT_EQ(rows(), "");
+    EXPECT_EQ(VarToStr(query->ExecSQL()), "OK");
+    EXPECT_EQ(rows(), "a1|b1");
+
+    // nor an UPDATE
+    query->SetSQL(QStringLiteral("UPDATE T2 SET B = :B"));
+    b->SetValue(QStringLiteral("b2"));
+    EXPECT_EQ(rows(), "a1|b1");
+    EXPECT_EQ(VarToStr(query->ExecSQL()), "OK");
+    EXPECT_EQ(rows(), "a1|b2");
+}
+
 TEST_F(DataSources, WithoutAutoConnectAQueryConnectsItsDatabase)
 {
     database->SetAutoConnect(false);

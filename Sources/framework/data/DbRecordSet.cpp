@@ -164,6 +164,10 @@ void TDbRecordSet::Open()
     }
     if (m_sql.trimmed().isEmpty())
         Fail(QStringLiteral("No SQL statement."));
+    // Opening reads rows: a statement that only writes is refused before it runs, so that a
+    // re-query on a parameter never changes data.
+    if (!SqlMayReturnRows(m_sql))
+        Fail(QStringLiteral("The statement returns no rows."));
     TDbResult r = m_connection->Execute(m_sql, m_params, m_fetchLimit);
     m_rowsAffected = r.RowsAffected;
     if (!r.IsSelect)

@@ -65,7 +65,8 @@ public:
     void SetGenerator(const QString &SequenceName, const QString &AutoIncFields);
 
     // Runs the statement and reads its rows; without a connection, opens the table of the
-    // field definitions (empty, or with the rows it had).
+    // field definitions (empty, or with the rows it had). A statement that only writes
+    // (SqlMayReturnRows) is not run: "The statement returns no rows.".
     void Open();
     // Runs the statement; when it gives rows, they become the record set's. Answers the rows
     // affected (rows read for a SELECT).

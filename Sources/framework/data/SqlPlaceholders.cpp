@@ -223,3 +223,38 @@ QString SqlSingleTable(const QString &Sql)
         return {};
     return table;
 }
+
+bool SqlMayReturnRows(const QString &Sql)
+{
+    const std::vector<TSqlToken> tokens = SqlTokens(Sql);
+    static const char *const changes[] = {"INSERT", "UPDATE", "DELETE", "MERGE",  "REPLACE", "UPSERT", "CREATE",
+                                          "ALTER",  "DROP",   "TRUNCATE", "GRANT", "REVOKE", "COMMENT", "RENAME"};
+    auto changesData = [&](const TSqlToken &t) {
+        for (const char *word : changes)
+            if (IsWord(t, word))
+                return true;
+        return false;
+    };
+    // the statement's own verb: the first word, or after a WITH list the first word outside it
+    // that starts a statement
+    size_t verb = 0;
+    while (verb < tokens.size() && !tokens[verb].Word)
+        ++verb;
+    if (verb >= tokens.size())
+        return true;
+    if (IsWord(tokens[verb], "WITH")) {
+        size_t i = verb + 1;
+        for (; i < tokens.size(); ++i)
+            if (tokens[i].Depth == 0 && (IsWord(tokens[i], "SELECT") || IsWord(tokens[i], "VALUES") || changesData(tokens[i])))
+                break;
+        if (i >= tokens.size())
+            return true;
+        verb = i;
+    }
+    if (!changesData(tokens[verb]))
+        return true;
+    for (size_t i = verb + 1; i < tokens.size(); ++i)
+        if (IsWord(tokens[i], "RETURNING"))
+            return true;
+    return false;
+}

@@ -23,3 +23,8 @@ TSqlStatement ScanSqlPlaceholders(const QString &Sql);
 // DISTINCT, GROUP BY, sub-selects in FROM, statements other than SELECT). Rows of such a SELECT
 // can be written back to the table.
 QString SqlSingleTable(const QString &Sql);
+
+// Whether a statement may give rows: false for one that only changes data or the schema (INSERT,
+// UPDATE, DELETE, MERGE, REPLACE, UPSERT, CREATE, ALTER, DROP, TRUNCATE, GRANT, REVOKE, COMMENT,
+// RENAME, also after a WITH list) unless it has a RETURNING clause; true for anything else.
+bool SqlMayReturnRows(const QString &Sql);

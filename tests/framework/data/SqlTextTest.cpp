@@ -66,6 +66,43 @@ TEST(SqlTextTest, SingleTableSelects)
         EXPECT_EQ(SqlSingleTable(QString::fromUtf8(c.sql)), QString::fromUtf8(c.table)) << c.sql;
 }
 
+TEST(SqlTextTest, StatementsThatOnlyWrite)
+{
+    struct Case
+    {
+        const char *sql;
+        bool rows;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM T", true},
+        {"  select 1", true},
+        {"(SELECT 1) UNION (SELECT 2)", true},
+        {"VALUES (1)", true},
+        {"PRAGMA table_info(T)", true},
+        {"SHOW TABLES", true},
+        {"EXECUTE PROCEDURE P", true},
+        {"WITH x AS (SELECT 1 AS a) SELECT * FROM x", true},
+        {"INSERT INTO T2 (A, B) VALUES (:A, :B)", false},
+        {"insert into t select * from u", false},
+        {"-- a comment\n/* and more */ UPDATE T SET A = 1", false},
+        {"DELETE FROM T WHERE ID = :ID", false},
+        {"MERGE INTO T USING U ON T.ID = U.ID WHEN MATCHED THEN UPDATE SET A = 1", false},
+        {"REPLACE INTO T VALUES (1)", false},
+        {"CREATE TABLE X (A INTEGER)", false},
+        {"DROP TABLE X", false},
+        {"ALTER TABLE X ADD B TEXT", false},
+        {"TRUNCATE TABLE X", false},
+        {"WITH x AS (SELECT 1 AS a) INSERT INTO T SELECT a FROM x", false},
+        {"WITH x AS (DELETE FROM T RETURNING *) SELECT * FROM x", true},
+        {"INSERT INTO T (A) VALUES (1) RETURNING ID", true},
+        {"UPDATE T SET A = 'RETURNING' WHERE 1=0", false},
+        {"DELETE FROM T RETURNING ID", true},
+        {"", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SqlMayReturnRows(QString::fromUtf8(c.sql)), c.rows) << c.sql;
+}
+
 TEST(SqlTextTest, DriverMapping)
 {
     struct Case
