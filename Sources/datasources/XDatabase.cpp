@@ -543,7 +543,7 @@ void TXQuery::ToDbParams(TXDbParam *Param)
         {
             std::lock_guard lock(FDataLock);
             DataSet()->Close();
-            DataSet()->Params().SetValue(Param->ParamName(), VarToStr(Param->Value()));
+            DataSet()->Params().SetValue(Param->ParamName(), DbText(Param->Value()));
             DataSet()->Open();
         }
         RunOnChange();

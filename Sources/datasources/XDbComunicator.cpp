@@ -85,7 +85,7 @@ void TXDbComunicator::ToDbTag(TXDbTag *Tag, const QVariant &Value)
     if (!Active())
         return;
     FDataSet->Edit();
-    FDataSet->SetValue(Tag->FieldName(), VarToStr(Value));
+    FDataSet->SetValue(Tag->FieldName(), DbText(Value));
 }
 
 QVariant TXDbComunicator::FromDbTag(TXDbTag *Tag)

@@ -6,7 +6,9 @@
 #include "Credential.h"
 #include "DataSourceTestSupport.h"
 #include "DbConnection.h"
+#include "DateUtils.h"
 #include "Exception.h"
+#include "FormatSettings.h"
 #include "RequestSource.h"
 #include "Strings.h"
 #include "TestSupport.h"
@@ -165,6 +167,76 @@ TEST_F(DataSources, ParameterWriteOnAWritingStatementChangesNothing)
     EXPECT_EQ(rows(), "a1|b1");
     EXPECT_EQ(VarToStr(query->ExecSQL()), "OK");
     EXPECT_EQ(rows(), "a1|b2");
+}
+
+// Format settings on "," and "dd.mm.yy": what reaches the database is in one form all the same.
+TFormatSettings CommaSettings()
+{
+    TFormatSettings s;
+    s.DecimalSeparator = u',';
+    s.ThousandSeparator = u'.';
+    s.DateSeparator = u'.';
+    s.ShortDateFormat = QStringLiteral("dd.mm.yy");
+    return s;
+}
+
+TEST_F(DataSources, StampsParametersAndTagsInOneForm)
+{
+    TFormatSettingsPin pin(CommaSettings());
+    TDbConnection c;
+    c.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath("t.sdb")});
+    c.Open();
+    c.Execute(QStringLiteral("CREATE TABLE HIST (ID INTEGER PRIMARY KEY, TS TIMESTAMP)"));
+    c.Execute(QStringLiteral("CREATE TABLE M (ID INTEGER PRIMARY KEY, V REAL, TS TIMESTAMP)"));
+    c.Execute(QStringLiteral("INSERT INTO M VALUES (1, 1.5, '2026-12-20 08:00:00.000'), "
+                             "(2, 3.5, '2026-12-20 09:00:00.000'), (3, 2.75, '2026-12-18 10:00:00.000')"));
+    query->SetSQL(QStringLiteral("SELECT ID, TS FROM HIST WHERE 1=0"));
+    query->SetAutoOpen(true);
+    auto *count = new TXQuery(&scheme);
+    count->SetName(QStringLiteral("Count"));
+    count->SetParent(database);
+    count->SetSQL(QStringLiteral("SELECT COUNT(*) AS C FROM M WHERE V > :V AND TS > :D"));
+    auto *pv = new TXDbParam(&scheme);
+    pv->SetParamName(QStringLiteral("V"));
+    pv->SetParent(count);
+    auto *pd = new TXDbParam(&scheme);
+    pd->SetParamName(QStringLiteral("D"));
+    pd->SetParent(count);
+    auto *rows = new TXQuery(&scheme);
+    rows->SetName(QStringLiteral("Rows"));
+    rows->SetParent(database);
+    rows->SetSQL(QStringLiteral("SELECT ID, V FROM M WHERE ID = 1"));
+    auto *v = new TXDbTag(&scheme);
+    v->SetFieldName(QStringLiteral("V"));
+    v->SetParent(rows);
+    Run();
+
+    // a time stamp goes into a text column in the form that sorts and that datetime() reads
+    const TDateTime stamp = EncodeDateTime(2026, 12, 19, 15, 38, 23, 456);
+    query->Append();
+    query->SetFieldName(QStringLiteral("ID"), 1);
+    query->SetFieldName(QStringLiteral("TS"), QVariant::fromValue(stamp));
+    query->Post();
+    const TDbResult stored = c.Execute(QStringLiteral("SELECT TS, typeof(TS), datetime(TS) FROM HIST"));
+    ASSERT_EQ(stored.Rows.size(), 1u);
+    EXPECT_EQ(VarToStr(stored.Rows[0][0]), "2026-12-19 15:38:23.456");
+    EXPECT_EQ(VarToStr(stored.Rows[0][1]), "text");
+    EXPECT_EQ(VarToStr(stored.Rows[0][2]), "2026-12-19 15:38:23");
+
+    // parameters: a fraction and a date compare as the C locale's texts would
+    pv->SetValue(2.5);
+    pd->SetValue(QVariant::fromValue(EncodeDate(2026, 12, 19)));
+    EXPECT_EQ(VarToInt(count->GetFieldName(QStringLiteral("C"))), 1) << errors->Text().toStdString();
+    pv->SetValue(1.25);
+    EXPECT_EQ(VarToInt(count->GetFieldName(QStringLiteral("C"))), 2);
+
+    // a real tag written 3.75 stores 3.75 and reads it back
+    EXPECT_EQ(VarToStr(rows->Open()), "OK");
+    v->SetValue(3.75);
+    rows->Post();
+    EXPECT_EQ(VarToFloat(c.Execute(QStringLiteral("SELECT V FROM M WHERE ID = 1")).Rows[0][0], TFormatSettings::Invariant()), 3.75);
+    EXPECT_EQ(VarToFloat(v->Value()), 3.75);
+    EXPECT_EQ(VarToStr(v->Value()), "3,75") << "a tag gives the run-time's text";
 }
 
 TEST_F(DataSources, WithoutAutoConnectAQueryConnectsItsDatabase)

@@ -8,6 +8,8 @@
 #include "Variants.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -288,8 +290,24 @@ struct TDbConnection::TPrivate
             CloseOnWorker();
             Fail(error);
         }
+        if (s.QtDriver == u"QPSQL")
+            SetSessionZone();
         Open.store(true);
         ++Opens;
+    }
+
+    // PostgreSQL turns the driver's date-times (sent in UTC) into TIMESTAMP values, and prints
+    // TIMESTAMPTZ values, in the session's zone, which is the server's unless it is set: the
+    // session takes the runner's zone by name, so that a time stamp keeps its wall-clock time.
+    void SetSessionZone()
+    {
+        const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_+\\-]+(/[A-Za-z0-9_+\\-]+)*$"));
+        if (!plain.match(zone).hasMatch())
+            return;
+        QSqlQuery q(*Db);
+        // a zone the server does not know leaves the server's in place
+        q.exec(QStringLiteral("SET TIME ZONE '%1'").arg(zone));
     }
 
     TDbResult ExecuteOnWorker(const QString &Sql, const QVariantList &Values, int FetchLimit)

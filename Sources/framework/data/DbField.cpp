@@ -4,6 +4,7 @@
 #include "Variants.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 QString FieldTypeName(TFieldType Type)
 {
@@ -56,6 +57,8 @@ TFieldType FieldTypeOf(QMetaType Type)
 
 namespace {
 
+const QString kDateTimeForm = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+
 QDateTime ToDateTime(const QVariant &Value)
 {
     if (Value.typeId() == QMetaType::QDateTime)
@@ -64,7 +67,11 @@ QDateTime ToDateTime(const QVariant &Value)
         return Value.toDate().startOfDay();
     if (VarIsStr(Value)) {
         const QString text = Value.toString().trimmed();
-        QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+        QDateTime dt = QDateTime::fromString(text, kDateTimeForm);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!dt.isValid())
+            dt = QDateTime::fromString(text, Qt::ISODateWithMs);
         if (!dt.isValid()) {
             const QDate d = QDate::fromString(text, Qt::ISODate);
             if (d.isValid())
@@ -89,14 +96,21 @@ QVariant ConvertToField(const QVariant &Value, TFieldType Type)
         return Value;
     switch (Type) {
     case TFieldType::ftString:
-    case TFieldType::ftMemo: return VarToStr(Value);
+    case TFieldType::ftMemo: return DbText(Value);
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftWord:
     case TFieldType::ftLargeint:
     case TFieldType::ftLongWord: return VarToInt64(Value);
     case TFieldType::ftFloat:
-    case TFieldType::ftBCD: return VarToFloat(Value);
+    case TFieldType::ftBCD:
+        if (VarIsStr(Value)) {
+            bool ok = false;
+            const double d = Value.toString().trimmed().toDouble(&ok);
+            if (ok)
+                return d;
+        }
+        return VarToFloat(Value);
     case TFieldType::ftBoolean: return VarToBool(Value);
     case TFieldType::ftDate: return ToDateTime(Value).date();
     case TFieldType::ftTime: return ToDateTime(Value).time();
@@ -106,4 +120,29 @@ QVariant ConvertToField(const QVariant &Value, TFieldType Type)
     case TFieldType::ftUnknown: return Value;
     }
     return Value;
+}
+
+QString DbText(const QVariant &Value)
+{
+    if (Value.typeId() == DateTimeTypeId())
+        return DateTimeToQDateTime(Value.value<TDateTime>()).toString(kDateTimeForm);
+    switch (Value.typeId()) {
+    case QMetaType::QDateTime: return Value.toDateTime().toString(kDateTimeForm);
+    case QMetaType::QDate: return Value.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime: return Value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    case QMetaType::Double: return QString::number(Value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Float: return QString::number(Value.toFloat(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::SChar: return QString::number(Value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar: return QString::number(Value.toULongLong());
+    case QMetaType::QString: return Value.toString();
+    default: return VarToStr(Value);
+    }
 }

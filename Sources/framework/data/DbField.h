@@ -27,5 +27,12 @@ struct TDbFieldDef
 };
 
 // Value as the field type holds it: a text converted to a number, date or Boolean; NULL and
-// unassigned stay as they are. Throws EConvertError when the text does not convert.
+// unassigned stay as they are. A text is read in DbText's form first, then in the run-time's
+// format settings. Throws EConvertError when the text does not convert.
 QVariant ConvertToField(const QVariant &Value, TFieldType Type);
+
+// A value as text in the one form databases are given it, whatever the format settings: numbers
+// with "." and no grouping (fractions in their shortest form that reads back the same),
+// date-times "yyyy-MM-dd hh:mm:ss.zzz" (which sorts, compares and is read by every database),
+// dates "yyyy-MM-dd", times "hh:mm:ss.zzz"; any other value as VarToStr gives it.
+QString DbText(const QVariant &Value);

@@ -1,6 +1,8 @@
 // Scripts drive a database object on PostgreSQL: a transaction rolled back keeps nothing, and a
 // wrong password is reported with the server's text and without the password.
+#include "DateUtils.h"
 #include "DbTestSupport.h"
+#include "FormatSettings.h"
 #include "Strings.h"
 #include "XAlarm.h"
 #include "XDatabase.h"
@@ -9,6 +11,13 @@
 #include "XValue.h"
 
 namespace {
+
+// The runner's zone is not the server's (UTC): set before Qt reads it.
+const bool g_zone = [] {
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    return true;
+}();
 
 struct PostgresSource : ::testing::Test
 {
@@ -66,6 +75,62 @@ TEST_F(PostgresSource, RolledBackTransactionLeavesNoRow)
     other.Open();
     EXPECT_EQ(VarToInt(other.Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).Rows[0][0]), 0);
     other.Execute(QStringLiteral("DROP TABLE %1").arg(table));
+}
+
+TEST_F(PostgresSource, TimeStampsKeepTheRunnersClock)
+{
+    ASSERT_FALSE(params.isEmpty());
+    const QDateTime at(QDate(2026, 12, 19), QTime(16, 34, 34, 123));
+    ASSERT_EQ(at.offsetFromUtc(), 3600) << "the runner's zone is Europe/Berlin";
+    database->ConnectionParams()->SetText(params.join(u'\n'));
+    database->IRConnect();
+    database->Connect();
+    const std::shared_ptr<TDbConnection> &c = database->Connection();
+    const QString table = UniqueTable("ts");
+    c->Execute(QStringLiteral("CREATE TABLE %1 (A TIMESTAMP, B TIMESTAMPTZ)").arg(table));
+    TDbParams p;
+    p.SetNames({"a"});
+    p.SetValue(u"a", at);
+    c->Execute(QStringLiteral("INSERT INTO %1 VALUES (:a, :a)").arg(table), p);
+    const TDbResult r = c->Execute(QStringLiteral("SELECT A, B, to_char(A, 'HH24:MI:SS.MS') FROM %1").arg(table));
+    ASSERT_EQ(r.Rows.size(), 1u);
+    EXPECT_EQ(r.Rows[0][0].toDateTime(), at) << r.Rows[0][0].toDateTime().toString().toStdString();
+    EXPECT_EQ(r.Rows[0][1].toDateTime(), at) << r.Rows[0][1].toDateTime().toString().toStdString();
+    EXPECT_EQ(VarToStr(r.Rows[0][2]), "16:34:34.123") << "the wall-clock time is stored";
+    c->Execute(QStringLiteral("DROP TABLE %1").arg(table));
+}
+
+TEST_F(PostgresSource, ParametersIgnoreTheFormatSettings)
+{
+    ASSERT_FALSE(params.isEmpty());
+    TFormatSettings comma;
+    comma.DecimalSeparator = u',';
+    comma.ThousandSeparator = u'.';
+    comma.DateSeparator = u'.';
+    comma.ShortDateFormat = QStringLiteral("dd.mm.yy");
+    TFormatSettingsPin pin(comma);
+    database->ConnectionParams()->SetText(params.join(u'\n'));
+    database->IRConnect();
+    database->Connect();
+    const QString table = UniqueTable("m");
+    database->Connection()->Execute(
+        QStringLiteral("CREATE TABLE %1 (V DOUBLE PRECISION, TS TIMESTAMP); INSERT INTO %1 VALUES "
+                       "(1.5, '2026-12-20 08:00'), (3.5, '2026-12-20 09:00'), (2.75, '2026-12-18 10:00')")
+            .arg(table));
+    query->SetSQL(QStringLiteral("SELECT COUNT(*) AS C FROM %1 WHERE V > :V AND TS > :D").arg(table));
+    auto *pv = new TXDbParam(&scheme);
+    pv->SetParamName(QStringLiteral("V"));
+    pv->SetParent(query);
+    auto *pd = new TXDbParam(&scheme);
+    pd->SetParamName(QStringLiteral("D"));
+    pd->SetParent(query);
+    query->IRInitialize();
+    pv->SetValue(2.5);
+    pd->SetValue(QVariant::fromValue(EncodeDate(2026, 12, 19)));
+    EXPECT_EQ(VarToInt(query->GetFieldName(QStringLiteral("C"))), 1) << errors->Text().toStdString();
+    pv->SetValue(1.25);
+    EXPECT_EQ(VarToInt(query->GetFieldName(QStringLiteral("C"))), 2) << errors->Text().toStdString();
+    database->Connection()->Execute(QStringLiteral("DROP TABLE %1").arg(table));
 }
 
 TEST_F(PostgresSource, WrongPasswordIsReportedWithoutIt)
