@@ -24,6 +24,7 @@
 #include "XRecipes.h"
 #include "XScheme.h"
 #include "XScript.h"
+#include "XTimer.h"
 #include "XValue.h"
 
 #include <QDir>
@@ -662,6 +663,35 @@ TEST_F(Recipes, SaveAndLoad)
     recipes->Load();
     EXPECT_EQ(info->History(), infoBefore);
     EXPECT_EQ(VarToFloat(gauge->Value()), 5);
+}
+
+TEST_F(Recipes, IntegerValuesOutOfRangeAreRefused)
+{
+    auto *timer = Make<TXTimer>(QStringLiteral("Timer1"));
+    rtag2->SetRefObject(timer);
+    rtag2->SetPropertyName(QStringLiteral("Delay"));
+    Run();
+    struct Case
+    {
+        const char *value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"2147483647", true}, {"2147483648", false}, {"-2147483649", false}, {"99999999999999", false}, {"12.5x", false},
+    };
+    for (const Case &c : cases) {
+        timer->SetDelay(500);
+        errors->ResetState();
+        errors->SetSystemText(QStringLiteral("-"));
+        Write(QStringLiteral("Recipe1.rec"), QByteArray("RTag2.Value=") + c.value + "\nRTag1.Value=42\n");
+        recipes->Load();
+        EXPECT_EQ(timer->Delay(), c.taken ? 2147483647 : 500) << c.value;
+        EXPECT_EQ(errors->Text(), c.taken ? QStringLiteral("-")
+                                          : QStringLiteral("Recipes1:RTag2 Invalid value for property Delay: '%1'")
+                                                .arg(QLatin1String(c.value)))
+            << c.value;
+        EXPECT_EQ(VarToFloat(gauge->Value()), 42) << "the next line still applies";
+    }
 }
 
 TEST_F(Recipes, LinkedFileNamesMustBeBare)

@@ -7,6 +7,8 @@
 #include "Strings.h"
 #include "XLangEvent.h"
 #include <QHash>
+#include <cmath>
+#include <limits>
 #include <QStringList>
 #include <memory>
 #include <mutex>
@@ -257,6 +259,81 @@ QObject *TRttiProperty::GetObject(const QObject *Instance) const
     return value;
 }
 
+namespace {
+
+// The range of an integer meta type.
+bool IntegerRange(QMetaType Type, long double &Low, long double &High)
+{
+    switch (Type.id()) {
+    case QMetaType::Int: Low = std::numeric_limits<int>::min(); High = std::numeric_limits<int>::max(); return true;
+    case QMetaType::UInt: Low = 0; High = std::numeric_limits<uint>::max(); return true;
+    case QMetaType::Short: Low = std::numeric_limits<short>::min(); High = std::numeric_limits<short>::max(); return true;
+    case QMetaType::UShort: Low = 0; High = std::numeric_limits<ushort>::max(); return true;
+    case QMetaType::SChar:
+    case QMetaType::Char: Low = std::numeric_limits<signed char>::min(); High = std::numeric_limits<signed char>::max(); return true;
+    case QMetaType::UChar: Low = 0; High = std::numeric_limits<uchar>::max(); return true;
+    case QMetaType::Long: Low = std::numeric_limits<long>::min(); High = std::numeric_limits<long>::max(); return true;
+    case QMetaType::ULong: Low = 0; High = std::numeric_limits<ulong>::max(); return true;
+    case QMetaType::LongLong: Low = std::numeric_limits<qlonglong>::min(); High = std::numeric_limits<qlonglong>::max(); return true;
+    case QMetaType::ULongLong: Low = 0; High = std::numeric_limits<qulonglong>::max(); return true;
+    default: return false;
+    }
+}
+
+// Whether Value stands for a number the integer type Type holds: a text must be a whole number
+// (digits, or a fraction-free decimal form; it becomes that number), a number must lie in the
+// type's range.
+bool FitsInteger(QVariant &Value, QMetaType Type)
+{
+    long double low = 0, high = 0;
+    if (!IntegerRange(Type, low, high))
+        return true;
+    long double n = 0;
+    switch (Value.typeId()) {
+    case QMetaType::QString: {
+        const QString text = Value.toString();
+        bool ok = false;
+        if (const qlonglong i = text.toLongLong(&ok); ok) {
+            n = i;
+            Value = i;
+        } else if (const qulonglong u = text.toULongLong(&ok); ok) {
+            n = u;
+            Value = u;
+        } else {
+            const double d = text.toDouble(&ok);
+            if (!ok || !std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 9.2e18)
+                return false;
+            n = d;
+            Value = qlonglong(d);
+        }
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = Value.toDouble();
+        if (!std::isfinite(d))
+            return false;
+        n = std::trunc(d);
+        break;
+    }
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UInt: n = Value.toULongLong(); break;
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: n = Value.toLongLong(); break;
+    default: return true; // Booleans and the like: QVariant's own rules
+    }
+    return n >= low && n <= high;
+}
+
+} // namespace
+
 QVariant TRttiProperty::Coerce(const QVariant &Value) const
 {
     const QMetaType type = m_prop.metaType();
@@ -311,6 +388,10 @@ QVariant TRttiProperty::Coerce(const QVariant &Value) const
             v = QVariant(EnumVariantValue(v));
         if (v.metaType().id() == QMetaType::QString)
             v = QVariant(v.toString().trimmed());
+        // QVariant cuts a text or a fraction to the integer's width and calls it converted: a
+        // whole number must fit the property's type, a text must be one
+        if (Kind() == TPropertyKind::pkInteger && v.isValid() && !FitsInteger(v, type))
+            throw fail();
         if (!v.isValid() || !v.convert(type))
             throw fail();
         return v;

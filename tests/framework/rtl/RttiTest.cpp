@@ -210,6 +210,14 @@ TEST(Rtti, BadValuesAndNamesAreRefusedAndLeaveTheObjectAlone)
     TXPen notAComponent;
     const struct { const char *path; QVariant value; } cases[] = {
         {"Count", QStringLiteral("abc")},
+        {"Count", QStringLiteral("12.5x")},
+        {"Count", QStringLiteral("12.5")},
+        {"Count", QStringLiteral("2147483648")},
+        {"Count", QStringLiteral("-2147483649")},
+        {"Count", QStringLiteral("99999999999999")},
+        {"Count", 1e10},
+        {"Count", qlonglong(1) << 40},
+        {"Count", std::numeric_limits<double>::quiet_NaN()},
         {"Active", QStringLiteral("perhaps")},
         {"Kind", QStringLiteral("tgNothing")},
         {"Kind", 99},
@@ -227,6 +235,14 @@ TEST(Rtti, BadValuesAndNamesAreRefusedAndLeaveTheObjectAlone)
     EXPECT_EQ(s.Count(), 3);
     EXPECT_EQ(s.Kind(), TXWordKind::tgInt16);
     EXPECT_TRUE(s.Parts().IsEmpty());
+    // the edges of the range, and whole numbers in other forms, are taken
+    const struct { QVariant value; int count; } taken[] = {
+        {QStringLiteral("2147483647"), 2147483647}, {QStringLiteral("-2147483648"), -2147483647 - 1},
+        {QStringLiteral(" 12 "), 12}, {QStringLiteral("1e3"), 1000}, {12.0, 12}, {qlonglong(-5), -5}};
+    for (const auto &t : taken) {
+        SetPropValue(&s, "Count", t.value);
+        EXPECT_EQ(s.Count(), t.count) << t.value.toString().toStdString();
+    }
 
     try {
         GetPropValue(&s, "Colour");
