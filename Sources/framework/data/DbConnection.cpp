@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -60,6 +61,37 @@ QVariant BindValue(const QVariant &Value)
         return DateTimeToQDateTime(Value.value<TDateTime>());
     return Value;
 }
+
+// Firebird's client library installs handlers of SIGTERM and SIGINT when it is first used, even
+// by an attach that fails, and so leaves the program deaf to both: an open through it puts the
+// dispositions it found back when it is done. Such opens run one at a time, so that one cannot
+// take what another's library just installed for the program's own.
+class TSignalKeeper
+{
+public:
+    TSignalKeeper() : m_lock(Mutex())
+    {
+        sigaction(SIGTERM, nullptr, &m_term);
+        sigaction(SIGINT, nullptr, &m_int);
+    }
+    ~TSignalKeeper()
+    {
+        sigaction(SIGTERM, &m_term, nullptr);
+        sigaction(SIGINT, &m_int, nullptr);
+    }
+    TSignalKeeper(const TSignalKeeper &) = delete;
+    TSignalKeeper &operator=(const TSignalKeeper &) = delete;
+
+private:
+    static std::mutex &Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    std::lock_guard<std::mutex> m_lock;
+    struct sigaction m_term {};
+    struct sigaction m_int {};
+};
 
 const QString &LostTransactionText()
 {
@@ -285,7 +317,12 @@ struct TDbConnection::TPrivate
         Db->setUserName(s.UserName);
         Db->setPassword(s.Password);
         Db->setConnectOptions(s.ConnectOptions);
-        if (!Db->open()) {
+        std::optional<TSignalKeeper> signalKeeper;
+        if (s.QtDriver == u"QIBASE")
+            signalKeeper.emplace();
+        const bool opened = Db->open();
+        signalKeeper.reset();
+        if (!opened) {
             const QSqlError error = Db->lastError();
             CloseOnWorker();
             Fail(error);

@@ -2,7 +2,13 @@
 // data-source entry) and Firebird's embedded engine on a file made with isql-fb.
 #include "DbTestSupport.h"
 
+#include <QDir>
 #include <QProcess>
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 
 namespace {
@@ -49,6 +55,52 @@ TEST(OtherDriversTest, FirebirdEmbedded)
     set.Post();
     EXPECT_EQ(VarToInt(set.Value(u"ID")), 1);
     EXPECT_EQ(VarToStr(c->Execute("SELECT NAME FROM S WHERE ID = 1").Rows.at(0).at(0)), "one");
+}
+
+// Firebird's client installs signal handlers of its own on first use: a program must still end
+// on SIGTERM and SIGINT after opening a database through it, whether the open fails or not.
+TEST(OtherDriversTest, FirebirdLeavesTheSignalsAlone)
+{
+    QTemporaryDir dir;
+    qputenv("FIREBIRD_LOCK", dir.filePath("lock").toLocal8Bit());
+    QDir().mkpath(dir.filePath("lock"));
+    auto disposition = [](int Signal) {
+        struct sigaction now {};
+        sigaction(Signal, nullptr, &now);
+        return reinterpret_cast<void *>(now.sa_handler);
+    };
+    const void *term = disposition(SIGTERM);
+    const void *interrupt = disposition(SIGINT);
+    // a server that does not answer: a port nobody listens on
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    close(probe);
+    TDbConnection dead;
+    dead.SetParams({"DriverID=FB", "Protocol=TCPIP", "Server=127.0.0.1", QStringLiteral("Port=%1").arg(port),
+                    "Database=/nowhere/x.fdb", "User_Name=SYSDBA", "Password=masterkey"});
+    EXPECT_THROW(dead.Open(), EDatabaseError);
+    EXPECT_EQ(disposition(SIGTERM), term);
+    EXPECT_EQ(disposition(SIGINT), interrupt);
+    // and an embedded database that opens
+    const QString file = dir.filePath("s.fdb");
+    QProcess isql;
+    isql.start("isql-fb", {"-q"});
+    ASSERT_TRUE(isql.waitForStarted());
+    isql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\nCOMMIT;\n").arg(file).toUtf8());
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(60000));
+    TDbConnection embedded;
+    embedded.SetParams({"DriverID=FB", "Database=" + file, "User_Name=SYSDBA"});
+    embedded.Open();
+    EXPECT_EQ(VarToInt(embedded.Execute("SELECT 1 FROM RDB$DATABASE").Rows.at(0).at(0)), 1);
+    EXPECT_EQ(disposition(SIGTERM), term);
+    EXPECT_EQ(disposition(SIGINT), interrupt);
 }
 
 } // namespace
