@@ -508,15 +508,19 @@ QVariant TXQuery::RunStatement(bool Execute)
     QVariant Answer = QStringLiteral("OK");
     try {
         EnsureConnected();
+        // the statement runs without the lock (see XDbComunicator.h)
+        TDbRecordSet::TPendingStatement Statement;
         {
             std::lock_guard lock(FDataLock);
             DataSet()->SetConnection(FDatabase->Connection());
             DataSet()->SetFetchLimit(MaxAffectRecords());
             DataSet()->SetGenerator(FGeneratorName, FGeneratorFieldName);
-            if (Execute)
-                DataSet()->ExecSql();
-            else
-                DataSet()->Open();
+            Statement = DataSet()->BeginStatement(Execute);
+        }
+        TDbRecordSet::Run(Statement);
+        {
+            std::lock_guard lock(FDataLock);
+            DataSet()->FinishStatement(std::move(Statement));
         }
         RunOnChange();
     } catch (const EThreadStopping &) {
@@ -540,11 +544,17 @@ void TXQuery::ToDbParams(TXDbParam *Param)
     if (TXDatabase *Db = FDatabase)
         Db->Reconnect();
     try {
+        TDbRecordSet::TPendingStatement Statement;
         {
             std::lock_guard lock(FDataLock);
             DataSet()->Close();
             DataSet()->Params().SetValue(Param->ParamName(), DbText(Param->Value()));
-            DataSet()->Open();
+            Statement = DataSet()->BeginStatement(false);
+        }
+        TDbRecordSet::Run(Statement);
+        {
+            std::lock_guard lock(FDataLock);
+            DataSet()->FinishStatement(std::move(Statement));
         }
         RunOnChange();
     } catch (const EThreadStopping &) {

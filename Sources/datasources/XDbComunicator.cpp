@@ -108,8 +108,10 @@ void TXDbComunicator::Close()
 #define XS_MOVE(Method)                                                                                               \
     void TXDbComunicator::Method()                                                                                   \
     {                                                                                                                \
-        if (Active())                                                                                                \
+        if (Active()) {                                                                                              \
             EnsureConnection();                                                                                      \
+            WriteBackPending();                                                                                      \
+        }                                                                                                            \
         {                                                                                                            \
             std::lock_guard lock(FDataLock);                                                                         \
             if (!Active())                                                                                           \
@@ -124,10 +126,28 @@ XS_MOVE(First)
 XS_MOVE(Last)
 #undef XS_MOVE
 
+void TXDbComunicator::WriteBackPending()
+{
+    std::optional<TDbRecordSet::TPendingWrite> Write;
+    {
+        std::lock_guard lock(FDataLock);
+        if (!FDataSet || !FDataSet->Active() || !FDataSet->Modified())
+            return;
+        Write = FDataSet->BeginPost();
+    }
+    if (!Write)
+        return;
+    TDbRecordSet::Run(*Write);
+    std::lock_guard lock(FDataLock);
+    FDataSet->FinishWrite(std::move(*Write));
+}
+
 void TXDbComunicator::Append()
 {
-    if (Active())
+    if (Active()) {
         EnsureConnection();
+        WriteBackPending();
+    }
     {
         std::lock_guard lock(FDataLock);
         if (!Active())
@@ -143,13 +163,18 @@ void TXDbComunicator::Append()
 
 void TXDbComunicator::Post()
 {
-    if (Active())
-        EnsureConnection();
     {
         std::lock_guard lock(FDataLock);
         if (!Active() || !FDataSet->Modified())
             return;
-        FDataSet->Post();
+    }
+    EnsureConnection();
+    WriteBackPending();
+    {
+        // a record set without write-back posts here
+        std::lock_guard lock(FDataLock);
+        if (Active() && FDataSet->Modified())
+            FDataSet->Post();
     }
     RunOnChange();
 }
@@ -169,12 +194,19 @@ void TXDbComunicator::Delete()
 {
     if (Active())
         EnsureConnection();
+    std::optional<TDbRecordSet::TPendingWrite> Write;
     {
         std::lock_guard lock(FDataLock);
         if (!FDataSet)
             return;
         if (FDataSet->Active() && FDataSet->RecordCount() > 0)
-            FDataSet->Delete();
+            if (FDataSet->State() == TDbState::dsInsert || !(Write = FDataSet->BeginDelete()))
+                FDataSet->Delete();
+    }
+    if (Write) {
+        TDbRecordSet::Run(*Write);
+        std::lock_guard lock(FDataLock);
+        FDataSet->FinishWrite(std::move(*Write));
     }
     RunOnChange();
 }
@@ -222,6 +254,8 @@ void TXDbComunicator::reqJParamsToSQL()
 
 void TXDbComunicator::GoToRec(const QVariant &RecNo)
 {
+    if (Active())
+        WriteBackPending();
     std::lock_guard lock(FDataLock);
     if (!FDataSet)
         return;
@@ -290,8 +324,10 @@ QVariant TXDbComunicator::RecordCount()
 QVariant TXDbComunicator::Locate(const QVariant &FieldName, const QVariant &Value)
 {
     bool Found = false;
-    if (Active())
+    if (Active()) {
         EnsureConnection();
+        WriteBackPending();
+    }
     {
         std::lock_guard lock(FDataLock);
         if (!FDataSet)

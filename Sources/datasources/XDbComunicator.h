@@ -11,7 +11,8 @@
 //
 // Threads: scripts, the connect task and request handlers may use one source at once, so each
 // source serialises its record-set operations with a lock of its own, which is released before
-// RunOnChange.
+// RunOnChange and is never held while a statement runs: a thread waiting for the database (the UI
+// thread serves other threads' calls meanwhile) holds no source's lock.
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "XBaseTagContiner.h"
@@ -97,6 +98,9 @@ protected:
     // Called, outside the source's lock, before an operation of an open source that may run a
     // statement (a write-back): a query connects its lost connection here.
     virtual void EnsureConnection() {}
+    // Writes the current record's pending changes back to the database, the statement run outside
+    // the lock, so that what the operation does next under the lock finds nothing to write.
+    void WriteBackPending();
     void ClearTags() { FTags.clear(); }
 
     mutable std::recursive_mutex FDataLock;

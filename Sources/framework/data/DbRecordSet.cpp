@@ -154,73 +154,103 @@ void TDbRecordSet::SetGenerator(const QString &SequenceName, const QString &Auto
 
 void TDbRecordSet::Open()
 {
-    if (Active())
-        Close();
     if (!m_connection) {
+        if (Active())
+            Close();
         m_state = TDbState::dsBrowse;
         RebuildView();
         First();
         return;
     }
-    if (m_sql.trimmed().isEmpty())
-        Fail(QStringLiteral("No SQL statement."));
-    // Opening reads rows: a statement that only writes is refused before it runs, so that a
-    // re-query on a parameter never changes data.
-    if (!SqlMayReturnRows(m_sql))
-        Fail(QStringLiteral("The statement returns no rows."));
-    TDbResult r = m_connection->Execute(m_sql, m_params, m_fetchLimit);
-    m_rowsAffected = r.RowsAffected;
-    if (!r.IsSelect)
-        Fail(QStringLiteral("The statement returns no rows."));
-    Load(std::move(r));
+    TPendingStatement statement = BeginStatement(false);
+    Run(statement);
+    FinishStatement(std::move(statement));
 }
 
 qint64 TDbRecordSet::ExecSql()
 {
-    if (!m_connection)
-        Fail(QStringLiteral("No database connection."));
-    TDbResult r = m_connection->Execute(m_sql, m_params, m_fetchLimit);
-    m_rowsAffected = r.RowsAffected;
-    if (r.IsSelect) {
-        if (Active())
-            Close();
-        Load(std::move(r));
-    }
+    TPendingStatement statement = BeginStatement(true);
+    Run(statement);
+    FinishStatement(std::move(statement));
     return m_rowsAffected;
 }
 
-void TDbRecordSet::Load(TDbResult &&Result)
+TDbRecordSet::TPendingStatement TDbRecordSet::BeginStatement(bool Execute) const
+{
+    if (!m_connection)
+        Fail(Execute ? QStringLiteral("No database connection.") : QStringLiteral("The record set has no statement."));
+    if (!Execute) {
+        if (m_sql.trimmed().isEmpty())
+            Fail(QStringLiteral("No SQL statement."));
+        // Opening reads rows: a statement that only writes is refused before it runs, so that a
+        // re-query on a parameter never changes data.
+        if (!SqlMayReturnRows(m_sql))
+            Fail(QStringLiteral("The statement returns no rows."));
+    }
+    TPendingStatement s;
+    s.Connection = m_connection;
+    s.Sql = m_sql;
+    s.Params = m_params;
+    s.FetchLimit = m_fetchLimit;
+    s.Execute = Execute;
+    return s;
+}
+
+void TDbRecordSet::Run(TPendingStatement &Statement)
+{
+    Statement.Result = Statement.Connection->Execute(Statement.Sql, Statement.Params, Statement.FetchLimit);
+    if (Statement.Result.IsSelect)
+        Statement.WriteBack = WriteBackFor(*Statement.Connection, Statement.Sql, Statement.Result.Fields);
+}
+
+void TDbRecordSet::FinishStatement(TPendingStatement &&Statement)
+{
+    if (!Statement.Execute && Active())
+        Close();
+    m_rowsAffected = Statement.Result.RowsAffected;
+    if (!Statement.Result.IsSelect) {
+        if (!Statement.Execute)
+            Fail(QStringLiteral("The statement returns no rows."));
+        return;
+    }
+    if (Active())
+        Close();
+    Load(std::move(Statement.Result), std::move(Statement.WriteBack));
+}
+
+void TDbRecordSet::Load(TDbResult &&Result, std::shared_ptr<const TWriteBack> WriteBack)
 {
     auto store = std::make_shared<TStore>();
     store->Fields = std::move(Result.Fields);
     store->Rows = std::move(Result.Rows);
     store->FromStatement = true;
+    store->WriteBack = std::move(WriteBack);
     m_store = std::move(store);
-    PrepareWriteBack();
     m_state = TDbState::dsBrowse;
     m_modified = false;
     RebuildView();
     First();
 }
 
-void TDbRecordSet::PrepareWriteBack()
+std::shared_ptr<const TDbRecordSet::TWriteBack> TDbRecordSet::WriteBackFor(TDbConnection &Connection, const QString &Sql,
+                                                                          const std::vector<TDbFieldDef> &Fields)
 {
-    const QString table = SqlSingleTable(m_sql);
+    const QString table = SqlSingleTable(Sql);
     if (table.isEmpty())
-        return;
+        return nullptr;
     try {
-        const QStringList columns = m_connection->Columns(table);
+        const QStringList columns = Connection.Columns(table);
         if (columns.isEmpty())
-            return;
+            return nullptr;
         auto wb = std::make_shared<TWriteBack>();
         wb->Table = table;
-        std::vector<QString> plain(m_store->Fields.size());
+        std::vector<QString> plain(Fields.size());
         bool any = false;
-        for (size_t f = 0; f < m_store->Fields.size(); ++f) {
+        for (size_t f = 0; f < Fields.size(); ++f) {
             for (const QString &c : columns)
-                if (c.compare(m_store->Fields[f].Name, Qt::CaseInsensitive) == 0) {
+                if (c.compare(Fields[f].Name, Qt::CaseInsensitive) == 0) {
                     plain[f] = c;
-                    wb->Columns.push_back(m_connection->QuoteIdentifier(c));
+                    wb->Columns.push_back(Connection.QuoteIdentifier(c));
                     any = true;
                     break;
                 }
@@ -228,8 +258,8 @@ void TDbRecordSet::PrepareWriteBack()
                 wb->Columns.emplace_back();
         }
         if (!any)
-            return;
-        for (const QString &key : m_connection->PrimaryIndex(table)) {
+            return nullptr;
+        for (const QString &key : Connection.PrimaryIndex(table)) {
             int found = -1;
             for (size_t f = 0; f < plain.size(); ++f)
                 if (!plain[f].isEmpty() && plain[f].compare(key, Qt::CaseInsensitive) == 0)
@@ -240,9 +270,10 @@ void TDbRecordSet::PrepareWriteBack()
             }
             wb->KeyFields.push_back(found);
         }
-        m_store->WriteBack = std::move(wb);
+        return wb;
     } catch (const EDatabaseError &) {
         // a table the catalogue does not know: the rows stay read-only
+        return nullptr;
     }
 }
 
@@ -545,16 +576,89 @@ void TDbRecordSet::Append()
 
 void TDbRecordSet::Post()
 {
-    CheckActive();
-    if (m_state == TDbState::dsEdit) {
-        if (m_modified && m_store->FromStatement)
-            WriteUpdate();
-    } else if (m_state == TDbState::dsInsert) {
-        if (m_store->FromStatement)
-            WriteInsert();
-    } else {
+    if (std::optional<TPendingWrite> write = BeginPost()) {
+        Run(*write);
+        FinishWrite(std::move(*write));
         return;
     }
+    PostLocally();
+}
+
+std::optional<TDbRecordSet::TPendingWrite> TDbRecordSet::BeginPost()
+{
+    CheckActive();
+    if (!m_store->FromStatement)
+        return std::nullopt;
+    if (m_state == TDbState::dsEdit) {
+        if (!m_modified)
+            return std::nullopt;
+        TPendingWrite w = BuildUpdate();
+        if (w.Sql.isEmpty())
+            return std::nullopt; // nothing changed after all
+        return w;
+    }
+    if (m_state == TDbState::dsInsert)
+        return BuildInsert();
+    return std::nullopt;
+}
+
+std::optional<TDbRecordSet::TPendingWrite> TDbRecordSet::BeginDelete()
+{
+    CheckActive();
+    if (m_state == TDbState::dsInsert)
+        return std::nullopt;
+    if (m_state == TDbState::dsEdit)
+        Cancel();
+    Sync();
+    if (m_view.empty())
+        Fail(QStringLiteral("The record set is empty."));
+    if (!m_store->FromStatement)
+        return std::nullopt;
+    return BuildDelete();
+}
+
+void TDbRecordSet::Run(TPendingWrite &Write)
+{
+    if (Write.SequenceSlot >= 0) {
+        const QVariant key = ConvertToField(Write.Connection->NextSequenceValue(Write.Sequence), Write.AutoIncType);
+        Write.Row[size_t(Write.AutoInc)] = key;
+        Write.Values[Write.SequenceSlot] = key;
+    }
+    Write.Result = Write.Connection->ExecuteGuarded(Write.Sql, Write.Values, 1);
+}
+
+void TDbRecordSet::FinishWrite(TPendingWrite &&Write)
+{
+    const bool deleting = Write.Kind == TPendingWrite::TKind::Delete;
+    if (Write.Result.RowsAffected != 1)
+        Fail(QStringLiteral("%1 affected %2 rows instead of 1.")
+                 .arg(deleting ? QStringLiteral("Delete") : QStringLiteral("Post"))
+                 .arg(Write.Result.RowsAffected));
+    // the record set moved on meanwhile (another thread): the database has the change
+    Sync();
+    const bool same = Active() && m_store.get() == Write.Store && m_state == Write.State && m_cur >= 0
+                      && m_cur < int(m_view.size()) && m_view[size_t(m_cur)] == Write.StoreRow;
+    if (!same)
+        return;
+    if (deleting) {
+        DeleteLocally();
+        return;
+    }
+    if (Write.Kind == TPendingWrite::TKind::Insert) {
+        std::vector<QVariant> &row = CurrentRow();
+        row = std::move(Write.Row);
+        if (Write.AutoInc >= 0 && Write.SequenceSlot < 0 && VarIsClear(row[size_t(Write.AutoInc)])
+            && Write.Result.LastInsertId.isValid())
+            row[size_t(Write.AutoInc)] = ConvertToField(Write.Result.LastInsertId, Write.AutoIncType);
+    }
+    PostLocally();
+}
+
+void TDbRecordSet::PostLocally()
+{
+    CheckActive();
+    if (m_state != TDbState::dsEdit && m_state != TDbState::dsInsert)
+        return;
     m_state = TDbState::dsBrowse;
     m_modified = false;
     m_original.clear();
@@ -586,13 +690,19 @@ void TDbRecordSet::Delete()
         Cancel();
         return;
     }
-    if (m_state == TDbState::dsEdit)
-        Cancel();
+    if (std::optional<TPendingWrite> write = BeginDelete()) {
+        Run(*write);
+        FinishWrite(std::move(*write));
+        return;
+    }
+    DeleteLocally();
+}
+
+void TDbRecordSet::DeleteLocally()
+{
     Sync();
     if (m_view.empty())
         Fail(QStringLiteral("The record set is empty."));
-    if (m_store->FromStatement)
-        WriteDelete();
     m_store->Rows.erase(m_store->Rows.begin() + m_view[size_t(m_cur)]);
     ++m_store->Generation;
     RebuildView();
@@ -628,76 +738,75 @@ QString TDbRecordSet::RowCondition(const std::vector<QVariant> &Row, QVariantLis
     return where.join(u" AND ");
 }
 
-void TDbRecordSet::WriteUpdate()
+TDbRecordSet::TPendingWrite TDbRecordSet::NewWrite(TPendingWrite::TKind Kind) const
 {
-    const TWriteBack *wb = m_store->WriteBack.get();
-    if (!wb)
+    if (!m_store->WriteBack)
         Fail(QStringLiteral("The result is not updatable."));
+    TPendingWrite w;
+    w.Kind = Kind;
+    w.Connection = m_connection;
+    w.Store = m_store.get();
+    w.StoreRow = m_view[size_t(m_cur)];
+    w.State = m_state;
+    return w;
+}
+
+TDbRecordSet::TPendingWrite TDbRecordSet::BuildUpdate() const
+{
+    TPendingWrite w = NewWrite(TPendingWrite::TKind::Update);
+    const TWriteBack *wb = m_store->WriteBack.get();
     const std::vector<QVariant> &row = CurrentRow();
     QStringList sets;
-    QVariantList values;
     for (size_t f = 0; f < row.size(); ++f)
         if (!wb->Columns[f].isEmpty() && !SameValue(row[f], m_original[f])) {
             sets << wb->Columns[f] + QStringLiteral(" = ?");
-            values << (VarIsEmpty(row[f]) ? VarNull() : row[f]);
+            w.Values << (VarIsEmpty(row[f]) ? VarNull() : row[f]);
         }
-    if (sets.isEmpty())
-        return;
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                            .arg(wb->Table, sets.join(u", "), RowCondition(m_original, values));
-    const TDbResult r = m_connection->ExecuteGuarded(sql, values, 1);
-    if (r.RowsAffected != 1)
-        Fail(QStringLiteral("Post affected %1 rows instead of 1.").arg(r.RowsAffected));
+    if (!sets.isEmpty())
+        w.Sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(wb->Table, sets.join(u", "), RowCondition(m_original, w.Values));
+    return w;
 }
 
-void TDbRecordSet::WriteInsert()
+TDbRecordSet::TPendingWrite TDbRecordSet::BuildInsert() const
 {
+    TPendingWrite w = NewWrite(TPendingWrite::TKind::Insert);
     const TWriteBack *wb = m_store->WriteBack.get();
-    if (!wb)
-        Fail(QStringLiteral("The result is not updatable."));
-    std::vector<QVariant> row = CurrentRow();
-    int autoInc = -1;
+    w.Row = CurrentRow();
     for (const QString &name : std::as_const(m_autoIncFields))
-        if ((autoInc = FindField(name)) >= 0)
+        if ((w.AutoInc = FindField(name)) >= 0)
             break;
-    if (autoInc < 0 && wb->KeyFields.size() == 1)
-        autoInc = wb->KeyFields.front();
-    const bool fromSequence = !m_sequence.isEmpty() && autoInc >= 0 && VarIsClear(row[size_t(autoInc)]);
-    if (fromSequence)
-        row[size_t(autoInc)] = ConvertToField(m_connection->NextSequenceValue(m_sequence), m_store->Fields[size_t(autoInc)].Type);
+    if (w.AutoInc < 0 && wb->KeyFields.size() == 1)
+        w.AutoInc = wb->KeyFields.front();
+    if (w.AutoInc >= 0)
+        w.AutoIncType = m_store->Fields[size_t(w.AutoInc)].Type;
+    const bool fromSequence = !m_sequence.isEmpty() && w.AutoInc >= 0 && VarIsClear(w.Row[size_t(w.AutoInc)]);
     QStringList columns, marks;
-    QVariantList values;
-    for (size_t f = 0; f < row.size(); ++f)
-        if (!wb->Columns[f].isEmpty() && !VarIsEmpty(row[f])) {
+    for (size_t f = 0; f < w.Row.size(); ++f) {
+        const bool key = fromSequence && int(f) == w.AutoInc;
+        if (!wb->Columns[f].isEmpty() && (key || !VarIsEmpty(w.Row[f]))) {
             columns << wb->Columns[f];
             marks << QStringLiteral("?");
-            values << row[f];
+            if (key)
+                w.SequenceSlot = int(w.Values.size());
+            w.Values << w.Row[f];
         }
-    QString sql;
+    }
+    if (fromSequence)
+        w.Sequence = m_sequence;
     if (!columns.isEmpty())
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(wb->Table, columns.join(u", "), marks.join(u", "));
+        w.Sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(wb->Table, columns.join(u", "), marks.join(u", "));
     else if (m_connection->QtDriver() == u"QMYSQL")
-        sql = QStringLiteral("INSERT INTO %1 () VALUES ()").arg(wb->Table);
+        w.Sql = QStringLiteral("INSERT INTO %1 () VALUES ()").arg(wb->Table);
     else
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(wb->Table);
-    const TDbResult r = m_connection->ExecuteGuarded(sql, values, 1);
-    if (r.RowsAffected != 1)
-        Fail(QStringLiteral("Post affected %1 rows instead of 1.").arg(r.RowsAffected));
-    if (!fromSequence && autoInc >= 0 && VarIsClear(row[size_t(autoInc)]) && r.LastInsertId.isValid())
-        row[size_t(autoInc)] = ConvertToField(r.LastInsertId, m_store->Fields[size_t(autoInc)].Type);
-    CurrentRow() = std::move(row);
+        w.Sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(wb->Table);
+    return w;
 }
 
-void TDbRecordSet::WriteDelete()
+TDbRecordSet::TPendingWrite TDbRecordSet::BuildDelete() const
 {
-    const TWriteBack *wb = m_store->WriteBack.get();
-    if (!wb)
-        Fail(QStringLiteral("The result is not updatable."));
-    QVariantList values;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(wb->Table, RowCondition(CurrentRow(), values));
-    const TDbResult r = m_connection->ExecuteGuarded(sql, values, 1);
-    if (r.RowsAffected != 1)
-        Fail(QStringLiteral("Delete affected %1 rows instead of 1.").arg(r.RowsAffected));
+    TPendingWrite w = NewWrite(TPendingWrite::TKind::Delete);
+    w.Sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_store->WriteBack->Table, RowCondition(CurrentRow(), w.Values));
+    return w;
 }
 
 // ---------------------------------------------------------------------------------------------

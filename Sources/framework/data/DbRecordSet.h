@@ -27,6 +27,13 @@
 // AppendJsonRecords): members in field order, NULL as null, numbers and Booleans as such, dates
 // and times in ISO 8601, binary data in Base64.
 //
+// Statements in steps: an owner that guards the record set with a lock of its own need not hold it
+// while the database works (and a thread waiting there serves other threads' calls meanwhile).
+// Begin... takes what the statement needs under the lock, Run works on the connection without
+// it, Finish... applies the outcome under it again. Finish leaves the record set alone where it
+// changed in between (a write-back whose record another thread moved away from is kept in the
+// database only). Open, ExecSql, Post and Delete run the steps in a row.
+//
 // Failures raise EDatabaseError: "Field <name> not found", "The record set is not open.",
 // "The record set is not in edit or insert state.", "The record set is empty.", and the
 // database's texts. A record set is used by one thread at a time (its owner's lock); its
@@ -38,6 +45,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 enum class TDbState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -107,6 +115,51 @@ public:
     // becomes current when found.
     bool Locate(QStringView Field, const QVariant &Value);
 
+    struct TWriteBack;
+    // A statement that reads or runs the record set's SQL.
+    struct TPendingStatement
+    {
+        std::shared_ptr<TDbConnection> Connection;
+        QString Sql;
+        TDbParams Params;
+        int FetchLimit = 0;
+        bool Execute = false; // ExecSql, else Open
+        TDbResult Result;
+        std::shared_ptr<const TWriteBack> WriteBack;
+    };
+    // The write-back of a post or a delete of the current record.
+    struct TPendingWrite
+    {
+        enum class TKind { Update, Insert, Delete } Kind = TKind::Update;
+        std::shared_ptr<TDbConnection> Connection;
+        QString Sql;
+        QVariantList Values;
+        QString Sequence;      // an insert's key comes from it: Row[AutoInc] and Values[SequenceSlot]
+        int SequenceSlot = -1;
+        int AutoInc = -1;      // the auto-increment field of an insert, -1 for none
+        TFieldType AutoIncType = TFieldType::ftUnknown;
+        std::vector<QVariant> Row; // an insert's record as written
+        TDbResult Result;
+        // the record it was made for
+        const void *Store = nullptr;
+        int StoreRow = -1;
+        TDbState State = TDbState::dsInactive;
+    };
+    // Raises what Open or ExecSql would raise before running anything.
+    TPendingStatement BeginStatement(bool Execute) const;
+    static void Run(TPendingStatement &Statement);
+    // Open: the rows become the record set's ("The statement returns no rows." for none); ExecSql:
+    // the rows affected, and rows when the statement gave some.
+    void FinishStatement(TPendingStatement &&Statement);
+    // The write-back a Post would make now, or none (nothing to post, or nothing to write back).
+    std::optional<TPendingWrite> BeginPost();
+    // The write-back a Delete would make now (after dropping an edit), or none.
+    std::optional<TPendingWrite> BeginDelete();
+    static void Run(TPendingWrite &Write);
+    // Raises "Post affected <n> rows instead of 1." (or "Delete ...") and leaves the record as it
+    // was; else the record is posted or deleted as Post or Delete would.
+    void FinishWrite(TPendingWrite &&Write);
+
     TDbState State() const { return m_state; }
     bool Modified() const { return m_modified; }
     void Edit();
@@ -133,20 +186,24 @@ public:
 
 private:
     struct TStore;
-    struct TWriteBack;
     void CheckActive() const;
     void CheckBrowseMode();
     void Sync() const;
     void RebuildView(int KeepRow = -1) const;
     std::vector<QVariant> &CurrentRow();
     const std::vector<QVariant> &CurrentRow() const;
-    void Load(TDbResult &&Result);
-    void PrepareWriteBack();
+    void Load(TDbResult &&Result, std::shared_ptr<const TWriteBack> WriteBack);
+    static std::shared_ptr<const TWriteBack> WriteBackFor(TDbConnection &Connection, const QString &Sql,
+                                                          const std::vector<TDbFieldDef> &Fields);
     // The WHERE condition that finds Row in its table (its bound values appended to Values).
     QString RowCondition(const std::vector<QVariant> &Row, QVariantList &Values) const;
-    void WriteUpdate();
-    void WriteInsert();
-    void WriteDelete();
+    TPendingWrite NewWrite(TPendingWrite::TKind Kind) const;
+    TPendingWrite BuildUpdate() const;
+    TPendingWrite BuildInsert() const;
+    TPendingWrite BuildDelete() const;
+    // The local part of a Post or a Delete.
+    void PostLocally();
+    void DeleteLocally();
 
     std::shared_ptr<TDbConnection> m_connection;
     QString m_sql;

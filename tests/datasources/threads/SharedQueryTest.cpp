@@ -2,6 +2,7 @@
 // links run on the UI thread: the query's own lock keeps the record set whole.
 #include "CoreRegistries.h"
 #include "DbConnection.h"
+#include "Dispatcher.h"
 #include "Strings.h"
 #include "TestSupport.h"
 #include "Variants.h"
@@ -169,6 +170,75 @@ TEST(SharedQuery, PoolScriptsQueryOneConnection)
         EXPECT_EQ(VarToStr(script->Param2()), "done") << script->Name().toStdString();
         EXPECT_EQ(VarToInt(script->Param1()), 0) << script->Name().toStdString();
     }
+    scheme.RunTimeCloseAll();
+    SetProjectFolder(QString());
+}
+
+// While the UI thread waits for query A's statement (held up by another connection's lock), it
+// serves a parameter write of query B that another thread hands it; meanwhile A's own lock is
+// free: a third thread reads A without waiting for A's statement.
+TEST(SharedQuery, AWaitForTheDatabaseHoldsNoSourceLock)
+{
+    QTemporaryDir project;
+    SetProjectFolder(project.path());
+    auto make = [&](const QString &File) {
+        TDbConnection c;
+        c.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath(File)});
+        c.Open();
+        c.Execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT)"));
+        c.Execute(QStringLiteral("INSERT INTO T VALUES (1, 'one'), (2, 'two')"));
+    };
+    make(QStringLiteral("a.sdb"));
+    make(QStringLiteral("b.sdb"));
+    TXScheme scheme;
+    auto source = [&](const QString &Name, const QString &File, const QString &Sql) {
+        auto *database = new TXDatabase(&scheme);
+        database->SetName(Name + QStringLiteral("Db"));
+        database->SetParent(&scheme);
+        database->ConnectionParams()->SetText(QStringLiteral("DriverID=SQLite\nDatabase=@") + File);
+        auto *query = new TXQuery(&scheme);
+        query->SetName(Name);
+        query->SetParent(database);
+        query->SetSQL(Sql);
+        return query;
+    };
+    TXQuery *a = source(QStringLiteral("A"), QStringLiteral("a.sdb"), QStringLiteral("SELECT * FROM T ORDER BY ID"));
+    TXQuery *b = source(QStringLiteral("B"), QStringLiteral("b.sdb"), QStringLiteral("SELECT NAME FROM T WHERE ID = :ID"));
+    auto *id = new TXDbParam(&scheme);
+    id->SetParamName(QStringLiteral("ID"));
+    id->SetParent(b);
+    scheme.RunTimePrepareAll();
+    ASSERT_EQ(VarToStr(a->Open()), "OK");
+    ASSERT_EQ(VarToStr(b->Open()), "OK");
+
+    // another connection keeps a.sdb locked until the served call is done
+    TDbConnection holder;
+    holder.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath("a.sdb")});
+    holder.Open();
+    holder.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    std::atomic<bool> readerDone{false};
+    std::atomic<int> readerCount{-2};
+    QString bName;
+    std::thread helper([&] {
+        // runs on the UI thread while it waits inside A's Open
+        TDispatcher::Synchronize([&] {
+            id->SetValue(2);
+            bName = VarToStr(b->GetFieldName(QStringLiteral("NAME")));
+            std::thread reader([&] {
+                readerCount = VarToInt(a->RecordCount());
+                readerDone = true;
+            });
+            WaitWithoutServing([&] { return readerDone.load(); }, std::chrono::seconds(3));
+            reader.detach();
+        });
+        holder.Execute(QStringLiteral("COMMIT"));
+    });
+    EXPECT_EQ(VarToStr(a->Open()), "OK");
+    helper.join();
+    EXPECT_EQ(bName, "two") << "B's parameter write ran while A waited";
+    EXPECT_TRUE(readerDone.load()) << "A's lock was held across its statement";
+    EXPECT_TRUE(WaitWithoutServing([&] { return readerDone.load(); }));
+    EXPECT_EQ(VarToInt(a->RecordCount()), 2);
     scheme.RunTimeCloseAll();
     SetProjectFolder(QString());
 }
