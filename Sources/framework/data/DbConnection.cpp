@@ -99,6 +99,13 @@ const QString &LostTransactionText()
     return text;
 }
 
+// Drivers whose prepared statements stay usable between calls (Firebird's hold a transaction of
+// their own, ODBC's depend on the driver behind it).
+bool KeepsPrepared(const QString &QtDriver)
+{
+    return QtDriver == u"QSQLITE" || QtDriver == u"QPSQL" || QtDriver == u"QMYSQL";
+}
+
 bool SupportsSavepoints(const QString &QtDriver)
 {
     return QtDriver == u"QSQLITE" || QtDriver == u"QPSQL" || QtDriver == u"QMYSQL" || QtDriver == u"QIBASE";
@@ -130,6 +137,9 @@ struct TDbConnection::TPrivate
     // the worker's own
     QString ConnectionName;
     std::optional<QSqlDatabase> Db;
+    QHash<QString, QSqlQuery> Prepared;
+    // the callers' (under Mutex)
+    QHash<QString, std::shared_ptr<const void>> Memo;
     bool DropPending = false; // a failure took the connection: drop it once the job's queries are gone
 
     TPrivate()
@@ -281,6 +291,11 @@ struct TDbConnection::TPrivate
 
     void CloseOnWorker()
     {
+        Prepared.clear();
+        {
+            std::lock_guard lock(Mutex);
+            Memo.clear();
+        }
         if (Db) {
             if (Db->isOpen())
                 Db->close();
@@ -349,18 +364,44 @@ struct TDbConnection::TPrivate
 
     TDbResult ExecuteOnWorker(const QString &Sql, const QVariantList &Values, int FetchLimit)
     {
-        QSqlQuery q(Database());
-        q.setForwardOnly(true);
+        QSqlDatabase &db = Database();
+        QSqlQuery plain;
+        QSqlQuery *query = &plain;
         bool ok;
         if (Values.isEmpty()) {
-            ok = q.exec(Sql);
-        } else {
-            if (!q.prepare(Sql))
-                FailStatement(q.lastError());
+            plain = QSqlQuery(db);
+            plain.setForwardOnly(true);
+            ok = plain.exec(Sql);
+        } else if (!KeepsPrepared(QtDriver)) {
+            plain = QSqlQuery(db);
+            plain.setForwardOnly(true);
+            if (!plain.prepare(Sql))
+                FailStatement(plain.lastError());
             for (const QVariant &v : Values)
-                q.addBindValue(BindValue(v));
-            ok = q.exec();
+                plain.addBindValue(BindValue(v));
+            ok = plain.exec();
+        } else {
+            auto kept = Prepared.find(Sql);
+            if (kept == Prepared.end()) {
+                if (Prepared.size() >= 64)
+                    Prepared.clear();
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (!q.prepare(Sql))
+                    FailStatement(q.lastError());
+                kept = Prepared.insert(Sql, q);
+            }
+            query = &kept.value();
+            for (int i = 0; i < Values.size(); ++i)
+                query->bindValue(i, BindValue(Values[i]));
+            ok = query->exec();
+            if (!ok) {
+                const QSqlError error = query->lastError();
+                Prepared.erase(kept);
+                FailStatement(error);
+            }
         }
+        QSqlQuery &q = *query;
         if (!ok)
             FailStatement(q.lastError());
         TDbResult r;
@@ -633,6 +674,24 @@ quint64 TDbConnection::OpenCount() const
 void TDbConnection::Run(const std::function<void(QSqlDatabase &Database)> &Fn)
 {
     d->Call([&] { Fn(d->Database()); }, this);
+}
+
+std::shared_ptr<const void> TDbConnection::Remembered(const QString &Key,
+                                                    const std::function<std::shared_ptr<const void>()> &Make)
+{
+    {
+        std::lock_guard lock(d->Mutex);
+        if (const auto found = d->Memo.constFind(Key); found != d->Memo.cend())
+            return found.value();
+    }
+    std::shared_ptr<const void> made = Make();
+    if (made) {
+        std::lock_guard lock(d->Mutex);
+        if (d->Memo.size() >= 256)
+            d->Memo.clear();
+        d->Memo.insert(Key, made);
+    }
+    return made;
 }
 
 QString TDbConnection::ErrorText(const QString &Text) const

@@ -10,7 +10,8 @@
 //
 // Statements take their values only as bound parameters (SqlPlaceholders.h); results are read
 // into memory (up to a fetch limit) and the statement is finished before the call returns, so
-// no statement stays open on the worker. Close finishes the connection; the destructor closes
+// no statement stays open on the worker. Statements with values stay prepared on the worker (SQLite,
+// PostgreSQL, MariaDB; a bounded number, dropped when the connection is opened or closed again, and when one fails). Close finishes the connection; the destructor closes
 // and joins the worker.
 //
 // Failures throw EDatabaseError with the database's own text (a driver that is missing gives
@@ -105,6 +106,11 @@ public:
     // Runs Fn on the worker with the open connection, as one call: nothing of another thread
     // runs between its statements. Fn's exception reaches the caller.
     void Run(const std::function<void(QSqlDatabase &Database)> &Fn);
+
+    // What Make gives for Key, made once per connection and kept (a bounded number of keys) until
+    // the connection is opened or closed again: descriptions read from the catalogue. A null
+    // answer is not kept.
+    std::shared_ptr<const void> Remembered(const QString &Key, const std::function<std::shared_ptr<const void>()> &Make);
 
     // The error text a failed QSqlQuery or QSqlDatabase gives, without the password.
     QString ErrorText(const QString &Text) const;

@@ -238,6 +238,16 @@ std::shared_ptr<const TDbRecordSet::TWriteBack> TDbRecordSet::WriteBackFor(TDbCo
     const QString table = SqlSingleTable(Sql);
     if (table.isEmpty())
         return nullptr;
+    QString key = table;
+    for (const TDbFieldDef &f : Fields)
+        key += u'\n' + f.Name;
+    return std::static_pointer_cast<const TWriteBack>(
+        Connection.Remembered(key, [&] { return std::shared_ptr<const void>(ReadWriteBack(Connection, table, Fields)); }));
+}
+
+std::shared_ptr<const TDbRecordSet::TWriteBack> TDbRecordSet::ReadWriteBack(TDbConnection &Connection, const QString &table,
+                                                                            const std::vector<TDbFieldDef> &Fields)
+{
     try {
         const QStringList columns = Connection.Columns(table);
         if (columns.isEmpty())
@@ -624,7 +634,8 @@ void TDbRecordSet::Run(TPendingWrite &Write)
         Write.Row[size_t(Write.AutoInc)] = key;
         Write.Values[Write.SequenceSlot] = key;
     }
-    Write.Result = Write.Connection->ExecuteGuarded(Write.Sql, Write.Values, 1);
+    Write.Result = Write.Guarded ? Write.Connection->ExecuteGuarded(Write.Sql, Write.Values, 1)
+                                 : Write.Connection->ExecutePositional(Write.Sql, Write.Values);
 }
 
 void TDbRecordSet::FinishWrite(TPendingWrite &&Write)
@@ -744,6 +755,7 @@ TDbRecordSet::TPendingWrite TDbRecordSet::NewWrite(TPendingWrite::TKind Kind) co
         Fail(QStringLiteral("The result is not updatable."));
     TPendingWrite w;
     w.Kind = Kind;
+    w.Guarded = Kind != TPendingWrite::TKind::Insert && m_store->WriteBack->KeyFields.empty();
     w.Connection = m_connection;
     w.Store = m_store.get();
     w.StoreRow = m_view[size_t(m_cur)];

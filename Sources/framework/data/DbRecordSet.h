@@ -16,9 +16,11 @@
 // deleted: UPDATE of the changed columns, INSERT of the assigned ones, DELETE; the row is found
 // by the table's primary index when the result holds all of its columns, else by all original
 // values (NULL compared as NULL; text blobs left out). Values are bound, column names quoted by
-// the driver. A statement that does not touch exactly one row is undone and raises "Post
-// affected <n> rows instead of 1." (or "Delete affected ..."), leaving the record set as it was
-// (the edit stays open). Rows of any other statement raise "The result is not updatable." when
+// the driver. A statement that does not touch exactly one row raises "Post affected <n> rows
+// instead of 1." (or "Delete affected ..."), leaving the record set as it was (the edit stays
+// open); one that matched by all values and touched several is undone first (in a transaction or
+// savepoint of its own). An insert, or a statement by the whole primary key, touches at most one
+// row and runs as it is. The table's description is read once per connection. Rows of any other statement raise "The result is not updatable." when
 // changed. On insert, a sequence named by SetGenerator fills the auto-increment field first;
 // without one the database's last insert id fills it afterwards.
 //
@@ -136,6 +138,9 @@ public:
         QVariantList Values;
         QString Sequence;      // an insert's key comes from it: Row[AutoInc] and Values[SequenceSlot]
         int SequenceSlot = -1;
+        // run where a wrong row count can be undone: only a statement that finds its row by all
+        // values may touch more than one
+        bool Guarded = true;
         int AutoInc = -1;      // the auto-increment field of an insert, -1 for none
         TFieldType AutoIncType = TFieldType::ftUnknown;
         std::vector<QVariant> Row; // an insert's record as written
@@ -195,6 +200,8 @@ private:
     void Load(TDbResult &&Result, std::shared_ptr<const TWriteBack> WriteBack);
     static std::shared_ptr<const TWriteBack> WriteBackFor(TDbConnection &Connection, const QString &Sql,
                                                           const std::vector<TDbFieldDef> &Fields);
+    static std::shared_ptr<const TWriteBack> ReadWriteBack(TDbConnection &Connection, const QString &Table,
+                                                           const std::vector<TDbFieldDef> &Fields);
     // The WHERE condition that finds Row in its table (its bound values appended to Values).
     QString RowCondition(const std::vector<QVariant> &Row, QVariantList &Values) const;
     TPendingWrite NewWrite(TPendingWrite::TKind Kind) const;
