@@ -43,8 +43,14 @@ TXGaugeC::TXGaugeC(TComponent *AOwner)
     FDsignImplObject->IDClearNeedRebuildProperty();
 
     FCenterStroke->SetThickness(1);
-    FCenterFill->SetOnChanged([this] { Repaint(); });
-    FCenterStroke->SetOnChanged([this] { Repaint(); });
+    FCenterFill->SetOnChanged([this] {
+        ++FCapRevision;
+        Repaint();
+    });
+    FCenterStroke->SetOnChanged([this] {
+        ++FCapRevision;
+        Repaint();
+    });
     FFont->SetOnChanged([this] { LookChanged(); });
 }
 
@@ -253,14 +259,13 @@ void TXGaugeC::Paint()
     TCanvas *canvas = Canvas();
     if (!canvas)
         return;
-    if (!PaintDialPicture(*canvas))
-        PaintDial(*canvas);
-    const auto saved = canvas->SaveState();
     const double W = Width();
     const QPointF C(W / 2, Height() / 2);
-    PaintNeedle(*canvas, C, W);
-    PaintCenterCap(*canvas, C, W);
-    canvas->RestoreState(*saved);
+    if (!PaintFromPictures(*canvas, C, W)) {
+        PaintDial(*canvas);
+        PaintNeedle(*canvas, C, W);
+        PaintCenterCap(*canvas, C, W);
+    }
     if (IsDesigning())
         PaintIOMarkers(TDesignImplClass::GetPointIO(this), canvas);
 }
@@ -289,49 +294,67 @@ void TXGaugeC::SetDialPictures(bool Enabled)
     g_dialPictures = Enabled;
 }
 
-// Most of a gauge's paint is the dial, which does not move with the value: it is drawn once into
-// a picture at the device's resolution and pixel phase, and each paint blits it, so a screen of
-// many gauges fed at a high rate draws little more than their needles. Drawn over a transparent
-// picture and blitted with source-over, the result is the one of drawing it in place.
-bool TXGaugeC::PaintDialPicture(TCanvas &Canvas)
+// Most of a gauge's paint is the dial and the cap, which do not move with the value: each is drawn
+// once into a picture at the device's resolution and pixel phase, and each paint blits the dial,
+// draws the needle and blits the cap, so a screen of many gauges fed at a high rate draws little
+// more than their needles. Drawn over a transparent picture and blitted with source-over, the
+// result is the one of drawing them in place.
+bool TXGaugeC::PaintFromPictures(TCanvas &Canvas, const QPointF &C, double W)
 {
     QPainter *painter = Canvas.Painter();
-    if (!g_dialPictures.load(std::memory_order_relaxed) || !painter || !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster ||
-        painter->opacity() != 1 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!g_dialPictures.load(std::memory_order_relaxed) || !painter || !painter->paintEngine() ||
+        painter->paintEngine()->type() != QPaintEngine::Raster || painter->opacity() != 1 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const QTransform device = painter->deviceTransform();
     if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0)
         return false;
     constexpr int Margin = 2; // antialiased edges reach past the bounds
-    const double W = Width(), H = Height();
+    const double H = Height();
     const double sx = device.m11(), sy = device.m22();
     const double ix = std::floor(device.dx()), iy = std::floor(device.dy());
     const int w = int(std::ceil(W * sx + 1)) + 2 * Margin, h = int(std::ceil(H * sy + 1)) + 2 * Margin;
     if (w <= 0 || h <= 0 || qint64(w) * h > 4096 * 4096)
         return false;
     // Phases kept to 1/256 of a pixel: closer ones draw alike.
-    const TDialKey key{int(std::lround(W * 256)), int(std::lround(H * 256)), sx, sy,
-                       std::round((device.dx() - ix) * 256) / 256, std::round((device.dy() - iy) * 256) / 256,
-                       AbsoluteOpacity(), FValueMin, FValueMax, FFromAngle, FToAngle, FNoOfDivisions,
-                       FNoOfSubDivisions, FValueUnit, FScaleVisible, FValuesVisible, FValueAround, FFontSizeAuto,
-                       FValuesColor, FLookRevision};
-    if (FDial.isNull() || !(key == FDialKey)) {
-        FDial = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-        FDial.fill(Qt::transparent);
-        QPainter dial(&FDial);
-        dial.setTransform(QTransform(sx, 0, 0, sy, device.dx() - ix + Margin, device.dy() - iy + Margin));
-        TCanvas canvas(&dial);
-        PaintDial(canvas);
-        dial.end();
-        FDialKey = key;
+    TDialKey key{int(std::lround(W * 256)), int(std::lround(H * 256)), sx, sy,
+                 std::round((device.dx() - ix) * 256) / 256, std::round((device.dy() - iy) * 256) / 256,
+                 AbsoluteOpacity(), FValueMin, FValueMax, FFromAngle, FToAngle, FNoOfDivisions,
+                 FNoOfSubDivisions, FValueUnit, FScaleVisible, FValuesVisible, FValueAround, FFontSizeAuto,
+                 FValuesColor, FLookRevision};
+    const QTransform place(sx, 0, 0, sy, device.dx() - ix + Margin, device.dy() - iy + Margin);
+    auto make = [&](QImage &Picture, TDialKey &Made, const TDialKey &Key, auto &&Draw) {
+        if (!Picture.isNull() && Key == Made)
+            return false;
+        Picture = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        Picture.fill(Qt::transparent);
+        QPainter picture(&Picture);
+        picture.setTransform(place);
+        TCanvas canvas(&picture);
+        Draw(canvas);
+        picture.end();
+        Made = Key;
+        return true;
+    };
+    if (make(FDial, FDialKey, key, [this](TCanvas &On) { PaintDial(On); }))
         ++FDialPictures;
-    }
+    key.Look = FCapRevision;
+    make(FCap, FCapKey, key, [this, &C, W](TCanvas &On) { PaintCenterCap(On, C, W); });
+
     // Blitted in device pixels: the world transform undoes the device's own scaling (none but a
     // high-density screen's).
-    painter->save();
-    painter->setWorldTransform(device.inverted() * painter->worldTransform());
-    painter->drawImage(QPointF(ix - Margin, iy - Margin), FDial);
-    painter->restore();
+    const QTransform world = painter->worldTransform();
+    const QTransform pixels = device.inverted() * world;
+    const QPointF at(ix - Margin, iy - Margin);
+    painter->setWorldTransform(pixels);
+    painter->drawImage(at, FDial);
+    painter->setWorldTransform(world);
+    PaintNeedle(Canvas, C, W);
+    // The canvas leaves the painter at the opacity of its last drawing.
+    painter->setOpacity(1);
+    painter->setWorldTransform(pixels);
+    painter->drawImage(at, FCap);
+    painter->setWorldTransform(world);
     return true;
 }
 
@@ -403,19 +426,22 @@ void TXGaugeC::PaintNeedle(TCanvas &Canvas, const QPointF &C, double W)
     // The last point sits a hair off the tip, so the tip is a short edge.
     const TPolygon needle{tip, side, C, OnCircle(C, r, d - 15), QPointF(C.x() + L * std::cos(dr), C.y() + L * std::sin(dr - 0.008))};
 
-    TBrush fill(TBrushKind::Gradient, 0xFFFF0000);
-    fill.Gradient()->SetColor(0xFFFF0000);
-    fill.Gradient()->SetColor1(0xFFFFFFFF);
-    TStrokeBrush stroke(TBrushKind::Solid, 0xFF7C0505);
-    stroke.SetThickness(1);
-    Canvas.FillPolygon(needle, op, &fill);
-    Canvas.DrawPolygon(needle, 0.2 * op, &stroke);
+    // The needle's brushes never change: made once, not on every paint.
+    if (!FNeedleFill) {
+        FNeedleFill = std::make_unique<TBrush>(TBrushKind::Gradient, 0xFFFF0000);
+        FNeedleFill->Gradient()->SetColor(0xFFFF0000);
+        FNeedleFill->Gradient()->SetColor1(0xFFFFFFFF);
+        FNeedleStroke = std::make_unique<TStrokeBrush>(TBrushKind::Solid, 0xFF7C0505);
+        FNeedleStroke->SetThickness(1);
+        FNeedleShade = std::make_unique<TBrush>(TBrushKind::Solid, 0xFF971313);
+    }
+    Canvas.FillPolygon(needle, op, FNeedleFill.get());
+    Canvas.DrawPolygon(needle, 0.2 * op, FNeedleStroke.get());
 
     // One side darker, so the needle reads as a ridge.
     const TPolygon half{tip, side, C};
-    TBrush shade(TBrushKind::Solid, 0xFF971313);
-    Canvas.FillPolygon(half, op, &shade);
-    Canvas.DrawPolygon(half, 0.2 * op, &stroke);
+    Canvas.FillPolygon(half, op, FNeedleShade.get());
+    Canvas.DrawPolygon(half, 0.2 * op, FNeedleStroke.get());
 }
 
 void TXGaugeC::PaintCenterCap(TCanvas &Canvas, const QPointF &C, double W)

@@ -17,6 +17,7 @@
 #include "Shapes.h"
 #include "XLangEvent.h"
 #include <QImage>
+#include <memory>
 
 class TBlinkHint;
 class TXAlarm;
@@ -145,9 +146,10 @@ private:
     };
     // The circle, the scale with its labels and the unit.
     void PaintDial(TCanvas &Canvas);
-    // Blits the dial's picture, made anew when what it shows changed; false where the device or
-    // transform asks for direct drawing (rotation, shear, another paint engine, a group opacity).
-    bool PaintDialPicture(TCanvas &Canvas);
+    // Blits the dial's picture, draws the needle and blits the cap's, each picture made anew when
+    // what it shows changed; false where the device or transform asks for direct drawing
+    // (rotation, shear, another paint engine, a group opacity).
+    bool PaintFromPictures(TCanvas &Canvas, const QPointF &C, double W);
     void LookChanged();
     void PaintScale(TCanvas &Canvas, const QPointF &C, double W);
     void PaintNeedle(TCanvas &Canvas, const QPointF &C, double W);
@@ -169,6 +171,12 @@ private:
     QString FValueUnit;
     QImage FDial;
     TDialKey FDialKey;
+    QImage FCap;
+    TDialKey FCapKey;
     quint64 FLookRevision = 0;
+    quint64 FCapRevision = 0;
+    std::unique_ptr<TBrush> FNeedleFill;
+    std::unique_ptr<TBrush> FNeedleShade;
+    std::unique_ptr<TStrokeBrush> FNeedleStroke;
     int FDialPictures = 0;
 };

@@ -388,6 +388,16 @@ TEST_F(DialFixture, WhatTheDialShowsIsDrawnAnewAndTheValueKeepsIt)
         EXPECT_EQ(gauge->DialPictures(), pictures + 1);
         EXPECT_LE(LargestDifference(shown, Direct(1)), 2);
     }
+
+    // The cap has a picture of its own: its colours show at once, over the same dial.
+    last = shown;
+    pictures = gauge->DialPictures();
+    gauge->CenterFill()->SetKind(TBrushKind::Solid);
+    gauge->CenterFill()->SetColor(0xFF00C000);
+    shown = Shown(1);
+    EXPECT_GT(LargestDifference(shown, last), 32);
+    EXPECT_EQ(gauge->DialPictures(), pictures);
+    EXPECT_LE(LargestDifference(shown, Direct(1)), 2);
 }
 
 } // namespace
