@@ -1,55 +1,162 @@
-// Frames per second of the software 3D renderer: a lit sphere of 10,000 and of 100,000 triangles
-// filling much of a 600 x 600 viewport, rendered again each frame. The last line is
-// ratio=(frame time at 100,000) / (10 x frame time at 10,000): 1 or less means the cost grows no
-// faster than the triangle count.
+// Frame time of the software 3D renderer: a lit sphere of 100,000 triangles filling much of an
+// 800 x 600 viewport, turned a degree each frame and rendered again. The peer is plain QPainter
+// drawing the same triangles the fastest honest way a program without a 3D renderer would: the
+// same rotation and camera, back faces culled, sorted far to near, each shaded flat (ambient plus
+// diffuse times N.L of the same light) and filled with drawPolygon, no antialiasing. The two
+// alternate over the frames (medians). A sphere of 10,000 triangles is timed too, to show how the
+// cost grows. Last line: ratio = engine ms / peer ms at 100,000.
+#include "MaterialSource.h"
 #include "Objects3D.h"
 #include "Shapes3D.h"
 #include "Viewport3D.h"
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 
 namespace {
 
-template <typename F>
-double FramesPerSecond(F &&frame, double seconds = 2.0)
+using TClock = std::chrono::steady_clock;
+constexpr int W = 800, H = 600;
+
+double Ms(TClock::duration D)
 {
-    using clock = std::chrono::steady_clock;
-    frame(); // warm up
-    int frames = 0;
-    const auto start = clock::now();
-    double elapsed = 0;
-    do {
-        frame();
-        ++frames;
-        elapsed = std::chrono::duration<double>(clock::now() - start).count();
-    } while (elapsed < seconds);
-    return frames / elapsed;
+    return std::chrono::duration<double, std::milli>(D).count();
 }
 
-// A lit sphere of Axes x (2 Rings - 2) triangles.
-double SphereFps(int Axes, int Rings)
+double Median(std::vector<double> V)
 {
+    std::sort(V.begin(), V.end());
+    return V.empty() ? 0 : V[V.size() / 2];
+}
+
+struct TScene
+{
+    TScene(int Axes, int Rings)
+    {
+        view.SetSize(W, H);
+        material = new TLightMaterialSource(&view);
+        material->SetDiffuse(0xFF3080E0);
+        sphere = new TSphere(&view);
+        sphere->SetParent(&view);
+        sphere->SetSize(20, 20, 20);
+        sphere->SetSubdivisionsAxes(Axes);
+        sphere->SetSubdivisionsHeight(Rings);
+        sphere->SetMaterialSource(material);
+        light = new TLight(&view);
+        light->SetParent(&view);
+        light->RotationAngle()->SetPoint({30, 20, 0});
+    }
+    void Turn(double Degrees) { sphere->RotationAngle()->SetY(Degrees); }
+
     TViewport3D view;
-    view.SetSize(600, 600);
-    auto *material = new TLightMaterialSource(&view);
-    material->SetDiffuse(0xFF3080E0);
-    auto *sphere = new TSphere(&view);
-    sphere->SetParent(&view);
-    sphere->SetSize(20, 20, 20);
-    sphere->SetSubdivisionsAxes(Axes);
-    sphere->SetSubdivisionsHeight(Rings);
-    sphere->SetMaterialSource(material);
-    auto *light = new TLight(&view);
-    light->SetParent(&view);
-    light->RotationAngle()->SetPoint({30, 20, 0});
-    const int triangles = sphere->MeshData().TriangleCount();
-    const double fps = FramesPerSecond([&] {
-        view.InvalidateScene();
-        view.RenderImage();
-    });
-    std::printf("triangles=%d fps=%.2f\n", triangles, fps);
-    return fps;
+    TLightMaterialSource *material;
+    TSphere *sphere;
+    TLight *light;
+};
+
+// The same triangles with QPainter: transform, cull, sort, shade flat, fill.
+class TPainterPeer
+{
+public:
+    explicit TPainterPeer(TScene &Scene) : m_scene(Scene), m_image(W, H, QImage::Format_ARGB32_Premultiplied) {}
+
+    void Frame()
+    {
+        const TMeshData &mesh = m_scene.sphere->MeshData();
+        const TCameraInfo camera = m_scene.view.CameraInfo();
+        const TMatrix3D model = m_scene.sphere->AbsoluteMatrix();
+        const TMatrix3D modelView = model * camera.View;
+        const TPoint3D eye = camera.View.Inverse().Transform({});
+        const TPoint3D toLight = -m_scene.light->AbsoluteMatrix().TransformVector({0, 0, 1}).Normalize();
+        const double focal = FocalLength(H, camera.AngleOfView);
+        const auto &vertices = mesh.Vertices();
+        const auto &indices = mesh.Indices();
+
+        m_world.resize(vertices.size());
+        m_screen.resize(vertices.size());
+        m_depth.resize(vertices.size());
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            const TPoint3D p = vertices[i].Position();
+            m_world[i] = model.Transform(p);
+            const TPoint3D c = modelView.Transform(p);
+            m_depth[i] = c.Z;
+            m_screen[i] = c.Z > TContext3D::NearPlane
+                              ? QPointF(W / 2.0 + focal * c.X / c.Z, H / 2.0 + focal * c.Y / c.Z)
+                              : QPointF(qQNaN(), qQNaN());
+        }
+        m_faces.clear();
+        const std::size_t triangles = indices.size() / 3;
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const std::uint32_t a = indices[3 * t], b = indices[3 * t + 1], c = indices[3 * t + 2];
+            if (std::isnan(m_screen[a].x()) || std::isnan(m_screen[b].x()) || std::isnan(m_screen[c].x()))
+                continue;
+            TPoint3D n = (m_world[b] - m_world[a]).CrossProduct(m_world[c] - m_world[a]);
+            // The outward side is the side the vertex normals point to, whatever the winding.
+            const TPoint3D outward = model.TransformVector(vertices[a].Normal());
+            if (n.DotProduct(outward) < 0)
+                n = -n;
+            if (n.DotProduct(eye - m_world[a]) <= 0)
+                continue;
+            m_faces.push_back({std::uint32_t(t), float(m_depth[a] + m_depth[b] + m_depth[c]),
+                               float(std::max(0.0, n.Normalize().DotProduct(toLight)))});
+        }
+        std::sort(m_faces.begin(), m_faces.end(), [](const TFace &x, const TFace &y) { return x.Depth > y.Depth; });
+
+        m_image.fill(Qt::white);
+        QPainter painter(&m_image);
+        painter.setPen(Qt::NoPen);
+        // Ambient 0x20 plus the diffuse colour times N.L, as the material gives them.
+        const double ar = 0x20 / 255.0, dr = 0x30 / 255.0, dg = 0x80 / 255.0, db = 0xE0 / 255.0;
+        for (const TFace &f : m_faces) {
+            const std::uint32_t *tri = &indices[3 * f.Triangle];
+            const QPointF points[] = {m_screen[tri[0]], m_screen[tri[1]], m_screen[tri[2]]};
+            auto channel = [](double V) { return int(std::clamp(V, 0.0, 1.0) * 255 + 0.5); };
+            painter.setBrush(QColor(channel(ar + dr * f.Light), channel(ar + dg * f.Light), channel(ar + db * f.Light)));
+            painter.drawPolygon(points, 3);
+        }
+    }
+
+private:
+    struct TFace
+    {
+        std::uint32_t Triangle;
+        float Depth;
+        float Light;
+    };
+    TScene &m_scene;
+    QImage m_image;
+    std::vector<TPoint3D> m_world;
+    std::vector<QPointF> m_screen;
+    std::vector<double> m_depth;
+    std::vector<TFace> m_faces;
+};
+
+std::pair<double, double> FrameTimes(int Axes, int Rings, int Frames)
+{
+    TScene scene(Axes, Rings);
+    TPainterPeer peer(scene);
+    std::vector<double> engine, painter;
+    scene.view.RenderImage(); // warm up
+    peer.Frame();
+    for (int f = 0; f < Frames; ++f) {
+        scene.Turn(f + 1);
+        auto start = TClock::now();
+        scene.view.RenderImage();
+        engine.push_back(Ms(TClock::now() - start));
+        start = TClock::now();
+        peer.Frame();
+        painter.push_back(Ms(TClock::now() - start));
+    }
+    const double e = Median(engine), p = Median(painter);
+    std::printf("triangles=%d engine=%.1f ms (%.1f frames/s) peer=%.1f ms\n", scene.sphere->MeshData().TriangleCount(), e,
+                1000 / e, p);
+    return {e, p};
 }
 
 } // namespace
@@ -59,9 +166,8 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const double small = SphereFps(100, 51);  // 100 x 100 = 10,000 triangles
-    const double large = SphereFps(250, 201); // 250 x 400 = 100,000 triangles
-    // Frame times are 1 / fps.
-    std::printf("ratio=%.3f\n", (1 / large) / (10 * (1 / small)));
+    FrameTimes(100, 51, 30);                       // 100 x 100 = 10,000 triangles
+    const auto [engine, peer] = FrameTimes(250, 201, 20); // 250 x 400 = 100,000 triangles
+    std::printf("ratio=%.2f\n", engine / peer);
     return 0;
 }

@@ -28,6 +28,19 @@ bool Finite(const TPoint3D &P) { return std::isfinite(P.X) && std::isfinite(P.Y)
 
 double Snap(double V) { return std::clamp(std::round(V * SubPixel), -SnapLimit, SnapLimit); }
 
+// X^N for the shininess of a highlight: by squaring for the whole exponents materials have (a
+// library pow per lit pixel cost more than all the rest of shading).
+double SpecularPower(double X, double N)
+{
+    if (N < 0 || N > 1024 || N != std::floor(N))
+        return std::pow(X, N);
+    double result = 1;
+    for (auto n = unsigned(N); n; n >>= 1, X *= X)
+        if (n & 1)
+            result *= X;
+    return result;
+}
+
 // Bilinear sample of a premultiplied texture at (U, V), edges clamped; straight colour out.
 TRgba Sample(const QImage &T, double U, double V)
 {
@@ -70,6 +83,8 @@ struct TContext3D::TShade
     bool Flat = false;
     bool Back = false;
     TPoint3D FaceNormal;
+    // The lights' colours, straight, in the order of the lights.
+    std::vector<TRgba> LightColors;
 };
 
 TContext3D::TContext3D(int Width, int Height, TAlphaColor Background, const TCameraInfo &Camera)
@@ -167,11 +182,12 @@ void TContext3D::ShadePixel(const TShade &S, const TPoint3D &World, TPoint3D Nor
     TPoint3D n = S.Flat ? S.FaceNormal : Normal.Normalize();
     if (S.Back)
         n = -n;
-    const TPoint3D toEye = (m_eye - World).Normalize();
     double r = S.Emissive.R + S.Ambient.R, g = S.Emissive.G + S.Ambient.G, b = S.Emissive.B + S.Ambient.B;
     const double dr = S.Diffuse.R * tex.R, dg = S.Diffuse.G * tex.G, db = S.Diffuse.B * tex.B;
     const bool specular = S.Specular.R > 0 || S.Specular.G > 0 || S.Specular.B > 0;
-    for (const TLightInfo &l : m_lights) {
+    const TPoint3D toEye = specular ? (m_eye - World).Normalize() : TPoint3D();
+    for (std::size_t li = 0; li < m_lights.size(); ++li) {
+        const TLightInfo &l = m_lights[li];
         TPoint3D toLight = l.Type == TLightType::Directional ? -l.Direction : (l.Position - World).Normalize();
         double f = 1;
         if (l.Type == TLightType::Spot) {
@@ -184,14 +200,14 @@ void TContext3D::ShadePixel(const TShade &S, const TPoint3D &World, TPoint3D Nor
         const double ndl = n.DotProduct(toLight);
         if (ndl <= 0)
             continue;
-        const TRgba lc = Straight(l.Color);
+        const TRgba lc = li < S.LightColors.size() ? S.LightColors[li] : Straight(l.Color);
         r += dr * lc.R * ndl * f;
         g += dg * lc.G * ndl * f;
         b += db * lc.B * ndl * f;
         if (specular) {
             const double nh = n.DotProduct((toLight + toEye).Normalize());
             if (nh > 0) {
-                const double s = std::pow(nh, S.Shininess) * f;
+                const double s = SpecularPower(nh, S.Shininess) * f;
                 r += S.Specular.R * lc.R * s;
                 g += S.Specular.G * lc.G * s;
                 b += S.Specular.B * lc.B * s;
@@ -248,7 +264,22 @@ void TContext3D::RasterTriangle(const TVertexOut *V, const TShade &Shade)
     float rgba[4];
     for (int y = y0; y <= y1; ++y) {
         const double py = y * SubPixel + SubPixel / 2;
-        for (int x = x0; x <= x1; ++x) {
+        // The pixels of this row that can be inside: each edge bounds the row on one side. The
+        // bounds are widened by a pixel, so the exact test below alone decides each pixel.
+        double lo = x0, hi = x1;
+        for (int k = 0; k < 3; ++k) {
+            if (ea[k] == 0)
+                continue;
+            const double at = (-(eb[k] * py + ec[k]) / ea[k] - SubPixel / 2) / SubPixel;
+            if (ea[k] > 0)
+                lo = std::max(lo, std::floor(at) - 1);
+            else
+                hi = std::min(hi, std::ceil(at) + 1);
+        }
+        if (lo > hi)
+            continue;
+        const int xs = int(lo), xe = int(hi);
+        for (int x = xs; x <= xe; ++x) {
             const double px = x * SubPixel + SubPixel / 2;
             double e[3];
             bool inside = true;
@@ -320,6 +351,8 @@ void TContext3D::DrawMesh(const TMeshData &Data, const TMaterial &Material, doub
     shade.Texture = Material.Texture.isNull() ? nullptr : &Material.Texture;
     shade.Opacity = Opacity;
     shade.ZWrite = ZWrite && Opacity >= 1;
+    for (const TLightInfo &l : m_lights)
+        shade.LightColors.push_back(Straight(l.Color));
 
     const std::vector<TMeshVertex> &verts = Data.Vertices();
     std::vector<TVertexOut> tv(verts.size());
