@@ -35,7 +35,8 @@ void TDesignerTreeView::BeginUpdate()
 {
     if (FUpdateCount++ == 0) {
         setUpdatesEnabled(false);
-        setSortingEnabled(false);
+        if (!FOrdersItsRows)
+            setSortingEnabled(false);
     }
 }
 
@@ -43,8 +44,31 @@ void TDesignerTreeView::EndUpdate()
 {
     if (FUpdateCount == 0 || --FUpdateCount > 0)
         return;
-    setSortingEnabled(true); // sorts once
+    if (!FOrdersItsRows)
+        setSortingEnabled(true); // sorts once
     setUpdatesEnabled(true);
+}
+
+void TDesignerTreeView::SetOrdersItsRows()
+{
+    FOrdersItsRows = true;
+    setSortingEnabled(false);
+}
+
+void TDesignerTreeView::KeepRowInOrder(QTreeWidgetItem *Row)
+{
+    if (!Row || Row->treeWidget() != this)
+        return;
+    QTreeWidgetItem *Parent = Row->parent() ? Row->parent() : invisibleRootItem();
+    const int Index = Parent->indexOfChild(Row);
+    const QString Text = Row->text(0);
+    const bool AfterPrevious = Index == 0 || Parent->child(Index - 1)->text(0).compare(Text, Qt::CaseInsensitive) <= 0;
+    const bool BeforeNext = Index + 1 >= Parent->childCount()
+                            || Text.compare(Parent->child(Index + 1)->text(0), Qt::CaseInsensitive) <= 0;
+    if (AfterPrevious && BeforeNext)
+        return;
+    // The platform's sort of one row's children keeps the selection and the expanded rows.
+    Parent->sortChildren(0, Qt::AscendingOrder);
 }
 
 QList<QTreeWidgetItem *> TDesignerTreeView::AllItems() const

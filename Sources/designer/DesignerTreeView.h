@@ -20,6 +20,7 @@ public:
 
     // Between BeginUpdate and EndUpdate the tree neither paints nor sorts (updates disabled, which
     // TreeViewFilterObjectByText also reads); the last EndUpdate sorts once and paints. Nested.
+    // A tree that keeps its rows in order itself (SetOrdersItsRows) is not sorted by EndUpdate.
     void BeginUpdate();
     void EndUpdate();
     bool IsUpdating() const { return FUpdateCount > 0; }
@@ -36,13 +37,22 @@ public:
     // The index of the shared image list's entry named Name; -1 when there is none or no list.
     static int ImageIndex(const QString &Name);
 
+    // Puts Row back in order among its siblings after its text changed (the selection and the
+    // expanded rows stay).
+    void KeepRowInOrder(QTreeWidgetItem *Row);
+
 protected:
     // Type-ahead of the platform tree is off: the designer's trees handle typed keys themselves.
     void keyboardSearch(const QString &) override {}
+    // The tree's own sort is switched off for good: the tree makes its rows in order and keeps a
+    // renamed row in order (KeepRowInOrder). A sort of the whole tree grows faster than the
+    // tree, and costs more than all the rest of a rebuild of a large scheme.
+    void SetOrdersItsRows();
 
 private:
     TXTreeViewItemDelegate *FDelegate;
     int FUpdateCount = 0;
+    bool FOrdersItsRows = false;
 };
 
 // A row of a designer tree: ordered by its text without regard to case.

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScopeGuard>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,7 @@ bool IsSelectionKey(int Key)
 
 TZObjectInspector::TZObjectInspector(QWidget *Parent) : TDesignerTreeView(Parent, kRowHeight)
 {
+    SetOrdersItsRows();
     connect(this, &QTreeWidget::itemClicked, this, [this] {
         if (OnClick)
             OnClick(this);
@@ -74,25 +77,99 @@ void TZObjectInspector::Rebuild(TFmxObject *Base, TFmxObject *Selected)
     FSelectedRow = nullptr;
 }
 
-void TZObjectInspector::AddObjectItems([[maybe_unused]] int Depth, TFmxObject *Obj, QTreeWidgetItem *ParentRow, TFmxObject *Base,
+// An object that gets a row, with its name, while its siblings' rows are put in order.
+struct TObjectTreeEntry
+{
+    QString Name;
+    TFmxObject *Object;
+};
+
+namespace {
+
+// A design object gets a row unless it is flagged dtDontDesign.
+bool IsListed(TFmxObject *Obj)
+{
+    IDesignInterface *design = GetDesignInterface(Obj);
+    return design && !design->IDGetDesignType().Contains(TPelmarkType::dtDontDesign);
+}
+
+// Name order without regard to case, as QString::compare with Qt::CaseInsensitive gives it; names
+// are mostly ASCII, whose letters are compared here without folding whole strings.
+bool NameLess(const TObjectTreeEntry &A, const TObjectTreeEntry &B)
+{
+    const QChar *a = A.Name.constData(), *b = B.Name.constData();
+    const qsizetype common = std::min(A.Name.size(), B.Name.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return A.Name.compare(B.Name, Qt::CaseInsensitive) < 0;
+        if (x >= u'A' && x <= u'Z')
+            x += u'a' - u'A';
+        if (y >= u'A' && y <= u'Z')
+            y += u'a' - u'A';
+        if (x != y)
+            return x < y;
+    }
+    return A.Name.size() < B.Name.size();
+}
+
+// The listed objects whose rows hang on Obj's row (or on the row Obj's rows would hang on): its
+// listed children and, through children without a row, the listed objects below those.
+void CollectListed(TFmxObject *Obj, std::vector<TObjectTreeEntry> &Listed)
+{
+    for (TFmxObject *child : Obj->ChildList()) {
+        if (IsListed(child))
+            Listed.push_back({child->Name(), child});
+        else
+            CollectListed(child, Listed);
+    }
+}
+
+} // namespace
+
+void TZObjectInspector::AddObjectItems(int Depth, TFmxObject *Obj, QTreeWidgetItem *ParentRow, TFmxObject *Base,
                                        TFmxObject *Selected)
 {
     if (!Obj)
         return;
-    QTreeWidgetItem *parent = ParentRow;
-    IDesignInterface *design = GetDesignInterface(Obj);
-    if (design && !design->IDGetDesignType().Contains(TPelmarkType::dtDontDesign)) {
-        Obj->SetTagObject(Base);
-        auto *row = new TXTreeViewItem(ParentRow);
-        row->TagObject = Obj;
-        row->setIcon(0, ImageIcon(ImageIndex(QString::fromLatin1(Obj->metaObject()->className()))));
-        RefreshItemText(row);
-        if (Selected && Selected == Obj)
-            FSelectedRow = row;
-        parent = row;
+    QTreeWidgetItem *row = IsListed(Obj) ? AddRow(Obj, ParentRow, Base, Selected) : ParentRow;
+    // One buffer for every level of the walk: a level's entries stand behind those of the
+    // levels above it.
+    std::vector<TObjectTreeEntry> listed;
+    listed.reserve(256);
+    AddChildRows(Depth + 1, Obj, row, Base, Selected, listed);
+}
+
+void TZObjectInspector::AddChildRows(int Depth, TFmxObject *Obj, QTreeWidgetItem *Row, TFmxObject *Base,
+                                     TFmxObject *Selected, std::vector<TObjectTreeEntry> &Listed)
+{
+    const size_t first = Listed.size();
+    CollectListed(Obj, Listed);
+    const size_t last = Listed.size();
+    // Sorted as the tree would sort its rows: by name without regard to case, equal names in
+    // child order.
+    std::stable_sort(Listed.begin() + first, Listed.end(), NameLess);
+    // By index: the levels below add to the buffer (which may move) and take their part off again.
+    for (size_t i = first; i < last; ++i) {
+        TFmxObject *obj = Listed[i].Object;
+        AddChildRows(Depth + 1, obj, AddRow(obj, Row, Base, Selected), Base, Selected, Listed);
     }
-    for (TFmxObject *child : Obj->ChildList())
-        AddObjectItems(Depth + 1, child, parent, Base, Selected);
+    Listed.resize(first);
+}
+
+QTreeWidgetItem *TZObjectInspector::AddRow(TFmxObject *Obj, QTreeWidgetItem *ParentRow, TFmxObject *Base,
+                                           TFmxObject *Selected)
+{
+    Obj->SetTagObject(Base);
+    auto *row = new TXTreeViewItem(ParentRow);
+    row->TagObject = Obj;
+    row->setIcon(0, ImageIcon(ImageIndex(QString::fromLatin1(Obj->metaObject()->className()))));
+    RefreshItemText(row);
+    if (Selected && Selected == Obj)
+        FSelectedRow = row;
+    return row;
 }
 
 QObject *TZObjectInspector::RowObject(const QTreeWidgetItem *Row)
@@ -121,9 +198,17 @@ void TZObjectInspector::RefreshItemText(QTreeWidgetItem *Row)
     if (FShowDetails)
         if (IDesignInterface *design = GetDesignInterface(obj))
             info = design->IDGetShortInfo();
-    SetItemExText(Row, info);
-    if (auto *component = qobject_cast<TComponent *>(obj))
-        Row->setText(0, component->Name());
+    // A row that shows no short information gets none written (a new row then holds only its
+    // name and picture).
+    if (!info.isEmpty() || !ItemExText(Row).isEmpty())
+        SetItemExText(Row, info);
+    if (auto *component = qobject_cast<TComponent *>(obj)) {
+        const QString name = component->Name();
+        if (Row->text(0) != name) {
+            Row->setText(0, name);
+            KeepRowInOrder(Row);
+        }
+    }
 }
 
 void TZObjectInspector::ChangeCurrentItemState()

@@ -19,9 +19,11 @@
 #include "XScene.h"
 #include "XScheme.h"
 #include <functional>
+#include <vector>
 
 class TFmxObject;
 class TXTreeViewItem;
+struct TObjectTreeEntry;
 
 class TZObjectInspector : public TDesignerTreeView, public IXObjectInspector
 {
@@ -69,7 +71,13 @@ protected:
 
 private:
     void Rebuild(TFmxObject *Base, TFmxObject *Selected);
+    // Obj's row under ParentRow when Obj is listed, then the rows below it.
     void AddObjectItems(int Depth, TFmxObject *Obj, QTreeWidgetItem *ParentRow, TFmxObject *Base, TFmxObject *Selected);
+    // The rows that hang on Row for the objects below Obj, made in the order of their names (the
+    // rows are made in order, so the tree is never sorted as a whole), each object walked once.
+    void AddChildRows(int Depth, TFmxObject *Obj, QTreeWidgetItem *Row, TFmxObject *Base, TFmxObject *Selected,
+                      std::vector<TObjectTreeEntry> &Listed);
+    QTreeWidgetItem *AddRow(TFmxObject *Obj, QTreeWidgetItem *ParentRow, TFmxObject *Base, TFmxObject *Selected);
     void RefreshItemText(QTreeWidgetItem *Row);
 
     bool FShowDetails = false;

@@ -156,11 +156,15 @@ TEST_F(TreeFixture, DetailsShowTheShortInformationAndRowsFollowRenames)
     EXPECT_EQ(ItemExText(tree->FindRow(value)), value->IDGetShortInfo());
     EXPECT_FALSE(ItemExText(tree->FindRow(value)).isEmpty());
 
-    timer->SetName(QStringLiteral("Clock"));
+    timer->SetName(QStringLiteral("clock"));
     timer->SetDelay(500);
     tree->ChangeCurrentItemState();
-    EXPECT_EQ(tree->FindRow(timer)->text(0), "Clock");
+    EXPECT_EQ(tree->FindRow(timer)->text(0), "clock");
     EXPECT_EQ(ItemExText(tree->FindRow(timer)), "T=500ms.");
+    // The renamed row moves to its place by name, without regard to case, and stays selected.
+    EXPECT_EQ(RowPaths(*tree), (QStringList{"Scheme1", "Scheme1.clock", "Scheme1.Grid1", "Scheme1.Storage1",
+                                            "Scheme1.Storage1.Gauge1", "Scheme1.Value1"}));
+    EXPECT_EQ(tree->currentItem(), tree->FindRow(timer));
 
     tree->SetShowDetails(false);
     for (QTreeWidgetItem *item : tree->AllItems())
