@@ -35,6 +35,11 @@ void TTcpTextServer::Start(quint16 Port, const QByteArray &Terminator)
     auto Framers = std::make_shared<TFramers>();
     Server->SetPort(Port);
     Server->SetWriteTimeout(FWriteTimeout.load());
+    Server->SetMaxConnections(FMaxConnections.load());
+    Server->SetReportPeriod(std::chrono::milliseconds(FReportPeriod.load()));
+    Server->SetOverflow(TTcpServer::TOverflow::EvictIdle);
+    const int MessageTimeout = FMessageTimeout.load();
+    TTcpServer *Raw = Server.get();
     Server->OnConnect = [this, Framers, Terminator](const TTcpConnectionPtr &C) {
         {
             std::lock_guard Guard(Framers->Lock);
@@ -43,21 +48,25 @@ void TTcpTextServer::Start(quint16 Port, const QByteArray &Terminator)
         if (FHandlers.Connection)
             FHandlers.Connection(C, true);
     };
-    Server->OnDisconnect = [this, Framers](const TTcpConnectionPtr &C) {
+    Server->OnDisconnect = [this, Framers, Raw, MessageTimeout](const TTcpConnectionPtr &C) {
         {
             std::lock_guard Guard(Framers->Lock);
             Framers->ById.erase(C->Id());
         }
+        if (C->TimedOut())
+            Raw->Report(QStringLiteral("partial"), QStringLiteral("Message Not Ended Within %1 ms IP:").arg(MessageTimeout)
+                                                       + C->PeerIP());
         if (FHandlers.Connection)
             FHandlers.Connection(C, false);
     };
-    Server->OnData = [this, Framers](const TTcpConnectionPtr &C, QByteArrayView Bytes) {
+    Server->OnData = [this, Framers, MessageTimeout](const TTcpConnectionPtr &C, QByteArrayView Bytes) {
         TLineFramer *Framer;
         {
             std::lock_guard Guard(Framers->Lock);
             Framer = &Framers->ById.at(C->Id());
         }
         QStringList Messages;
+        const bool Begun = Framer->Pending() > 0;
         try {
             Messages = Framer->Append(Bytes);
         } catch (const ELineTooLong &E) {
@@ -66,15 +75,23 @@ void TTcpTextServer::Start(quint16 Port, const QByteArray &Terminator)
                 FHandlers.Error(E.Message());
             return;
         }
+        // A message begun must end in time; a peer between messages may stay silent for good.
+        // A message that ended and another begun in the same bytes starts its own time.
+        if (Framer->Pending() == 0)
+            C->ClearReadDeadline();
+        else if (MessageTimeout > 0 && (!Begun || !Messages.isEmpty()))
+            C->SetReadDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(MessageTimeout));
+        C->SetIdle(false);
         for (const QString &Message : Messages) {
             if (FDetached.load() || !C->Connected())
-                return;
+                break;
             FHandlers.Message(C, Message);
         }
+        C->SetIdle(Framer->Pending() == 0);
     };
-    Server->OnRejected = [this](const QString &PeerIP, const QString &Message) {
-        if (FHandlers.Error)
-            FHandlers.Error(PeerIP.isEmpty() ? Message : Message + QStringLiteral(" IP:") + PeerIP);
+    Server->OnReport = [this](const QString &Text) {
+        if (FHandlers.Notice)
+            FHandlers.Notice(Text);
     };
     Server->Start();
     std::lock_guard Guard(FLock);

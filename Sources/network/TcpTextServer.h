@@ -3,9 +3,15 @@
 // a TTcpServer whose connections cut what they receive at the line end (TLineFramer) and hand
 // each whole message to the owner, on the connection's thread.
 //
-// A line over 1 MiB is reported through Error ("Message Too Long") and its connection closed; a
-// connection beyond the server's limit is closed and reported the same way. Connect and
-// disconnect go to Connection (for the owner's IOInfo reports).
+// A line over 1 MiB is reported through Error ("Message Too Long") and its connection closed. A
+// message begun must end within MessageTimeout (30 s) of its first byte, or its connection is
+// closed and reported through Notice; a peer that has begun nothing is never cut for its silence
+// (a listening pipe peer, a client that rarely writes). At the connection limit the connection
+// idle longest (no message begun, none being answered, by its last read or write) is closed to
+// admit the newcomer, reported through Notice; with none idle the newcomer is refused, reported
+// the same way. Notice lines follow the rate rule of TReportThrottle (the first of a kind at once,
+// then at most one line per ten seconds with a count). Connect and disconnect go to Connection
+// (for the owner's IOInfo reports).
 //
 // Threads: Start, Stop and Detach come from the UI thread (Stop from one of the server's own
 // threads is refused with EThreadError: the owner posts it). Connections() and Broadcast may be
@@ -26,6 +32,8 @@ public:
         std::function<void(const TTcpConnectionPtr &, const QString &Message)> Message;
         std::function<void(const TTcpConnectionPtr &, bool Connected)> Connection;
         std::function<void(const QString &Text)> Error;
+        // Refusals, evictions and time-outs: caused by peers, not a failure of the server.
+        std::function<void(const QString &Text)> Notice;
     };
 
     explicit TTcpTextServer(THandlers Handlers);
@@ -54,6 +62,11 @@ public:
     QStringList Broadcast(QByteArrayView Bytes) const;
     // Write time-out of the connections of the next Start.
     void SetWriteTimeout(int Ms) { FWriteTimeout.store(Ms); }
+    // For the next Start: the time a begun message may take, the connection limit, the period
+    // of the report rate rule.
+    void SetMessageTimeout(int Ms) { FMessageTimeout.store(Ms); }
+    void SetMaxConnections(int Value) { FMaxConnections.store(Value); }
+    void SetReportPeriod(std::chrono::milliseconds Period) { FReportPeriod.store(Period.count()); }
 
 private:
     std::shared_ptr<TTcpServer> Current() const;
@@ -61,6 +74,9 @@ private:
     const THandlers FHandlers;
     std::atomic<bool> FDetached{false};
     std::atomic<int> FWriteTimeout{5000};
+    std::atomic<int> FMessageTimeout{30000};
+    std::atomic<int> FMaxConnections{TTcpServer::DefaultMaxConnections};
+    std::atomic<qint64> FReportPeriod{TReportThrottle::DefaultPeriod.count()};
     mutable std::mutex FLock; // FServer
     std::shared_ptr<TTcpServer> FServer;
 };

@@ -100,8 +100,13 @@ public:
     quint16 ListeningPort() const { return FHttp.Port(); }
     // Copies of API methods made and not yet freed.
     int LiveClones() const { return FLiveClones.load(); }
-    // The time a request may take to arrive (and a kept-alive connection may stay idle).
+    // The time a begun request may take to arrive, and the time a connection may wait for one.
     void SetRequestTimeout(int Ms) { FHttp.SetRequestTimeout(Ms); }
+    void SetIdleTimeout(int Ms) { FHttp.SetIdleTimeout(Ms); }
+    // From the next start: the connection limit and the period of the refusal report rule.
+    void SetMaxConnections(int Value) { FHttp.SetMaxConnections(Value); }
+    void SetReportPeriod(std::chrono::milliseconds Period) { FHttp.SetReportPeriod(Period); }
+    int ConnectionCount() const { return FHttp.ConnectionCount(); }
 
     // The caption follows the name.
     void SetName(const QString &NewName) override;

@@ -12,7 +12,12 @@ TXTCPPipeServer::TXTCPPipeServer(TComponent *AOwner)
                               DoInfo((Connected ? QStringLiteral("Conn. from  IP:") : QStringLiteral("Discon. from IP:"))
                                      + C->PeerIP() + QLatin1Char(':') + IDGetShortInfo());
                       },
-                  .Error = [this](const QString &Text) { DoError(Text + QLatin1Char(':') + IDGetShortInfo()); }})
+                  .Error = [this](const QString &Text) { DoError(Text + QLatin1Char(':') + IDGetShortInfo()); },
+                  // Peers refused, evicted or timed out: the server itself still listens.
+                  .Notice =
+                      [this](const QString &Text) {
+                          TXTcpTextObject::DoError(Text + QLatin1Char(':') + IDGetShortInfo());
+                      }})
 {
     FTCPServer.SetWriteTimeout(PeerWriteTimeout);
 }

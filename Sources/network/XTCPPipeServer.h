@@ -49,6 +49,8 @@ public:
     // The port listened on (the one chosen when ServerPort is 0).
     quint16 ListeningPort() const { return FTCPServer.Port(); }
     int ConnectionCount() const { return int(FTCPServer.Connections().size()); }
+    // The listener, for settings that apply from the next start (time-outs, limit, report period).
+    TTcpTextServer &Listener() { return FTCPServer; }
 
     // IDesignInterface
     TXClassTypes IDGetClassType() override { return {TXClassType::ctServer, TXClassType::ctProtokol}; }

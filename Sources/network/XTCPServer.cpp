@@ -48,7 +48,9 @@ TXTCPServer::TXTCPServer(TComponent *AOwner)
                               DoInfo((Connected ? QStringLiteral("Conn. from  IP:") : QStringLiteral("Discon. from IP:"))
                                      + C->PeerIP() + QLatin1Char(':') + IDGetShortInfo());
                       },
-                  .Error = [this](const QString &Text) { ReportError(Text + QLatin1Char(':') + IDGetShortInfo()); }})
+                  .Error = [this](const QString &Text) { ReportError(Text + QLatin1Char(':') + IDGetShortInfo()); },
+                  // Peers refused, evicted or timed out: the server itself still listens.
+                  .Notice = [this](const QString &Text) { DoError(Text + QLatin1Char(':') + IDGetShortInfo()); }})
 {
     SetContainerLook(this, MethodGold);
     FormatButton()->SetVisible(false);

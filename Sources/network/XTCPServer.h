@@ -70,6 +70,8 @@ public:
     // The copy serving a line now; nullptr between lines.
     TXTCPServerMethod *CloneTCPMethod() const;
     int ConnectionCount() const { return int(FTCPServer.Connections().size()); }
+    // The listener, for settings that apply from the next start (time-outs, limit, report period).
+    TTcpTextServer &Listener() { return FTCPServer; }
     // Copies made and not yet freed.
     int LiveClones() const { return FLiveClones.load(); }
 

@@ -8,6 +8,7 @@
 #include "LogicRegistration.h"
 #include "NetworkRegistration.h"
 #include "ProgramMode.h"
+#include "SocketHelpers.h"
 #include "UiRegistration.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ public:
         RegisterDataSourceClasses();
         RegisterNetworkClasses();
         CreateGlobalDataModule();
+        // As the runner: the servers admit more connections than the usual soft limit.
+        RaiseDescriptorLimit();
     }
     void TearDown() override { FreeGlobalDataModule(); }
 };

@@ -63,13 +63,21 @@ THttpServer::THttpServer(THandler Handler) : m_handler(std::move(Handler))
             std::lock_guard Lock(m_stateLock);
             m_states[Connection->Id()] = std::make_unique<TConnectionState>(m_limits);
         }
-        Arm(Connection);
+        Arm(Connection, false);
     };
     m_tcp.OnData = [this](const TTcpConnectionPtr &Connection, QByteArrayView Bytes) { OnData(Connection, Bytes); };
     m_tcp.OnDisconnect = [this](const TTcpConnectionPtr &Connection) {
         std::lock_guard Lock(m_stateLock);
         m_states.erase(Connection->Id());
     };
+    m_tcp.OnReport = [this](const QString &Text) {
+        if (OnError)
+            OnError(Text);
+    };
+    const QByteArray Body = DefaultBody(503);
+    m_tcp.SetOverflow(TTcpServer::TOverflow::Reply,
+                      "HTTP/1.1 503 " + ReasonPhrase(503) + "\r\nContent-Type: text/html\r\nContent-Length: "
+                          + QByteArray::number(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body);
 }
 
 THttpServer::~THttpServer()
@@ -89,9 +97,9 @@ void THttpServer::Stop()
     m_tcp.Stop();
 }
 
-void THttpServer::Arm(const TTcpConnectionPtr &Connection) const
+void THttpServer::Arm(const TTcpConnectionPtr &Connection, bool Started) const
 {
-    const int Ms = m_requestTimeout.load();
+    const int Ms = Started ? m_requestTimeout.load() : m_idleTimeout.load();
     if (Ms > 0)
         Connection->SetReadDeadline(Clock::now() + std::chrono::milliseconds(Ms));
     else
@@ -121,7 +129,7 @@ void THttpServer::Receive(const TTcpConnectionPtr &Connection, QByteArrayView By
     // The time-out runs from a request's first byte, however slowly the rest trickles in.
     if (!State.Started) {
         State.Started = true;
-        Arm(Connection);
+        Arm(Connection, true);
     }
     Parser.Append(Bytes);
     for (;;) {
@@ -146,7 +154,7 @@ void THttpServer::Receive(const TTcpConnectionPtr &Connection, QByteArrayView By
             return;
         }
         State.Started = !Parser.Idle();
-        Arm(Connection);
+        Arm(Connection, State.Started);
     }
 }
 
@@ -275,6 +283,7 @@ QByteArray THttpServer::ReasonPhrase(int Status)
     case 408: return "Request Timeout";
     case 411: return "Length Required";
     case 413: return "Content Too Large";
+    case 414: return "URI Too Long";
     case 415: return "Unsupported Media Type";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";

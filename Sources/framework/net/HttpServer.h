@@ -1,14 +1,19 @@
 #pragma once
-// THttpServer: a small HTTP/1.1 server on TTcpServer, for the embedded web server. Every
-// connection runs on a thread of its own (TTcpServer); its requests are parsed there
-// (THttpRequestParser, with its limits) and handed one at a time to the handler, on that thread,
-// which fills a THttpResponse; the server then sends it.
+// THttpServer: a small HTTP/1.1 server on TTcpServer, for the embedded web server. A waiting
+// connection holds no thread; the bytes that come are parsed on a worker of TTcpServer
+// (THttpRequestParser, with its limits) and each request is handed to the handler there, one at a
+// time per connection, which fills a THttpResponse; the server then sends it. Requests on
+// different connections are handled at once.
 //
 // HEAD, GET and POST reach the handler; any other command is answered 405 with "Allow: HEAD,
-// GET, POST". A request the parser refuses is answered with its status (400, 411, 413, 431, 505)
-// and the connection closed. A request that does not arrive whole within RequestTimeout, or a
-// kept-alive connection idle that long, is closed. "Expect: 100-continue" is answered before the
-// body is read.
+// GET, POST". A request the parser refuses is answered with its status (400, 413, 414, 431, 501, 505)
+// and the connection closed. A request that does not arrive whole within RequestTimeout of its
+// first byte is closed; so is a connection on which no request begins within IdleTimeout (after
+// it opened or after its last reply). "Expect: 100-continue" is answered before the body is read.
+//
+// Beyond the connection limit (MaxConnections) a newcomer is answered "503 Service Unavailable"
+// with "Connection: close" and closed; the refusals go to OnError under the rate rule of
+// TReportThrottle (the first at once, then at most one line per ten seconds with a count).
 //
 // The reply: status line, "Server:" (ServerSoftware), Date, the content type with its charset,
 // Content-Length, "Connection:" (keep-alive unless the request or the response asks to close),
@@ -58,6 +63,11 @@ public:
     void SetServerSoftware(const QByteArray &Value) { m_software = Value; }
     void SetRequestTimeout(int Ms) { m_requestTimeout.store(Ms); }
     int RequestTimeout() const { return m_requestTimeout.load(); }
+    void SetIdleTimeout(int Ms) { m_idleTimeout.store(Ms); }
+    int IdleTimeout() const { return m_idleTimeout.load(); }
+    void SetMaxConnections(int Value) { m_tcp.SetMaxConnections(Value); }
+    int MaxConnections() const { return m_tcp.MaxConnections(); }
+    void SetReportPeriod(std::chrono::milliseconds Period) { m_tcp.SetReportPeriod(Period); }
     void SetLimits(const THttpRequestParser::TLimits &Limits) { m_limits = Limits; }
     std::function<void(const QString &Text)> OnError;
 
@@ -83,11 +93,13 @@ private:
     void Send(const TTcpConnectionPtr &Connection, const THttpRequest *Request, THttpResponse &Response,
               bool KeepAlive);
     TConnectionState &StateOf(const TTcpConnectionPtr &Connection);
-    void Arm(const TTcpConnectionPtr &Connection) const;
+    // The read deadline: RequestTimeout while a request has begun, IdleTimeout otherwise.
+    void Arm(const TTcpConnectionPtr &Connection, bool Started) const;
 
     const THandler m_handler;
     QByteArray m_software;
     std::atomic<int> m_requestTimeout{30000};
+    std::atomic<int> m_idleTimeout{5000};
     THttpRequestParser::TLimits m_limits;
     std::mutex m_stateLock; // m_states
     std::unordered_map<quint64, std::unique_ptr<TConnectionState>> m_states; // by connection id

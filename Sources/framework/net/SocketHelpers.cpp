@@ -1,4 +1,5 @@
 #include "SocketHelpers.h"
+#include <sys/resource.h>
 #include <climits>
 #include <cstring>
 
@@ -17,4 +18,13 @@ int PollRemainingMs(std::chrono::steady_clock::time_point Deadline)
         return 0;
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return ms > INT_MAX ? INT_MAX : int(ms);
+}
+
+void RaiseDescriptorLimit()
+{
+    rlimit Limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &Limit) == 0 && Limit.rlim_cur < Limit.rlim_max) {
+        Limit.rlim_cur = Limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &Limit);
+    }
 }

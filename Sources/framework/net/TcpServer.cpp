@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -100,6 +101,7 @@ quint16 BoundPort(int Fd)
 TTcpConnection::TTcpConnection(int Fd, quint64 Id, QString PeerIP, quint16 PeerPort, int WriteTimeout)
     : m_fd(Fd), m_id(Id), m_peerIP(std::move(PeerIP)), m_peerPort(PeerPort), m_writeTimeout(WriteTimeout)
 {
+    Touch();
 }
 
 TTcpConnection::~TTcpConnection()
@@ -108,11 +110,17 @@ TTcpConnection::~TTcpConnection()
         ::close(m_fd);
 }
 
+void TTcpConnection::Touch()
+{
+    m_lastActive.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
+
 void TTcpConnection::Close()
 {
     std::lock_guard lock(m_writeLock);
     m_closing.store(true, std::memory_order_release);
-    // The descriptor stays valid until the connection's thread has left its poll.
+    // The descriptor stays valid until a worker lets the connection go; the poll thread sees the
+    // end of a connection that waits.
     if (m_fd >= 0)
         ::shutdown(m_fd, SHUT_RDWR);
 }
@@ -155,9 +163,24 @@ void TTcpConnection::Write(QByteArrayView Bytes)
             fail(EConnectionClosed());
         fail(ESocketError(SocketErrorText(error)));
     }
+    // A peer being written to is not idle: it is the last to make room for a newcomer.
+    Touch();
 }
 
 // --- server ----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr auto WorkerIdleTime = std::chrono::seconds(10);
+constexpr auto LingerTime = std::chrono::seconds(2);
+constexpr size_t MaxLingering = 1024;
+constexpr size_t ReadBytes = 64 * 1024;
+// How long a worker waits for a connection's next bytes before giving it back to the poll thread.
+constexpr int KeepServingMs = 2;
+// Connections served at once; more wait for a worker in arrival order.
+constexpr size_t MaxWorkers = 512;
+
+} // namespace
 
 TTcpServer::TTcpServer() = default;
 
@@ -170,46 +193,115 @@ TTcpServer::~TTcpServer()
     }
 }
 
+void TTcpServer::SetOverflow(TOverflow Rule, QByteArray RefusalReply)
+{
+    m_overflow = Rule;
+    m_refusalReply = std::move(RefusalReply);
+}
+
 void TTcpServer::Start()
 {
     Stop();
     const int listenFd = Listen(m_port.load());
     m_port.store(BoundPort(listenFd));
     m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_stopFd < 0) {
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_stopFd < 0 || m_wakeFd < 0) {
         const int error = errno;
         ::close(listenFd);
+        for (int *fd : {&m_stopFd, &m_wakeFd})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
         throw ESocketError(SocketErrorText(error));
     }
+    m_spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     m_listenFds = {listenFd};
     m_stopping.store(false);
-    m_acceptDone.store(false);
+    {
+        std::lock_guard lock(m_poolLock);
+        m_poolStopping = false; // the pool is empty: every worker of a previous run was joined
+        m_idleWorkers = 0;
+        m_liveWorkers = 0;
+        m_starting = false;
+    }
+    m_pollDone.store(false);
     m_active.store(true, std::memory_order_release);
-    m_acceptThread = std::thread([this] { AcceptLoop(); });
+    m_pollThread = std::thread([this] { PollLoop(); });
 }
 
 void TTcpServer::Stop()
 {
     if (IsServerThread())
         throw EThreadError(QStringLiteral("A server cannot be stopped by one of its own threads."));
-    if (!m_acceptThread.joinable() && m_listenFds.empty())
+    if (!m_pollThread.joinable() && m_listenFds.empty())
         return;
-    m_stopping.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping.store(true, std::memory_order_release);
+    }
     m_active.store(false, std::memory_order_release);
-    // The event stays readable: every poll of ours returns from now on.
+    // The event stays readable: the poll thread leaves and gives every waiting connection to a
+    // worker, which lets it go.
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
     for (const TTcpConnectionPtr &Connection : Connections())
         Connection->Close();
-    TDispatcher::WaitServing([this] { return m_acceptDone.load() && m_liveThreads.load() == 0; });
-    if (m_acceptThread.joinable())
-        m_acceptThread.join();
-    ReapFinished();
+    TDispatcher::WaitServing([this] {
+        std::lock_guard lock(m_mutex);
+        return m_pollDone.load() && m_connections.empty();
+    });
+    if (m_pollThread.joinable())
+        m_pollThread.join();
+    // The workers end once the reports still queued are out (one may wait for the UI thread,
+    // which is served meanwhile).
+    {
+        std::lock_guard lock(m_poolLock);
+        m_poolStopping = true;
+    }
+    m_poolWake.notify_all();
+    TDispatcher::WaitServing([this] {
+        std::lock_guard lock(m_poolLock);
+        return m_liveWorkers == 0;
+    });
+    std::map<std::thread::id, std::thread> workers;
+    {
+        std::lock_guard lock(m_poolLock);
+        workers.swap(m_workers);
+        m_retired.clear();
+    }
+    for (auto &[Id, Thread] : workers)
+        if (Thread.joinable())
+            Thread.join();
     for (int fd : m_listenFds)
         ::close(fd);
     m_listenFds.clear();
-    ::close(m_stopFd);
-    m_stopFd = -1;
+    for (int *fd : {&m_stopFd, &m_wakeFd, &m_spareFd})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+}
+
+void TTcpServer::Report(const QString &Kind, const QString &Text)
+{
+    const QString Line = m_throttle.Note(Kind, Text);
+    if (Line.isNull()) {
+        // Held back: the poll thread hands on the count when the period ends.
+        Wake();
+        return;
+    }
+    // A worker writes the line: a report may wait for the UI thread, the poll thread must not.
+    if (OnReport)
+        HandTask({nullptr, false, Line});
+}
+
+void TTcpServer::FlushReports()
+{
+    for (const QString &Line : m_throttle.TakeDue())
+        if (OnReport)
+            HandTask({nullptr, false, Line});
 }
 
 std::vector<TTcpConnectionPtr> TTcpServer::Connections() const
@@ -227,7 +319,7 @@ int TTcpServer::ConnectionCount() const
 int TTcpServer::ThreadCount() const
 {
     std::lock_guard lock(m_mutex);
-    return int(m_connections.size() + m_finished.size());
+    return int(m_threadIds.size());
 }
 
 bool TTcpServer::IsServerThread() const
@@ -240,45 +332,133 @@ bool TTcpServer::IsServerThread() const
         || (caller != std::thread::id() && std::find(m_threadIds.begin(), m_threadIds.end(), caller) != m_threadIds.end());
 }
 
-void TTcpServer::ReapFinished()
+void TTcpServer::RegisterThread()
 {
-    std::vector<TTcpConnectionPtr> finished;
-    {
-        std::lock_guard lock(m_mutex);
-        finished.swap(m_finished);
-    }
-    for (const TTcpConnectionPtr &Connection : finished)
-        if (Connection->m_thread.joinable())
-            Connection->m_thread.join();
+    std::lock_guard lock(m_mutex);
+    m_threadIds.push_back(std::this_thread::get_id());
 }
 
-void TTcpServer::AcceptLoop()
+void TTcpServer::UnregisterThread()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_threadIds.push_back(std::this_thread::get_id());
-    }
+    std::lock_guard lock(m_mutex);
+    std::erase(m_threadIds, std::this_thread::get_id());
+}
+
+void TTcpServer::Wake()
+{
+    const uint64_t one = 1;
+    if (m_wakeFd >= 0)
+        [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+}
+
+void TTcpServer::PollLoop()
+{
+    RegisterThread();
     std::vector<pollfd> fds;
-    for (int fd : m_listenFds)
-        fds.push_back({fd, POLLIN, 0});
-    fds.push_back({m_stopFd, POLLIN, 0});
-    while (!m_stopping.load(std::memory_order_acquire)) {
-        for (pollfd &p : fds)
-            p.revents = 0;
-        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            for (TTcpConnectionPtr &Connection : m_returned)
+                m_polled.push_back(std::move(Connection));
+            m_returned.clear();
+        }
+        const auto now = Clock::now();
+        // Connections closed meanwhile, or whose deadline passed, go to a worker to be let go.
+        auto next = std::optional<Clock::time_point>();
+        std::vector<TTcpConnectionPtr> waiting;
+        waiting.reserve(m_polled.size());
+        for (TTcpConnectionPtr &Connection : m_polled) {
+            const auto deadline = Connection->m_readDeadline.load(std::memory_order_relaxed);
+            if (Connection->Connected() && deadline != 0 && now >= Clock::time_point(Clock::duration(deadline))) {
+                Connection->m_timedOut.store(true, std::memory_order_release);
+                Connection->Close();
+            }
+            if (!Connection->Connected()) {
+                Hand(Connection, false);
+                continue;
+            }
+            if (deadline != 0 && (!next || Clock::time_point(Clock::duration(deadline)) < *next))
+                next = Clock::time_point(Clock::duration(deadline));
+            waiting.push_back(std::move(Connection));
+        }
+        m_polled.swap(waiting);
+        std::erase_if(m_lingering, [now](const TLingering &L) {
+            if (now < L.Until)
+                return false;
+            ::close(L.Fd);
+            return true;
+        });
+        for (const TLingering &L : m_lingering)
+            if (!next || L.Until < *next)
+                next = L.Until;
+        FlushReports();
+        if (const auto due = m_throttle.NextDue(); due && (!next || *due < *next))
+            next = due;
+
+        fds.clear();
+        fds.push_back({m_stopFd, POLLIN, 0});
+        fds.push_back({m_wakeFd, POLLIN, 0});
+        for (int fd : m_listenFds)
+            fds.push_back({fd, POLLIN, 0});
+        const size_t firstConnection = fds.size();
+        for (const TTcpConnectionPtr &Connection : m_polled)
+            fds.push_back({Connection->m_fd, POLLIN, 0});
+        const size_t firstLingering = fds.size();
+        for (const TLingering &L : m_lingering)
+            fds.push_back({L.Fd, POLLIN, 0});
+        const int wait = next ? PollRemainingMs(*next) : -1;
+        if (::poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR)
             break;
-        if (fds.back().revents)
+        if (fds[0].revents)
             break;
-        ReapFinished();
-        for (size_t i = 0; i + 1 < fds.size(); ++i)
+        if (fds[1].revents) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof count);
+        }
+        // Lingering refused peers: what they send is read and dropped until they finish.
+        for (size_t i = m_lingering.size(); i-- > 0;) {
+            if (!fds[firstLingering + i].revents)
+                continue;
+            char sink[4096];
+            const ssize_t n = ::recv(m_lingering[i].Fd, sink, sizeof sink, MSG_DONTWAIT);
+            if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR)))
+                continue;
+            ::close(m_lingering[i].Fd);
+            m_lingering.erase(m_lingering.begin() + qsizetype(i));
+        }
+        // Connections with bytes (or their end) go to a worker.
+        std::vector<TTcpConnectionPtr> still;
+        still.reserve(m_polled.size());
+        for (size_t i = 0; i < m_polled.size(); ++i) {
+            if (fds[firstConnection + i].revents)
+                Hand(m_polled[i], false);
+            else
+                still.push_back(std::move(m_polled[i]));
+        }
+        m_polled.swap(still);
+        for (size_t i = 2; i < firstConnection; ++i)
             if (fds[i].revents)
                 Accept(fds[i].fd);
     }
+    // Leaving: every connection that waits, or that a worker gave back, is let go by a worker.
     {
         std::lock_guard lock(m_mutex);
-        std::erase(m_threadIds, std::this_thread::get_id());
+        m_stopping.store(true, std::memory_order_release);
+        for (TTcpConnectionPtr &Connection : m_returned)
+            m_polled.push_back(std::move(Connection));
+        m_returned.clear();
     }
-    m_acceptDone.store(true);
+    for (const TTcpConnectionPtr &Connection : m_polled) {
+        Connection->Close();
+        Hand(Connection, false);
+    }
+    m_polled.clear();
+    for (const TLingering &L : m_lingering)
+        ::close(L.Fd);
+    m_lingering.clear();
+    FlushReports();
+    UnregisterThread();
+    m_pollDone.store(true);
     TDispatcher::NotifyWaiters();
 }
 
@@ -287,17 +467,31 @@ void TTcpServer::Accept(int ListenFd)
     for (;;) {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
-        const int fd = ::accept4(ListenFd, reinterpret_cast<sockaddr *>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        int fd = ::accept4(ListenFd, reinterpret_cast<sockaddr *>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED)
                 continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
+            if (error == EAGAIN || error == EWOULDBLOCK)
                 return;
-            // Out of descriptors or memory: report, and give the system a moment before the
+            if ((error == EMFILE || error == ENFILE) && m_spareFd >= 0) {
+                // Out of descriptors: the spare one lets the peer in to be refused, so that it is
+                // not left waiting in the backlog.
+                ::close(m_spareFd);
+                fd = ::accept4(ListenFd, reinterpret_cast<sockaddr *>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (fd >= 0) {
+                    if (!m_refusalReply.isEmpty())
+                        [[maybe_unused]] const ssize_t n = ::send(fd, m_refusalReply.constData(), size_t(m_refusalReply.size()),
+                                                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+                    ::close(fd);
+                }
+                m_spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                Report(QStringLiteral("descriptors"), SocketErrorText(error));
+                continue;
+            }
+            // Out of memory or descriptors: report, and give the system a moment before the
             // listener (still readable) is tried again.
-            const QString reason = SocketErrorText(errno);
-            if (OnRejected)
-                OnRejected(QString(), reason);
+            Report(QStringLiteral("accept"), SocketErrorText(error));
             pollfd p{m_stopFd, POLLIN, 0};
             ::poll(&p, 1, 100);
             return;
@@ -305,31 +499,152 @@ void TTcpServer::Accept(int ListenFd)
         QString ip;
         quint16 port = 0;
         PeerOf(address, ip, port);
-        std::unique_lock lock(m_mutex);
-        if (int(m_connections.size()) >= MaxConnections) {
-            lock.unlock();
-            ::close(fd);
-            if (OnRejected)
-                OnRejected(ip, QStringLiteral("Too Many Connections"));
-            continue;
+        int open = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            open = int(m_connections.size());
+        }
+        if (open >= m_maxConnections.load()) {
+            Overflow(fd, ip);
+            if (fd < 0)
+                continue;
         }
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         TTcpConnectionPtr connection(new TTcpConnection(fd, m_nextId++, ip, port, m_writeTimeout.load()));
-        m_connections.push_back(connection);
-        m_liveThreads.fetch_add(1);
-        // Assigned under the lock: the thread files itself as finished under the same lock, so
-        // whoever joins it finds the handle set.
-        connection->m_thread = std::thread([this, connection] { Serve(connection); });
+        {
+            std::lock_guard lock(m_mutex);
+            m_connections.push_back(connection);
+        }
+        Hand(connection, true);
     }
 }
 
-void TTcpServer::Serve(const TTcpConnectionPtr &Connection)
+void TTcpServer::Overflow(int &Fd, const QString &PeerIP)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_threadIds.push_back(std::this_thread::get_id());
+    if (m_overflow == TOverflow::EvictIdle) {
+        // The idle connection that waits longest since its last read or write makes room; those
+        // a worker gave back during this burst of newcomers wait as well.
+        {
+            std::lock_guard lock(m_mutex);
+            for (TTcpConnectionPtr &Connection : m_returned)
+                m_polled.push_back(std::move(Connection));
+            m_returned.clear();
+        }
+        TTcpConnectionPtr victim;
+        for (const TTcpConnectionPtr &Connection : m_polled)
+            if (Connection->Connected() && Connection->Idle()
+                && (!victim || Connection->m_lastActive.load() < victim->m_lastActive.load()))
+                victim = Connection;
+        if (victim) {
+            victim->m_evicted.store(true, std::memory_order_release);
+            victim->Close();
+            Report(QStringLiteral("evicted"),
+                   QStringLiteral("Idle Connection Closed For A Newcomer IP:") + victim->PeerIP());
+            return; // the newcomer is admitted
+        }
     }
+    if (m_overflow == TOverflow::Reply && !m_refusalReply.isEmpty())
+        Linger(Fd);
+    else
+        ::close(Fd);
+    Fd = -1;
+    Report(QStringLiteral("refused"), QStringLiteral("Too Many Connections IP:") + PeerIP);
+}
+
+void TTcpServer::Linger(int Fd)
+{
+    // The reply fits a fresh socket's buffer; a peer that sends on meanwhile is read to its end,
+    // so that closing does not reset the connection before the peer has read the reply.
+    [[maybe_unused]] const ssize_t n = ::send(Fd, m_refusalReply.constData(), size_t(m_refusalReply.size()),
+                                              MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(Fd, SHUT_WR);
+    if (m_lingering.size() >= MaxLingering) {
+        ::close(Fd);
+        return;
+    }
+    m_lingering.push_back({Fd, Clock::now() + LingerTime});
+}
+
+void TTcpServer::Hand(const TTcpConnectionPtr &Connection, bool First)
+{
+    HandTask({Connection, First, {}});
+}
+
+void TTcpServer::HandTask(TTask Task)
+{
+    std::vector<std::thread> retired;
+    {
+        std::lock_guard lock(m_poolLock);
+        for (const std::thread::id &Id : m_retired)
+            if (auto At = m_workers.find(Id); At != m_workers.end()) {
+                retired.push_back(std::move(At->second));
+                m_workers.erase(At);
+            }
+        m_retired.clear();
+        if (m_poolStopping)
+            return; // a late report of a stopping server
+        m_ready.push_back(std::move(Task));
+        SpawnIfNeededLocked();
+    }
+    m_poolWake.notify_one();
+    for (std::thread &Thread : retired)
+        Thread.join();
+}
+
+void TTcpServer::SpawnIfNeededLocked()
+{
+    // One worker starts at a time, and it starts the next one itself if still more wait: a burst of
+    // short requests is served by the workers there are instead of a thread for each.
+    if (m_poolStopping || m_starting || int(m_ready.size()) <= m_idleWorkers || m_workers.size() >= MaxWorkers)
+        return;
+    m_starting = true;
+    ++m_liveWorkers;
+    ++m_idleWorkers; // counted idle until it takes its first connection
+    std::thread worker([this] { WorkerLoop(); });
+    const std::thread::id id = worker.get_id();
+    m_workers.emplace(id, std::move(worker));
+}
+
+void TTcpServer::WorkerLoop()
+{
+    RegisterThread();
+    std::vector<char> buffer(ReadBytes);
+    std::unique_lock lock(m_poolLock);
+    m_starting = false;
+    SpawnIfNeededLocked();
+    for (;;) {
+        const bool ready = m_poolWake.wait_for(lock, WorkerIdleTime, [this] { return !m_ready.empty() || m_poolStopping; });
+        if (!ready || m_ready.empty())
+            break;
+        TTask task = std::move(m_ready.front());
+        m_ready.pop_front();
+        --m_idleWorkers;
+        lock.unlock();
+        if (task.Connection) {
+            Serve(task.Connection, task.First, buffer);
+        } else {
+            try {
+                OnReport(task.Line);
+            } catch (const EThreadStopping &) {
+            } catch (...) {
+                ReportThreadError(ExceptionText(std::current_exception()));
+            }
+        }
+        task = {};
+        lock.lock();
+        ++m_idleWorkers;
+    }
+    --m_idleWorkers;
+    --m_liveWorkers;
+    m_retired.push_back(std::this_thread::get_id());
+    lock.unlock();
+    UnregisterThread();
+    TDispatcher::NotifyWaiters();
+}
+
+void TTcpServer::Serve(const TTcpConnectionPtr &Connection, bool First, std::vector<char> &Buffer)
+{
     // A handler's failure ends only its own connection; the handlers report what they want to.
     const auto guarded = [&Connection](const std::function<void()> &Call) {
         try {
@@ -342,49 +657,65 @@ void TTcpServer::Serve(const TTcpConnectionPtr &Connection)
         Connection->Close();
         return false;
     };
-    bool open = !OnConnect || guarded([&] { OnConnect(Connection); });
-    std::vector<char> buffer(64 * 1024);
+    bool open = true;
+    if (First && OnConnect)
+        open = guarded([&] { OnConnect(Connection); });
     const int fd = Connection->m_fd;
     while (open && Connection->Connected() && !m_stopping.load(std::memory_order_acquire)) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        const auto deadline = Connection->m_readDeadline.load(std::memory_order_relaxed);
-        const int wait = deadline == 0 ? -1 : PollRemainingMs(Clock::time_point(Clock::duration(deadline)));
-        const int rc = ::poll(fds, 2, wait);
-        if (rc < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (rc == 0) {
-            Connection->m_timedOut.store(true, std::memory_order_release);
-            break;
-        }
-        if (fds[1].revents)
-            break;
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        const ssize_t n = ::recv(fd, Buffer.data(), Buffer.size(), MSG_DONTWAIT);
         if (n > 0) {
+            Connection->Touch();
             if (OnData)
-                open = guarded([&] { OnData(Connection, QByteArrayView(buffer.data(), n)); });
+                open = guarded([&] { OnData(Connection, QByteArrayView(Buffer.data(), n)); });
             continue;
         }
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A kept-alive peer usually sends its next request at once: a short wait here saves
+            // two hand-overs per request, and costs an idle peer this thread only that long.
+            pollfd p[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+            if (::poll(p, 2, KeepServingMs) > 0 && p[0].revents && !p[1].revents)
+                continue;
+            // Nothing more waits: back to the poll thread, unless the server is stopping.
+            bool returned = false;
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_stopping.load(std::memory_order_acquire)) {
+                    m_returned.push_back(Connection);
+                    returned = true;
+                }
+            }
+            if (!returned)
+                break;
+            Wake();
+            return;
+        }
         break; // the peer closed, or the connection failed
     }
+    Finish(Connection);
+}
+
+void TTcpServer::Finish(const TTcpConnectionPtr &Connection)
+{
     {
         std::lock_guard lock(Connection->m_writeLock);
         Connection->m_closing.store(true, std::memory_order_release);
-        ::close(Connection->m_fd);
+        if (Connection->m_fd >= 0)
+            ::close(Connection->m_fd);
         Connection->m_fd = -1;
     }
-    if (OnDisconnect)
-        guarded([&] { OnDisconnect(Connection); });
+    if (OnDisconnect) {
+        try {
+            OnDisconnect(Connection);
+        } catch (const EThreadStopping &) {
+        } catch (...) {
+            ReportThreadError(ExceptionText(std::current_exception()));
+        }
+    }
     {
         std::lock_guard lock(m_mutex);
         std::erase(m_connections, Connection);
-        m_finished.push_back(Connection);
-        std::erase(m_threadIds, std::this_thread::get_id());
     }
-    m_liveThreads.fetch_sub(1);
     TDispatcher::NotifyWaiters();
 }

@@ -1,32 +1,52 @@
 #pragma once
-// TTcpServer: a threaded TCP server over POSIX sockets.
+// TTcpServer: a TCP server over POSIX sockets whose waiting connections cost no thread.
 //
 // It listens on every interface of one port, IPv6 and IPv4 on one dual-stack socket (IPv4 alone
-// where the system has no IPv6); port 0 binds a free port, which Port() reports afterwards. An
-// accept thread takes the connections and gives each a std::thread of its own, which reads and
-// hands every received chunk to OnData on that thread. At most MaxConnections are open; a further
-// one is closed at once and reported to OnRejected.
+// where the system has no IPv6); port 0 binds a free port, which Port() reports afterwards. One
+// poll thread accepts and watches every connection that waits for bytes. A connection with bytes
+// to read goes to a worker of the server's own pool, which reads and calls OnData until nothing
+// more waits, then gives it back to the poll thread. So the handlers of one connection run one at
+// a time and in order (OnConnect, OnData..., OnDisconnect), different connections are served at
+// once, and a thousand idle peers hold no thread. Workers are added while all are busy and retire
+// after a while idle.
+//
+// At most MaxConnections are open (DefaultMaxConnections unless set before Start). One more is
+// handled by the overflow rule:
+//   Refuse     closed at once;
+//   Reply      RefusalReply is written to it, and it is closed once the peer has stopped sending
+//              (at most after two seconds), so that the peer reads the reply instead of a reset;
+//   EvictIdle  the open connection idle longest is closed to admit it: one waiting for bytes that
+//              its handler marked idle (no message begun), by the time of its last read or write.
+//              Without such a connection the newcomer is refused.
+// Refusals, evictions and the handlers' own Report calls go to OnReport under the rate rule of
+// TReportThrottle (the first of a kind at once, then at most one line per period, with a count).
 //
 // The handlers are set before Start and never change while it runs; they are called on the
-// server's threads (OnConnect, OnData and OnDisconnect of one connection on its own thread, in
-// that order; OnRejected on the accept thread) and may block: a connection whose handler is busy
-// reads nothing meanwhile, so nothing queues without bound. A handler must not call Stop, not even
-// through a synchronous call to the UI thread (IsServerThread tells; post it instead).
+// server's threads (OnConnect, OnData, OnDisconnect and OnReport on a worker, never on the poll
+// thread) and may block: a connection whose handler is busy reads nothing meanwhile, so nothing
+// queues without bound, and a report that waits for the UI thread holds up no peer. A handler
+// must not call Stop, not even through a synchronous call to the UI thread (IsServerThread tells;
+// post it instead).
 //
 // A connection is written by any thread: each write holds the connection's write lock and waits
-// at most its write time-out for room (again after every part the peer took); a peer that does not read by then is closed and the write
-// raises. The connection list is kept under the server's lock; Connections() gives a snapshot.
+// at most its write time-out for room (again after every part the peer took); a peer that does
+// not read by then is closed and the write raises. The connection list is kept under the server's
+// lock; Connections() gives a snapshot.
 //
 // Stop closes the listener and every connection and joins every thread. On the UI thread it
 // serves the synchronous calls of those threads while it waits (TDispatcher::WaitServing), so a
 // handler caught in one ends. Start after Stop listens again (on the same port if asked).
+#include "ReportThrottle.h"
 #include "SocketError.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -48,18 +68,18 @@ public:
     // A number unique within the server's run, for reports and tests.
     quint64 Id() const { return m_id; }
 
-    // Sends all bytes, waiting at most WriteTimeout at a time for room. Raises ENotConnected on a closed connection; a failure
-    // or a time-out closes the connection and raises ESocketError (EConnectionClosed when the peer
-    // has gone).
+    // Sends all bytes, waiting at most WriteTimeout at a time for room. Raises ENotConnected on a
+    // closed connection; a failure or a time-out closes the connection and raises ESocketError
+    // (EConnectionClosed when the peer has gone).
     void Write(QByteArrayView Bytes);
     int WriteTimeout() const { return m_writeTimeout.load(); }
     void SetWriteTimeout(int Ms) { m_writeTimeout.store(Ms < 0 ? 0 : Ms); }
-    // Ends the connection: its thread sees the end, calls OnDisconnect and finishes. Any thread.
+    // Ends the connection: a worker sees the end, calls OnDisconnect and lets it go. Any thread.
     void Close();
     bool Connected() const { return !m_closing.load(std::memory_order_acquire); }
-    // The connection is closed when nothing completes the wait for bytes by Deadline (a request
-    // that does not finish in time, a kept-alive connection left idle). Set by the connection's
-    // own handlers; ClearReadDeadline waits without limit again.
+    // The connection is closed when no byte comes by Deadline while it waits (a request that does
+    // not finish in time, a kept-alive connection left idle). Set by the connection's own
+    // handlers; ClearReadDeadline waits without limit again.
     void SetReadDeadline(std::chrono::steady_clock::time_point Deadline)
     {
         m_readDeadline.store(Deadline.time_since_epoch().count(), std::memory_order_relaxed);
@@ -67,10 +87,17 @@ public:
     void ClearReadDeadline() { m_readDeadline.store(0, std::memory_order_relaxed); }
     // Whether the connection ended because its read deadline passed.
     bool TimedOut() const { return m_timedOut.load(std::memory_order_acquire); }
+    // Marked by the handlers: no message begun and none being answered, so the connection may
+    // make room for a newcomer (EvictIdle). True from the start.
+    void SetIdle(bool Value) { m_idle.store(Value, std::memory_order_relaxed); }
+    bool Idle() const { return m_idle.load(std::memory_order_relaxed); }
+    // Whether the connection was closed to admit a newcomer.
+    bool Evicted() const { return m_evicted.load(std::memory_order_acquire); }
 
 private:
     friend class TTcpServer;
     TTcpConnection(int Fd, quint64 Id, QString PeerIP, quint16 PeerPort, int WriteTimeout);
+    void Touch();
 
     std::mutex m_writeLock; // m_fd's writes and its closing
     int m_fd;
@@ -81,7 +108,9 @@ private:
     std::atomic<bool> m_closing{false};
     std::atomic<std::chrono::steady_clock::rep> m_readDeadline{0}; // 0: none
     std::atomic<bool> m_timedOut{false};
-    std::thread m_thread; // set by the accept thread, joined by the server
+    std::atomic<bool> m_idle{true};
+    std::atomic<bool> m_evicted{false};
+    std::atomic<std::chrono::steady_clock::rep> m_lastActive{0};
 };
 
 using TTcpConnectionPtr = std::shared_ptr<TTcpConnection>;
@@ -89,8 +118,9 @@ using TTcpConnectionPtr = std::shared_ptr<TTcpConnection>;
 class TTcpServer
 {
 public:
-    static constexpr int MaxConnections = 256;
-    static constexpr int MinBacklog = 128;
+    static constexpr int DefaultMaxConnections = 2048;
+    static constexpr int MinBacklog = 1024;
+    enum class TOverflow { Refuse, Reply, EvictIdle };
 
     TTcpServer();
     // Stops.
@@ -104,47 +134,98 @@ public:
     // The write time-out new connections get (milliseconds, default 5000).
     int WriteTimeout() const { return m_writeTimeout.load(); }
     void SetWriteTimeout(int Ms) { m_writeTimeout.store(Ms < 0 ? 0 : Ms); }
+    // The connection limit and what happens beyond it; set before Start.
+    int MaxConnections() const { return m_maxConnections.load(); }
+    void SetMaxConnections(int Value) { m_maxConnections.store(Value < 1 ? 1 : Value); }
+    void SetOverflow(TOverflow Rule, QByteArray RefusalReply = {});
+    // The period of the report rate rule (default 10 s).
+    void SetReportPeriod(std::chrono::milliseconds Period) { m_throttle.SetPeriod(Period); }
 
     std::function<void(const TTcpConnectionPtr &)> OnConnect;
     std::function<void(const TTcpConnectionPtr &, QByteArrayView)> OnData;
     std::function<void(const TTcpConnectionPtr &)> OnDisconnect;
-    // A connection refused (the limit reached) or accepting failed; the text says which.
-    std::function<void(const QString &PeerIP, const QString &Message)> OnRejected;
+    // Report lines: connections refused or evicted, accepting failed, and the handlers' Reports.
+    std::function<void(const QString &Text)> OnReport;
 
-    // Binds, listens and starts the accept thread. Raises ESocketError with the system's message
+    // Binds, listens and starts the poll thread. Raises ESocketError with the system's message
     // ("Address already in use.", "Permission denied."); nothing runs afterwards then.
     void Start();
     void Stop();
     bool Active() const { return m_active.load(std::memory_order_acquire); }
 
+    // A line for OnReport under the rate rule, events of one Kind counted together. Any thread.
+    void Report(const QString &Kind, const QString &Text);
+
     // The open connections now.
     std::vector<TTcpConnectionPtr> Connections() const;
     int ConnectionCount() const;
-    // Threads of connections not yet joined (running or finished): for tests of Stop.
+    // Threads of the server now running (the poll thread and the workers): for tests.
     int ThreadCount() const;
     // True on one of this server's own threads, and on the UI thread while it runs a synchronous
     // call that one of them made (a stop there would wait for the thread that waits for it).
     bool IsServerThread() const;
 
 private:
-    void AcceptLoop();
-    void Serve(const TTcpConnectionPtr &Connection);
+    struct TTask
+    {
+        TTcpConnectionPtr Connection; // null: a report line to hand to OnReport
+        bool First = false;
+        QString Line;
+    };
+    struct TLingering
+    {
+        int Fd;
+        std::chrono::steady_clock::time_point Until;
+    };
+
+    void PollLoop();
     void Accept(int ListenFd);
-    void ReapFinished();
+    // Beyond the limit: Fd is refused (and set to -1) or a waiting connection makes room for it.
+    void Overflow(int &Fd, const QString &PeerIP);
+    void Linger(int Fd);
+    // Gives a connection to a worker: First runs OnConnect before reading.
+    void Hand(const TTcpConnectionPtr &Connection, bool First);
+    void HandTask(TTask Task);
+    void SpawnIfNeededLocked();
+    void WorkerLoop();
+    void Serve(const TTcpConnectionPtr &Connection, bool First, std::vector<char> &Buffer);
+    void Finish(const TTcpConnectionPtr &Connection);
+    void Wake();
+    void FlushReports();
+    void JoinRetired();
+    void RegisterThread();
+    void UnregisterThread();
 
     std::atomic<quint16> m_port{0};
     std::atomic<int> m_writeTimeout{5000};
+    std::atomic<int> m_maxConnections{DefaultMaxConnections};
+    TOverflow m_overflow = TOverflow::Refuse; // set before Start
+    QByteArray m_refusalReply;
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_stopping{false};
-    int m_stopFd = -1;               // an eventfd: readable once Stop began, wakes every poll
-    std::vector<int> m_listenFds;    // written by Start/Stop only, while no accept thread runs
-    std::thread m_acceptThread;
-    std::atomic<bool> m_acceptDone{true};
-    std::atomic<int> m_liveThreads{0};
-    quint64 m_nextId = 1;            // accept thread only
+    int m_stopFd = -1;               // an eventfd: readable once Stop began, wakes the poll thread
+    int m_wakeFd = -1;               // an eventfd: a worker gave a connection back, or a report waits
+    int m_spareFd = -1;              // given up to accept and refuse a peer when descriptors run out
+    std::vector<int> m_listenFds;    // written by Start/Stop only, while no poll thread runs
+    std::thread m_pollThread;
+    std::atomic<bool> m_pollDone{true};
+    quint64 m_nextId = 1;            // poll thread only
+    std::vector<TTcpConnectionPtr> m_polled; // poll thread only: the connections waiting for bytes
+    std::vector<TLingering> m_lingering;     // poll thread only: refused peers given a reply
+    TReportThrottle m_throttle;
 
     mutable std::mutex m_mutex;      // the lists below
     std::vector<TTcpConnectionPtr> m_connections;
-    std::vector<TTcpConnectionPtr> m_finished; // ended, thread still to join
+    std::vector<TTcpConnectionPtr> m_returned; // given back by workers, for the poll thread
     std::vector<std::thread::id> m_threadIds;   // every thread of ours now running
+
+    std::mutex m_poolLock;           // the pool below
+    std::condition_variable m_poolWake;
+    std::deque<TTask> m_ready;
+    int m_liveWorkers = 0;
+    int m_idleWorkers = 0;
+    bool m_starting = false;         // a worker was started and has not run yet
+    bool m_poolStopping = false;
+    std::map<std::thread::id, std::thread> m_workers;
+    std::vector<std::thread::id> m_retired;     // workers that ended, to join
 };

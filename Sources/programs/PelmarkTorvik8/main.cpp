@@ -10,6 +10,7 @@
 #include "ClassRegistry.h"
 #include "CodeEditorRegistration.h"
 #include "CoreRegistration.h"
+#include "SocketHelpers.h"
 #include "DesignDataModule.h"
 #include "DesignerDialogs.h"
 #include "DesignerRegistration.h"
@@ -132,6 +133,8 @@ int Run(int argc, char *argv[])
     FillSystemFonts();
     // The shared pictures and styles, the designer's own pictures, then the window.
     CreateGlobalDataModule();
+    // The servers hold a descriptor per connection: more than the usual soft limit allows.
+    RaiseDescriptorLimit();
     CreateDesignDataModule();
     SetProjectDialogs(DesignerProjectDialogs());
     SetShowMessageHandler([](const QString &Text) { QMessageBox::information(QApplication::activeWindow(), QString(), Text); });

@@ -20,6 +20,7 @@
 #include "RunnerForm.h"
 #include "RunnerTrace.h"
 #include "ShowMessage.h"
+#include "SocketHelpers.h"
 #include "UiRegistration.h"
 
 #include <QPointer>
@@ -51,6 +52,8 @@ int Run(int argc, char *argv[])
     FillSystemFonts();
     // The start window's style book and every class picture come from the data module.
     CreateGlobalDataModule();
+    // The servers hold a descriptor per connection: more than the usual soft limit allows.
+    RaiseDescriptorLimit();
 
     std::shared_ptr<TRunnerTrace> Trace = TRunnerTrace::FromEnvironment();
     TRunnerSettings Settings;

@@ -43,7 +43,7 @@ public:
             Framers.erase(C->Id());
             ++Disconnects;
         };
-        Server.OnRejected = [this](const QString &, const QString &Message) {
+        Server.OnReport = [this](const QString &Message) {
             std::lock_guard lock(Mutex);
             Rejections.push_back(Message);
         };
@@ -140,18 +140,23 @@ TEST(TcpServer, TwentyClientsAtOnceAreAnsweredInOrderOnTheirOwnConnections)
     EXPECT_EQ(Echo.Disconnects, Clients);
 }
 
-TEST(TcpServer, ConnectionsBeyondTheLimitAreClosedAndReported)
+TEST(TcpServer, ConnectionsBeyondTheLimitAreClosedAndReportedUnderTheRateRule)
 {
     LineEchoServer Echo;
+    constexpr int Limit = 40, Peers = 60;
+    Echo.Server.SetMaxConnections(Limit);
+    Echo.Server.SetReportPeriod(300ms);
     Echo.Server.Start();
     std::vector<std::unique_ptr<PeerSocket::LineClient>> Clients;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < Peers; ++i)
         Clients.push_back(std::make_unique<PeerSocket::LineClient>(Echo.Server.Port()));
-    ASSERT_TRUE(WaitWithoutServing([&] { return Echo.RejectionCount() == 300 - TTcpServer::MaxConnections; }));
-    EXPECT_EQ(Echo.Server.ConnectionCount(), TTcpServer::MaxConnections);
+    // The first refusal at once, the other nineteen in one line when the period ends.
+    ASSERT_TRUE(WaitWithoutServing([&] { return Echo.RejectionCount() == 2; }));
+    EXPECT_EQ(Echo.Server.ConnectionCount(), Limit);
     {
         std::lock_guard lock(Echo.Mutex);
-        EXPECT_EQ(Echo.Rejections.first(), "Too Many Connections");
+        EXPECT_EQ(Echo.Rejections[0], "Too Many Connections IP:127.0.0.1");
+        EXPECT_EQ(Echo.Rejections[1], "Too Many Connections IP:127.0.0.1 (19 times since the last line)");
     }
     // The refused ones see their connection end; the others are served.
     for (auto &Client : Clients)
@@ -164,14 +169,85 @@ TEST(TcpServer, ConnectionsBeyondTheLimitAreClosedAndReported)
         else
             ++Closed;
     }
-    EXPECT_EQ(Closed, 300 - TTcpServer::MaxConnections);
+    EXPECT_EQ(Closed, Peers - Limit);
     // Once some go, a new peer is served.
-    Clients.resize(200);
-    ASSERT_TRUE(WaitWithoutServing([&] { return Echo.Server.ConnectionCount() < TTcpServer::MaxConnections; }));
+    Clients.resize(20);
+    ASSERT_TRUE(WaitWithoutServing([&] { return Echo.Server.ConnectionCount() < Limit; }));
     PeerSocket::LineClient Late(Echo.Server.Port());
     ASSERT_TRUE(Late.Send("late\r\n"));
     ASSERT_TRUE(Late.ReadUntil("\r\n", Line));
     EXPECT_EQ(Line, "re:late");
+    std::lock_guard lock(Echo.Mutex);
+    EXPECT_EQ(Echo.Rejections.size(), 2);
+}
+
+// Waiting connections hold no thread, and a handler that waits holds up only its own connection.
+TEST(TcpServer, WaitingConnectionsHoldNoThreadAndBusyOnesDoNotDelayOthers)
+{
+    LineEchoServer Echo;
+    std::atomic<bool> Release{false};
+    const auto Echoing = Echo.Server.OnData;
+    Echo.Server.OnData = [&](const TTcpConnectionPtr &C, QByteArrayView Bytes) {
+        if (Bytes.startsWith("hold"))
+            while (!Release.load())
+                std::this_thread::sleep_for(1ms);
+        Echoing(C, Bytes);
+    };
+    Echo.Server.Start();
+    std::vector<std::unique_ptr<PeerSocket::LineClient>> Clients;
+    for (int i = 0; i < 300; ++i)
+        Clients.push_back(std::make_unique<PeerSocket::LineClient>(Echo.Server.Port()));
+    ASSERT_TRUE(WaitWithoutServing([&] { return Echo.Server.ConnectionCount() == 300; }));
+    EXPECT_LT(Echo.Server.ThreadCount(), 40);
+    ASSERT_TRUE(Clients[0]->Send("hold\r\n"));
+    std::string Line;
+    for (size_t i = 1; i < Clients.size(); ++i) {
+        ASSERT_TRUE(Clients[i]->Send("n" + std::to_string(i) + "\r\n"));
+        ASSERT_TRUE(Clients[i]->ReadUntil("\r\n", Line)) << i;
+        EXPECT_EQ(Line, "re:n" + std::to_string(i));
+    }
+    Release.store(true);
+    ASSERT_TRUE(Clients[0]->ReadUntil("\r\n", Line));
+    EXPECT_EQ(Line, "re:hold");
+    EXPECT_LT(Echo.Server.ThreadCount(), 40);
+}
+
+// At the limit, the connection idle longest makes room for a newcomer; one marked busy does not.
+TEST(TcpServer, EvictionClosesTheConnectionIdleLongest)
+{
+    LineEchoServer Echo;
+    const auto Echoing = Echo.Server.OnData;
+    Echo.Server.OnData = [&](const TTcpConnectionPtr &C, QByteArrayView Bytes) {
+        C->SetIdle(!Bytes.startsWith("busy"));
+        Echoing(C, Bytes);
+    };
+    Echo.Server.SetMaxConnections(3);
+    Echo.Server.SetOverflow(TTcpServer::TOverflow::EvictIdle);
+    Echo.Server.Start();
+    const uint16_t Port = Echo.Server.Port();
+    std::string Line;
+    PeerSocket::LineClient Busy(Port);
+    ASSERT_TRUE(Busy.Send("busy\r\n"));
+    ASSERT_TRUE(Busy.ReadUntil("\r\n", Line));
+    PeerSocket::LineClient Oldest(Port);
+    ASSERT_TRUE(WaitWithoutServing([&] { return Echo.Server.ConnectionCount() == 2; }));
+    std::this_thread::sleep_for(20ms); // an order of idleness the clock can tell
+    PeerSocket::LineClient Newer(Port);
+    ASSERT_TRUE(Newer.Send("a\r\n"));
+    ASSERT_TRUE(Newer.ReadUntil("\r\n", Line));
+    PeerSocket::LineClient Newcomer(Port);
+    EXPECT_TRUE(Oldest.WaitClosed());
+    ASSERT_TRUE(Newcomer.Send("b\r\n"));
+    ASSERT_TRUE(Newcomer.ReadUntil("\r\n", Line));
+    EXPECT_EQ(Line, "re:b");
+    for (PeerSocket::LineClient *Kept : {&Busy, &Newer}) {
+        ASSERT_TRUE(Kept->Send("c\r\n"));
+        ASSERT_TRUE(Kept->ReadUntil("\r\n", Line));
+        EXPECT_EQ(Line, "re:c");
+    }
+    std::lock_guard lock(Echo.Mutex);
+    ASSERT_EQ(Echo.Rejections.size(), 1);
+    EXPECT_EQ(Echo.Rejections[0], "Idle Connection Closed For A Newcomer IP:127.0.0.1");
 }
 
 TEST(TcpServer, PeerThatDoesNotReadIsClosedWhenTheWriteWaitEnds)

@@ -106,6 +106,28 @@ TEST_F(TcpPipe, ServerBroadcastsToEveryPeerAndAPeerThatDoesNotReadIsClosedAndRep
     EXPECT_EQ(Server->Value(), QVariant(QString()));
 }
 
+// A listening peer that never writes stays connected, while one that began a line and left it
+// unfinished is closed at the message time-out.
+TEST_F(TcpPipe, AListeningPeerIsKeptWhileAPartialLineIsClosed)
+{
+    StartServer();
+    Server->Stop();
+    Server->Listener().SetMessageTimeout(200);
+    Server->Start();
+    ASSERT_TRUE(WaitUntil([&] { return Server->Active(); }));
+    Reader Listener(Port);
+    Listener.Start();
+    PeerSocket::LineClient Partial(Port);
+    ASSERT_TRUE(WaitUntil([&] { return Server->ConnectionCount() == 2; }));
+    ASSERT_TRUE(Partial.Send("x"));
+    EXPECT_TRUE(WaitUntil([&] { return Partial.WaitClosed(0); }));
+    EXPECT_TRUE(Reported(Errors, QStringLiteral("PipeServer1:Message Not Ended Within 200 ms IP:127.0.0.1")));
+    Server->SetValue(QStringLiteral("still there"));
+    EXPECT_TRUE(WaitUntil([&] { return Listener.Got() == std::vector<std::string>{"still there"}; }));
+    EXPECT_EQ(Server->ConnectionCount(), 1);
+    EXPECT_TRUE(LedOn());
+}
+
 TEST_F(TcpPipe, TwentyPeersOfFiftyLinesGiveAThousandSeparateMessages)
 {
     StartServer();

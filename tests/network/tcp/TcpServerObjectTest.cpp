@@ -59,6 +59,12 @@ protected:
         return Done.load() == 1;
     }
 
+    // Waits for the server to close Client while the UI thread serves the server's calls.
+    static bool Closed(PeerSocket::LineClient &Client)
+    {
+        return WaitUntil([&] { return Client.WaitClosed(0); });
+    }
+
     uint16_t Port = 0;
     TXTCPServer *Server = nullptr;
 };
@@ -107,6 +113,58 @@ TEST_F(TcpServerObject, AnswersEachLineWithTheMethodsScriptAndReportsConnections
     // The close ends every connection and thread.
     Window.reset();
     EXPECT_TRUE(Client.WaitClosed());
+}
+
+// Peers cannot lock the server out: a line begun must end in time, and at the limit the
+// connection idle longest makes room for a newcomer. Both are reported; the LED stays on.
+TEST_F(TcpServerObject, APartialLineIsClosedInTimeAndANewcomerIsAdmittedByEviction)
+{
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return LedOn(); }));
+    const auto Restart = [&](int MessageTimeout) {
+        Server->Stop();
+        Server->Listener().SetMessageTimeout(MessageTimeout);
+        Server->Listener().SetMaxConnections(3);
+        Server->Listener().SetReportPeriod(60s);
+        Server->Start();
+        ASSERT_TRUE(WaitUntil([&] { return Server->Active() && LedOn(); }));
+        Errors->ResetState();
+    };
+    Restart(300);
+    std::string Line;
+    {
+        PeerSocket::LineClient Partial(Port), Quiet(Port);
+        ASSERT_TRUE(Partial.Send("no-end"));
+        EXPECT_TRUE(Closed(Partial));
+        EXPECT_TRUE(Reported(Errors, QStringLiteral("TCPServer1:Message Not Ended Within 300 ms IP:127.0.0.1:%1").arg(Port)))
+            << History(Errors).toStdString();
+        // A peer that has begun nothing is not cut for its silence.
+        ASSERT_TRUE(Quiet.Send("late\r\n"));
+        ASSERT_TRUE(Answer(Quiet, Line));
+        EXPECT_EQ(Line, "late@127.0.0.1");
+    }
+    EXPECT_TRUE(LedOn());
+
+    Restart(30000);
+    PeerSocket::LineClient Oldest(Port);
+    ASSERT_TRUE(WaitUntil([&] { return Server->ConnectionCount() == 1; }));
+    PeerSocket::LineClient Begun(Port), Talker(Port);
+    ASSERT_TRUE(Begun.Send("half"));
+    ASSERT_TRUE(Talker.Send("t\r\n"));
+    ASSERT_TRUE(Answer(Talker, Line));
+    PeerSocket::LineClient Newcomer(Port);
+    EXPECT_TRUE(Closed(Oldest));
+    ASSERT_TRUE(Newcomer.Send("n\r\n"));
+    ASSERT_TRUE(Answer(Newcomer, Line));
+    EXPECT_EQ(Line, "n@127.0.0.1");
+    ASSERT_TRUE(Begun.Send("\r\n"));
+    ASSERT_TRUE(Answer(Begun, Line));
+    EXPECT_EQ(Line, "half@127.0.0.1");
+    const QStringList Lines = Errors->History();
+    ASSERT_EQ(Lines.size(), 1) << History(Errors).toStdString();
+    EXPECT_TRUE(Lines[0].endsWith(QStringLiteral("TCPServer1:Idle Connection Closed For A Newcomer IP:127.0.0.1:%1: \"#13+#10\"").arg(Port)))
+        << Lines[0].toStdString();
+    EXPECT_TRUE(LedOn());
 }
 
 TEST_F(TcpServerObject, WithoutLineEndEveryChunkIsARequestAndTheAnswerHasNoTerminator)
@@ -170,10 +228,18 @@ TEST_F(TcpServerObject, BadInputIsReportedAndANormalClientIsServedAfterwards)
         EXPECT_TRUE(Flood.WaitClosed());
         Writer.join();
     }
-    // 300 connections: those beyond 256 are closed and reported.
+    // 300 connections with a limit of 256: the 44 idle longest make room for the newcomers and are
+    // reported, the LED stays on.
+    Server->Stop();
+    Server->Listener().SetMaxConnections(256);
+    Server->Start();
+    ASSERT_TRUE(WaitUntil([&] { return Server->Active(); }));
     {
         std::vector<std::unique_ptr<PeerSocket::LineClient>> Crowd;
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < 256; ++i)
+            Crowd.push_back(std::make_unique<PeerSocket::LineClient>(Port));
+        ASSERT_TRUE(WaitUntil([&] { return Server->ConnectionCount() == 256; }));
+        for (int i = 256; i < 300; ++i)
             Crowd.push_back(std::make_unique<PeerSocket::LineClient>(Port));
         int Closed = 0;
         EXPECT_TRUE(WaitUntil([&] {
@@ -185,8 +251,9 @@ TEST_F(TcpServerObject, BadInputIsReportedAndANormalClientIsServedAfterwards)
             return Closed == 300 - 256;
         })) << Closed;
         EXPECT_TRUE(Errors->History().last().endsWith(
-            QStringLiteral("TCPServer1:Too Many Connections IP:127.0.0.1:%1: \"#13+#10\"").arg(Port)))
+            QStringLiteral("TCPServer1:Idle Connection Closed For A Newcomer IP:127.0.0.1:%1: \"#13+#10\"").arg(Port)))
             << History(Errors).toStdString();
+        EXPECT_TRUE(LedOn());
     }
     ASSERT_TRUE(WaitUntil([&] { return Server->ConnectionCount() == 0; }));
     PeerSocket::LineClient Normal(Port);

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -483,4 +485,76 @@ TEST_F(HttpServerObject, ClosingTheRunEndsADelayWaitWithoutRunningTheMethod)
     EXPECT_TRUE(Client.WaitClosed());
     EXPECT_EQ(Server->CloneNo(), 0);
     EXPECT_EQ(Server->LiveClones(), 0);
+}
+
+// Peers that hold connections without finishing requests must not lock anyone out: a thousand
+// held connections are all answered, trickling clients leave room for a probe every second, an
+// idle connection is closed at the idle time-out while a begun request keeps its own, and beyond
+// the limit a newcomer is told "503" in few report lines, the LED untouched.
+TEST_F(HttpServerObject, HeldAndSlowConnectionsLockNobodyOut)
+{
+    Start(QStringLiteral("    HTMLFolder = 'Html'\n"));
+    EXPECT_TRUE(WaitUntil([&] { return LedOn(); }));
+    const auto Peer = [&](const QStringList &Arguments) {
+        PeerProcess Python(QStringLiteral("python3"), QStringList{QStringLiteral(XS_WEB_PEERS_PATH)} + Arguments, {}, true);
+        EXPECT_TRUE(Python.WaitForFinished(120000));
+        return QString::fromLatin1(Python.ReadStdout(2000)).trimmed().split(QLatin1Char(' '));
+    };
+    const QString P = QString::number(Port);
+    // A thousand connections at once, then a request on each.
+    EXPECT_EQ(Peer({QStringLiteral("held"), P, QStringLiteral("1000"), QStringLiteral("/index.html")}),
+              QStringList{QStringLiteral("1000")});
+    // Three hundred clients sending one byte a second; a probe each second is answered within a
+    // second, and the trickling requests are still open after six seconds (a begun request keeps
+    // its thirty).
+    const QStringList Slow = Peer({QStringLiteral("slow"), P, QStringLiteral("300"), QStringLiteral("6"), QStringLiteral("/index.html")});
+    ASSERT_EQ(Slow.size(), 2) << Slow.join(' ').toStdString();
+    EXPECT_GE(Slow[0].toInt(), 0) << "a probe got no answer";
+    EXPECT_LT(Slow[0].toInt(), 1000) << "slowest probe, ms";
+    EXPECT_EQ(Slow[1], QStringLiteral("300"));
+
+    // An idle connection goes at the idle time-out; one with a begun request stays.
+    Server->IRClose();
+    Server->SetIdleTimeout(300);
+    Server->SetMaxConnections(4);
+    Server->SetReportPeriod(std::chrono::milliseconds(60000));
+    Server->IRConnect();
+    ASSERT_TRUE(Server->Active());
+    {
+        PeerSocket::LineClient Idle(Port), Begun(Port);
+        ASSERT_TRUE(Begun.Send("GET /index.html HTTP/1.1\r\n"));
+        EXPECT_TRUE(Idle.WaitClosed());
+        std::string Head;
+        ASSERT_TRUE(Begun.Send("Host: x\r\n\r\n"));
+        ASSERT_TRUE(Begun.ReadUntil("\r\n\r\n", Head));
+        EXPECT_EQ(Head.rfind("HTTP/1.1 200", 0), 0u) << Head;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Server->ConnectionCount() == 0; }));
+
+    // With four held, the fifth and a hundred more are told 503 and closed; two lines at most.
+    Errors->ResetState();
+    Server->SetIdleTimeout(60000);
+    std::vector<std::unique_ptr<PeerSocket::LineClient>> Held;
+    for (int i = 0; i < 4; ++i)
+        Held.push_back(std::make_unique<PeerSocket::LineClient>(Port));
+    ASSERT_TRUE(WaitUntil([&] { return Server->ConnectionCount() == 4; }));
+    for (int i = 0; i < 101; ++i) {
+        PeerSocket::LineClient Late(Port);
+        Late.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        std::string Reply;
+        ASSERT_TRUE(Late.ReadUntil("\r\n\r\n", Reply)) << i;
+        EXPECT_EQ(Reply.rfind("HTTP/1.1 503 Service Unavailable", 0), 0u) << Reply;
+        EXPECT_NE(Reply.find("Connection: close"), std::string::npos) << Reply;
+        EXPECT_TRUE(Late.WaitClosed()) << i;
+    }
+    const QStringList Lines = Errors->History();
+    ASSERT_GE(Lines.size(), 1);
+    EXPECT_LE(Lines.size(), 2) << Lines.join('\n').toStdString();
+    EXPECT_TRUE(Lines[0].contains(QLatin1String("Too Many Connections IP:127.0.0.1"))) << Lines[0].toStdString();
+    EXPECT_TRUE(LedOn());
+    // The held ones are still served.
+    std::string Head;
+    ASSERT_TRUE(Held[0]->Send("GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(Held[0]->ReadUntil("\r\n\r\n", Head));
+    EXPECT_EQ(Head.rfind("HTTP/1.1 200", 0), 0u) << Head;
 }
