@@ -105,6 +105,10 @@ THttpRequestParser::TState THttpRequestParser::Parse()
             m_buffer.remove(0, Skip);
         qsizetype BodyStart = 0;
         const qsizetype HeadEnd = FindHeadEnd(m_buffer, BodyStart);
+        // A request line too long is told as such, whether or not it has ended yet.
+        const qsizetype LineEnd = m_buffer.indexOf('\n');
+        if ((LineEnd < 0 ? m_buffer.size() : LineEnd) > m_limits.MaxTargetBytes)
+            return Fail(414, QStringLiteral("Request target too long."));
         if (HeadEnd < 0) {
             if (m_buffer.size() > m_limits.MaxHeadBytes)
                 return Fail(431, QStringLiteral("Request header too large."));
@@ -115,9 +119,78 @@ THttpRequestParser::TState THttpRequestParser::Parse()
         if (const TState S = ParseHead(HeadEnd, BodyStart); S == TState::Failed)
             return S;
     }
-    if (m_buffer.size() < m_bodyLength)
+    if (m_chunked) {
+        if (const TState S = ParseChunks(); S != TState::Complete)
+            return S;
+    } else if (m_buffer.size() < m_bodyLength) {
         return TState::NeedMore;
+    }
     return Finish();
+}
+
+THttpRequestParser::TState THttpRequestParser::ParseChunks()
+{
+    // Size lines in hexadecimal (extensions after ";" ignored), each chunk's data and its line
+    // end, the last chunk of size 0, trailer lines up to a blank one. What is decoded leaves the
+    // buffer, so that a body in many small chunks is held once.
+    constexpr qsizetype MaxLine = 1024;
+    for (;;) {
+        if (m_chunk == TChunk::Data) {
+            const qsizetype Take = std::min(m_chunkLeft, m_buffer.size());
+            m_chunkBody.append(m_buffer.constData(), Take);
+            m_buffer.remove(0, Take);
+            m_chunkLeft -= Take;
+            if (m_chunkLeft > 0)
+                return TState::NeedMore;
+            m_chunk = TChunk::DataEnd;
+            continue;
+        }
+        const qsizetype Lf = m_buffer.indexOf('\n');
+        if (Lf < 0) {
+            if (m_buffer.size() > MaxLine)
+                return Fail(400, QStringLiteral("Malformed chunk."));
+            return TState::NeedMore;
+        }
+        if (Lf > MaxLine)
+            return Fail(400, QStringLiteral("Malformed chunk."));
+        QByteArray Line = m_buffer.left(Lf);
+        m_buffer.remove(0, Lf + 1);
+        if (Line.endsWith('\r'))
+            Line.chop(1);
+        switch (m_chunk) {
+        case TChunk::DataEnd:
+            if (!Line.isEmpty())
+                return Fail(400, QStringLiteral("Malformed chunk."));
+            m_chunk = TChunk::Size;
+            break;
+        case TChunk::Size: {
+            const qsizetype Semicolon = Line.indexOf(';');
+            const QByteArray Digits = Trimmed(Semicolon < 0 ? QByteArrayView(Line) : QByteArrayView(Line).first(Semicolon));
+            bool Ok = !Digits.isEmpty() && Digits.size() <= 15;
+            for (char C : Digits)
+                Ok = Ok && HexValue(C) >= 0;
+            const qint64 Size = Ok ? Digits.toLongLong(&Ok, 16) : -1;
+            if (!Ok)
+                return Fail(400, QStringLiteral("Malformed chunk."));
+            if (Size > m_limits.MaxBodyBytes - m_chunkBody.size())
+                return Fail(413, QStringLiteral("Request body too large."));
+            if (Size == 0) {
+                m_chunk = TChunk::Trailer;
+            } else {
+                m_chunkLeft = qsizetype(Size);
+                m_chunk = TChunk::Data;
+            }
+            break;
+        }
+        case TChunk::Trailer:
+            // Trailer fields are read past: nothing here needs them.
+            if (Line.isEmpty())
+                return TState::Complete;
+            break;
+        case TChunk::Data:
+            break;
+        }
+    }
 }
 
 THttpRequestParser::TState THttpRequestParser::ParseHead(qsizetype HeadEnd, qsizetype BodyStart)
@@ -144,12 +217,34 @@ THttpRequestParser::TState THttpRequestParser::ParseHead(qsizetype HeadEnd, qsiz
     for (char C : m_request.Target)
         if (uchar(C) <= 0x20 || C == 0x7F)
             return Fail(400, QStringLiteral("Malformed request target."));
+    // The absolute form names the host itself; the request is then that of its path.
+    QByteArray TargetHost;
+    bool Absolute = false;
+    for (const char *Scheme : {"http://", "https://"}) {
+        const qsizetype SchemeLength = qsizetype(qstrlen(Scheme));
+        if (m_request.Target.size() > SchemeLength && QByteArrayView(m_request.Target).first(SchemeLength).compare(Scheme, Qt::CaseInsensitive) == 0) {
+            const QByteArray Rest = m_request.Target.mid(SchemeLength);
+            qsizetype PathAt = Rest.size();
+            for (char End : {'/', '?', '#'})
+                if (const qsizetype At = Rest.indexOf(End); At >= 0 && At < PathAt)
+                    PathAt = At;
+            TargetHost = Rest.left(PathAt);
+            if (TargetHost.isEmpty() || TargetHost.contains('@'))
+                return Fail(400, QStringLiteral("Malformed request target."));
+            const QByteArray Path = Rest.mid(PathAt);
+            m_request.Target = Path.startsWith('/') ? Path : "/" + Path;
+            Absolute = true;
+            break;
+        }
+    }
     if (!m_request.Target.startsWith('/'))
         return Fail(400, QStringLiteral("Malformed request target."));
 
     if (Lines.size() - 1 > m_limits.MaxHeaders)
         return Fail(431, QStringLiteral("Too many header fields."));
     bool HaveLength = false;
+    bool HaveHost = false;
+    bool Chunked = false;
     qint64 Length = 0;
     for (qsizetype i = 1; i < Lines.size(); ++i) {
         QByteArray H = Lines[i];
@@ -174,15 +269,37 @@ THttpRequestParser::TState THttpRequestParser::ParseHead(qsizetype HeadEnd, qsiz
             HaveLength = true;
             Length = N;
         } else if (Name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
-            return Fail(411, QStringLiteral("A body needs a Content-Length."));
+            // Only chunks are decoded here; any other coding is not understood.
+            for (const QByteArray &Coding : Value.split(','))
+                if (Coding.trimmed().compare("chunked", Qt::CaseInsensitive) != 0)
+                    return Fail(501, QStringLiteral("Transfer coding not supported."));
+            Chunked = true;
+        } else if (Name.compare("Host", Qt::CaseInsensitive) == 0) {
+            if (HaveHost)
+                return Fail(400, QStringLiteral("More than one Host header."));
+            HaveHost = true;
         }
         m_request.Headers.append({std::move(Name), std::move(Value)});
+    }
+    // A length and chunks together leave the body's end to a guess: refused, never guessed.
+    if (Chunked && HaveLength)
+        return Fail(400, QStringLiteral("Both Content-Length and Transfer-Encoding."));
+    if (m_request.Version == "HTTP/1.1" && !HaveHost && !Absolute)
+        return Fail(400, QStringLiteral("Missing Host header."));
+    if (Absolute) {
+        // The target's host stands for the Host header.
+        m_request.Headers.removeIf([](const std::pair<QByteArray, QByteArray> &H) { return H.first.compare("Host", Qt::CaseInsensitive) == 0; });
+        m_request.Headers.append({QByteArray("Host"), TargetHost});
     }
     if (Length > m_limits.MaxBodyBytes)
         return Fail(413, QStringLiteral("Request body too large."));
     m_bodyLength = qsizetype(Length);
+    m_chunked = Chunked;
+    m_chunk = TChunk::Size;
+    m_chunkLeft = 0;
+    m_chunkBody.clear();
     m_haveHead = true;
-    m_continue = m_bodyLength > m_buffer.size()
+    m_continue = (m_chunked || m_bodyLength > m_buffer.size())
                  && m_request.Header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0;
     return TState::NeedMore;
 }
@@ -190,8 +307,14 @@ THttpRequestParser::TState THttpRequestParser::ParseHead(qsizetype HeadEnd, qsiz
 THttpRequestParser::TState THttpRequestParser::Finish()
 {
     THttpRequest &R = m_request;
-    R.Body = m_buffer.left(m_bodyLength);
-    m_buffer.remove(0, m_bodyLength);
+    if (m_chunked) {
+        R.Body = std::move(m_chunkBody);
+        m_chunkBody = QByteArray();
+        m_chunked = false;
+    } else {
+        R.Body = m_buffer.left(m_bodyLength);
+        m_buffer.remove(0, m_bodyLength);
+    }
     m_haveHead = false;
     m_continue = false;
     m_bodyLength = 0;

@@ -3,13 +3,16 @@
 // and the parser that cuts requests out of a connection's bytes.
 //
 // The parser takes what arrives in any pieces and answers whole requests in order (several may
-// wait in one piece). It trusts nothing it reads: the request line and the headers together may
-// be at most MaxHeadBytes (431 beyond), at most MaxHeaders header lines (431), a body at most
-// MaxBodyBytes, announced by Content-Length (413 beyond); a body sent with Transfer-Encoding is
-// refused with 411; a request line, header line, Content-Length or path that does not parse
-// (a broken percent escape, a NUL) with 400, a version other than 1.0 or 1.1 with 505. After a
-// failure the parser stays failed: the stream cannot be trusted, and the connection is closed
-// once the error reply is out.
+// wait in one piece). It trusts nothing it reads: the request line may be at most MaxTargetBytes
+// (414 beyond), the request line and the headers together at most MaxHeadBytes (431 beyond), at
+// most MaxHeaders header lines (431), a body at most MaxBodyBytes, announced by Content-Length or
+// sent in chunks (413 beyond). A body is chunked when Transfer-Encoding is "chunked"; another
+// transfer coding is refused with 501, one together with Content-Length with 400. The target is a
+// path ("/a?b") or an absolute URL ("http://host/a?b", whose host then stands for the Host
+// header); an HTTP/1.1 request without a host is refused with 400, as is a request line, header
+// line, Content-Length, chunk or path that does not parse (a broken percent escape, a NUL); a
+// version other than 1.0 or 1.1 with 505. After a failure the parser stays failed: the stream
+// cannot be trusted, and the connection is closed once the error reply is out.
 //
 // What a request offers: the command, the target with its raw path (escapes kept) and its
 // decoded path; the parameters as "name=value" lines, percent-decoded with "+" as a blank, those
@@ -52,6 +55,7 @@ struct THttpRequest
 
 struct THttpRequestLimits
 {
+    qsizetype MaxTargetBytes = 8 * 1024; // the request line
     qsizetype MaxHeadBytes = 16 * 1024;
     int MaxHeaders = 100;
     qsizetype MaxBodyBytes = 8 * 1024 * 1024;
@@ -87,6 +91,7 @@ public:
 private:
     TState Fail(int Status, const QString &Text);
     TState ParseHead(qsizetype HeadEnd, qsizetype BodyStart);
+    TState ParseChunks();
     TState Finish();
 
     TLimits m_limits;
@@ -94,6 +99,11 @@ private:
     bool m_haveHead = false;
     qsizetype m_bodyLength = 0;
     bool m_continue = false;
+    bool m_chunked = false;
+    enum class TChunk { Size, Data, DataEnd, Trailer };
+    TChunk m_chunk = TChunk::Size;
+    qsizetype m_chunkLeft = 0;
+    QByteArray m_chunkBody;
     THttpRequest m_request;
     bool m_complete = false;
     int m_errorStatus = 0;

@@ -141,7 +141,7 @@ TEST(HttpServer, KeepsAConnectionForSeveralRequestsUntilOneAsksToClose)
     Echo.Server.Start(0);
     PeerSocket::LineClient Client(Echo.Server.Port());
     // Two requests in one segment, the second closing.
-    ASSERT_TRUE(Client.Send("GET /echo?n=1 HTTP/1.1\r\nHost: x\r\n\r\nGET /echo?n=2 HTTP/1.1\r\nConnection: close\r\n\r\n"));
+    ASSERT_TRUE(Client.Send("GET /echo?n=1 HTTP/1.1\r\nHost: x\r\n\r\nGET /echo?n=2 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
     std::string First = Head(Client);
     EXPECT_NE(First.find("HTTP/1.1 200 OK"), std::string::npos);
     EXPECT_NE(First.find("Connection: keep-alive"), std::string::npos);
@@ -159,6 +159,7 @@ TEST(HttpServer, RefusesBadInputClearlyAndGoesOnServing)
 {
     EchoServer Echo;
     Echo.Server.SetRequestTimeout(300);
+    Echo.Server.SetIdleTimeout(300);
     Echo.Server.Start(0);
     struct Case
     {
@@ -170,8 +171,10 @@ TEST(HttpServer, RefusesBadInputClearlyAndGoesOnServing)
         {"garbage request line", "\x01\x02 hello\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         {"a 20 KiB header", "GET / HTTP/1.1\r\nX-Big: " + std::string(20 * 1024, 'a') + "\r\n\r\n",
          "HTTP/1.1 431 Request Header Fields Too Large"},
-        {"a 9 MiB body announced", "POST / HTTP/1.1\r\nContent-Length: 9437184\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
-        {"a chunked body", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 411 Length Required"},
+        {"a 9 MiB body announced", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 9437184\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
+        {"no host", "GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"a long target", "GET /" + std::string(9 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 414 URI Too Long"},
+        {"a coding not understood", "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
         {"a broken escape", "GET /a%zz HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
     };
     for (const Case &C : Cases) {
@@ -183,7 +186,7 @@ TEST(HttpServer, RefusesBadInputClearlyAndGoesOnServing)
         EXPECT_TRUE(Client.WaitClosed()) << C.Name;
     }
     // A client that starts a request and stops, and one that sends a byte now and then, are both
-    // closed once the request time has passed; so is one that never says anything.
+    // closed once the request time has passed; one that never says anything at the idle time.
     PeerSocket::LineClient Slow(Echo.Server.Port());
     ASSERT_TRUE(Slow.Send("GET / HTTP/1.1\r\n"));
     PeerSocket::LineClient Trickle(Echo.Server.Port());
