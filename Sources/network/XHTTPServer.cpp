@@ -340,6 +340,9 @@ void TXHTTPServer::IndexRoad(const THttpRequest &Request, THttpResponse &Reply, 
         Reply.Status = 405;
         return;
     }
+    // "/" is the index page and passes the page test like "/index.html".
+    if (!PageAllowed(Request, Reply, S, QStringLiteral("index.html")))
+        return;
     if (Request.Command != "GET")
         return;
     Reply.FileName = Index;
@@ -359,8 +362,13 @@ void TXHTTPServer::FileRoad(const THttpRequest &Request, THttpResponse &Reply, c
             Reply.Status = 405;
             return;
         }
-        // Every page runs the page test, ".htm" as well as ".html".
-        if (Upper.contains(QLatin1String(".HTM")) && !PageAllowed(Request, Reply, S, LastComponent(File)))
+        // Every page runs the page test, ".htm" as well as ".html". Another file is open to every
+        // user who passed the log-in, unless a page mask names its type ("*.json", "data.json"):
+        // then only the groups whose masks match it get it.
+        const QString Name = LastComponent(File);
+        const bool Page = Upper.contains(QLatin1String(".HTM"));
+        const bool Governed = Page || (S.Type == TXAutorizationType::atUserMenager && S.Manager && S.Manager->GovernsFileType(Name));
+        if (Governed && !PageAllowed(Request, Reply, S, Name))
             return;
         Reply.FileName = File;
         Reply.ContentType = PageContentType(Upper);

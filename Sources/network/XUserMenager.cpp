@@ -288,6 +288,20 @@ bool TXUserMenager::HtmlAccessTest(const QString &FileName, const QString &UName
     });
 }
 
+bool TXUserMenager::GovernsFileType(const QString &FileName)
+{
+    const qsizetype Dot = FileName.lastIndexOf(QLatin1Char('.'));
+    if (Dot < 0 || Dot == FileName.size() - 1)
+        return false;
+    const QString Extension = FileName.mid(Dot);
+    bool Governed = false;
+    WalkBelow(this, [&](TFmxObject *Obj) {
+        if (auto *Item = qobject_cast<TXUserHtmlAccess *>(Obj); Item && !Governed)
+            Governed = Item->HtmlName().trimmed().endsWith(Extension, Qt::CaseInsensitive);
+    });
+    return Governed;
+}
+
 bool TXUserMenager::ApiAccessTest(const QString &ApiName, const QString &UName, const QString &UPassword)
 {
     return WebTest([&] {

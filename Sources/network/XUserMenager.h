@@ -108,6 +108,7 @@ public:
     // IXWebAccess
     bool HttpAccessTest(const QString &UName, const QString &UPassword) override;
     bool HtmlAccessTest(const QString &FileName, const QString &UName, const QString &UPassword) override;
+    bool GovernsFileType(const QString &FileName) override;
     bool ApiAccessTest(const QString &ApiName, const QString &UName, const QString &UPassword) override;
 
     // The walks. FindGroupByName: the last group of that (trimmed) name in walk order.

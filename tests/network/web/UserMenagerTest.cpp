@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "ThreadPool.h"
 #include "Variants.h"
+#include "XDatabase.h"
 #include "XHTTPServer.h"
 #include "XScript.h"
 #include "XUserMenager.h"
@@ -84,7 +85,7 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         Root = QDir(Dir.path());
         Root.mkpath(QStringLiteral("Html"));
-        for (const char *Page : {"index.html", "index2.html", "secret.html", "secret.htm", "style.css"}) {
+        for (const char *Page : {"index.html", "index2.html", "secret.html", "secret.htm", "style.css", "data.json", "small.txt"}) {
             QFile F(Root.filePath(QStringLiteral("Html/") + QLatin1String(Page)));
             ASSERT_TRUE(F.open(QIODevice::WriteOnly));
             F.write(Page);
@@ -99,7 +100,8 @@ protected:
                                     {QStringLiteral("bob"), BobHash, QStringLiteral("admin")},
                                     {QStringLiteral("carl"), QStringLiteral("carlpw"), QStringLiteral(" ops ")},
                                     {QStringLiteral("dave  "), QStringLiteral("davepw"), QStringLiteral("ops")},
-                                    {QStringLiteral("e<v>e"), QStringLiteral("evepw"), QStringLiteral("nobody")}};
+                                    {QStringLiteral("e<v>e"), QStringLiteral("evepw"), QStringLiteral("nobody")},
+                                    {QStringLiteral("zoe"), QStringLiteral("zoepw"), QStringLiteral("guests")}};
         for (const QStringList &Row : Rows)
             C.ExecutePositional(QStringLiteral("INSERT INTO USERS VALUES (?, ?, ?)"), {Row[0], Row[1], Row[2]});
     }
@@ -261,6 +263,58 @@ TEST_F(UserRights, TheWebServerAdmitsPagesAndMethodsGroupByGroup)
     for (const char *Secret : {"annapw", "bobpw", "carlpw"})
         EXPECT_FALSE(All.contains(QLatin1String(Secret))) << Secret;
     EXPECT_TRUE(History(Errors).isEmpty()) << History(Errors).toStdString();
+}
+
+// Every page is tested, "/" as the index; another file is open to every user who logged in
+// unless a page mask names its type, and then only to the groups whose masks match it. The
+// users come from the rows the query read: a new row counts once the query is opened again.
+TEST_F(UserRights, PagesAndFilesOfAGovernedTypeGoOnlyToTheirGroups)
+{
+    Start(QStringLiteral("    object GroupOps: TXUserGroup\n"
+                         "      GroupName = 'ops'\n"
+                         "      object Pages: TXUserHtmlAccess\n        HtmlName = 'index*.html'\n      end\n"
+                         "    end\n"
+                         "    object GroupAdmin: TXUserGroup\n"
+                         "      GroupName = 'admin'\n"
+                         "      object Everything: TXUserHtmlAccess\n        HtmlName = '*'\n      end\n"
+                         "    end\n"
+                         "    object GroupData: TXUserGroup\n"
+                         "      GroupName = 'nobody'\n"
+                         "      object Json: TXUserHtmlAccess\n        HtmlName = '*.json'\n      end\n"
+                         "    end\n"
+                         "    object GroupGuests: TXUserGroup\n"
+                         "      GroupName = 'guests'\n"
+                         "    end\n"));
+    struct Case
+    {
+        const char *User;
+        const char *Path;
+        int Status;
+    };
+    const Case Cases[] = {
+        {"anna:annapw", "/", 200},          {"anna:annapw", "/index.html", 200}, {"anna:annapw", "/secret.html", 401},
+        {"anna:annapw", "/style.css", 200}, {"anna:annapw", "/small.txt", 200},  {"anna:annapw", "/data.json", 401},
+        {"bob:bobpw", "/", 200},            {"bob:bobpw", "/secret.html", 200},  {"bob:bobpw", "/data.json", 200},
+        {"e<v>e:evepw", "/", 401},          {"e<v>e:evepw", "/data.json", 200},  {"e<v>e:evepw", "/small.txt", 200},
+        {"zoe:zoepw", "/", 401},            {"zoe:zoepw", "/index.html", 401},   {"zoe:zoepw", "/data.json", 401},
+        {"zoe:zoepw", "/small.txt", 200},   {"zoe:zoepw", "/style.css", 200},    {"", "/small.txt", 401},
+    };
+    for (const Case &C : Cases)
+        EXPECT_EQ(Status(QLatin1String(C.Path), QLatin1String(C.User)), C.Status) << C.User << " " << C.Path;
+    const CurlRun Run = Get(QStringLiteral("/"), QStringLiteral("zoe:zoepw"));
+    EXPECT_EQ(CurlBody(Run.Output), "<b> User: zoe</b> Need Access To:   \"<del>index.html</del>\"");
+
+    // A row added to the table counts once the query is opened again.
+    TDbConnection C;
+    C.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + Root.filePath(QStringLiteral("users.sdb"))});
+    C.Open();
+    C.ExecutePositional(QStringLiteral("INSERT INTO USERS VALUES (?, ?, ?)"),
+                        {QStringLiteral("fred"), QStringLiteral("fredpw"), QStringLiteral("ops")});
+    EXPECT_EQ(Status(QStringLiteral("/"), QStringLiteral("fred:fredpw")), 401);
+    auto *Query = Find<TXQuery>("Query1");
+    ASSERT_TRUE(Query);
+    EXPECT_EQ(Query->Open().toString(), QStringLiteral("OK"));
+    EXPECT_EQ(Status(QStringLiteral("/"), QStringLiteral("fred:fredpw")), 200);
 }
 
 TEST_F(UserRights, OnePageCostsOneDerivationAMinute)
