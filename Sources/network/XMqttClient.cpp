@@ -331,24 +331,46 @@ void TXMqttClient::IRClose()
 
 void TXMqttClient::TWachDogThread::Execute()
 {
+    using Clock = std::chrono::steady_clock;
+    auto LastPing = Clock::now();
     while (!Terminated()) {
-        // Reconnection attempts keep their period; pings come at least twice per keep-alive.
+        // Reconnection attempts keep their period; pings come at least twice per keep-alive; the
+        // broker's silence is looked at several times within its time-out.
         const int Period = FMqttClient->ReconnectDelay() + 10;
-        const bool Connected = FMqttClient->MqttRawClient()->Connected();
-        InterruptibleSleep(Connected ? std::min(Period, MaxPingPeriod) : Period);
+        const int Silence = FMqttClient->SilenceTimeout();
+        TTdMqtt *Raw = FMqttClient->MqttRawClient();
+        const bool Connected = Raw->Connected();
+        const int PingPeriod = std::min({Period, MaxPingPeriod, std::max(Silence / 2, 10)});
+        InterruptibleSleep(Connected ? std::min(PingPeriod, std::max(Silence / 4, 10)) : Period);
         if (Terminated())
             break;
         if (!FMqttClient->ActiveState())
             continue;
         try {
-            if (FMqttClient->MqttRawClient()->Connected())
-                FMqttClient->MqttRawClient()->MQTTPing();
-            else
+            if (Raw->Connected()) {
+                const auto Now = Clock::now();
+                if (Now - Raw->LastReceived() > std::chrono::milliseconds(Silence)) {
+                    FMqttClient->BrokerSilent(Silence);
+                } else if (Now - LastPing >= std::chrono::milliseconds(PingPeriod)) {
+                    LastPing = Now;
+                    Raw->MQTTPing();
+                }
+            } else {
                 FMqttClient->TestConnect();
+                LastPing = Clock::now();
+            }
         } catch (const EThreadStopping &) {
             break;
         } catch (...) {
             // the next period tries again
         }
     }
+}
+
+void TXMqttClient::BrokerSilent(int Silence)
+{
+    FMqttRawClient->SetActive(false);
+    DoError(QStringLiteral("No Answer From Broker In %1 ms: ").arg(Silence) + DeviceIp() + QStringLiteral(" : ")
+            + QString::number(DevicePort()));
+    DoState(false);
 }

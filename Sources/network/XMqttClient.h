@@ -62,6 +62,10 @@ public:
 
     // The longest pause between two pings: half the 40-second keep-alive.
     static constexpr int MaxPingPeriod = 20000;
+    // A broker that sends nothing for this long (one and a half keep-alives, pings unanswered
+    // included) is taken for gone: the connection is closed, reported, the LED goes off, and the
+    // watchdog connects again.
+    static constexpr int DefaultSilenceTimeout = 60000;
 
     explicit TXMqttClient(TComponent *AOwner = nullptr);
     ~TXMqttClient() override;
@@ -96,6 +100,8 @@ public:
     TTdMqtt *MqttRawClient() const { return FMqttRawClient.get(); }
     // Started (by Start, until Stop).
     bool ActiveState() const { return FActiveState.load(); }
+    int SilenceTimeout() const { return FSilenceTimeout.load(); }
+    void SetSilenceTimeout(int Ms) { FSilenceTimeout.store(Ms < 50 ? 50 : Ms); }
     bool WachDogRunning() const;
 
     Q_INVOKABLE void Start();
@@ -122,6 +128,8 @@ protected:
     void DoAddObject(TFmxObject *AObject) override;
 
 private:
+    // The watchdog found the broker silent: close, report, LED off; the watchdog reconnects.
+    void BrokerSilent(int Silence);
     void Received(const QString &Topic, const QString &Payload);
     QStringList SubscribingTopics();
     void ShowBusyCursor(bool Busy);
@@ -140,6 +148,7 @@ private:
     std::atomic<bool> FIOInfo{false};
 
     std::atomic<bool> FActiveState{false};
+    std::atomic<int> FSilenceTimeout{DefaultSilenceTimeout};
     // Counts successful connections: a failed publish is reported once per tag and connection.
     std::atomic<int> FConnectionNo{0};
     std::mutex FTestConnectLock;

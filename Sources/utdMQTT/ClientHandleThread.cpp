@@ -2,6 +2,7 @@
 #include "Dispatcher.h"
 #include "MqttPacket.h"
 #include "MqttSocket.h"
+#include "ReportThrottle.h"
 #include <vector>
 
 namespace {
@@ -36,22 +37,44 @@ void TClientHandleThread::Execute()
     std::vector<uint8_t> Buffer(64 * 1024);
     TMqttPacketReader Reader;
     std::vector<TReaderItem> Items;
+    // What the broker sends is outside input: packets this client cannot use are reported by
+    // kind, the first at once and then at most one line per period with the count, so that a
+    // broken peer cannot flood the error alarm.
+    TReportThrottle Throttle;
+    Throttle.SetPeriod(std::chrono::milliseconds(FOwner->ReportPeriod()));
+    const auto Report = [&Items, &Throttle](const QString &Text) {
+        // One kind whatever its numbers ("Packet of 5000 bytes dropped").
+        QString Kind = Text;
+        Kind.removeIf([](QChar C) { return C.isDigit(); });
+        const QString Line = Throttle.Note(Kind, Text);
+        if (!Line.isNull())
+            Items.push_back({{}, Line});
+    };
     while (!Terminated() && FSocket->Connected()) {
         size_t Count = 0;
+        const int Wait = Throttle.NextDue() ? std::min(FReadTimeOut, 200) : FReadTimeOut;
         try {
-            Count = FSocket->Read(Buffer.data(), Buffer.size(), FReadTimeOut);
+            Count = FSocket->Read(Buffer.data(), Buffer.size(), Wait);
         } catch (const Exception &) {
             break;
         }
-        if (Count == 0)
-            continue;
         Items.clear();
-        const bool InStep = Reader.Feed(
-            std::span<const uint8_t>(Buffer.data(), Count),
-            [&Items](TMQTTMessage &&Message) { Items.push_back({std::move(Message), {}}); },
-            [&Items](const QString &Text) { Items.push_back({{}, Text}); });
-        if (!InStep)
-            FSocket->Shutdown(); // the stream cannot be followed any further
+        if (Count > 0) {
+            FOwner->NoteReceived();
+            const bool InStep = Reader.Feed(
+                std::span<const uint8_t>(Buffer.data(), Count),
+                [&Items, &Report](TMQTTMessage &&Message) {
+                    if (const QString Problem = Mqtt::PacketProblem(Message); !Problem.isNull())
+                        Report(Problem);
+                    else
+                        Items.push_back({std::move(Message), {}});
+                },
+                Report);
+            if (!InStep)
+                FSocket->Shutdown(); // the stream cannot be followed any further
+        }
+        for (const QString &Line : Throttle.TakeDue())
+            Items.push_back({{}, Line});
         if (Items.empty())
             continue;
         try {

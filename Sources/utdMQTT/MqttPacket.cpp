@@ -134,6 +134,34 @@ bool ParseSubAck(std::span<const uint8_t> Data, int &MessageID, int &GrantedQoS)
     return true;
 }
 
+QString PacketProblem(const TMQTTMessage &Message)
+{
+    const auto Data = std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(Message.Data.constData()),
+                                               size_t(Message.Data.size()));
+    const uint8_t Flags = Message.FixedHeader & 0x0F;
+    const auto Malformed = [](const char *Name) { return QStringLiteral("Malformed %1 packet dropped.").arg(QLatin1String(Name)); };
+    switch (Message.Type()) {
+    case TPacketType::ConnAck:
+        return ConnAckCode(Data) < 0 || Flags ? Malformed("CONNACK") : QString();
+    case TPacketType::Publish: {
+        QString Topic, Payload;
+        // QoS 3 does not exist; QoS 1 and 2 are never asked for by this client.
+        return (Flags & 0x06) || !ParsePublish(Data, Topic, Payload) ? Malformed("PUBLISH") : QString();
+    }
+    case TPacketType::SubAck:
+        return Data.size() < 2 || Flags ? Malformed("SUBACK") : QString();
+    case TPacketType::PingResp:
+        return !Data.empty() || Flags ? Malformed("PINGRESP") : QString();
+    default:
+        break;
+    }
+    static const char *const Names[] = {"reserved (0)", "CONNECT",   "CONNACK",     "PUBLISH",  "PUBACK",
+                                        "PUBREC",       "PUBREL",    "PUBCOMP",     "SUBSCRIBE", "SUBACK",
+                                        "UNSUBSCRIBE",  "UNSUBACK",  "PINGREQ",     "PINGRESP", "DISCONNECT",
+                                        "reserved (15)"};
+    return QStringLiteral("Unexpected %1 packet dropped.").arg(QLatin1String(Names[Message.FixedHeader >> 4]));
+}
+
 } // namespace Mqtt
 
 bool TMqttPacketReader::Feed(std::span<const uint8_t> Bytes, const TPacketHandler &OnPacket,
@@ -171,6 +199,10 @@ bool TMqttPacketReader::Feed(std::span<const uint8_t> Bytes, const TPacketHandle
             if (FLength == 0) {
                 Deliver();
             } else if (FLength > Mqtt::MaxKeptPacket) {
+                // Told at its header: a long packet may take a while to pass, or never end.
+                OnReport(QStringLiteral("Packet of %1 bytes dropped: larger than %2 bytes.")
+                             .arg(FLength)
+                             .arg(Mqtt::MaxKeptPacket));
                 FStage = TStage::Skip;
             } else {
                 FCurrent.Data.reserve(qsizetype(FLength));
@@ -191,12 +223,8 @@ bool TMqttPacketReader::Feed(std::span<const uint8_t> Bytes, const TPacketHandle
             const size_t Take = std::min<size_t>(FLeft, Bytes.size() - At);
             At += Take;
             FLeft -= uint32_t(Take);
-            if (FLeft == 0) {
+            if (FLeft == 0)
                 FStage = TStage::FixedHeader;
-                OnReport(QStringLiteral("Packet of %1 bytes dropped: larger than %2 bytes.")
-                             .arg(FLength)
-                             .arg(Mqtt::MaxKeptPacket));
-            }
             break;
         }
         }

@@ -61,6 +61,13 @@ bool ParseSubAck(std::span<const uint8_t> Data, int &MessageID, int &GrantedQoS)
 
 } // namespace Mqtt
 
+struct TMQTTMessage;
+namespace Mqtt {
+// Why a packet from the broker cannot be used (malformed, or of a kind this client never asks
+// for), as a report line; a null string for a packet the client takes.
+QString PacketProblem(const TMQTTMessage &Message);
+} // namespace Mqtt
+
 // One received packet: its first byte, the Remaining Length bytes as read and the data after them.
 struct TMQTTMessage
 {
@@ -73,7 +80,7 @@ struct TMQTTMessage
 
 // Cuts a byte stream into packets. Fed whatever the socket delivered; a packet split across reads
 // (and read time-outs) is completed by later feeds, so the stream stays in step. A packet with more
-// than MaxKeptPacket data bytes is read past and reported once it has passed. A Remaining Length
+// than MaxKeptPacket data bytes is reported at its header and read past. A Remaining Length
 // that still continues after four bytes leaves the stream impossible to follow: Feed reports it and
 // answers false, and nothing more can be fed.
 class TMqttPacketReader

@@ -167,6 +167,8 @@ void TTdMqtt::Open()
             CloseLocked(); // a closed connection's reader leaves for the ended ones
             FSocket = Socket;
         }
+        // The silence of a new connection counts from its opening.
+        NoteReceived();
         MQTTConnect();
         // The handlers are in place before the reader reads its first byte.
         auto Reader = TBaseThread::CreateRunning<TClientHandleThread>(this, Socket, std::move(Handlers), Timeout);
@@ -201,6 +203,17 @@ void TTdMqtt::CloseLocked()
         FReadThread->Terminate();
         FEndedReaders.push_back(std::move(FReadThread));
     }
+}
+
+void TTdMqtt::NoteReceived()
+{
+    FLastReceived.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+std::chrono::steady_clock::time_point TTdMqtt::LastReceived() const
+{
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(FLastReceived.load(std::memory_order_relaxed)));
 }
 
 void TTdMqtt::ReaderLost(const TMqttSocket *Socket)

@@ -17,10 +17,15 @@
 //
 // Errors: opening raises the failure's message; MQTTPing and MQTTSubscribe raise after a write
 // error (having closed the connection); MQTTPublish never raises for the connection and answers
-// whether the packet was written. Packets the reader cannot keep (over 1 MiB of data) are read past
-// and a broken Remaining Length closes the connection; both are told to OnReport.
+// whether the packet was written. Packets the reader cannot keep (over 1 MiB of data: a length
+// from outside is never trusted further) are reported at their header and read past, malformed
+// packets and packets of a kind this client never asks for are dropped and reported, and a
+// broken Remaining Length closes the connection; all are told to OnReport, by kind, the first at
+// once and then at most one line per ReportPeriod with a count.
 #include "Component.h"
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -100,6 +105,14 @@ public:
 
     // Called by a reader whose connection ended.
     void ReaderLost(const TMqttSocket *Socket);
+    // Called by the reader whenever bytes came; LastReceived is that time (or the connection's
+    // opening), so that a broker gone silent can be told.
+    void NoteReceived();
+    std::chrono::steady_clock::time_point LastReceived() const;
+    // The period of the rule by which the readers report unusable packets (default 10 s), for
+    // connections opened afterwards.
+    void SetReportPeriod(int Ms) { FReportPeriod.store(Ms); }
+    int ReportPeriod() const { return FReportPeriod.load(); }
 
 private:
     void Open();
@@ -125,4 +138,6 @@ private:
     std::unique_ptr<TClientHandleThread> FReadThread;
     std::vector<std::unique_ptr<TClientHandleThread>> FEndedReaders;
     int FMessageID = 1;
+    std::atomic<std::chrono::steady_clock::rep> FLastReceived{0};
+    std::atomic<int> FReportPeriod{10000};
 };

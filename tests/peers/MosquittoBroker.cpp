@@ -1,4 +1,5 @@
 #include "MosquittoBroker.h"
+#include <csignal>
 #include "PeerSocket.h"
 
 #include <QFile>
@@ -118,6 +119,18 @@ void MosquittoBroker::Start()
 void MosquittoBroker::Kill()
 {
     m_process.reset();
+}
+
+void MosquittoBroker::Pause()
+{
+    if (m_process)
+        m_process->Signal(SIGSTOP);
+}
+
+void MosquittoBroker::Resume()
+{
+    if (m_process)
+        m_process->Signal(SIGCONT);
 }
 
 bool MosquittoBroker::Running() const

@@ -31,6 +31,9 @@ public:
     void Start();
     // Kills the broker at once (no goodbye to its clients) and waits for it to end.
     void Kill();
+    // Freezes the broker (SIGSTOP): its sockets stay open, it answers nothing; Resume thaws it.
+    void Pause();
+    void Resume();
     bool Running() const;
 
     uint16_t Port() const { return m_port; }

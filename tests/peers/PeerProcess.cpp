@@ -117,3 +117,9 @@ QByteArray PeerProcess::ReadStdout(int Ms)
     }
     return m_output;
 }
+
+void PeerProcess::Signal(int Number)
+{
+    if (m_pid > 0)
+        ::kill(m_pid, Number);
+}

@@ -25,6 +25,8 @@ public:
     // The exit code once it ended normally; -1 otherwise.
     int ExitCode() const { return m_exitCode; }
     void Kill();
+    // Sends a signal (SIGSTOP, SIGCONT) to the running program.
+    void Signal(int Number);
     // What the program wrote to its standard output so far (KeepStdout), waiting up to Ms for
     // something new.
     QByteArray ReadStdout(int Ms = 0);

@@ -144,6 +144,82 @@ TEST(MqttClient, ReaderReportsAndRefusalsReachTheErrorAlarm)
     EXPECT_FALSE(Client->WachDogRunning());
 }
 
+// Packets the client cannot use come from outside: each kind is reported (the first at once, a
+// burst of one kind in one count line), and the stream goes on with the next good packet.
+TEST(MqttClient, MalformedAndUnexpectedPacketsAreReportedAndTheNextGoodOneArrives)
+{
+    FakeMqttBroker Broker;
+    TComponent Owner;
+    auto *Errors = new TXAlarm(&Owner);
+    auto *Client = new TXMqttClient(&Owner);
+    Client->SetName("MqttClient1");
+    Client->SetAlarmError(Errors);
+    Client->SetDeviceIp("127.0.0.1");
+    Client->SetDevicePort(Broker.Port());
+    Client->MqttRawClient()->SetReportPeriod(300);
+    auto *Tag = new TXMqttTag(&Owner);
+    Tag->SetTopic("a");
+    Tag->SetParent(Client);
+    Client->Start();
+    ASSERT_TRUE(WaitUntil([&] { return Broker.Received(0).size() >= 39; }));
+    ASSERT_TRUE(Broker.Send({0x20, 0x02, 0x00, 0x00}));
+
+    using Bytes = std::vector<uint8_t>;
+    const auto Repeated = [](const Bytes &Packet, int Times) {
+        Bytes Out;
+        for (int i = 0; i < Times; ++i)
+            Out.insert(Out.end(), Packet.begin(), Packet.end());
+        return Out;
+    };
+    Bytes OverLimit{0x30, 0x81, 0x80, 0x40, 0x00, 0x01, 'a'}; // 1 MiB + 1 of data
+    OverLimit.resize(4 + 1024 * 1024 + 1, 'x');
+    struct Case
+    {
+        const char *Name;
+        Bytes Sent;
+        QStringList Lines; // in order
+    };
+    const Case Cases[] = {
+        {"topic beyond the packet", {0x30, 0x05, 0xFF, 0xFF, 'a', 'b', 'c'}, {"Malformed PUBLISH packet dropped."}},
+        {"empty publish", {0x30, 0x00}, {"Malformed PUBLISH packet dropped."}},
+        {"reserved type 0", {0x00, 0x00}, {"Unexpected reserved (0) packet dropped."}},
+        {"reserved type 15", {0xF0, 0x00}, {"Unexpected reserved (15) packet dropped."}},
+        {"a packet the client never asks for", {0xB0, 0x02, 0x00, 0x01}, {"Unexpected UNSUBACK packet dropped."}},
+        {"a burst of one kind", Repeated({0xD0, 0x01, 0x00}, 50),
+         {"Malformed PINGRESP packet dropped.", "Malformed PINGRESP packet dropped. (49 times since the last line)"}},
+        {"over the limit, told before its data passes", OverLimit,
+         {"Packet of 1048577 bytes dropped: larger than 1048576 bytes."}},
+    };
+    int Value = 0;
+    for (const Case &C : Cases) {
+        Errors->ResetState();
+        const std::string Payload = std::to_string(++Value);
+        Bytes Sent = C.Sent;
+        const Bytes Good{0x30, uint8_t(3 + Payload.size()), 0x00, 0x01, 'a'};
+        Sent.insert(Sent.end(), Good.begin(), Good.end());
+        Sent.insert(Sent.end(), Payload.begin(), Payload.end());
+        ASSERT_TRUE(Broker.Send(Sent)) << C.Name;
+        EXPECT_TRUE(WaitUntil([&] { return Tag->Value() == QVariant(QString::fromStdString(Payload)); })) << C.Name;
+        EXPECT_TRUE(WaitUntil([&] { return Errors->History().size() >= C.Lines.size(); })) << C.Name;
+        const QStringList Lines = Errors->History();
+        ASSERT_EQ(Lines.size(), C.Lines.size()) << C.Name << ": " << Lines.join('\n').toStdString();
+        for (qsizetype i = 0; i < Lines.size(); ++i)
+            EXPECT_TRUE(Lines[i].endsWith("MqttClient1:" + C.Lines[i])) << C.Name << ": " << Lines[i].toStdString();
+    }
+    // Random bytes: reported in a few lines, however many packets they seem to hold.
+    Errors->ResetState();
+    Bytes Noise(64 * 1024);
+    uint32_t Seed = 12345;
+    for (uint8_t &B : Noise) {
+        Seed = Seed * 1103515245 + 12345;
+        B = uint8_t(Seed >> 16);
+    }
+    ASSERT_TRUE(Broker.Send(Noise));
+    EXPECT_TRUE(WaitUntil([&] { return !Errors->History().isEmpty(); }));
+    EXPECT_LE(Errors->History().size(), 20) << Errors->History().join('\n').toStdString();
+    Client->IRClose();
+}
+
 TEST(MqttDesigner, ClassesAreOfferedAndNestedAsDesigned)
 {
     FreeCoreRegistries();

@@ -183,6 +183,34 @@ TEST_F(MqttProject, TheClientReconnectsResubscribesAndUsesANewIdentifierEachTime
     EXPECT_GE(Ids.size(), 2) << Broker.Log().toStdString();
 }
 
+// A broker that stops answering (frozen, its socket open) is taken for gone once it has been
+// silent for the time-out: the connection closes, a line tells it, the LED goes off; once the
+// broker answers again the watchdog connects and values flow.
+TEST_F(MqttProject, ASilentBrokerIsDetectedAndTheClientComesBackWhenItAnswersAgain)
+{
+    MosquittoBroker Broker;
+    Load(ProjectText(Broker.Port(), {{"T1", "plant/t", {}}}, QStringLiteral("    ReconnectDelay = 2000\n")));
+    Client->SetSilenceTimeout(1500);
+    ASSERT_TRUE(Subscribed(1, 1)) << Dump(Info).toStdString();
+    auto *Led = qobject_cast<TXLedP *>(Scheme->FindComponent("Led1"));
+    ASSERT_TRUE(WaitUntil([&] { return Led->Value() == QVariant(true); }));
+    // A broker that answers its pings is not silent, though no message comes.
+    const auto Quiet = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() - Quiet > 3s; }));
+    EXPECT_TRUE(Errors->History().filter("No Answer From Broker").isEmpty()) << Dump(Errors).toStdString();
+
+    Broker.Pause();
+    EXPECT_TRUE(WaitUntil([&] {
+        return !Errors->History().filter(QStringLiteral("MqttClient1:No Answer From Broker In 1500 ms: 127.0.0.1 : %1").arg(Broker.Port())).isEmpty()
+               && Led->Value() == QVariant(false);
+    })) << Dump(Errors).toStdString();
+    Broker.Resume();
+    ASSERT_TRUE(Subscribed(2, 1)) << Dump(Info).toStdString() << Dump(Errors).toStdString();
+    ASSERT_TRUE(Broker.Publish("plant/t", "again"));
+    ASSERT_TRUE(WaitUntil([&] { return Tag("T1")->Value() == QVariant("again"); }));
+    EXPECT_TRUE(WaitUntil([&] { return Led->Value() == QVariant(true); }));
+}
+
 TEST_F(MqttProject, StopAndStartFromAReceivedMessageDoNotWaitForItsReader)
 {
     MosquittoBroker Broker;
