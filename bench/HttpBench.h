@@ -2,7 +2,12 @@
 // Helpers of the web server benchmarks: kept-alive HTTP/1.1 clients on raw sockets, several
 // threads at once, while the main (UI) thread serves the synchronous calls of the server.
 #include "Dispatcher.h"
+#include "PeerProcess.h"
 #include "PeerSocket.h"
+
+#include <QFile>
+#include <QString>
+#include <memory>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -62,8 +67,8 @@ inline bool Listening(uint16_t Port)
 }
 
 // One request on Fd and its whole reply (Buffer keeps what came after it); false when the
-// connection failed or the status is not 200.
-inline bool Exchange(int Fd, const std::string &Request, std::string &Buffer)
+// connection failed, the status is not 200, or the body is not Body (when Body is not empty).
+inline bool Exchange(int Fd, const std::string &Request, std::string &Buffer, const std::string &Body = {})
 {
     if (!PeerSocket::WriteAll(Fd, reinterpret_cast<const uint8_t *>(Request.data()), int(Request.size())))
         return false;
@@ -86,15 +91,17 @@ inline bool Exchange(int Fd, const std::string &Request, std::string &Buffer)
             return false;
         Buffer.append(Chunk, size_t(N));
     }
+    const bool Right = Body.empty() || Buffer.compare(HeadEnd + 4, Total - HeadEnd - 4, Body) == 0;
     Buffer.erase(0, Total);
-    return Ok;
+    return Ok && Right;
 }
 
 // Requests per second of Count GETs of Path spread over the client threads, thread T adding the
 // header lines Headers[T % size] (none when empty); a new connection per request when KeepAlive
-// is false. Exits the program when a request fails.
+// is false; every reply's body is Body when that is not empty. Exits the program when a request
+// fails.
 inline double Rate(uint16_t Port, const std::string &Path, int Count, bool KeepAlive,
-                   const std::vector<std::string> &Headers = {})
+                   const std::vector<std::string> &Headers = {}, const std::string &Body = {})
 {
     std::atomic<int> Failures{0};
     std::atomic<int> Finished{0};
@@ -112,7 +119,7 @@ inline double Rate(uint16_t Port, const std::string &Path, int Count, bool KeepA
                     Fd = Connect(Port);
                     Buffer.clear();
                 }
-                if (Fd < 0 || !Exchange(Fd, Request, Buffer)) {
+                if (Fd < 0 || !Exchange(Fd, Request, Buffer, Body)) {
                     Failures.fetch_add(1);
                     if (Fd >= 0)
                         ::close(Fd);
@@ -137,6 +144,36 @@ inline double Rate(uint16_t Port, const std::string &Path, int Count, bool KeepA
         std::exit(1);
     }
     return Count / Seconds;
+}
+
+// lighttpd serving DocumentRoot on a free loopback port (Port), its configuration and log in
+// Folder, with the configuration lines Extra; null (and a line on stderr) when it does not start.
+inline std::unique_ptr<PeerProcess> StartLighttpd(const QString &Folder, const QString &DocumentRoot,
+                                                  const QString &Extra, uint16_t &Port)
+{
+    ::close(PeerSocket::ListenLoopback(Port));
+    const QString Config = Folder + QStringLiteral("/lighttpd.conf");
+    {
+        QFile F(Config);
+        F.open(QIODevice::WriteOnly);
+        F.write(QStringLiteral("server.document-root = \"%1\"\n"
+                               "server.bind = \"127.0.0.1\"\n"
+                               "server.port = %2\n"
+                               "server.errorlog = \"%3/lighttpd.log\"\n")
+                    .arg(DocumentRoot)
+                    .arg(Port)
+                    .arg(Folder)
+                    .toUtf8()
+                + Extra.toUtf8());
+    }
+    auto Lighttpd = std::make_unique<PeerProcess>(QStringLiteral("lighttpd"),
+                                                  QStringList{QStringLiteral("-D"), QStringLiteral("-f"), Config});
+    if (!ServeUntil([&] { return Listening(Port) || !Lighttpd->Running(); }, std::chrono::seconds(30))
+        || !Lighttpd->Running()) {
+        std::fprintf(stderr, "lighttpd did not start\n");
+        return nullptr;
+    }
+    return Lighttpd;
 }
 
 } // namespace HttpBench

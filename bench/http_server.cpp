@@ -77,29 +77,13 @@ int main(int argc, char **argv)
     const uint16_t Ours = Server->ListeningPort();
 
     uint16_t Theirs = 0;
-    ::close(PeerSocket::ListenLoopback(Theirs));
-    const QString Config = Dir.filePath(QStringLiteral("lighttpd.conf"));
-    {
-        QFile F(Config);
-        F.open(QIODevice::WriteOnly);
-        F.write(QStringLiteral("server.document-root = \"%1\"\n"
-                               "server.bind = \"127.0.0.1\"\n"
-                               "server.port = %2\n"
-                               "server.errorlog = \"%3\"\n"
-                               "server.max-keep-alive-requests = 1000000\n"
-                               "server.max-keep-alive-idle = 60\n"
-                               "mimetype.assign = (\".bin\" => \"application/octet-stream\")\n")
-                    .arg(Dir.filePath(QStringLiteral("Html")))
-                    .arg(Theirs)
-                    .arg(Dir.filePath(QStringLiteral("lighttpd.log")))
-                    .toUtf8());
-    }
-    PeerProcess Lighttpd(QStringLiteral("lighttpd"), {QStringLiteral("-D"), QStringLiteral("-f"), Config});
-    if (!ServeUntil([&] { return Listening(Theirs) || !Lighttpd.Running(); }, std::chrono::seconds(30))
-        || !Lighttpd.Running()) {
-        std::fprintf(stderr, "lighttpd did not start\n");
+    const std::unique_ptr<PeerProcess> Lighttpd =
+        StartLighttpd(Dir.path(), Dir.filePath(QStringLiteral("Html")),
+                      QStringLiteral("server.max-keep-alive-requests = 1000000\n"
+                                    "server.max-keep-alive-idle = 60\n"
+                                    "mimetype.assign = (\".bin\" => \"application/octet-stream\")\n"), Theirs);
+    if (!Lighttpd)
         return 1;
-    }
 
     // A warm-up of each, then the turns.
     Rate(Ours, "/f.bin", N / 10, true);
@@ -113,7 +97,7 @@ int main(int argc, char **argv)
     const double Api = Rate(Ours, "/api/x", Calls, false);
 
     Server->IRClose();
-    Lighttpd.Kill();
+    Lighttpd->Kill();
     std::printf("file requests: %d of %d bytes, %d kept-alive client threads\n", N, FileBytes, Threads);
     std::printf("ours:     %.0f requests/s\n", OursBest);
     std::printf("lighttpd: %.0f requests/s\n", TheirsBest);
