@@ -661,22 +661,27 @@ void TTcpServer::Serve(const TTcpConnectionPtr &Connection, bool First, std::vec
     if (First && OnConnect)
         open = guarded([&] { OnConnect(Connection); });
     const int fd = Connection->m_fd;
+    bool served = false;
     while (open && Connection->Connected() && !m_stopping.load(std::memory_order_acquire)) {
         const ssize_t n = ::recv(fd, Buffer.data(), Buffer.size(), MSG_DONTWAIT);
         if (n > 0) {
             Connection->Touch();
             if (OnData)
                 open = guarded([&] { OnData(Connection, QByteArrayView(Buffer.data(), n)); });
+            served = true;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // A kept-alive peer usually sends its next request at once: a short wait here saves
-            // two hand-overs per request, and costs an idle peer this thread only that long.
+            // A kept-alive peer just answered usually sends its next request at once: a short wait
+            // here saves two hand-overs per request, and costs it this thread only that long. A
+            // peer that has only connected goes straight back.
             pollfd p[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-            if (::poll(p, 2, KeepServingMs) > 0 && p[0].revents && !p[1].revents)
+            if (served && ::poll(p, 2, KeepServingMs) > 0 && p[0].revents && !p[1].revents) {
+                served = false;
                 continue;
+            }
             // Nothing more waits: back to the poll thread, unless the server is stopping.
             bool returned = false;
             {
