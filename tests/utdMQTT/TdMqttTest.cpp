@@ -199,26 +199,29 @@ TEST_F(TdMqttTest, BrokerPacketsReachTheirHandlersOnTheUIThreadInOrder)
         {{0x90, 0x03, 0x00, 0x05, 0x01}, QStringLiteral("suback:5,1")},
         {{0x90, 0x02, 0x00, 0x06}, QStringLiteral("suback:6,0")},
         {{0xD0, 0x00}, QStringLiteral("pingresp")},
-        {{0xB0, 0x02, 0x00, 0x01}, {}}, // UNSUBACK
-        {{0x40, 0x02, 0x00, 0x01}, {}}, // PUBACK
-        {{0x00, 0x00}, {}},
+        // Kinds the client never asks for are dropped and reported, each kind once in a period.
+        {{0xB0, 0x02, 0x00, 0x01}, QStringLiteral("report:Unexpected UNSUBACK packet dropped.")},
+        {{0x40, 0x02, 0x00, 0x01}, QStringLiteral("report:Unexpected PUBACK packet dropped.")},
+        {{0x00, 0x00}, QStringLiteral("report:Unexpected reserved (0) packet dropped.")},
         {{0x30, 0x06, 0x00, 0x03, 'a', '/', 'b', '1'}, QStringLiteral("publish:a/b=1")},
         {{0x31, 0x05, 0x00, 0x03, 'a', '/', 'b'}, QStringLiteral("publish:a/b=")},
     };
-    QStringList Expected;
+    QStringList Expected, Again;
     Bytes All;
     for (const auto &Case : Cases) {
         All.insert(All.end(), Case.Packet.begin(), Case.Packet.end());
-        if (!Case.Event.isEmpty())
-            Expected << Case.Event;
+        Expected << Case.Event;
+        // The second time within the period the reports are held back for a count line.
+        if (!Case.Event.startsWith(QLatin1String("report:")))
+            Again << Case.Event;
     }
     // One write for all of them, and each again in a write of its own.
     ASSERT_TRUE(Broker.Send(All));
     ASSERT_TRUE(WaitUntil([&] { return Events.Events.size() >= Expected.size(); }));
     for (const auto &Case : Cases)
         ASSERT_TRUE(Broker.Send(Case.Packet));
-    ASSERT_TRUE(WaitUntil([&] { return Events.Events.size() >= 2 * Expected.size(); }));
-    EXPECT_EQ(Events.Events, Expected + Expected);
+    ASSERT_TRUE(WaitUntil([&] { return Events.Events.size() >= Expected.size() + Again.size(); }));
+    EXPECT_EQ(Events.Events, Expected + Again);
     EXPECT_TRUE(Events.AllOnUIThread);
 }
 
