@@ -42,7 +42,9 @@ void TGCollectionItem::FreeNotification(TGCollectionItem *Item)
 
 void TGCollectionItem::RemoveFreeNotification(TGCollectionItem *Item)
 {
-    if (!Item)
+    // Registrations are mutual and a partner that goes takes itself out of both lists: one that
+    // is not in ours is either unknown or already freed, and is not touched.
+    if (!Item || !m_notifications || !m_notifications->contains(Item))
         return;
     RemoveFromList(Item);
     Item->RemoveFromList(this);
