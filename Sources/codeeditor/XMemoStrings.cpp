@@ -315,8 +315,10 @@ TXLineProp *TXMemoStrings::GetLineProp(int Index) const
 
 TXLineProp *TXMemoStrings::CreateLineProp(int Index)
 {
+    // Read first: a line that does not exist raises before anything is made.
+    QObject *lineObject = TStringList::GetObject(Index);
     auto *prop = new TXLineProp;
-    prop->FObject = TStringList::GetObject(Index);
+    prop->FObject = lineObject;
     TStringList::PutObject(Index, prop);
     FLinesProp.append(prop);
     return prop;
