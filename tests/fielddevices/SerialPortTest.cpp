@@ -62,6 +62,8 @@ protected:
     TXAlarm Errors;
     TXAlarm Infos;
     TXLedP Led;
+    // Read by the receive thread until TearDown's IRClose: a member, not a local of the test.
+    std::atomic<qint64> Clock{1000000};
     TXSerialPort Port;
     std::mutex Lock;
     QStringList Messages;
@@ -91,8 +93,7 @@ TEST_F(SerialPortLine, LinesAreCutAtTheLineEnd)
 
 TEST_F(SerialPortLine, ByCountWithInjectedClock)
 {
-    std::atomic<qint64> Clock{1000000};
-    Port.SetClock([&Clock] { return Clock.load(); });
+    Port.SetClock([this] { return Clock.load(); });
     Port.IRSetReciveCount(8);
     Port.Connect();
 
@@ -121,8 +122,7 @@ TEST_F(SerialPortLine, ByCountWithInjectedClock)
 
 TEST_F(SerialPortLine, AStaleUnfinishedLineIsReplaced)
 {
-    std::atomic<qint64> Clock{1000000};
-    Port.SetClock([&Clock] { return Clock.load(); });
+    Port.SetClock([this] { return Clock.load(); });
     Port.SetLineEnd(QStringLiteral("#13+#10"));
     Port.Connect();
     Pty.Send("AB");
