@@ -91,7 +91,8 @@ struct ListFixture : ::testing::Test
         list->SetParent(root.get());
         memo->SetName(QStringLiteral("Memos1"));
         memo->SetParent(root.get());
-        memo->SetPosition(new TPosition(nullptr, {300, 0}));
+        TPosition at(nullptr, {300, 0});
+        memo->SetPosition(&at);
     }
 };
 
