@@ -30,7 +30,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
+#include "PeerProcess.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -47,12 +47,11 @@ namespace {
 // The output of a tool that must succeed.
 QString Tool(const QString &Program, const QStringList &Arguments)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(Program, Arguments);
-    EXPECT_TRUE(process.waitForFinished(120000)) << Program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << Program.toStdString() << ": " << process.readAll().toStdString();
-    return QString::fromLocal8Bit(process.readAll());
+    PeerProcess process(Program, Arguments, {}, true);
+    EXPECT_TRUE(process.WaitForFinished(120000)) << Program.toStdString();
+    const QByteArray output = process.ReadStdout();
+    EXPECT_EQ(process.ExitCode(), 0) << Program.toStdString() << ": " << output.toStdString();
+    return QString::fromLocal8Bit(output);
 }
 
 int PageCount(const QString &Pdf)

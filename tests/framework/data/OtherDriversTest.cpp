@@ -1,9 +1,10 @@
 // One smoke test each for ODBC (Debian's SQLite3 ODBC driver, a connection string without a
 // data-source entry) and Firebird's embedded engine on a file made with isql-fb.
 #include "DbTestSupport.h"
+#include "PeerProcess.h"
 
 #include <QDir>
-#include <QProcess>
+#include <QFile>
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
@@ -30,14 +31,16 @@ TEST(OtherDriversTest, FirebirdEmbedded)
     qputenv("FIREBIRD_LOCK", dir.filePath("lock").toLocal8Bit());
     QDir().mkpath(dir.filePath("lock"));
     const QString file = dir.filePath("test.fdb");
-    QProcess isql;
-    isql.start("isql-fb", {"-q"});
-    ASSERT_TRUE(isql.waitForStarted());
-    isql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                              "CREATE SEQUENCE GEN_T;\nCOMMIT;\n").arg(file).toUtf8());
-    isql.closeWriteChannel();
-    ASSERT_TRUE(isql.waitForFinished(60000));
-    ASSERT_TRUE(QFile::exists(file)) << isql.readAllStandardError().toStdString();
+    const QString script = dir.filePath("create.sql");
+    {
+        QFile sql(script);
+        ASSERT_TRUE(sql.open(QIODevice::WriteOnly));
+        sql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                                 "CREATE SEQUENCE GEN_T;\nCOMMIT;\n").arg(file).toUtf8());
+    }
+    PeerProcess isql("isql-fb", {"-q"}, script);
+    ASSERT_TRUE(isql.WaitForFinished(60000));
+    ASSERT_TRUE(QFile::exists(file)) << "isql-fb exit code " << isql.ExitCode();
 
     auto c = std::make_shared<TDbConnection>();
     c->SetParams({"DriverID=FB", "Database=" + file, "User_Name=SYSDBA", "CharacterSet=UTF8"});
@@ -89,12 +92,14 @@ TEST(OtherDriversTest, FirebirdLeavesTheSignalsAlone)
     EXPECT_EQ(disposition(SIGINT), interrupt);
     // and an embedded database that opens
     const QString file = dir.filePath("s.fdb");
-    QProcess isql;
-    isql.start("isql-fb", {"-q"});
-    ASSERT_TRUE(isql.waitForStarted());
-    isql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\nCOMMIT;\n").arg(file).toUtf8());
-    isql.closeWriteChannel();
-    ASSERT_TRUE(isql.waitForFinished(60000));
+    const QString script = dir.filePath("create-s.sql");
+    {
+        QFile sql(script);
+        ASSERT_TRUE(sql.open(QIODevice::WriteOnly));
+        sql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\nCOMMIT;\n").arg(file).toUtf8());
+    }
+    PeerProcess isql("isql-fb", {"-q"}, script);
+    ASSERT_TRUE(isql.WaitForFinished(60000));
     TDbConnection embedded;
     embedded.SetParams({"DriverID=FB", "Database=" + file, "User_Name=SYSDBA"});
     embedded.Open();
