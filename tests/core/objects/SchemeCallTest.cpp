@@ -228,34 +228,34 @@ TEST_F(SchemeCall, ThePropertyButtonPicksTheProjectFileAndCancelChangesNothing)
 
 // A called project that stays open: the modal loop runs inside the synchronous call of the
 // caller's script, and other workers' synchronous calls are still served until the window is
-// closed (here by such a call).
+// closed (here by such a call). The worker calls in from the start: while the caller loads, while
+// its connect phase runs the script, and inside the call's modal loop.
 TEST_F(SchemeCall, WhileTheCalledWindowIsOpenOtherWorkersCallsAreServed)
 {
     WriteFile(Root + QStringLiteral("/Main.xPrj"), CallerProject(QStringLiteral("@")));
     WriteFile(Root + QStringLiteral("/Pump.xPrj"), SchemeText({}));
-    auto window = std::make_unique<TTestMainForm>();
-    // Read and written only on the UI thread.
-    QPointer<TXSchemeCall> call;
-    QPointer<TTestMainForm> form;
-    // A timer of the UI thread (it ticks in the call's modal loop) sees the call's window show;
-    // the worker waits for that without calling in meanwhile.
-    std::atomic<bool> open{false};
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!call)
-            call = Find<TXSchemeCall>(window.get(), QStringLiteral("Call1"));
-        if (call && call->TestForm() && call->TestForm()->Visible()) {
-            form = call->TestForm();
-            watch.stop();
-            open = true;
-        }
-    });
-    watch.start(5);
     std::atomic<int> served{0};
     std::atomic<bool> closed{false};
+    // Read and written only on the UI thread, inside the worker's calls.
+    QPointer<TXSchemeCall> call;
+    QPointer<TTestMainForm> form;
     std::thread worker([&] {
-        if (!WaitWithoutServing([&] { return open.load(); }))
-            return;
+        // The caller's window and its call appear first; then the call's own window.
+        bool open = false;
+        while (!open) {
+            TDispatcher::Synchronize([&] {
+                ++served;
+                for (int i = 0; i < TScreen::FormCount() && !call; ++i)
+                    if (auto *w = qobject_cast<TTestMainForm *>(TScreen::Forms(i)))
+                        if (TXScene *scene = w->TestMainProject()->MainScene())
+                            if (TXScheme *scheme = scene->ActiveScheme())
+                                call = qobject_cast<TXSchemeCall *>(scheme->FindComponent(QStringLiteral("Call1")));
+                if (call)
+                    form = call->TestForm();
+                open = form && form->Visible();
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         for (int i = 0; i < 20; ++i)
             TDispatcher::Synchronize([&] { ++served; });
         TDispatcher::Synchronize([&] {
@@ -263,12 +263,10 @@ TEST_F(SchemeCall, WhileTheCalledWindowIsOpenOtherWorkersCallsAreServed)
             closed = true;
         });
     });
-    window->loadFromFile(Root + QStringLiteral("/Main.xPrj"));
-    window->TestMainProject()->MainScene()->WaitConnectTask();
+    auto window = RunCaller();
     worker.join();
-    EXPECT_TRUE(open);
     EXPECT_TRUE(closed);
-    EXPECT_EQ(served, 20);
+    EXPECT_GE(served, 21);
     ASSERT_TRUE(call);
     EXPECT_EQ(call->TestForm(), nullptr);
     EXPECT_TRUE(form.isNull());
