@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
@@ -120,6 +121,7 @@ struct TDbConnection::TPrivate
     std::condition_variable WorkCv;
     std::condition_variable DoneCv;
     std::deque<std::shared_ptr<TJob>> Queue;
+    std::atomic<int> Queued{0}; // Queue's length, read without the mutex while spinning
     bool Stopping = false;
     QStringList ParamLines;
     QString Password; // for taking it out of error texts
@@ -154,6 +156,9 @@ struct TDbConnection::TPrivate
     {
         for (;;) {
             std::shared_ptr<TJob> job;
+            // A caller that hands the next statement over at once finds the worker awake: waking a
+            // sleeping thread costs more than the statement itself.
+            SpinUntil([this] { return Queued.load(std::memory_order_acquire) > 0; });
             {
                 std::unique_lock lock(Mutex);
                 WorkCv.wait(lock, [this] { return Stopping || !Queue.empty(); });
@@ -161,6 +166,7 @@ struct TDbConnection::TPrivate
                     break;
                 job = Queue.front();
                 Queue.pop_front();
+                Queued.fetch_sub(1, std::memory_order_release);
             }
             try {
                 job->Fn();
@@ -177,6 +183,19 @@ struct TDbConnection::TPrivate
             TDispatcher::NotifyWaiters();
         }
         CloseOnWorker();
+    }
+
+    // Spins for a short while until Done answers true.
+    template <class F>
+    static bool SpinUntil(F &&Done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        while (!Done()) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
     }
 
     bool OnWorker() const
@@ -196,9 +215,13 @@ struct TDbConnection::TPrivate
         {
             std::lock_guard lock(Mutex);
             Queue.push_back(job);
+            Queued.fetch_add(1, std::memory_order_release);
         }
         WorkCv.notify_one();
-        if (TDispatcher::IsUIThread()) {
+        // a short statement is done before a thread would have gone to sleep (and before a wait
+        // cursor would show)
+        if (SpinUntil([&] { return job->Done.load(std::memory_order_acquire); })) {
+        } else if (TDispatcher::IsUIThread()) {
             std::optional<TCursorScope> cursor;
             if (!Silent.load() && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
                 cursor.emplace(crSQLWait);
