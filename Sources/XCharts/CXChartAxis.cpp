@@ -756,10 +756,10 @@ TRectF TChartAxis::DrawLabels(TCanvas &Canvas, const TRectF &ARect)
     }
     FGrid->FMajorGridStart = FSnapGrid ? FZoomMaximum / step * step : FZoomMaximum;
     double v = FGrid->FMajorGridStart;
-    // Captions name whole categories: they stand on the multiples of the step, one under each
-    // category, however far the range reaches past the first and last.
+    // Captions name whole categories: they start at the last whole one in the range (a bar
+    // chart's range reaches half a category past its last bar), one under each category.
     if (style == TAxisLabelStyle::alsCaption)
-        v = std::floor(FZoomMaximum / step + 1e-9) * step;
+        v = step >= 1 ? std::floor(FZoomMaximum + 1e-9) : std::floor(FZoomMaximum / step + 1e-9) * step;
     for (int guard = 0; v > FZoomMaximum && guard < MaxAxisSteps; ++guard)
         v -= step;
     TCXCustomChart *active = FCharts->ActiveChart();
