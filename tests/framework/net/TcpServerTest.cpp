@@ -245,6 +245,8 @@ TEST(TcpServer, EvictionClosesTheConnectionIdleLongest)
         ASSERT_TRUE(Kept->ReadUntil("\r\n", Line));
         EXPECT_EQ(Line, "re:c");
     }
+    // A worker writes the report: it may come a moment after the close.
+    ASSERT_TRUE(WaitWithoutServing([&] { return Echo.RejectionCount() == 1; }));
     std::lock_guard lock(Echo.Mutex);
     ASSERT_EQ(Echo.Rejections.size(), 1);
     EXPECT_EQ(Echo.Rejections[0], "Idle Connection Closed For A Newcomer IP:127.0.0.1");

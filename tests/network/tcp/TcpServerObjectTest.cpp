@@ -160,6 +160,8 @@ TEST_F(TcpServerObject, APartialLineIsClosedInTimeAndANewcomerIsAdmittedByEvicti
     ASSERT_TRUE(Begun.Send("\r\n"));
     ASSERT_TRUE(Answer(Begun, Line));
     EXPECT_EQ(Line, "half@127.0.0.1");
+    // A worker writes the report: it may come a moment after the close.
+    ASSERT_TRUE(Reported(Errors, QStringLiteral("Idle Connection Closed For A Newcomer")));
     const QStringList Lines = Errors->History();
     ASSERT_EQ(Lines.size(), 1) << History(Errors).toStdString();
     EXPECT_TRUE(Lines[0].endsWith(QStringLiteral("TCPServer1:Idle Connection Closed For A Newcomer IP:127.0.0.1:%1: \"#13+#10\"").arg(Port)))
@@ -250,8 +252,8 @@ TEST_F(TcpServerObject, BadInputIsReportedAndANormalClientIsServedAfterwards)
                 }
             return Closed == 300 - 256;
         })) << Closed;
-        EXPECT_TRUE(Errors->History().last().endsWith(
-            QStringLiteral("TCPServer1:Idle Connection Closed For A Newcomer IP:127.0.0.1:%1: \"#13+#10\"").arg(Port)))
+        // A worker writes the report: it may come a moment after the closes.
+        EXPECT_TRUE(Reported(Errors, QStringLiteral("TCPServer1:Idle Connection Closed For A Newcomer IP:127.0.0.1:%1: \"#13+#10\"").arg(Port)))
             << History(Errors).toStdString();
         EXPECT_TRUE(LedOn());
     }

@@ -547,6 +547,8 @@ TEST_F(HttpServerObject, HeldAndSlowConnectionsLockNobodyOut)
         EXPECT_NE(Reply.find("Connection: close"), std::string::npos) << Reply;
         EXPECT_TRUE(Late.WaitClosed()) << i;
     }
+    // A worker writes the report: it may come a moment after the refusal.
+    ASSERT_TRUE(Reported(Errors, QStringLiteral("Too Many Connections IP:127.0.0.1")));
     const QStringList Lines = Errors->History();
     ASSERT_GE(Lines.size(), 1);
     EXPECT_LE(Lines.size(), 2) << Lines.join('\n').toStdString();
