@@ -4,9 +4,10 @@
 // Qt's database connections belong to the thread that made them, so each TDbConnection owns one
 // worker std::thread that makes, uses and removes its QSqlDatabase. Every call is queued to the
 // worker and waited for: on the UI thread with TDispatcher::WaitServing (synchronous calls of
-// other threads are served meanwhile, nothing else), elsewhere by blocking. Calls run one after
-// another in arrival order; the worker never calls the dispatcher. A call made on the UI thread
-// while the connection is not silent shows the SQL-wait cursor for its duration.
+// other threads are served meanwhile, nothing else), elsewhere by blocking; both sides spin for
+// about 100 µs first, so a short statement costs no wake-up. Calls run one after another in
+// arrival order; the worker never calls the dispatcher. A call made on the UI thread while the
+// connection is not silent shows the SQL-wait cursor while it waits past that spin.
 //
 // Statements take their values only as bound parameters (SqlPlaceholders.h); results are read
 // into memory (up to a fetch limit) and the statement is finished before the call returns, so
