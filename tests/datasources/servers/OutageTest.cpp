@@ -10,7 +10,7 @@
 #include "XScheme.h"
 
 #include <QDir>
-#include <QProcess>
+#include "PeerProcess.h"
 #include <QTemporaryDir>
 #include <thread>
 
@@ -46,7 +46,10 @@ private:
     bool Peer(const QString &Command)
     {
         const QString script = QStringLiteral(XS_PEERS_DIR "/%1-peer").arg(FKind);
-        return QProcess::execute(script, {Command, FState.path()}) == 0;
+        // posix_spawn, not QProcess: after a QProcess child the thread check no longer sees this
+        // thread's locks and reports races that are none.
+        PeerProcess peer(script, {Command, FState.path()});
+        return peer.WaitForFinished(240000) && peer.ExitCode() == 0;
     }
     QString FKind;
     QTemporaryDir FState;
