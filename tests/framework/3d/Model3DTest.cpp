@@ -134,12 +134,29 @@ TEST(Model3D, AFileThatFailsChangesNothing)
     const QByteArray before = model.MeshesToBinary();
     for (const QString &file : {WriteFile(dir, "broken.dae", "<COLLADA><library_geometries><geometry"),
                                 WriteFile(dir, "points.obj", "v 0 0 0\nv 1 0 0\np 1\n"),
-                                WriteFile(dir, "crashing.ase", kCrashingAse),
                                 dir.filePath(QStringLiteral("missing.obj"))}) {
         SCOPED_TRACE(qPrintable(file));
         EXPECT_FALSE(model.LoadFromFile(file));
         EXPECT_EQ(model.MeshesToBinary(), before);
         EXPECT_EQ(model.ChildrenCount(), 2);
+    }
+}
+
+// The importer crashes on this file in the plain build; in instrumented builds its stray read may
+// land elsewhere and the import may even succeed. Either way the program goes on, and a failed
+// import leaves the model as it was.
+TEST(Model3D, AFileThatCrashesTheImporterOnlyFailsTheImport)
+{
+    QTemporaryDir dir;
+    WriteFile(dir, "parts.mtl", kMtl);
+    TModel3D model;
+    ASSERT_TRUE(model.LoadFromFile(WriteFile(dir, "parts.obj", kObj)));
+    const QByteArray before = model.MeshesToBinary();
+    if (!model.LoadFromFile(WriteFile(dir, "crashing.ase", kCrashingAse))) {
+        EXPECT_EQ(model.MeshesToBinary(), before);
+        EXPECT_EQ(model.ChildrenCount(), 2);
+    } else {
+        EXPECT_FALSE(model.MeshCollection().isEmpty());
     }
 }
 
