@@ -1,9 +1,17 @@
 #pragma once
 // Helpers of the web server benchmarks: kept-alive HTTP/1.1 clients on raw sockets, several
 // threads at once, while the main (UI) thread serves the synchronous calls of the server.
+#include "ClassRegistry.h"
+#include "CoreRegistration.h"
+#include "DataSourceRegistration.h"
 #include "Dispatcher.h"
+#include "GlobalDataModule.h"
+#include "LogicRegistration.h"
+#include "NetworkRegistration.h"
 #include "PeerProcess.h"
 #include "PeerSocket.h"
+#include "ProgramMode.h"
+#include "UiRegistration.h"
 
 #include <QFile>
 #include <QString>
@@ -27,6 +35,20 @@ namespace HttpBench {
 
 using Clock = std::chrono::steady_clock;
 inline constexpr int Threads = 8;
+
+// The registrations the web server needs, made as the runner makes them, and the runner's data
+// module: containers show its pictures, in every request's copy too.
+inline void StartAsTheRunner()
+{
+    SetProgramMode(TProgramMode::pmRunner);
+    RegisterRtlClasses();
+    RegisterUiClasses();
+    RegisterCoreClasses();
+    RegisterLogicClasses();
+    RegisterDataSourceClasses();
+    RegisterNetworkClasses();
+    CreateGlobalDataModule();
+}
 
 // Serves the UI thread's queued calls until Done, or gives up after Bound.
 inline bool ServeUntil(const std::function<bool()> &Done, std::chrono::seconds Bound = std::chrono::seconds(300))

@@ -52,15 +52,7 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication App(argc, argv);
     const int N = argc > 1 ? std::max(Threads * Threads, std::atoi(argv[1])) : 20000;
-    SetProgramMode(TProgramMode::pmRunner);
-    RegisterRtlClasses();
-    RegisterUiClasses();
-    RegisterCoreClasses();
-    RegisterLogicClasses();
-    RegisterDataSourceClasses();
-    RegisterNetworkClasses();
-    // As the runner: containers show the data module's pictures, in every request's copy too.
-    CreateGlobalDataModule();
+    StartAsTheRunner();
 
     QTemporaryDir Dir;
     QDir(Dir.path()).mkpath(QStringLiteral("Html"));
