@@ -17,7 +17,6 @@
 TSVGElement::TSVGElement(TSVGDocument *aOwner) : FOwner(aOwner)
 {
     FItems.OnNotify = [this](TItems *, TSVGElement *const &Item, TCXNotification Action) { OnItemsNotify(Item, Action); };
-    FClasses = NewList();
     if (FOwner)
         SetID(QStringLiteral("ID#%1").arg(FOwner->AllItems().Count()));
 }
@@ -382,10 +381,12 @@ void TSVGElement::LoadAttributesFromXML(TXMLNode *Node)
     if (const QString desc = GetXMLChildText(Node, QStringLiteral("desc"), QString()); FDescription || !desc.isEmpty())
         List(FDescription)->SetText(desc);
     const QStringList classes = SplitAtCommasAndBlanks(GetXMLAttribute(Node, QStringLiteral("class")));
-    if (classes.isEmpty())
-        FClasses->Clear();
+    if (classes.isEmpty()) {
+        if (FClasses)
+            FClasses->Clear();
+    }
     for (const QString &c : classes)
-        FClasses->Add(c);
+        List(FClasses)->Add(c);
     for (const auto &[name, list] : {std::pair(u"requiredFeatures"_qs, &FRequiredFeatures),
                                      std::pair(u"requiredExtensions"_qs, &FRequiredExtensions),
                                      std::pair(u"systemLanguage"_qs, &FSystemLanguages)})
@@ -401,13 +402,13 @@ void TSVGElement::AssignProperties(const TSVGElement *Source)
     FTitle = Source->FTitle;
     FLanguage = Source->FLanguage;
     FAttributes = Source->FAttributes;
-    FClasses->Assign(Source->FClasses.get());
     const auto copy = [this](std::unique_ptr<TStringList> &Mine, const std::unique_ptr<TStringList> &Theirs) {
         if (Theirs)
             List(Mine)->Assign(Theirs.get());
         else if (Mine)
             Mine->Clear();
     };
+    copy(FClasses, Source->FClasses);
     copy(FDescription, Source->FDescription);
     copy(FSystemLanguages, Source->FSystemLanguages);
     copy(FRequiredFeatures, Source->FRequiredFeatures);
@@ -448,8 +449,7 @@ void TSVGElement::Clear()
     FTitle.clear();
     FLanguage.clear();
     FEnabled = true;
-    FClasses->Clear();
-    for (TStringList *list : {FDescription.get(), FRequiredExtensions.get(), FRequiredFeatures.get(), FSystemLanguages.get()})
+    for (TStringList *list : {FClasses.get(), FDescription.get(), FRequiredExtensions.get(), FRequiredFeatures.get(), FSystemLanguages.get()})
         if (list)
             list->Clear();
     FItems.Clear();
@@ -561,7 +561,7 @@ void TSVGElement::SaveAttributesToXML(TXMLNode *Node)
     SetXMLChildText(Node, QStringLiteral("title"), FTitle, FTitle.isEmpty(), true);
     const bool noDescription = !FDescription || FDescription->IsEmpty();
     SetXMLChildText(Node, QStringLiteral("desc"), noDescription ? QString() : FDescription->Text().trimmed(), noDescription, true);
-    SetXMLStringsAttribute(Node, QStringLiteral("class"), FClasses.get(), FClasses->IsEmpty(), true);
+    SetXMLStringsAttribute(Node, QStringLiteral("class"), FClasses.get(), !HasClasses(), true);
     for (const auto &[name, list] : {std::pair(u"requiredFeatures"_qs, FRequiredFeatures.get()),
                                      std::pair(u"requiredExtensions"_qs, FRequiredExtensions.get()),
                                      std::pair(u"systemLanguage"_qs, FSystemLanguages.get())})

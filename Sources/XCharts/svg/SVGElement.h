@@ -108,8 +108,10 @@ public:
     void SetTitle(const QString &Value);
     TStrings *Description() const { return List(FDescription); }
     void SetDescription(TStrings *Value) { List(FDescription)->Assign(Value); }
-    TStrings *Classes() const { return FClasses.get(); }
-    void SetClasses(TStrings *Value) { FClasses->Assign(Value); }
+    TStrings *Classes() const { return List(FClasses); }
+    void SetClasses(TStrings *Value) { List(FClasses)->Assign(Value); }
+    // Whether the element names a class; asks without making the list.
+    bool HasClasses() const { return FClasses && !FClasses->IsEmpty(); }
     TStrings *RequiredExtensions() const { return List(FRequiredExtensions); }
     void SetRequiredExtensions(TStrings *Value) { List(FRequiredExtensions)->Assign(Value); }
     TStrings *RequiredFeatures() const { return List(FRequiredFeatures); }
@@ -257,8 +259,8 @@ protected:
 
 private:
     std::unique_ptr<TStringList> NewList();
-    // The description, the conditions and the languages are made when first asked for: most
-    // elements never have them.
+    // The description, the classes, the conditions and the languages are made when first asked
+    // for: most elements never have them.
     TStringList *List(std::unique_ptr<TStringList> &Slot) const;
 
     QString FID;
@@ -267,7 +269,7 @@ private:
     QString FTitle;
     mutable std::unique_ptr<TStringList> FDescription;
     TSVGElement *FParent = nullptr;
-    std::unique_ptr<TStringList> FClasses;
+    mutable std::unique_ptr<TStringList> FClasses;
     int FUpdateCount = 0;
     QString FLanguage;
     mutable std::unique_ptr<TStringList> FSystemLanguages;

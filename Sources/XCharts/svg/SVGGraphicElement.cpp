@@ -33,21 +33,26 @@ TSVGGraphicElement::TSVGGraphicElement(TSVGDocument *aOwner)
     FFont->OnIsInherited = inherited;
     FPen->OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) { ProvideUnitFactors(Sender, Factors); };
     // A change made from outside (a script, the designer, a binary stream) reaches the subtree;
-    // the element's own rebuilds and the cascade write with the signals blocked. Heard directly:
-    // a tree may be used on another thread than the one that made it.
-    const auto changed = [this] { PropertyChanged(this); };
-    connect(FBrush.get(), &TBrush::Changed, this, changed, Qt::DirectConnection);
-    connect(FPen.get(), &TStrokeBrush::Changed, this, changed, Qt::DirectConnection);
-    connect(FFont.get(), &TFont::Changed, this, changed, Qt::DirectConnection);
+    // the element's own rebuilds and the cascade write with the signals blocked. Heard through
+    // the objects' handlers, not connections (three per element cost more than the paints), and
+    // directly: a tree may be used on another thread than the one that made it.
+    FBrush->SetOnChanged([this] {
+        if (!FBrush->signalsBlocked())
+            PropertyChanged(this);
+    });
+    FPen->SetOnChanged([this] {
+        if (!FPen->signalsBlocked())
+            PropertyChanged(this);
+    });
+    FFont->SetOnChanged([this] { PropertyChanged(this); });
     FAttributes = SVGStylePropertiesFromBits(0x007FFFFFFFFFFFFEull);
-    CreateSpacingLengths();
 }
 
 TSVGGraphicElement::~TSVGGraphicElement()
 {
-    FBrush->disconnect(this);
-    FPen->disconnect(this);
-    FFont->disconnect(this);
+    FBrush->SetOnChanged(nullptr);
+    FPen->SetOnChanged(nullptr);
+    FFont->SetOnChanged(nullptr);
 }
 
 TSVGGraphicElement *TSVGGraphicElement::GetGraphicParent() const { return qobject_cast<TSVGGraphicElement *>(Parent()); }

@@ -167,13 +167,14 @@ public:
     // Inherits it reads the parent's length of the same property. Spacings are "normal"/"auto"
     // (Automatic) unless given; a percentage of a spacing counts against the nearest view box's
     // width. The setters copy the given length.
-    TSVGBaselineShiftLength *BaselineShift() const { return FBaselineShift.get(); }
+    // The lengths are made when first asked for: only text reads them.
+    TSVGBaselineShiftLength *BaselineShift() const;
     void SetBaselineShift(TSVGBaselineShiftLength *Value);
-    TSVGStylePropertyAutoLength *LetterSpacing() const { return FLetterSpacing.get(); }
+    TSVGStylePropertyAutoLength *LetterSpacing() const;
     void SetLetterSpacing(TSVGStylePropertyAutoLength *Value);
-    TSVGStylePropertyAutoLength *Kerning() const { return FKerning.get(); }
+    TSVGStylePropertyAutoLength *Kerning() const;
     void SetKerning(TSVGStylePropertyAutoLength *Value);
-    TSVGStylePropertyAutoLength *WordSpacing() const { return FWordSpacing.get(); }
+    TSVGStylePropertyAutoLength *WordSpacing() const;
     void SetWordSpacing(TSVGStylePropertyAutoLength *Value);
 
     const TMatrix &Matrix() const { return FMatrix; }
@@ -389,9 +390,9 @@ protected:
     // The own paint values that differ from their defaults, as attributes or style.
     void SavePaintAttributes(TXMLNode *Node);
 
-    // The spacing lengths' share of construction, Clear, AssignProperties, the cascade and
-    // writing (SVGGraphicElementSpacing.cpp).
-    void CreateSpacingLengths();
+    // The spacing lengths' share of Clear, AssignProperties, the cascade and writing
+    // (SVGGraphicElementSpacing.cpp); SetUpSpacingLength gives a new length its hooks.
+    void SetUpSpacingLength(TSVGStylePropertyLength *Length) const;
     void ClearSpacingLengths();
     void AssignSpacingLengths(const TSVGGraphicElement *Source);
     void ApplySpacingStyle(const TSVGStyle *aStyle);
@@ -413,10 +414,10 @@ protected:
     std::unique_ptr<TSVGBrush> FBrush;
     std::unique_ptr<TSVGPen> FPen;
     std::unique_ptr<TSVGFont> FFont;
-    std::unique_ptr<TSVGBaselineShiftLength> FBaselineShift;
-    std::unique_ptr<TSVGStylePropertyAutoLength> FLetterSpacing;
-    std::unique_ptr<TSVGStylePropertyAutoLength> FKerning;
-    std::unique_ptr<TSVGStylePropertyAutoLength> FWordSpacing;
+    mutable std::unique_ptr<TSVGBaselineShiftLength> FBaselineShift;
+    mutable std::unique_ptr<TSVGStylePropertyAutoLength> FLetterSpacing;
+    mutable std::unique_ptr<TSVGStylePropertyAutoLength> FKerning;
+    mutable std::unique_ptr<TSVGStylePropertyAutoLength> FWordSpacing;
 
     void Changed(TSVGElement *Sender) override;
     // Marks the resolved font of the subtree stale after the element's own font was written.

@@ -35,38 +35,31 @@ T *ParentLength(const TSVGGraphicElement *Parent, TSVGStyleProperty Property)
 
 } // namespace
 
-void TSVGGraphicElement::CreateSpacingLengths()
+void TSVGGraphicElement::SetUpSpacingLength(TSVGStylePropertyLength *Length) const
 {
-    FBaselineShift = std::make_unique<TSVGBaselineShiftLength>(ipBaselineShift);
-    FLetterSpacing = std::make_unique<TSVGStylePropertyAutoLength>(ipLetterSpacing);
-    FKerning = std::make_unique<TSVGStylePropertyAutoLength>(ipKerning);
-    FWordSpacing = std::make_unique<TSVGStylePropertyAutoLength>(ipWordSpacing);
-    for (TSVGStylePropertyLength *length : std::initializer_list<TSVGStylePropertyLength *>{
-             FBaselineShift.get(), FLetterSpacing.get(), FKerning.get(), FWordSpacing.get()}) {
-        length->OnGetInherited = [this](TSVGStylePropertyLength *Sender, bool &Inherited) {
-            Inherited = FInherits.Contains(Sender->StyleProperty());
-        };
-        length->OnSetInherited = [this](TSVGStylePropertyLength *Sender, bool Inherited) {
-            if (Inherited == FInherits.Contains(Sender->StyleProperty()))
-                return;
-            if (Inherited)
-                FInherits.Include(Sender->StyleProperty());
-            else
-                FInherits.Exclude(Sender->StyleProperty());
-            PropertyChanged(this);
-        };
-        length->OnGetParent = [this](TSVGStylePropertyLength *Sender, TSVGStylePropertyLength *&Parent) {
-            Parent = ParentLength<TSVGStylePropertyLength>(GetGraphicParent(), Sender->StyleProperty());
-        };
-        length->OnChange = [this](TSVGLength *) { Changed(this); };
-        // em and ex count in the element's font size.
-        length->OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) { ProvideUnitFactors(Sender, Factors); };
-    }
+    auto *self = const_cast<TSVGGraphicElement *>(this);
+    Length->OnGetInherited = [self](TSVGStylePropertyLength *Sender, bool &Inherited) {
+        Inherited = self->FInherits.Contains(Sender->StyleProperty());
+    };
+    Length->OnSetInherited = [self](TSVGStylePropertyLength *Sender, bool Inherited) {
+        if (Inherited == self->FInherits.Contains(Sender->StyleProperty()))
+            return;
+        if (Inherited)
+            self->FInherits.Include(Sender->StyleProperty());
+        else
+            self->FInherits.Exclude(Sender->StyleProperty());
+        self->PropertyChanged(self);
+    };
+    Length->OnGetParent = [self](TSVGStylePropertyLength *Sender, TSVGStylePropertyLength *&Parent) {
+        Parent = ParentLength<TSVGStylePropertyLength>(self->GetGraphicParent(), Sender->StyleProperty());
+    };
+    Length->OnChange = [self](TSVGLength *) { self->Changed(self); };
+    // em and ex count in the element's font size.
+    Length->OnUnitFactors = [self](QObject *Sender, TSVGUnitFactors &Factors) { self->ProvideUnitFactors(Sender, Factors); };
     // Spacing percentages count against the nearest specified view box's width.
-    for (TSVGStylePropertyLength *length :
-         std::initializer_list<TSVGStylePropertyLength *>{FLetterSpacing.get(), FKerning.get(), FWordSpacing.get()})
-        length->OnRange = [this](TSVGLength *, float &Min, float &Max, bool &DoRange) {
-            const TSVGCustomViewBox *box = GetNearestViewBox();
+    if (Length->StyleProperty() != ipBaselineShift)
+        Length->OnRange = [self](TSVGLength *, float &Min, float &Max, bool &DoRange) {
+            const TSVGCustomViewBox *box = self->GetNearestViewBox();
             DoRange = box && box->ViewBoxSpecified();
             if (DoRange) {
                 Min = 0;
@@ -75,32 +68,76 @@ void TSVGGraphicElement::CreateSpacingLengths()
         };
 }
 
+namespace {
+
+// The length in Slot, made with its element's hooks on first use.
+template <class T>
+T *SpacingLength(const TSVGGraphicElement *Element, std::unique_ptr<T> &Slot, TSVGStyleProperty Property,
+                 void (TSVGGraphicElement::*SetUp)(TSVGStylePropertyLength *) const)
+{
+    if (!Slot) {
+        Slot = std::make_unique<T>(Property);
+        (Element->*SetUp)(Slot.get());
+    }
+    return Slot.get();
+}
+
+} // namespace
+
+TSVGBaselineShiftLength *TSVGGraphicElement::BaselineShift() const
+{
+    return SpacingLength(this, FBaselineShift, ipBaselineShift, &TSVGGraphicElement::SetUpSpacingLength);
+}
+
+TSVGStylePropertyAutoLength *TSVGGraphicElement::LetterSpacing() const
+{
+    return SpacingLength(this, FLetterSpacing, ipLetterSpacing, &TSVGGraphicElement::SetUpSpacingLength);
+}
+
+TSVGStylePropertyAutoLength *TSVGGraphicElement::Kerning() const
+{
+    return SpacingLength(this, FKerning, ipKerning, &TSVGGraphicElement::SetUpSpacingLength);
+}
+
+TSVGStylePropertyAutoLength *TSVGGraphicElement::WordSpacing() const
+{
+    return SpacingLength(this, FWordSpacing, ipWordSpacing, &TSVGGraphicElement::SetUpSpacingLength);
+}
+
 void TSVGGraphicElement::ClearSpacingLengths()
 {
-    FBaselineShift->Clear();
-    FLetterSpacing->Clear();
-    FKerning->Clear();
-    FWordSpacing->Clear();
+    // A length not made yet holds its cleared value already.
+    for (TSVGStylePropertyLength *length : std::initializer_list<TSVGStylePropertyLength *>{
+             FBaselineShift.get(), FLetterSpacing.get(), FKerning.get(), FWordSpacing.get()})
+        if (length)
+            length->Clear();
 }
 
 void TSVGGraphicElement::AssignSpacingLengths(const TSVGGraphicElement *Source)
 {
     // Assign copies the values and the parent flags; the flags live in FInherits, copied before.
-    FBaselineShift->Assign(Source->FBaselineShift.get());
-    FLetterSpacing->Assign(Source->FLetterSpacing.get());
-    FKerning->Assign(Source->FKerning.get());
-    FWordSpacing->Assign(Source->FWordSpacing.get());
+    // Two lengths neither element made yet are equal already.
+    if (FBaselineShift || Source->FBaselineShift)
+        BaselineShift()->Assign(Source->BaselineShift());
+    if (FLetterSpacing || Source->FLetterSpacing)
+        LetterSpacing()->Assign(Source->LetterSpacing());
+    if (FKerning || Source->FKerning)
+        Kerning()->Assign(Source->Kerning());
+    if (FWordSpacing || Source->FWordSpacing)
+        WordSpacing()->Assign(Source->WordSpacing());
 }
 
-void TSVGGraphicElement::SetBaselineShift(TSVGBaselineShiftLength *Value) { FBaselineShift->Assign(Value); }
-void TSVGGraphicElement::SetLetterSpacing(TSVGStylePropertyAutoLength *Value) { FLetterSpacing->Assign(Value); }
-void TSVGGraphicElement::SetKerning(TSVGStylePropertyAutoLength *Value) { FKerning->Assign(Value); }
-void TSVGGraphicElement::SetWordSpacing(TSVGStylePropertyAutoLength *Value) { FWordSpacing->Assign(Value); }
+void TSVGGraphicElement::SetBaselineShift(TSVGBaselineShiftLength *Value) { BaselineShift()->Assign(Value); }
+void TSVGGraphicElement::SetLetterSpacing(TSVGStylePropertyAutoLength *Value) { LetterSpacing()->Assign(Value); }
+void TSVGGraphicElement::SetKerning(TSVGStylePropertyAutoLength *Value) { Kerning()->Assign(Value); }
+void TSVGGraphicElement::SetWordSpacing(TSVGStylePropertyAutoLength *Value) { WordSpacing()->Assign(Value); }
 
 void TSVGGraphicElement::ApplySpacingStyle(const TSVGStyle *aStyle)
 {
     // The parsers keep the length's own inherit flag, which the hooks keep in FInherits.
-    ParseBaselineShift(aStyle->GetStyleProp(ipBaselineShift), FBaselineShift.get());
+    // A set without a declaration of a length leaves it as it is (not made, when not yet).
+    if (const QString shift = aStyle->GetStyleProp(ipBaselineShift); !shift.isEmpty())
+        ParseBaselineShift(shift, BaselineShift());
     // A spacing percentage is kept as a fraction, like every other length's.
     const auto fraction = [](const QString &Text, TSVGStylePropertyAutoLength *Length) {
         if (Text.trimmed().endsWith(u'%') && Length->IsPercent() && !Length->ParentValue())
@@ -108,9 +145,12 @@ void TSVGGraphicElement::ApplySpacingStyle(const TSVGStyle *aStyle)
     };
     const QString letter = aStyle->GetStyleProp(ipLetterSpacing), kerning = aStyle->GetStyleProp(ipKerning),
                   word = aStyle->GetStyleProp(ipWordSpacing);
-    fraction(letter, ParseSpacing(letter, FLetterSpacing.get()));
-    fraction(kerning, ParseKerning(kerning, FKerning.get()));
-    fraction(word, ParseSpacing(word, FWordSpacing.get()));
+    if (!letter.isEmpty())
+        fraction(letter, ParseSpacing(letter, LetterSpacing()));
+    if (!kerning.isEmpty())
+        fraction(kerning, ParseKerning(kerning, Kerning()));
+    if (!word.isEmpty())
+        fraction(word, ParseSpacing(word, WordSpacing()));
 }
 
 namespace {
@@ -140,22 +180,22 @@ void TSVGGraphicElement::SpacingToStyle(TSVGStyle *Dest) const
         if (!FInherits.Contains(P))
             Dest->SetStyleProp(P, Value);
     };
-    set(ipBaselineShift, ShiftText(FBaselineShift.get(), format));
-    set(ipLetterSpacing, SpacingText(FLetterSpacing.get(), format, "normal"));
-    set(ipKerning, SpacingText(FKerning.get(), format, "auto"));
-    set(ipWordSpacing, SpacingText(FWordSpacing.get(), format, "normal"));
+    set(ipBaselineShift, ShiftText(BaselineShift(), format));
+    set(ipLetterSpacing, SpacingText(LetterSpacing(), format, "normal"));
+    set(ipKerning, SpacingText(Kerning(), format, "auto"));
+    set(ipWordSpacing, SpacingText(WordSpacing(), format, "normal"));
 }
 
 void TSVGGraphicElement::SaveSpacingAttributes(TXMLNode *Node)
 {
     const QString format = GetFormatStr();
-    if (!FInherits.Contains(ipBaselineShift) && FBaselineShift->Shift() != TSVGBaselineShift::bsNone)
-        WriteProperty(Node, ipBaselineShift, ShiftText(FBaselineShift.get(), format));
+    if (!FInherits.Contains(ipBaselineShift) && BaselineShift()->Shift() != TSVGBaselineShift::bsNone)
+        WriteProperty(Node, ipBaselineShift, ShiftText(BaselineShift(), format));
     const auto spacing = [&](TSVGStyleProperty P, const TSVGStylePropertyAutoLength *Length) {
         if (!Length->Automatic() || FInherits.Contains(P))
             WriteProperty(Node, P, Length->ToString(format, 0, 100));
     };
-    spacing(ipKerning, FKerning.get());
-    spacing(ipLetterSpacing, FLetterSpacing.get());
-    spacing(ipWordSpacing, FWordSpacing.get());
+    spacing(ipKerning, Kerning());
+    spacing(ipLetterSpacing, LetterSpacing());
+    spacing(ipWordSpacing, WordSpacing());
 }

@@ -140,7 +140,7 @@ void TSVGGraphicElement::ApplyStyles()
             QList<const TSVGStyle *> candidates = index.Others;
             candidates += index.ById.value(ID());
             candidates += index.ByType.value(SVGTypeName());
-            QStringList classes = Classes()->ToStringList();
+            QStringList classes = HasClasses() ? Classes()->ToStringList() : QStringList();
             classes.removeDuplicates();
             for (const QString &c : classes)
                 candidates += index.ByClass.value(c);

@@ -264,12 +264,27 @@ TSVGFont::~TSVGFont()
     FFamilies->OnChange = nullptr;
 }
 
+void TSVGFont::SetOnChanged(std::function<void()> Handler)
+{
+    FOnChanged = Handler;
+    TFont::SetOnChanged(std::move(Handler));
+}
+
+void TSVGFont::NotifySVGChange()
+{
+    if (signalsBlocked())
+        return;
+    if (FOnChanged)
+        FOnChanged();
+    emit Changed();
+}
+
 void TSVGFont::SetExtendStyles(const TExtendedFontStyles &Value)
 {
     if (Value == FExtendStyles)
         return;
     FExtendStyles = Value;
-    emit Changed();
+    NotifySVGChange();
 }
 
 void TSVGFont::SetFontVariant(TSVGFontVariant Value)
@@ -277,7 +292,7 @@ void TSVGFont::SetFontVariant(TSVGFontVariant Value)
     if (Value == FFontVariant)
         return;
     FFontVariant = Value;
-    emit Changed();
+    NotifySVGChange();
 }
 
 void TSVGFont::SetFamily(const QString &Value)
@@ -307,7 +322,7 @@ void TSVGFont::SetWeight(TSVGFontWeight Value)
         const QSignalBlocker block(this);
         SetStyle(style);
     }
-    emit Changed();
+    NotifySVGChange();
 }
 
 void TSVGFont::Clear()

@@ -191,12 +191,19 @@ public:
 
     TSVGIsInheritedEvent OnIsInherited;
 
+    // The owner's reaction to every change of the font (the framework font's and the SVG
+    // values'), run before Changed is emitted and not while signals are blocked.
+    void SetOnChanged(std::function<void()> Handler);
+
 protected:
     // The first available entry of Families becomes the family.
     virtual void FamiliesChanged(TStringList *Sender);
     bool AskInherited(TSVGStyleProperty Property) const;
 
 private:
+    void NotifySVGChange();
+
+    std::function<void()> FOnChanged;
     TExtendedFontStyles FExtendStyles;
     TSVGUnit FSizePreferredUnit = TSVGUnit::suNone;
     std::unique_ptr<TStringList> FFamilies;

@@ -262,6 +262,8 @@ bool TestMatches(const TSVGElement *E, const TSimpleTest &Test)
     case sttIDHashChar:
         return !Test.Name.isEmpty() && Test.Name == E->ID();
     case sttClassChar: {
+        if (!E->HasClasses())
+            return false;
         const TStrings *classes = E->Classes();
         for (int i = 0; i < classes->Count(); ++i)
             if (classes->Get(i) == Test.Name)
