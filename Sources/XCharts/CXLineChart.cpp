@@ -15,22 +15,23 @@ bool IsFinitePoint(const TPointF &P)
     return std::isfinite(P.x()) && std::isfinite(P.y());
 }
 
-// Dense lines are thinned on quarter-pixel columns: on wider ones the points kept in a column can
-// lie far enough left or right of those dropped to move the antialiased fringe visibly.
-constexpr double ThinColumnsPerPixel = 4;
+// How far, in device pixels, dropping points within a pixel column may move a thinned line: the
+// antialiased fringe then changes by a few levels at most.
+constexpr double SimplifyTolerance = 1.0 / 16;
+// Dense lines are thinned to the ends and extremes of columns that narrow: the points kept in a
+// column can lie left or right of those dropped by up to its width, and on a steep or zigzagging
+// line that moves the antialiased edge by as much (on quarter-pixel columns a noisy trend lost a
+// visible part of its edge).
+constexpr double ThinColumnsPerPixel = 1 / SimplifyTolerance;
 // Qt's rasterizer slows down more than linearly with the size of one stroked path, so long runs go
 // out in pieces of this many points. Pieces meet at a shared point where their round caps make
 // the round join a single path would have.
 constexpr qsizetype StrokePiecePoints = 32;
 
-// How far, in device pixels, dropping points within a pixel column may move a thinned line: the
-// antialiased fringe then changes by a few levels at most.
-constexpr double SimplifyTolerance = 1.0 / 16;
-
-// The thinning columns of Canvas (quarter device pixels) as ScaleX * x + OffsetX, and the device
-// pixels of one unit of y (PixelsY), for a raster device under a matrix without rotation or shear
-// and a stroke at least a pixel wide; false otherwise (vector devices, recording canvases), where
-// every point is drawn.
+// The thinning columns of Canvas (sixteenths of a device pixel) as ScaleX * x + OffsetX, and the
+// device pixels of one unit of y (PixelsY), for a raster device under a matrix without rotation or
+// shear and a stroke at least a pixel wide; false otherwise (vector devices, recording canvases),
+// where every point is drawn.
 bool PixelColumnsOf(const TCanvas &Canvas, double &ScaleX, double &OffsetX, double &PixelsY)
 {
     const QPainter *painter = Canvas.Painter();

@@ -97,9 +97,9 @@ public:
     // Thins, in place, a polyline to be stroked on a raster: of each run of consecutive points in
     // one column (floor(ScaleX * x + OffsetX)) it keeps the first, the lowest, the highest and the
     // last, in their order. A pen at least a column wide covers such a run's column from its lowest
-    // to its highest point either way, so with columns of a quarter pixel only the antialiased fringe
-    // may change, and hardly more than the segments' overlaps change it. Runs of four points or fewer
-    // are kept whole.
+    // to its highest point either way; its edges move sideways by up to a column's width, so the
+    // columns are narrow (the chart uses sixteenths of a pixel). Runs of four points or fewer are
+    // kept whole.
     static void ThinToPixelColumns(TPolygon &Points, double ScaleX, double OffsetX);
     // Drops, in place, points of a polyline whose leaving moves it by at most Tolerance up or
     // down: a point goes when the chord that replaces it and its neighbours in its column

@@ -9,6 +9,8 @@
 #include "ChartFrame.h"
 #include "RecordingCanvas.h"
 #include "Render.h"
+#include "Canvas.h"
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <QRandomGenerator>
 #include <cmath>
@@ -280,6 +282,71 @@ TEST(LineChart, OnePolylinePaintsTheSegmentPicture)
         for (int y = 0; y < a.height(); ++y)
             inked = inked || qRed(a.pixel(a.width() / 2, y)) < 0xE0;
         EXPECT_TRUE(inked);
+    }
+}
+
+TEST(LineChart, ThinnedDenseLineInksWhatEveryPointInks)
+{
+    // Many values to a pixel, zigzagging within it: thinning must not pull the antialiased edge of
+    // the line in where dropped points pushed it out. The reference strokes every point with plain
+    // QPainter, in pieces that each are one path as the chart's are.
+    struct Case
+    {
+        const char *Name;
+        double (*Y)(int);
+    };
+    const Case cases[] = {
+        {"fine zigzag", [](int i) { return 300 * std::sin(i * 0.0021) + 40 * std::sin(i * 0.039) + 5 * std::sin(i * 0.31); }},
+        {"noise", [](int i) { return 200 * std::sin(i * 0.002) + (i * 7919 % 101) * 0.3; }},
+    };
+    constexpr int Count = 60000, W = 640, H = 360;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCXChartPanel panel;
+        panel.SetSize(W, H);
+        TCXLineChart chart(&panel);
+        chart.SetOptions(TChartOptions{TChartOption::coShowInLegend});
+        chart.Values()->BeginUpdate();
+        for (int i = 0; i < Count; ++i)
+            chart.Values()->Add(i, c.Y(i));
+        chart.Values()->EndUpdate();
+        chart.SetPanel(&panel);
+        QImage ours(W, H, QImage::Format_ARGB32_Premultiplied);
+        for (int pass = 0; pass < 2; ++pass) { // the first lays the panel out
+            ours.fill(Qt::white);
+            QPainter painter(&ours);
+            painter.setRenderHint(QPainter::Antialiasing);
+            TCanvas canvas(&painter);
+            panel.Draw(canvas, panel.LocalRect());
+        }
+        QImage every(W, H, QImage::Format_ARGB32_Premultiplied);
+        every.fill(Qt::white);
+        {
+            QPolygonF points;
+            for (int i = 0; i < Count; ++i)
+                points.append(chart.ValuePoint(chart.Values()->Items(i), panel.ChartRect()));
+            QPainter painter(&every);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor::fromRgba(chart.Pen()->Color()), chart.Pen()->Thickness(), Qt::SolidLine,
+                                Qt::RoundCap, Qt::RoundJoin));
+            for (qsizetype at = 0; at + 1 < points.size(); at += 1000)
+                painter.drawPolyline(points.constData() + at, int(std::min<qsizetype>(1001, points.size() - at)));
+        }
+        // Of the pixels the reference inks in the plot (clearly off white), the share the chart inks.
+        auto inked = [](const QImage &I, int X, int Y) {
+            const QRgb p = I.pixel(X, Y);
+            return std::min({qRed(p), qGreen(p), qBlue(p)}) < 240;
+        };
+        const QRect plot = panel.ChartRect().toAlignedRect() & QRect(0, 0, W, H);
+        int reference = 0, shared = 0;
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x)
+                if (inked(every, x, y)) {
+                    ++reference;
+                    shared += inked(ours, x, y);
+                }
+        ASSERT_GT(reference, 1000);
+        EXPECT_GE(double(shared) / reference, 0.99);
     }
 }
 
