@@ -12,7 +12,7 @@
 //
 // UI thread; no locks.
 #include "CXShapeChart.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class TCXChartInChartValues;
 
@@ -41,7 +41,7 @@ private:
     // Frees an ownerless sub-chart; tells nobody.
     void ReleaseSubChart();
 
-    QPointer<TCXCustomChart> FSubChart;
+    TGuardedPtr<TCXCustomChart> FSubChart;
     TCXChartType FSubChartType = TCXChartType::ctCustom;
     T2DTextAlignment FTextBoxAlignment = T2DTextAlignment::taBottomCenter;
 };

@@ -20,7 +20,7 @@
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "XRectBase.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 #include <memory>
 
@@ -79,7 +79,7 @@ protected:
     virtual TCXChartValue *AppendSample(TCXChartValues *Values, int N) = 0;
 
     double FValue = 1.0;
-    QPointer<TCXChartValue> FValuePoint;
+    TGuardedPtr<TCXChartValue> FValuePoint;
     std::unique_ptr<TCXChartValue> FOwnValue;
     std::unique_ptr<TDesignImplClass> FDsignImplObject;
 };

@@ -17,7 +17,7 @@
 #include "DesignInterface.h"
 #include "GlyphBase.h"
 #include "XChartPanel.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 Q_MOC_INCLUDE("XChartPanel.h")
@@ -60,9 +60,9 @@ protected:
 private:
     TCXCustomChart *FChart;
     const QMetaObject *FTagClass;
-    QPointer<TXChartPanel> FChartPanel;
+    TGuardedPtr<TXChartPanel> FChartPanel;
     std::unique_ptr<TDesignImplClass> FDsignImplObject;
-    QPointer<TGlyphBase> FWizardButton;
+    TGuardedPtr<TGlyphBase> FWizardButton;
 };
 
 class TXLineChart : public TCXLineChart, public TXSceneChartDesign

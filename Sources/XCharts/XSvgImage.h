@@ -17,7 +17,7 @@
 #include "SVGGraphicElement.h"
 #include "SVGImageControl.h"
 #include "XLangEvent.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 class TBrush;
@@ -84,9 +84,9 @@ private:
     void PaintDesign(TCanvas *Canvas);
 
     TXEventField FOnSelect;
-    QPointer<TXSvgDocument> FSVGDocument;
+    TGuardedPtr<TXSvgDocument> FSVGDocument;
     std::unique_ptr<TSVGPath> FSelectPath;
-    QPointer<TSVGGraphicElement> FSelectedElement;
+    TGuardedPtr<TSVGGraphicElement> FSelectedElement;
     // QObject children of the image.
     TBrush *FSelectFill;
     TStrokeBrush *FSelectStroke;

@@ -5,6 +5,7 @@
 #include "Image.h"
 #include "ObjectLookup.h"
 #include "Strings.h"
+#include "GuardedPtr.h"
 #include <mutex>
 
 namespace {
@@ -243,7 +244,7 @@ void TDesignImplClass::AllLinkValueRun(TFmxObject *Value)
     if (FLinkToValueObjects.Count() == 0)
         return;
     // The links are read once, on the UI thread, when the call runs there.
-    TDispatcher::Synchronize(FOwner, [this, source = QPointer<TFmxObject>(Value)] {
+    TDispatcher::Synchronize(FOwner, [this, source = TGuardedPtr<TFmxObject>(Value)] {
         const QList<QObject *> links = FLinkToValueObjects.Items();
         for (QObject *link : links)
             if (IDesignInterface *design = GetDesignInterface(link))

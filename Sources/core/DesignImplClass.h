@@ -15,7 +15,7 @@
 #include "LinkList.h"
 #include "UiTypes.h"
 #include <QImage>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QSizeF>
 #include <functional>
 #include <memory>
@@ -126,11 +126,11 @@ private:
     QPointF FMouseDownPos;
     bool FMouseIsDown = false;
     bool FNeedRebuildProprety = false;
-    QPointer<TFmxObject> FReferangeObject;
-    QPointer<TFmxObject> FCommandObject;
+    TGuardedPtr<TFmxObject> FReferangeObject;
+    TGuardedPtr<TFmxObject> FCommandObject;
     TFmxObject *FOwner = nullptr;
     IDesignInterface *IOwner = nullptr;
-    QPointer<TImage> Ficon;
+    TGuardedPtr<TImage> Ficon;
     bool FIconPending = true;
     // The control whose deferred icon is not made yet.
     TControl *FIconDeferredOn = nullptr;

@@ -7,7 +7,7 @@
 #include "Action.h"
 #include "Control.h"
 #include "ImageList.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 #include <memory>
 
@@ -72,7 +72,7 @@ private:
     void ActionChanged();
 
     std::unique_ptr<TGlyphImageLinkEx> FImageLink;
-    QPointer<TAction> FAction;
+    TGuardedPtr<TAction> FAction;
     bool FIsChanging = false;
     bool FIsChanged = false;
     bool FBitmapExists = false;

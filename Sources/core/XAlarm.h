@@ -14,7 +14,7 @@
 #include "XLangEvent.h"
 #include <QStringList>
 #include <QTime>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 #include <mutex>
 
@@ -153,9 +153,9 @@ private:
     bool FPending = false;
     TBrush *FErrorFill = nullptr;
     TBrush *FInfoFill = nullptr;
-    QPointer<TAlarmLabel> FMessageTextLabel;
-    QPointer<TAlarmLabel> FCounterText;
-    QPointer<TXAlarmMenager> FAlarmMenager;
+    TGuardedPtr<TAlarmLabel> FMessageTextLabel;
+    TGuardedPtr<TAlarmLabel> FCounterText;
+    TGuardedPtr<TXAlarmMenager> FAlarmMenager;
     TPathData *FArrowPathData = nullptr;
     TStrokeBrush *FArrowStroke = nullptr;
     TBrush *FArrowBrush = nullptr;

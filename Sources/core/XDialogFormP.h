@@ -12,7 +12,7 @@
 #include "DesignInterface.h"
 #include "Image.h"
 #include "PathShape.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class TFont;
 class TTimer;
@@ -122,10 +122,10 @@ private:
     int FTimeOut = 0;
     TPosition *FShowPosition;
     bool FShowPositionManuel = true;
-    QPointer<TFmxObject> FPathObj;
+    TGuardedPtr<TFmxObject> FPathObj;
     bool FModal = false;
     bool FDontMove = false;
     TTimer *FTimer;
-    QPointer<TImage> FMyIcon;
+    TGuardedPtr<TImage> FMyIcon;
     TDesignImplClass *FDsignImplObject = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 #include "ReferenceTree.h"
+#include "GuardedPtr.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void TXLedP::ApplyLook()
 {
     const int state = State();
     if (state >= 0) {
-        const QPointer<TFmxObject> sources[] = {FOnPathObj, FOffPathObj, FNullPathObj};
+        const TGuardedPtr<TFmxObject> sources[] = {FOnPathObj, FOffPathObj, FNullPathObj};
         const TSharedDrawing *shared = SharedDrawing();
         TPathData *const builtIn[] = {shared ? shared->SmallCircle : nullptr, shared ? shared->Ring : nullptr,
                                       shared ? shared->RoundedFrame : nullptr};
@@ -110,7 +111,7 @@ void TXLedP::ApplyLook()
     Repaint();
 }
 
-void TXLedP::SetPathObj(QPointer<TFmxObject> &Field, TFmxObject *Value)
+void TXLedP::SetPathObj(TGuardedPtr<TFmxObject> &Field, TFmxObject *Value)
 {
     AssignPathSource(Field, Value, this, FDsignImplObject, {QStringLiteral("Fill")});
     ApplyLook();

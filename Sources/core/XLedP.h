@@ -11,7 +11,7 @@
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "PathShape.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class TXLedP : public TPath, public TDesignInterfaceForwarder
 {
@@ -95,15 +95,15 @@ protected:
     void AfterPaint() override;
 
 private:
-    void SetPathObj(QPointer<TFmxObject> &Field, TFmxObject *Value);
+    void SetPathObj(TGuardedPtr<TFmxObject> &Field, TFmxObject *Value);
     // Shows the state the value selects (see State).
     void ApplyLook();
 
     QString FOldValue;
     QString FValue;
-    QPointer<TFmxObject> FOnPathObj;
-    QPointer<TFmxObject> FOffPathObj;
-    QPointer<TFmxObject> FNullPathObj;
+    TGuardedPtr<TFmxObject> FOnPathObj;
+    TGuardedPtr<TFmxObject> FOffPathObj;
+    TGuardedPtr<TFmxObject> FNullPathObj;
     QString FOnValue;
     QString FOffValue;
     QString FNullValue;

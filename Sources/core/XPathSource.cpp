@@ -1,13 +1,14 @@
 #include "XPathSource.h"
 #include "DesignImplClass.h"
 #include "FmxObject.h"
+#include "GuardedPtr.h"
 
 IXPathSource *GetPathSource(QObject *Obj)
 {
     return Obj ? qobject_cast<IXPathSource *>(Obj) : nullptr;
 }
 
-void AssignPathSource(QPointer<TFmxObject> &Field, TFmxObject *Value, TComponent *Holder, TDesignImplClass *Design,
+void AssignPathSource(TGuardedPtr<TFmxObject> &Field, TFmxObject *Value, TComponent *Holder, TDesignImplClass *Design,
                       const QStringList &Hidden)
 {
     if (!GetPathSource(Value))

@@ -8,7 +8,7 @@
 // (ntBeforeOtherDelete: drop the reference) and after sources were edited (ntRefreshPaths: copy
 // the outline again).
 #include <QObject>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QStringList>
 #include <QtPlugin>
 
@@ -35,7 +35,7 @@ IXPathSource *GetPathSource(QObject *Obj);
 // A holder's path reference: Field becomes Value when Value answers IXPathSource, else empty, and
 // Value tells Holder when it goes (the reference then clears through Holder's setter). While
 // Holder is designed, the inspector hides the properties Hidden as long as a path is set.
-void AssignPathSource(QPointer<TFmxObject> &Field, TFmxObject *Value, TComponent *Holder, TDesignImplClass *Design,
+void AssignPathSource(TGuardedPtr<TFmxObject> &Field, TFmxObject *Value, TComponent *Holder, TDesignImplClass *Design,
                       const QStringList &Hidden);
 // The state a three-state holder (the status LED, the check box) shows for the text Value: 0 when
 // it equals On, 1 Off, 2 Null (without regard to case, tried in that order); -1 for none.

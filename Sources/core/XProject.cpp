@@ -15,6 +15,7 @@
 #include "ThreadPool.h"
 #include "XScene.h"
 #include "XScheme.h"
+#include "GuardedPtr.h"
 #include <QFile>
 #include <QFileInfo>
 #include <mutex>
@@ -252,7 +253,7 @@ void TXProject::ScemeAfterLoad()
         return;
     Scheme->RunTimePrepareAll();
     // The scheme cannot be replaced or freed before this task ends (the scene waits for it).
-    QPointer<TXScheme> Target = Scheme;
+    TGuardedPtr<TXScheme> Target = Scheme;
     FMainScene->SetConnectTask(TThreadPool::Default().Run([Target] {
         if (TXScheme *S = Target.data())
             S->RunTimeConnectAll();

@@ -8,7 +8,7 @@
 // designer, not encryption: anyone can decode it.
 #include "Control.h"
 #include "XLangEvent.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QString>
 #include <functional>
 
@@ -87,5 +87,5 @@ private:
 
     QString FActiveFileName;
     bool FRunWindowProject = false;
-    QPointer<TXScene> FMainScene;
+    TGuardedPtr<TXScene> FMainScene;
 };

@@ -13,6 +13,7 @@
 #include "XFixedBase.h"
 #include "XLangEvent.h"
 #include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 class TTimer;
@@ -85,7 +86,7 @@ private:
     QString CurrentText() const;
     void ClearReference();
 
-    QPointer<TFmxObject> FRefObject;
+    TGuardedPtr<TFmxObject> FRefObject;
     QString FPropertyName;
     int FDelay = 1000;
     bool FAutoStart = true;

@@ -14,6 +14,7 @@
 #include "Rtti.h"
 #include "XFixedBase.h"
 #include <QPointer>
+#include "GuardedPtr.h"
 #include <QVariant>
 
 class TXPropertyRef : public TXFixedBase, public TDesignInterfaceForwarder
@@ -70,11 +71,11 @@ private:
     void ClearReference();
     void WriteNow(const QVariant &Value);
 
-    QPointer<TFmxObject> FRefObject;
+    TGuardedPtr<TFmxObject> FRefObject;
     QString FPropertyName;
     QPointer<QObject> FFindObject;
     TRttiProperty FFindProperty;
-    QPointer<TFmxObject> FAlarmError;
+    TGuardedPtr<TFmxObject> FAlarmError;
     TDesignImplClass *FDsignImplObject = nullptr;
 };
 

@@ -35,7 +35,7 @@
 #include "PopUpMenuForm.h"
 #include "ScrollBox.h"
 #include "ThreadPool.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -285,7 +285,7 @@ protected:
 private:
     TXProject *FMainProject = nullptr;
     bool FKeyIsDown = false;
-    QPointer<TXScheme> FActiveScheme;
+    TGuardedPtr<TXScheme> FActiveScheme;
     double FMoveStep = 5;
     std::unique_ptr<TStringList> FLoadClipBoard;
     // Puts the frame back into the scene, detached: before the scheme it may sit in goes.
@@ -309,9 +309,9 @@ private:
     // object below it are about to go.
     void NotifyBeforeDelete(TFmxObject *Victim);
 
-    QPointer<TControl> FCursorBoxD2;
-    QPointer<TControl3D> FCursorBoxD3;
-    QPointer<TFmxObject> FObjectToChangeParent, FSelectedObject, FSelectObjectToCopy, FParentIObj;
+    TGuardedPtr<TControl> FCursorBoxD2;
+    TGuardedPtr<TControl3D> FCursorBoxD3;
+    TGuardedPtr<TFmxObject> FObjectToChangeParent, FSelectedObject, FSelectObjectToCopy, FParentIObj;
     TPointF FOldSeletPoint;
     std::unique_ptr<TStringList> FParentClassList, FChildClassList;
     QString FNewComponentClassName, FOldComponentClassName;

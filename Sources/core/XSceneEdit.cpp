@@ -21,6 +21,7 @@
 #include "XProject.h"
 #include "XScene.h"
 #include "XScheme.h"
+#include "GuardedPtr.h"
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
@@ -303,19 +304,19 @@ void TXScene::NotifyBeforeDelete(TFmxObject *Victim)
     GetEnumObjectListFromBase(Victim, Subtree, true);
     const QSet<const TFmxObject *> Inside(Subtree.cbegin(), Subtree.cend());
     // The objects that go: the victim first, then each design object below it.
-    QList<QPointer<TFmxObject>> Going;
+    QList<TGuardedPtr<TFmxObject>> Going;
     for (TFmxObject *Obj : Subtree)
         if (Obj == Victim || HasDesignInterface(Obj))
             Going << Obj;
     QList<TFmxObject *> Everything;
     GetEnumObjectListFromBase(FActiveScheme, Everything, true);
-    QList<QPointer<TFmxObject>> Receivers;
+    QList<TGuardedPtr<TFmxObject>> Receivers;
     Receivers.reserve(Everything.size());
     for (TFmxObject *Obj : Everything)
         if (!Inside.contains(Obj) && HasDesignInterface(Obj))
             Receivers << Obj;
-    for (const QPointer<TFmxObject> &Receiver : Receivers)
-        for (const QPointer<TFmxObject> &Gone : Going)
+    for (const TGuardedPtr<TFmxObject> &Receiver : Receivers)
+        for (const TGuardedPtr<TFmxObject> &Gone : Going)
             if (IDesignInterface *Design = GetDesignInterface(Receiver.data()); Design && Gone)
                 Design->IDDoNotification(Gone, TXNotificationType::ntBeforeOtherDelete, QString());
 }
@@ -327,7 +328,7 @@ void TXScene::DeleteSelected()
     {
         TCursorScope Busy(crSQLWait);
         QScopedValueRollback Deleting(FInDelete, true);
-        QPointer<TFmxObject> Victim = FSelectedObject.data();
+        TGuardedPtr<TFmxObject> Victim = FSelectedObject.data();
         IDesignInterface *Design = GetDesignInterface(Victim);
         if (DesignTypesOf(Victim).Contains(TPelmarkType::dtDontDelete)) {
             PostLogMessageFrom(this, Quoted(Victim) + QStringLiteral(" Do Not Delete . "), false);
@@ -336,7 +337,7 @@ void TXScene::DeleteSelected()
                 Design->IDDoNotification(Victim, TXNotificationType::ntBeforeSelfDelete, QString());
             if (Victim)
                 NotifyBeforeDelete(Victim);
-            QPointer<TFmxObject> NewSelection = Victim ? FindDesignParent(Victim) : nullptr;
+            TGuardedPtr<TFmxObject> NewSelection = Victim ? FindDesignParent(Victim) : nullptr;
             if (!NewSelection)
                 NewSelection = FActiveScheme.data();
             if (IXCursorD2 *Cursor = qobject_cast<IXCursorD2 *>(FCursorBoxD2.data()))

@@ -14,6 +14,7 @@
 #include "DesignInterface.h"
 #include "XAlarm.h"
 #include "XLangEvent.h"
+#include "GuardedPtr.h"
 #include <QVariant>
 #include <atomic>
 
@@ -206,8 +207,8 @@ private:
     void ZoomBy(double Delta, bool Reset);
 
     TDesignImplClass *FDsignImplObject;
-    QPointer<TXAlarm> FAlarmError;
-    QPointer<TXAlarm> FAlarmInfo;
+    TGuardedPtr<TXAlarm> FAlarmError;
+    TGuardedPtr<TXAlarm> FAlarmInfo;
     TXEventField FOnStart, FOnClose, FOnConnect, FOnF1, FOnF2, FOnF3, FOnF4, FOnF5, FOnResult;
     int FObserverTime = 1000;
     TBrush *FFill;

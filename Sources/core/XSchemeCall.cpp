@@ -11,6 +11,7 @@
 #include "XScene.h"
 #include "XScheme.h"
 #include "XValue.h"
+#include "GuardedPtr.h"
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -58,7 +59,7 @@ void TXSchemeCall::ShowModal()
     FOpenForms.append(form);
     // The call object may go while the window is open (its project freed from inside the
     // called one): it is not touched when the modal loop returns.
-    const QPointer<TXSchemeCall> self(this);
+    const TGuardedPtr<TXSchemeCall> self(this);
     const auto finish = qScopeGuard([self, form, callerFolder] {
         if (self) {
             if (self->FTestForm == form)
@@ -95,7 +96,7 @@ void TXSchemeCall::ShowModal()
 
 bool TXSchemeCall::CloseOpenCalls(const TComponent *Owner)
 {
-    QList<QPointer<TTestMainForm>> forms;
+    QList<TGuardedPtr<TTestMainForm>> forms;
     for (int i = 0; Owner && i < Owner->ComponentCount(); ++i)
         if (auto *call = qobject_cast<TXSchemeCall *>(Owner->Components(i)))
             forms += call->FOpenForms;

@@ -20,7 +20,7 @@
 #include "XFixedBase.h"
 #include "XLangEvent.h"
 #include <QList>
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class TXProject;
 
@@ -97,9 +97,9 @@ private:
     QString FFileName;
     QVariant FParam1, FParam2, FParam3, FResult;
     TXEventField FOnResult, FOnClose;
-    QPointer<TTestMainForm> FTestForm;
+    TGuardedPtr<TTestMainForm> FTestForm;
     // Every window of this object's calls still open, oldest first (a call made from inside a
     // called project opens one more on top).
-    QList<QPointer<TTestMainForm>> FOpenForms;
+    QList<TGuardedPtr<TTestMainForm>> FOpenForms;
     TDesignImplClass *FDsignImplObject;
 };

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <vector>
 #include "ReferenceTree.h"
+#include "GuardedPtr.h"
 
 const QString TXScript::DefaultCode = QStringLiteral("Begin\r\rEnd.");
 
@@ -341,7 +342,7 @@ bool TXScript::EditScriptCode()
     }
     Request.Text = FScriptCode;
     if (Scheme) {
-        const QPointer<TFmxObject> Base(Scheme);
+        const TGuardedPtr<TFmxObject> Base(Scheme);
         const QString ParentName = Parent() ? Parent()->Name() : QString();
         Request.MethodText = [Services, Base, ParentName]() -> QString {
             TObjectMethodListRequest Methods;

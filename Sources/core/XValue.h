@@ -12,7 +12,7 @@
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "XFixedBase.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QVariant>
 
 class TXValue : public TXFixedBase, public TDesignInterfaceForwarder
@@ -86,7 +86,7 @@ protected:
     void AfterPaint() override;
 
 private:
-    QPointer<TFmxObject> FToObject;
+    TGuardedPtr<TFmxObject> FToObject;
     TDesignImplClass *FDsignImplObject = nullptr;
 };
 
@@ -121,7 +121,7 @@ protected:
     void AfterPaint() override;
 
 private:
-    QPointer<TFmxObject> FRefObject;
+    TGuardedPtr<TFmxObject> FRefObject;
     TDesignImplClass *FDsignImplObject = nullptr;
 };
 

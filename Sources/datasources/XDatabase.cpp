@@ -22,6 +22,7 @@
 #include "Variants.h"
 #include "XAlarm.h"
 #include "XLedP.h"
+#include "GuardedPtr.h"
 
 #include <QScopedValueRollback>
 
@@ -93,12 +94,12 @@ TXDatabase::~TXDatabase()
     StopWatch();
     // The queries in it go before its QObject part does (and with it the queries' guarded
     // pointers): they must not call back into a database being destroyed.
-    QList<QPointer<TXQuery>> Queries;
+    QList<TGuardedPtr<TXQuery>> Queries;
     {
         std::lock_guard lock(FDataLock);
         Queries.swap(FQueries);
     }
-    for (const QPointer<TXQuery> &Q : Queries)
+    for (const TGuardedPtr<TXQuery> &Q : Queries)
         if (Q)
             Q->DatabaseGone(this);
     delete FDsignImplObject;
@@ -198,12 +199,12 @@ void TXDatabase::WatchConnection()
     if (Opened == FReopenedAt)
         return;
     FReopenedAt = Opened;
-    QList<QPointer<TXQuery>> Queries;
+    QList<TGuardedPtr<TXQuery>> Queries;
     {
         std::lock_guard lock(FDataLock);
         Queries = FQueries;
     }
-    for (const QPointer<TXQuery> &Q : Queries)
+    for (const TGuardedPtr<TXQuery> &Q : Queries)
         if (Q && Q->KeepsOpen() && !Q->Active())
             Q->Open();
 }
@@ -280,13 +281,13 @@ void TXDatabase::RemoveQuery(TXQuery *Query)
 void TXDatabase::IRConnect()
 {
     // Disconnecting closes the queries opened before this step.
-    QList<QPointer<TXQuery>> Queries;
+    QList<TGuardedPtr<TXQuery>> Queries;
     {
         std::lock_guard lock(FDataLock);
         Queries = FQueries;
     }
     StopWatch();
-    for (const QPointer<TXQuery> &Q : Queries)
+    for (const TGuardedPtr<TXQuery> &Q : Queries)
         if (Q)
             Q->Close();
     FConnection->Close();

@@ -27,7 +27,7 @@
 // information line and loads nothing: client libraries are the system's own.
 #include "XDbComunicator.h"
 
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <chrono>
 #include <memory>
 
@@ -132,7 +132,7 @@ private:
     quint64 FReopenedAt = 0; // the connection (OpenCount) the AutoOpen queries were reopened for
     std::unique_ptr<TDbWatchThread> FWatch;
     std::shared_ptr<TDbConnection> FConnection;
-    QList<QPointer<TXQuery>> FQueries;
+    QList<TGuardedPtr<TXQuery>> FQueries;
     TDesignImplClass *FDsignImplObject = nullptr;
 };
 
@@ -207,7 +207,7 @@ private:
     QString FGeneratorFieldName;
     bool FAutoOpen = false;
     std::atomic<bool> FKeepOpen{false};
-    QPointer<TXDatabase> FDatabase;
+    TGuardedPtr<TXDatabase> FDatabase;
     TDesignImplClass *FDsignImplObject = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "Variants.h"
 #include "XAlarm.h"
 #include "XLedP.h"
+#include "GuardedPtr.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -155,7 +156,7 @@ void TXDbComunicator::Append()
         FDataSet->Append();
     }
     FOnBeforeAppend.Fire();
-    for (const QPointer<TXDbTag> &Tag : QList<QPointer<TXDbTag>>(FTags))
+    for (const TGuardedPtr<TXDbTag> &Tag : QList<TGuardedPtr<TXDbTag>>(FTags))
         if (Tag && !Tag->DefaultValue().isEmpty())
             Tag->SetValue(Tag->DefaultValue());
     RunOnChange();
@@ -371,7 +372,7 @@ void TXDbComunicator::RunOnChange()
         if (!FDataSet)
             return;
     }
-    for (const QPointer<TXDbTag> &Tag : QList<QPointer<TXDbTag>>(FTags))
+    for (const TGuardedPtr<TXDbTag> &Tag : QList<TGuardedPtr<TXDbTag>>(FTags))
         if (Tag)
             Tag->RunAllLinks();
     FOnChangeRecord.Fire();

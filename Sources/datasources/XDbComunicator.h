@@ -19,7 +19,7 @@
 #include "XLangEvent.h"
 #include "XRectBase.h"
 
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -51,7 +51,7 @@ public:
     TDbRecordSet *DataSet() const { return FDataSet.get(); }
     bool Active() const;
     TXDatabase *DatabaseObject() const;
-    const QList<QPointer<TXDbTag>> &FromDeviceDbTagArray() const { return FTags; }
+    const QList<TGuardedPtr<TXDbTag>> &FromDeviceDbTagArray() const { return FTags; }
 
     virtual void ToDbTag(TXDbTag *Tag, const QVariant &Value);
     virtual QVariant FromDbTag(TXDbTag *Tag);
@@ -109,8 +109,8 @@ private:
     int FMaxAffectRecords = 100;
     TXEventField FOnBeforeAppend;
     TXEventField FOnChangeRecord;
-    QList<QPointer<TXDbTag>> FTags;
-    QPointer<TXBaseTagContiner> FDatabaseObject; // a TXDatabase
+    QList<TGuardedPtr<TXDbTag>> FTags;
+    TGuardedPtr<TXBaseTagContiner> FDatabaseObject; // a TXDatabase
     std::unique_ptr<TDbRecordSet> FDataSet;
 };
 

@@ -17,6 +17,7 @@
 #include "XRectBase.h"
 
 #include <QPointer>
+#include "GuardedPtr.h"
 #include <QVariant>
 
 class TXRTag : public TXCommTagBase, public TDesignInterfaceForwarder
@@ -67,7 +68,7 @@ private:
 
     QPointer<QObject> FFindObject;
     TRttiProperty FFindProperty;
-    QPointer<TFmxObject> FRefObject;
+    TGuardedPtr<TFmxObject> FRefObject;
     QString FPropertyName;
     TDesignImplClass *FDsignImplObject = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "UiTypes.h"
 #include <QDialog>
 #include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 class QComboBox;
@@ -116,9 +117,9 @@ private:
     void MakeTemplateClick();
     void ShowMessageIn(const QString &Caption, const QString &Text, int Width, int Height, int TimeOut);
 
-    QPointer<TBrush> FCurrentBrush;
+    TGuardedPtr<TBrush> FCurrentBrush;
     QPointer<QObject> FComponent;
-    QPointer<TFmxObject> FOwner;
+    TGuardedPtr<TFmxObject> FOwner;
     bool FChanged = false;
     bool FSkip = false;
     bool FLoading = false;

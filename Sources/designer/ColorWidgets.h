@@ -10,7 +10,7 @@
 //
 // UI thread only.
 #include "UiTypes.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QWidget>
 #include <memory>
 
@@ -67,7 +67,7 @@ private:
     void Update(TAlphaColor NewColor);
     TAlphaColor FColor = 0xFFFF0000;
     double FHue = 0, FSat = 1, FLum = 0.5;
-    QPointer<TColorBox> FColorBox;
+    TGuardedPtr<TColorBox> FColorBox;
 };
 
 class THueStrip : public QWidget
@@ -92,7 +92,7 @@ protected:
 private:
     void PickAt(double Y);
     double FHue = 0;
-    QPointer<TColorQuad> FColorQuad;
+    TGuardedPtr<TColorQuad> FColorQuad;
 };
 
 // Quad, hue strip, alpha strip and colour box in one control.

@@ -21,6 +21,7 @@
 #include "XProject.h"
 #include "XScheme.h"
 #include "XSynMemo.h"
+#include "GuardedPtr.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -151,7 +152,7 @@ TMainForm::TMainForm(QWidget *Parent) : QMainWindow(Parent)
     FMessageProcessTimer->setInterval(100);
     FMessageProcessTimer->setSingleShot(true);
     connect(FMessageProcessTimer, &QTimer::timeout, this, &TMainForm::MessageProcessTimerTimer);
-    FLogSubscription = SubscribeLogMessages([this, Self = QPointer<TMainForm>(this)](QObject *Sender, const QString &Text) {
+    FLogSubscription = SubscribeLogMessages([this, Self = TGuardedPtr<TMainForm>(this)](QObject *Sender, const QString &Text) {
         if (TDispatcher::IsUIThread()) {
             LogListener(Sender, Text);
             return;

@@ -25,6 +25,7 @@
 #include "XScheme.h"
 #include <QMainWindow>
 #include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 #include <memory>
 
@@ -249,7 +250,7 @@ private:
     QString FScriptSyncedText;
     std::unique_ptr<TXMemoActiveLineSettings> FScriptActiveLine;
     std::unique_ptr<TXMemoBasicSyntax> FScriptBasicSyntax;
-    QPointer<TTestMainForm> FTestForm;
+    TGuardedPtr<TTestMainForm> FTestForm;
     QTimer *FShortInfoTimer = nullptr;
     QTimer *FMessageProcessTimer = nullptr;
     int FLogSubscription = 0;
@@ -280,8 +281,8 @@ private:
     TDesignerTreeView *FLinkToListTreeView = nullptr, *FOnReferangesTreeView = nullptr;
     QWidget *FLogTabItem = nullptr;
     QMenu *FObjectHelpPopupMenu = nullptr;
-    QPointer<TBaseForm> FHelpWarning;
-    QPointer<TPopUpMenuForm> FCloneMenu;
+    TGuardedPtr<TBaseForm> FHelpWarning;
+    TGuardedPtr<TPopUpMenuForm> FCloneMenu;
     bool FFormShown = false;
     // The key press last seen and where (see eventFilter).
     const QEvent *FLastKey = nullptr;

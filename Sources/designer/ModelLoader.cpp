@@ -5,7 +5,7 @@
 #include "XObjects3D.h"
 #include "XScene.h"
 #include "XScheme.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <array>
 
 namespace {
@@ -55,7 +55,7 @@ void LoadModelFile(TXModel3D *Model, TXScene *Scene)
             // Every source is placed first and each mesh takes its own afterwards: a model hands
             // a material source that joins it to one of its meshes by itself.
             const QList<TModelMesh *> Meshes = Model->MeshCollection();
-            QList<QPointer<TMaterialSource>> Materials;
+            QList<TGuardedPtr<TMaterialSource>> Materials;
             size_t Next = 0;
             for (TModelMesh *Mesh : Meshes) {
                 TMaterialSource *Old = Mesh->MaterialSource();

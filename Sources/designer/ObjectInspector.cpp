@@ -5,7 +5,7 @@
 #include "XScheme.h"
 #include "XTreeViewItem.h"
 #include <QKeyEvent>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QScopeGuard>
 #include <algorithm>
 #include <vector>
@@ -55,7 +55,7 @@ void TZObjectInspector::RebuildObjInspectorItems(TXScheme *Scheme, TFmxObject *S
 void TZObjectInspector::RebuildFrom(TFmxObject *BaseFMXObject, TFmxObject *SelectedObject)
 {
     // Every call rebuilds once, after the caller returned; the objects are held weakly.
-    QPointer<TFmxObject> base = BaseFMXObject, selected = SelectedObject;
+    TGuardedPtr<TFmxObject> base = BaseFMXObject, selected = SelectedObject;
     TDispatcher::Post(this, [this, base, selected] { Rebuild(base, selected); });
 }
 

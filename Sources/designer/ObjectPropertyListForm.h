@@ -8,6 +8,7 @@
 // above it in FItemMain. Each picker remembers its last filter text for the program's run; the
 // property picker also remembers its "Show All Propertyes." box. UI thread only.
 #include "PickerForm.h"
+#include "GuardedPtr.h"
 
 class QCheckBox;
 class QComboBox;
@@ -72,7 +73,7 @@ private:
 
     QComboBox *FMethodObjectComboBox;
     QCheckBox *FPrpertyesCheckBox;
-    QPointer<TFmxObject> FBase;
+    TGuardedPtr<TFmxObject> FBase;
     QString FDefaultPropertyName;
     QString FDefaultObjectName;
     QString FMethodTypeFilter;

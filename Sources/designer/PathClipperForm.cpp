@@ -5,6 +5,7 @@
 #include "PathData.h"
 #include "Position.h"
 #include "XPath.h"
+#include "GuardedPtr.h"
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -191,7 +192,7 @@ void TPathClipperForm::ClipperButtonClick()
     TPathsD Subjects, Clips;
     (Operation < 3 ? Subjects : Clips) += Main;
     // The children used, with their text as it was (cutting them to their first figure changes it).
-    std::vector<std::pair<QPointer<TXPath>, QString>> Used;
+    std::vector<std::pair<TGuardedPtr<TXPath>, QString>> Used;
     for (TXPath *Child : ChildPathsTopFirst(FPath)) {
         if (!CheckState(Child))
             continue;

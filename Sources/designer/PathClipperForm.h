@@ -16,7 +16,7 @@
 // UI thread only.
 #include "UiTypes.h"
 #include <QDialog>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QStringList>
 
 class QCheckBox;
@@ -62,5 +62,5 @@ private:
     void UpdateButtons();
     void ShowInfo(const QString &Text);
 
-    QPointer<TXPath> FPath;
+    TGuardedPtr<TXPath> FPath;
 };

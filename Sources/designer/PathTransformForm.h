@@ -7,7 +7,7 @@
 //
 // UI thread only.
 #include <QDialog>
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class QDoubleSpinBox;
 class QPushButton;
@@ -36,5 +36,5 @@ public:
     QPushButton *CloseButton = nullptr;
 
 private:
-    QPointer<TXPath> FPath;
+    TGuardedPtr<TXPath> FPath;
 };

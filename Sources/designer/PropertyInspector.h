@@ -32,6 +32,7 @@
 #include "XScheme.h"
 #include <QLineEdit>
 #include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 #include <memory>
 
@@ -209,7 +210,7 @@ private:
     float FSplitterPercent = 50;
     std::unique_ptr<TStringList> FUserButtonProperties;
     std::unique_ptr<TStringList> FInvisibleProperties;
-    QPointer<TFmxObject> FSelectedObject;
+    TGuardedPtr<TFmxObject> FSelectedObject;
     QString FFilter;
     QString FOldSelectLevel1PropertyName;
     QString FOldSelectSubLevelPropertyFullName;

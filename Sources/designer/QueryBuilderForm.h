@@ -16,7 +16,7 @@
 #include "DataDialogSupport.h"
 #include "DialogMessage.h"
 #include <QList>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QStringList>
 #include <memory>
 
@@ -44,7 +44,7 @@ public:
     explicit TXQueryBuilderForm(QWidget *Parent = nullptr);
     ~TXQueryBuilderForm() override;
 
-    QPointer<TXQuery> SourceXQuery;
+    TGuardedPtr<TXQuery> SourceXQuery;
     QString ResultSQLText;
 
     // The handlers.

@@ -17,7 +17,7 @@
 // The scene owns the cursor and never stores it. Designer only; UI thread only.
 #include "Control3D.h"
 #include "SelectionCursor.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 
 class TGrip3D;
@@ -75,7 +75,7 @@ private:
     bool FMoveTrigger = false;
     bool FMoveMode = false;
     TPoint3D FPlaneNorm{0, 0, -1};
-    QPointer<TControl3D> FActiveSelectionObject;
+    TGuardedPtr<TControl3D> FActiveSelectionObject;
     // The drag plane fixed at the press (the cursor moves with the slave during the drag).
     TPoint3D FPlanePoint, FPlaneNormal;
     TPoint3D FGrabOffset;

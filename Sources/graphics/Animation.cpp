@@ -3,6 +3,7 @@
 #include "Dispatcher.h"
 #include "Form.h"
 #include "Rtti.h"
+#include "GuardedPtr.h"
 #include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <chrono>
@@ -512,11 +513,11 @@ void StartReadRuns(TComponent *Scheme)
     if (!Scheme)
         return;
     // Collected first: a start may make or free components (handlers of OnFinish).
-    QList<QPointer<TeAnimation>> pending;
+    QList<TGuardedPtr<TeAnimation>> pending;
     for (int i = 0; i < Scheme->ComponentCount(); ++i)
         if (auto *ani = qobject_cast<TeAnimation *>(Scheme->Components(i)); ani && ani->StartsWithRun())
             pending.append(ani);
-    for (const QPointer<TeAnimation> &ani : pending) {
+    for (const TGuardedPtr<TeAnimation> &ani : pending) {
         if (!ani)
             continue;
         ani->FStartWithRun = false;

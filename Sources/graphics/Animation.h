@@ -36,7 +36,7 @@
 #include "Control.h"
 #include "Timer.h"
 #include <QList>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 
 class TeAnimation;
@@ -159,7 +159,7 @@ private:
     // Off the timer, with the clock at the end of the pass (its beginning for a backward pass).
     void LeaveTimerAtEnd();
 
-    QPointer<TFmxObject> FAnimateObject;
+    TGuardedPtr<TFmxObject> FAnimateObject;
     TXFAnimateObjectOptions FAnimateObjectOptions = TXFAnimateObjectOptions::aoParent;
     bool FSavedInverse = false;
     bool FEnabled = false;
@@ -214,7 +214,7 @@ public:
 
 private:
     void DoAniFinished(TeAnimation *Sender);
-    QList<QPointer<TeAnimation>> FAnimations;
+    QList<TGuardedPtr<TeAnimation>> FAnimations;
 };
 
 // Makes the destroyer; called once by the graphics library's registration.

@@ -3,7 +3,7 @@
 #include "PropertyAnimation.h"
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QScopeGuard>
 #include <QThread>
 
@@ -15,7 +15,7 @@ enum class TRunKind { Destroyed, Waited };
 void RunAndWait(TeAnimation *Ani)
 {
     AssertUiThread("Waiting for an animation");
-    QPointer<TeAnimation> ani = Ani;
+    TGuardedPtr<TeAnimation> ani = Ani;
     const auto free = qScopeGuard([&ani] { delete ani.data(); });
     ani->Start();
     while (ani && ani->Running()) {

@@ -14,6 +14,7 @@
 //
 // UI thread only, as the engine.
 #include "PropertyAnimation.h"
+#include "GuardedPtr.h"
 
 class TeBitmapListAnimation : public TeCustomPropertyAnimation
 {
@@ -51,7 +52,7 @@ protected:
 private:
     int FFrameCount = 1;
     TBitmap *FBitmap;
-    QPointer<TBitmap> FAnimationBitmapRef;
+    TGuardedPtr<TBitmap> FAnimationBitmapRef;
     int FFrameRowCount = 1;
     QString FAnimationLookup;
 };

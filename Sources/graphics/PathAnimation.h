@@ -13,7 +13,7 @@
 // UI thread only, as the engine.
 #include "Animation.h"
 #include "UiTypes.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QVector>
 
 class TPathData;
@@ -77,7 +77,7 @@ protected:
 private:
     TPathData *FPath;
     QVector<TPointF> FPolygon;
-    QPointer<TControl> FMovedObj;
+    TGuardedPtr<TControl> FMovedObj;
     TPointF FObjectStartPoint;
     TPointF FStartPoint;
     bool FRotate = false;

@@ -27,6 +27,7 @@
 #include "XImage.h"
 #include "XLangEvent.h"
 #include "XPath.h"
+#include "GuardedPtr.h"
 
 // What the four animation objects share: the switch, the end of a run and the design answers.
 class TXAnimationSwitch : public TXGraphicsDesign
@@ -211,7 +212,7 @@ protected:
     void BeforeRunValue() override;
 
 private:
-    QPointer<TXPath> FLinkPathObj;
+    TGuardedPtr<TXPath> FLinkPathObj;
 };
 
 class TXBitmapListlAnimation : public TeBitmapListAnimation, public TXAnimationSwitch
@@ -272,6 +273,6 @@ protected:
     void AfterRunValue() override;
 
 private:
-    QPointer<TXImage> FSourceImage;
+    TGuardedPtr<TXImage> FSourceImage;
     TXFAnimateSourceOptions FAnimateSourceOptions = TXFAnimateSourceOptions::soInternal;
 };

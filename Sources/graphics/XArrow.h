@@ -18,7 +18,7 @@
 #include "PathShape.h"
 #include "ShapeDesign.h"
 #include "XPointTest.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 class TXInPoint;
@@ -94,7 +94,7 @@ protected:
 private:
     void SetEndPoint(TXInPoint *Value);
     std::unique_ptr<TPath> FArrowPath;
-    QPointer<TXInPoint> FEndPoint;
+    TGuardedPtr<TXInPoint> FEndPoint;
     float FLineWidth = 2;
     float FHeadLength = 20;
     float FHeadWidth = 10;

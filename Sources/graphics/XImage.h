@@ -13,7 +13,7 @@
 #include "Image.h"
 #include "ShapeDesign.h"
 #include "XLangEvent.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class TXImage : public TImage, public TXGraphicsDesign
 {
@@ -79,5 +79,5 @@ private:
     TXEventField FOnMouseDown;
     TXEventField FOnMouseUp;
     TXEventField FOnMouseChange;
-    QPointer<TXImage> FImageReferange;
+    TGuardedPtr<TXImage> FImageReferange;
 };

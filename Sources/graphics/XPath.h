@@ -26,7 +26,7 @@
 #include "ShapeDesign.h"
 #include "XPathSource.h"
 #include <QList>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QVariant>
 
 class TPopUpMenuForm;
@@ -85,7 +85,7 @@ public:
     // Node editing, in the designer.
     bool Edit() const { return FEdit; }
     void SetEdit(bool Value);
-    const QList<QPointer<TXPoint>> &Nodes() const { return FPointLList; }
+    const QList<TGuardedPtr<TXPoint>> &Nodes() const { return FPointLList; }
     // The node commands: each changes every node and rebuilds the data; nothing outside node
     // editing. Flips mirror the nodes' top-left corners in the box.
     void FlipH();
@@ -134,12 +134,12 @@ private:
     // Fires the data's change and runs the Loaded step after a dialog.
     void AfterDialog();
 
-    QPointer<TPopUpMenuForm> FActivePopUpMenuForm;
-    QPointer<TPopupMenu> Fpopup;
-    QPointer<TMenuItem> FEditToolsItem;
-    QPointer<TMenuItem> FClipToolsItem;
-    QPointer<TMenuItem> FEditItem;
-    QList<QPointer<TXPoint>> FPointLList;
+    TGuardedPtr<TPopUpMenuForm> FActivePopUpMenuForm;
+    TGuardedPtr<TPopupMenu> Fpopup;
+    TGuardedPtr<TMenuItem> FEditToolsItem;
+    TGuardedPtr<TMenuItem> FClipToolsItem;
+    TGuardedPtr<TMenuItem> FEditItem;
+    QList<TGuardedPtr<TXPoint>> FPointLList;
     QString FLastFontName;
     bool FEdit = false;
     float FMaxPointX = 0;

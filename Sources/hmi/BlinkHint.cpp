@@ -6,7 +6,7 @@
 #include "PathData.h"
 #include "SharedDrawing.h"
 #include "Timer.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <cmath>
 
 const char *const TBlinkHint::WarningPath =
@@ -137,7 +137,7 @@ void TBlinkHint::BlinkHide()
     if (TControl *parent = ParentControl())
         parent->Repaint();
     // Deferred, so that the close button's own click never frees the button under itself.
-    QPointer<TBlinkHint> self(this);
+    TGuardedPtr<TBlinkHint> self(this);
     TDispatcher::Post(this, [self] {
         if (self && self->FCloseDestroy)
             delete self.data();

@@ -12,7 +12,7 @@
 #include "Font.h"
 #include "PathShape.h"
 #include "XLangEvent.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 class TXButtonP : public TPath, public TDesignInterfaceForwarder
@@ -141,7 +141,7 @@ private:
     QString FText;
     TFont *FFont;
     TAlphaColor FFontColor = 0;
-    QPointer<TFmxObject> FPathObj;
+    TGuardedPtr<TFmxObject> FPathObj;
     bool FFocusEffect = false;
     bool FPathSelect = false;
     QString FDownValue;

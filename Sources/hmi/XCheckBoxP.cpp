@@ -10,6 +10,7 @@
 #include "XPathSource.h"
 #include <thread>
 #include "ReferenceTree.h"
+#include "GuardedPtr.h"
 
 TXCheckBoxP::TXCheckBoxP(TComponent *AOwner) : TPath(AOwner), FSelectStroke(CreateSelectStroke(2.5))
 {
@@ -106,7 +107,7 @@ void TXCheckBoxP::ApplyLook()
 {
     const int state = State();
     if (state >= 0) {
-        const QPointer<TFmxObject> sources[] = {FOnPathObj, FOffPathObj, FNullPathObj};
+        const TGuardedPtr<TFmxObject> sources[] = {FOnPathObj, FOffPathObj, FNullPathObj};
         const TSharedDrawing *shared = SharedDrawing();
         const TPathData *const builtIn[] = {shared ? shared->PlusCircle : nullptr, shared ? shared->MinusCircle : nullptr,
                                             shared ? shared->RoundedFrame : nullptr};
@@ -115,7 +116,7 @@ void TXCheckBoxP::ApplyLook()
     Repaint();
 }
 
-void TXCheckBoxP::SetPathObj(QPointer<TFmxObject> &Field, TFmxObject *Value)
+void TXCheckBoxP::SetPathObj(TGuardedPtr<TFmxObject> &Field, TFmxObject *Value)
 {
     // A path object that goes clears its reference, and the built-in look comes back.
     AssignPathSource(Field, Value, this, FDsignImplObject, {QStringLiteral("Fill")});

@@ -12,7 +12,7 @@
 #include "DesignInterface.h"
 #include "PathShape.h"
 #include "XLangEvent.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <mutex>
 #include <chrono>
 #include <memory>
@@ -134,7 +134,7 @@ private:
         quint64 Period = 0;
     };
 
-    void SetPathObj(QPointer<TFmxObject> &Field, TFmxObject *Value);
+    void SetPathObj(TGuardedPtr<TFmxObject> &Field, TFmxObject *Value);
     void ApplyLook();
     void ToggleAndCommit();
     void RaiseGuard();
@@ -148,9 +148,9 @@ private:
     QString FOnValue;
     QString FOffValue;
     QString FNullValue;
-    QPointer<TFmxObject> FOffPathObj;
-    QPointer<TFmxObject> FOnPathObj;
-    QPointer<TFmxObject> FNullPathObj;
+    TGuardedPtr<TFmxObject> FOffPathObj;
+    TGuardedPtr<TFmxObject> FOnPathObj;
+    TGuardedPtr<TFmxObject> FNullPathObj;
     TXEventField FOnChangeValue;
     TXEventField FOnONValue;
     TXEventField FOnOffValue;

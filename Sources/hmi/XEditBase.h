@@ -14,7 +14,7 @@
 #include "DesignInterface.h"
 #include "Edit.h"
 #include "XLangEvent.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 class TPathData;
@@ -97,7 +97,7 @@ private:
     std::unique_ptr<TStrokeBrush> FSelectStroke;
     TXEventField FOnChangeValue;
     TXEventField FOnRangeError;
-    QPointer<TShape> FBackRect;
+    TGuardedPtr<TShape> FBackRect;
     TBrush *FFill;
     TStrokeBrush *FStroke;
     TXAlarm *FAlarmError = nullptr;

@@ -10,7 +10,7 @@
 #include "DesignInterface.h"
 #include "ListBox.h"
 #include "Memo.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 #include <memory>
 
@@ -55,7 +55,7 @@ protected:
 private:
     TPathData *FSelectPathData;
     std::unique_ptr<TStrokeBrush> FSelectStroke;
-    QPointer<TShape> FBackRect;
+    TGuardedPtr<TShape> FBackRect;
     TBrush *FFill;
     TStrokeBrush *FStroke;
     bool FFocusEffect = false;

@@ -5,6 +5,7 @@
 #include "Dispatcher.h"
 #include "PathData.h"
 #include "SharedDrawing.h"
+#include "GuardedPtr.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -206,7 +207,7 @@ void TXLangBase::Run()
                 TXLangMarkTypes marks = child->Marks();
                 child->SetMarks(marks.Include(TXLangMarkType::mtTrackRung));
             }
-            QPointer<TXLangBase> guard(child);
+            TGuardedPtr<TXLangBase> guard(child);
             try {
                 child->Run();
             } catch (...) {
@@ -224,7 +225,7 @@ void TXLangBase::Run()
 
 void TXLangBase::TrackWait(TXLangBase *Child)
 {
-    QPointer<TXLangBase> child(Child);
+    TGuardedPtr<TXLangBase> child(Child);
     FLastTime = Now().Value;
     const auto start = std::chrono::steady_clock::now();
     while (TrackWaitFlag) {

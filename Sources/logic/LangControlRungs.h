@@ -5,7 +5,7 @@
 // "True" is true: a number 1, an empty value or any other text is false.
 #include "LangBase.h"
 
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <chrono>
 #include <functional>
 
@@ -48,8 +48,8 @@ protected:
     // Owned by the rung and never stored: the text form of the rung begins with its sign.
     void PlaceSign(TXLangGlyphBase *Sign);
 
-    QPointer<TXLangBracket> FMainBrackedObject;
-    QPointer<TXLangThenBlock> FThenCommandObject;
+    TGuardedPtr<TXLangBracket> FMainBrackedObject;
+    TGuardedPtr<TXLangThenBlock> FThenCommandObject;
 };
 
 class TXLangRungIF : public TXLangConditionRung
@@ -86,7 +86,7 @@ protected:
 
 private:
     TXLangIFDir *FIFlDir = nullptr;
-    QPointer<TXLangElseBlock> FElseCommandObject;
+    TGuardedPtr<TXLangElseBlock> FElseCommandObject;
 };
 
 class TXLangRungLoop : public TXLangConditionRung

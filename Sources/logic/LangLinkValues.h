@@ -13,7 +13,7 @@
 #include "LangBase.h"
 #include "ThreadPool.h"
 
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <chrono>
 #include <mutex>
 
@@ -83,10 +83,10 @@ protected:
 private:
     void CopyTo(TFmxObject *Target, TXLangPropRef *TargetRef, const QVariant &Value);
 
-    QPointer<TXAlarm> FAlarmError;
-    QPointer<TXLangLinkDir> FLinkDirection;
-    QPointer<TXLangPropRef> FFirstReferangeObject;
-    QPointer<TXLangPropRef> FSecondReferanceObject;
+    TGuardedPtr<TXAlarm> FAlarmError;
+    TGuardedPtr<TXLangLinkDir> FLinkDirection;
+    TGuardedPtr<TXLangPropRef> FFirstReferangeObject;
+    TGuardedPtr<TXLangPropRef> FSecondReferanceObject;
 };
 
 // What the two extended links share: the source hook-up at run start, the evaluation on the
@@ -139,7 +139,7 @@ protected:
 private:
     void Evaluate();
 
-    QPointer<TXAlarm> FAlarmError;
+    TGuardedPtr<TXAlarm> FAlarmError;
     bool FUseTask = false;
     const bool FConditional;
     // Task evaluations of one link run one after the other: they share the elements' state.

@@ -12,6 +12,7 @@
 #include "PublishedMethod.h"
 #include "Text.h"
 #include "Variants.h"
+#include "GuardedPtr.h"
 
 TXLangMetRef::TXLangMetRef(TComponent *AOwner) : TXLangBase(AOwner)
 {
@@ -76,13 +77,13 @@ bool TXLangMetRef::MethodIsFunction() const
 
 void TXLangMetRef::CalcMethod()
 {
-    QPointer<TFmxObject> target = FToObject;
+    TGuardedPtr<TFmxObject> target = FToObject;
     if (!target || !FMethod.isValid())
         throw Exception(QLatin1Char('"') + FMethodName + QStringLiteral("\" Method Not Defined "));
     if (ParamBrackeds.size() != FMethod.parameterCount())
         throw Exception(QString::fromLatin1(FMethod.name()) + QStringLiteral(" Parameters Count Different"));
     QVariantList args;
-    for (const QPointer<TXLangBracket> &b : ParamBrackeds)
+    for (const TGuardedPtr<TXLangBracket> &b : ParamBrackeds)
         args.append(b ? b->ResultValue() : QVariant(QStringLiteral("0")));
     QVariant result;
     const QMetaMethod method = FMethod;

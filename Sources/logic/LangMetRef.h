@@ -9,7 +9,7 @@
 #include "LangBase.h"
 #include <QList>
 #include <QMetaMethod>
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class TGlyphBase;
 class TText;
@@ -69,10 +69,10 @@ public:
     TGlyphBase *PickerButton() const { return FiconButton; }
 
 private:
-    QList<QPointer<TXLangBracket>> ParamBrackeds;
-    QPointer<TXLangPropRef> FResultPropRef;
+    QList<TGuardedPtr<TXLangBracket>> ParamBrackeds;
+    TGuardedPtr<TXLangPropRef> FResultPropRef;
     QMetaMethod FMethod;
-    QPointer<TFmxObject> FToObject;
+    TGuardedPtr<TFmxObject> FToObject;
     QString FMethodName;
     TText *FObjMethodLabel = nullptr;
     TText *FObjNameLabel = nullptr;

@@ -10,6 +10,7 @@
 #include "ObservedProperty.h"
 #include "Rtti.h"
 #include <QPointer>
+#include "GuardedPtr.h"
 #include <QStringList>
 #include <functional>
 
@@ -82,9 +83,9 @@ private:
     bool FPropertyNameIsValue = false;
     QPointer<QObject> FFindObject;
     TRttiProperty FFindProp;
-    QPointer<TFmxObject> FToObject;
+    TGuardedPtr<TFmxObject> FToObject;
     IDesignInterface *IToObject = nullptr;
-    QPointer<TFmxObject> FParentLangLinkEx;
+    TGuardedPtr<TFmxObject> FParentLangLinkEx;
     QString FPropertyName;
     TText *FObjPropertyLabel = nullptr;
     TText *FObjNameLabel = nullptr;
@@ -131,8 +132,8 @@ public:
 
 private:
     QPointer<QObject> FFindObject;
-    QPointer<TFmxObject> FToObject;
-    QPointer<TFmxObject> FParentLangLinkEx;
+    TGuardedPtr<TFmxObject> FToObject;
+    TGuardedPtr<TFmxObject> FParentLangLinkEx;
     QString FPropertyName;
     TText *FObjPropertyLabel = nullptr;
     TText *FObjNameLabel = nullptr;

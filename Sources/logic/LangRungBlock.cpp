@@ -7,6 +7,7 @@
 #include "Rtti.h"
 #include "XAlarm.h"
 #include "ReferenceTree.h"
+#include "GuardedPtr.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void TXLangRungBlock::DoLangError(const QString &Text)
 {
     if (IsDesigning() || IsLoading())
         return;
-    QPointer<TXAlarm> alarm = FAlarmError;
+    TGuardedPtr<TXAlarm> alarm = FAlarmError;
     if (!alarm)
         return;
     const QString line = Name() + QLatin1Char(':') + Text;

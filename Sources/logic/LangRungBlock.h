@@ -6,7 +6,7 @@
 #include "LangBlockBase.h"
 #include "ThreadPool.h"
 
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <chrono>
 #include <mutex>
 
@@ -96,7 +96,7 @@ private:
     // The rung loop and what must follow it whether it returned or raised.
     void RunRungs(bool Reported);
 
-    QPointer<TXAlarm> FAlarmError;
+    TGuardedPtr<TXAlarm> FAlarmError;
     quint32 FTimeOut = 3000;
     bool FUseTask = false;
     std::atomic<bool> FIsRun{false};

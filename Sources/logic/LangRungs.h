@@ -5,7 +5,7 @@
 #include "LangGlyphs.h"
 #include "LangMetRef.h"
 #include "LangReferences.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 
 // Names Obj, a new element of Rung's template, after its class, unique in Rung's scheme.
 void NameNewElement(TXLangBase *Rung, TComponent *Obj);
@@ -46,7 +46,7 @@ protected:
     void AfterPaint() override;
 
 private:
-    QPointer<TXLangEqualDir> FEqualDir;
+    TGuardedPtr<TXLangEqualDir> FEqualDir;
 };
 
 class TXLangRungMet : public TXLangCalcBase
@@ -87,7 +87,7 @@ protected:
     void DoAddObject(TFmxObject *AObject) override;
 
 private:
-    QPointer<TXLangPropRef> FResultPropRef;
-    QPointer<TXLangEqualDir> FEqualDir;
-    QPointer<TXLangMetRef> FMethReferance;
+    TGuardedPtr<TXLangPropRef> FResultPropRef;
+    TGuardedPtr<TXLangEqualDir> FEqualDir;
+    TGuardedPtr<TXLangMetRef> FMethReferance;
 };

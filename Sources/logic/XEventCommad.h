@@ -14,7 +14,7 @@
 #include "XLangEvent.h"
 
 #include <QMetaMethod>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 
 #include "XAlarm.h"
@@ -78,11 +78,11 @@ protected:
 private:
     void DoError(const QString &Text);
 
-    QPointer<TFmxObject> FRealParent;
-    QPointer<TXAlarm> FAlarmError;
+    TGuardedPtr<TFmxObject> FRealParent;
+    TGuardedPtr<TXAlarm> FAlarmError;
     TXEventField FLangEventRef;
     QString FEventName;
-    QPointer<TFmxObject> FRefObject;
+    TGuardedPtr<TFmxObject> FRefObject;
     QString FRefCommand;
     QMetaMethod FMethod;
     TDesignImplClass *FDsignImplObject = nullptr;

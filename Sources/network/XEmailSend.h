@@ -16,7 +16,7 @@
 #include "ThreadPool.h"
 #include "XFixedBase.h"
 
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QVariant>
 #include <atomic>
 #include <mutex>
@@ -99,8 +99,8 @@ private:
     QString FSmtpUsername = QStringLiteral("user@example.com");
     QString FSmtpPassword;
     QString FEmails = QStringLiteral("first@example.com,second@example.com");
-    QPointer<TXAlarm> FAlarmError;
-    QPointer<TXAlarm> FAlarmInfo;
+    TGuardedPtr<TXAlarm> FAlarmError;
+    TGuardedPtr<TXAlarm> FAlarmInfo;
     std::vector<TTask> FTasks;
     std::atomic<bool> FStopping{false};
 };

@@ -26,7 +26,7 @@
 #include "HttpServer.h"
 #include "XBaseTagContiner.h"
 #include "XLangEvent.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -160,7 +160,7 @@ private:
     QString FDownloadFolder;
     QString FDefaultUserName;
     QString FDefaultPassword; // a hash, or empty
-    QPointer<TComponent> FUserMenager;
+    TGuardedPtr<TComponent> FUserMenager;
     QString FLastCommand, FLastApiMethod, FLastApiCommand, FLastParams;
     // A stop ends the Delay waits.
     std::mutex FStopLock;

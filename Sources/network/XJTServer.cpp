@@ -10,6 +10,7 @@
 #include "Variants.h"
 #include "XDbComunicator.h"
 #include "XRTag.h"
+#include "GuardedPtr.h"
 
 TXJTServer::TXJTServer(TComponent *AOwner) : TXProtocolJTComunicator(AOwner)
 {
@@ -41,7 +42,7 @@ QList<TXRTag *> TXJTServer::ServerTagArray() const
 {
     QList<TXRTag *> Tags;
     std::lock_guard Guard(FServerLock);
-    for (const QPointer<TXRTag> &Tag : FServerTagArray)
+    for (const TGuardedPtr<TXRTag> &Tag : FServerTagArray)
         if (Tag)
             Tags.append(Tag.data());
     return Tags;
@@ -186,7 +187,7 @@ void TXJTServer::RunWizard()
 void TXJTServer::IRInitialize()
 {
     SetVisible(false);
-    QList<QPointer<TXRTag>> Tags;
+    QList<TGuardedPtr<TXRTag>> Tags;
     for (TFmxObject *Child : ChildList())
         if (auto *Tag = qobject_cast<TXRTag *>(Child))
             Tags.append(Tag);

@@ -17,7 +17,7 @@
 // the reference tag, which converts it for its property (and writes on the UI thread).
 #include "XLangEvent.h"
 #include "XProtocolJTComunicator.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class TXRTag;
 Q_MOC_INCLUDE("XRTag.h")
@@ -69,7 +69,7 @@ private:
     TXRTag *FindTag(const QList<TXRTag *> &Tags, const QString &Name) const;
 
     mutable std::mutex FServerLock; // the two below
-    QList<QPointer<TXRTag>> FServerTagArray;
+    QList<TGuardedPtr<TXRTag>> FServerTagArray;
     QString FDescription;
     std::atomic<bool> FIOInfo{false};
 };

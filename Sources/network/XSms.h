@@ -9,7 +9,7 @@
 #include "XFixedBase.h"
 #include "XLangEvent.h"
 
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QVariant>
 #include <memory>
 
@@ -71,6 +71,6 @@ private:
     QString FCsmNo;
     QVariant FInValue;
     TXEventField FOnReciveValue;
-    QPointer<TXAlarm> FAlarmError;
-    QPointer<TXAlarm> FAlarmInfo;
+    TGuardedPtr<TXAlarm> FAlarmError;
+    TGuardedPtr<TXAlarm> FAlarmInfo;
 };

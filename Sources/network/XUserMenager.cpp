@@ -14,6 +14,7 @@
 #include "Strings.h"
 #include "TextHelpers.h"
 #include "Variants.h"
+#include "GuardedPtr.h"
 
 namespace {
 
@@ -413,7 +414,7 @@ void TXUserMenager::IDSetPopUp(float PosX, float PosY)
 
 bool TXUserMenager::IDClickPropertyButton(const QString &Value)
 {
-    QPointer<TXDbTag> *Slot = Value == u"DBTagUser"       ? &FDBTagUser
+    TGuardedPtr<TXDbTag> *Slot = Value == u"DBTagUser"       ? &FDBTagUser
                               : Value == u"DBTagPassword" ? &FDBTagPassword
                               : Value == u"DBTagGroup"    ? &FDBTagGroup
                                                           : nullptr;
@@ -451,7 +452,7 @@ void TXUserMenager::IDDoNotification(QObject *CurrObject, TXNotificationType NTy
         return;
     {
         std::lock_guard Guard(FLock);
-        for (QPointer<TXDbTag> *Slot : {&FDBTagUser, &FDBTagPassword, &FDBTagGroup})
+        for (TGuardedPtr<TXDbTag> *Slot : {&FDBTagUser, &FDBTagPassword, &FDBTagGroup})
             if (CurrObject == Slot->data())
                 *Slot = nullptr;
     }

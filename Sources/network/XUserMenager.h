@@ -28,7 +28,7 @@
 #include "XBaseTagContiner.h"
 #include "XLangEvent.h"
 #include "XRectBase.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 #include <mutex>
 #include <mutex>
@@ -146,9 +146,9 @@ private:
     bool WebTest(const std::function<bool()> &Test);
 
     TDesignImplClass *FDsignImplObject;
-    QPointer<TXDbTag> FDBTagUser;
-    QPointer<TXDbTag> FDBTagPassword;
-    QPointer<TXDbTag> FDBTagGroup;
+    TGuardedPtr<TXDbTag> FDBTagUser;
+    TGuardedPtr<TXDbTag> FDBTagPassword;
+    TGuardedPtr<TXDbTag> FDBTagGroup;
     bool FIOInfo = false;
     TXEventField FOnValidUser;
     TXEventField FOnInvalidUser;
@@ -237,7 +237,7 @@ protected:
     bool Unset() const override { return !FRefObject; }
 
 private:
-    QPointer<TFmxObject> FRefObject;
+    TGuardedPtr<TFmxObject> FRefObject;
     TXAccessResult FAccessResult = TXAccessResult::arEnable;
 };
 
@@ -283,5 +283,5 @@ protected:
     bool Unset() const override { return !FRefObject; }
 
 private:
-    QPointer<TFmxObject> FRefObject;
+    TGuardedPtr<TFmxObject> FRefObject;
 };

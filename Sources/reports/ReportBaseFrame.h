@@ -10,7 +10,7 @@
 //
 // UI thread, as every control.
 #include "XRectBase.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class TPosition;
 
@@ -62,7 +62,7 @@ public:
 private:
     TPosition *FHomePosition;
     TPosition *FSchemePosition;
-    QPointer<TFmxObject> FHomeParent;
+    TGuardedPtr<TFmxObject> FHomeParent;
 };
 
 // The report frame above Obj (its parent or further up); nullptr when there is none.

@@ -4,7 +4,7 @@
 // report gives for its number (Xreport0.jpg, Xreport1.jpg...), replacing files of those names, and
 // asks the desktop to open each; "Close" closes the window, which then frees itself. UI thread.
 #include "Form.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class TImage;
 class TLayout;
@@ -42,5 +42,5 @@ private:
     TImage *FPrintButtonImage = nullptr;
     TImage *FPrintImage;
     TLayout *FLayout1;
-    QPointer<TXReport> FCurrReport;
+    TGuardedPtr<TXReport> FCurrReport;
 };

@@ -14,7 +14,7 @@
 #include "DesignInterface.h"
 #include "ReportBaseFrame.h"
 #include "ScrollBox.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 class TLabelBase;
@@ -208,20 +208,20 @@ private:
     float FMaxWidth = 645;
     float FMaxHeight = 600;
     QString FDescription;
-    QPointer<TReportScrollBox> FWorkScrollBar;
-    QPointer<TReportContent> FReportContent;
+    TGuardedPtr<TReportScrollBox> FWorkScrollBar;
+    TGuardedPtr<TReportContent> FReportContent;
     TRectangle *FButtonContent = nullptr;
     TGlyphBase *FWizardButton = nullptr;
     TGlyphBase *FResizeButton = nullptr;
     TLabelBase *FCaption = nullptr;
     bool FWithTask = false;
-    QPointer<TXAlarm> FAlarmError;
-    QPointer<TXAlarm> FAlarmInfo;
+    TGuardedPtr<TXAlarm> FAlarmError;
+    TGuardedPtr<TXAlarm> FAlarmInfo;
     QString FFileName = QStringLiteral("Xreport");
     QString FFilePath = QStringLiteral("@");
     bool FIOInfo = false;
     TXZoomPercent FZoomPercent = TXZoomPercent::zm100;
-    QPointer<TXReportView> FPreview;
+    TGuardedPtr<TXReportView> FPreview;
     bool FOpenInScheme = false;
     std::unique_ptr<TDesignImplClass> FDsignImplObject;
     std::unique_ptr<TWalkState> FWalk;

@@ -10,7 +10,7 @@
 #include "DesignInterface.h"
 #include "ReportBaseFrame.h"
 #include "XLangEvent.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 class TXDbComunicator;
@@ -88,7 +88,7 @@ protected:
 
 private:
     std::unique_ptr<TGridHeader> FHeaderLayout;
-    QPointer<TXGridContent> FContentLayout;
+    TGuardedPtr<TXGridContent> FContentLayout;
 };
 
 // What the band classes share: the design and report answers, OnBeforePrint, the strip colour.
@@ -228,7 +228,7 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
-    QPointer<TXDbComunicator> FCommunicator;
+    TGuardedPtr<TXDbComunicator> FCommunicator;
     int FRowCount = 0;
     int FRow = 1;
 };

@@ -6,7 +6,7 @@
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "ReportBaseFrame.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QVariant>
 #include <memory>
 
@@ -91,7 +91,7 @@ protected:
     void AfterPaint() override;
 
 private:
-    QPointer<TXDbTag> FDbTag;
+    TGuardedPtr<TXDbTag> FDbTag;
     quint32 FFontColor = 0xFF000000;
     QVariant FValue;
     TFont *FFont;

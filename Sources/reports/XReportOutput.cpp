@@ -34,6 +34,7 @@
 #include "XReportView.h"
 #include "ReportWalkState.h"
 #include "XDbComunicator.h"
+#include "GuardedPtr.h"
 #include <cmath>
 
 namespace {
@@ -345,8 +346,8 @@ void TXReport::PreviewPDF()
         }
         return;
     }
-    const QPointer<TXReport> Self(this);
-    const QPointer<TReportContent> Content(FReportContent);
+    const TGuardedPtr<TXReport> Self(this);
+    const TGuardedPtr<TReportContent> Content(FReportContent);
     TThreadPool::Default().Run([Self, Content] {
         // Each step on the UI thread is dropped when the report is gone by then.
         auto OnReport = [&Self](const std::function<void(TXReport *)> &Step) {
@@ -495,7 +496,7 @@ void TXReport::PreviewVIW()
         Layout(Target);
         return;
     }
-    const QPointer<TXReportView> View(Target);
+    const TGuardedPtr<TXReportView> View(Target);
     TDispatcher::Post(this, [this, View, Layout] {
         if (View)
             Layout(View);
@@ -513,8 +514,8 @@ void TXReport::PreviewBMP()
     Form->SetWidth(int(std::round(Content->Width())) + 45);
     if (FIOInfo)
         LogInfo(QStringLiteral(" Prepare BMP Report ") + FDescription);
-    const QPointer<TPreviewForm> Window(Form);
-    const QPointer<TReportContent> Source(Content);
+    const TGuardedPtr<TPreviewForm> Window(Form);
+    const TGuardedPtr<TReportContent> Source(Content);
     auto Show = [this, Window, Source](const QString &ShownLine) {
         if (!Window || !Source)
             return;

@@ -11,7 +11,7 @@
 #include "DesignInterface.h"
 #include "ReportBaseFrame.h"
 #include "XLangEvent.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 class TBounds;
@@ -113,10 +113,10 @@ private:
     QString FDescription;
     std::unique_ptr<TStrokeBrush> FGridStroke;
     std::unique_ptr<TBrush> FGridFill;
-    QPointer<TXPageHeader> FPageHeader;
-    QPointer<TXPageFooter> FPageFooter;
-    QPointer<TXReportHeader> FReportHeader;
-    QPointer<TXReportFooter> FReportFooter;
+    TGuardedPtr<TXPageHeader> FPageHeader;
+    TGuardedPtr<TXPageFooter> FPageFooter;
+    TGuardedPtr<TXReportHeader> FReportHeader;
+    TGuardedPtr<TXReportFooter> FReportFooter;
     std::unique_ptr<TDesignImplClass> FDsignImplObject;
     TXMesaureUnit FPaperUnit = TXMesaureUnit::CM;
     TXPaperOrientation FPaperOrientation = TXPaperOrientation::poVertical;

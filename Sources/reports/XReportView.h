@@ -5,7 +5,7 @@
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "Shapes.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 class TScrollBox;
@@ -51,6 +51,6 @@ protected:
     void DoAddObject(TFmxObject *AObject) override;
 
 private:
-    QPointer<TScrollBox> FWorkScrollBox;
+    TGuardedPtr<TScrollBox> FWorkScrollBox;
     std::unique_ptr<TDesignImplClass> FDsignImplObject;
 };

@@ -12,6 +12,7 @@
 #include "XAlarm.h"
 #include "XDatabase.h"
 #include "XValue.h"
+#include "GuardedPtr.h"
 #include <QFileInfo>
 
 TXfReport::TXfReport(TComponent *AOwner) : TXBaseTagContiner(AOwner), FReport(CreateReportEngine())
@@ -134,14 +135,14 @@ void TXfReport::ExportPDF()
         ReportError(FReport->ScriptErrorMessage());
         return;
     }
-    QPointer<TXDatabase> Db = FDatabase;
+    TGuardedPtr<TXDatabase> Db = FDatabase;
     if (Db) {
         Db->SaveCursor();
         Db->CloseCursor();
     }
     struct TRestore
     {
-        QPointer<TXDatabase> &Db;
+        TGuardedPtr<TXDatabase> &Db;
         ~TRestore()
         {
             if (Db)

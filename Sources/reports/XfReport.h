@@ -12,7 +12,7 @@
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "XBaseTagContiner.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <memory>
 
 class IReportEngine;
@@ -111,7 +111,7 @@ private:
     void RenameInScript(QObject *Renamed, const QString &OldName);
 
     std::unique_ptr<IReportEngine> FReport;
-    QPointer<TXDatabase> FDatabase;
+    TGuardedPtr<TXDatabase> FDatabase;
     QString FFilePath;
     QString FFileName;
     bool FIOInfo = false;

@@ -19,7 +19,7 @@
 #include "Control.h"
 #include "SVGDocumentComponent.h"
 #include "SVGTypes.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 #include <memory>
 
@@ -119,7 +119,7 @@ private:
     TSVGImageWrapMode FWrapMode = TSVGImageWrapMode::iwFit;
     bool FDisableInterpolation = false;
     QString FSVGRootID;
-    QPointer<TCXFmxSVGDocument> FSVGDocument;
+    TGuardedPtr<TCXFmxSVGDocument> FSVGDocument;
     TSVGGraphicElement *FSVGRoot = nullptr;
     float FScaleOriginal = 1;
     bool FBuffered = true;

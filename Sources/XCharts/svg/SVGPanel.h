@@ -17,7 +17,7 @@
 #include "Layout.h"
 #include "SVGDocumentComponent.h"
 #include "SVGElement.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 
 class TSVGGraphicElement;
@@ -79,7 +79,7 @@ protected:
 
 private:
     QString FSVGRootID;
-    QPointer<TCXFmxSVGDocument> FSVGDocument;
+    TGuardedPtr<TCXFmxSVGDocument> FSVGDocument;
     TSVGGraphicElement *FSVGRoot = nullptr;
     float FScaleOriginal = 1;
     TSVGImageWrapMode FWrapMode = TSVGImageWrapMode::iwFit;

@@ -18,7 +18,7 @@
 #include "Math3D.h"
 #include "Position3D.h"
 #include "UiTypes.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 
 class TContext3D;
@@ -161,7 +161,7 @@ private:
     bool m_autoCapture = false;
     bool m_mouseOver = false;
     // The viewport of a tree that hangs in none (the viewport's built-in camera).
-    QPointer<TViewport3D> m_hostViewport;
+    TGuardedPtr<TViewport3D> m_hostViewport;
 };
 
 // A revision number of everything the 3D layer draws: every change of a 3D object, mesh,

@@ -1,5 +1,6 @@
 #include "Viewport3D.h"
 #include "Objects3D.h"
+#include "GuardedPtr.h"
 #include <QPainter>
 #include <algorithm>
 
@@ -242,7 +243,7 @@ void TViewport3D::MouseDown(TMouseButton Button, TShiftState Shift, double X, do
     m_pressed3D = hit;
     if (!hit)
         return;
-    const QPointer<TControl3D> guard(hit);
+    const TGuardedPtr<TControl3D> guard(hit);
     Dispatch3D(hit, X, Y, [&](TControl3D *t, const TPoint3D &p, const TPoint3D &d) {
         t->MouseDown3D(Button, Shift, X, Y, p, d);
     });
@@ -278,8 +279,8 @@ void TViewport3D::MouseUp(TMouseButton Button, TShiftState Shift, double X, doub
     if (!HitTest())
         return;
     TControl3D *hit = ObjectAtPoint(X, Y);
-    const QPointer<TControl3D> target(captured ? captured : hit);
-    const QPointer<TControl3D> pressed(m_pressed3D);
+    const TGuardedPtr<TControl3D> target(captured ? captured : hit);
+    const TGuardedPtr<TControl3D> pressed(m_pressed3D);
     m_pressed3D = nullptr;
     if (target) {
         Dispatch3D(target, X, Y, [&](TControl3D *t, const TPoint3D &p, const TPoint3D &d) {

@@ -22,6 +22,7 @@
 #include "Context3D.h"
 #include "Control.h"
 #include "Control3D.h"
+#include "GuardedPtr.h"
 #include <QImage>
 #include <memory>
 
@@ -97,8 +98,8 @@ private:
     QImage m_image;
     quint64 m_renderedRevision = 0;
     int m_renderCount = 0;
-    QPointer<TControl3D> m_captured3D;
-    QPointer<TControl3D> m_hovered3D;
-    QPointer<TControl3D> m_pressed3D;
+    TGuardedPtr<TControl3D> m_captured3D;
+    TGuardedPtr<TControl3D> m_hovered3D;
+    TGuardedPtr<TControl3D> m_pressed3D;
     TPointF m_lastMouse;
 };

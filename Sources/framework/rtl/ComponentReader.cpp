@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QPointer>
+#include "GuardedPtr.h"
 #include <QStringList>
 #include <cmath>
 #include <limits>
@@ -65,7 +66,7 @@ public:
         m_root = root.get();
         ReadBlock(tree, m_root);
         ResolveReferences();
-        for (const QPointer<TComponent> &c : std::as_const(m_created)) {
+        for (const TGuardedPtr<TComponent> &c : std::as_const(m_created)) {
             if (!c)
                 continue;
             try {
@@ -488,7 +489,7 @@ private:
             return m_root->objectName().toLower() == name.toLower() ? m_root : nullptr;
         }
         if (m_byName.isEmpty()) {
-            for (const QPointer<TComponent> &c : std::as_const(m_created))
+            for (const TGuardedPtr<TComponent> &c : std::as_const(m_created))
                 if (c && !c->objectName().isEmpty())
                     m_byName.insert(c->objectName().toLower(), c);
         }
@@ -544,7 +545,7 @@ private:
     TReadOptions m_options;
     const IStreamTree *m_tree;
     TComponent *m_root = nullptr;
-    QList<QPointer<TComponent>> m_created;
+    QList<TGuardedPtr<TComponent>> m_created;
     std::vector<TPendingReference> m_references;
     QHash<QString, TComponent *> m_byName;
     QHash<QString, QStringList> m_pathParts;

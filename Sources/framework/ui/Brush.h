@@ -8,7 +8,7 @@
 #include "Position.h"
 #include <QBrush>
 #include <QPen>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <optional>
 
 class TBrushObject;
@@ -243,7 +243,7 @@ private:
     TAlphaColor m_defaultColor;
     mutable TGradient *m_gradient = nullptr;
     mutable TBrushBitmap *m_bitmap = nullptr;
-    QPointer<TBrushObject> m_resource;
+    TGuardedPtr<TBrushObject> m_resource;
     QMetaObject::Connection m_resourceChanged;
 };
 

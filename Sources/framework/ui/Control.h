@@ -10,6 +10,7 @@
 #include "Position.h"
 #include "XLangEvent.h"
 #include <QPointer>
+#include "GuardedPtr.h"
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,7 +39,7 @@ public:
 
 private:
     TInteractiveGestures m_gestures;
-    QPointer<TComponent> m_manager;
+    TGuardedPtr<TComponent> m_manager;
 };
 
 class TControl : public TFmxObject

@@ -1,5 +1,6 @@
 #include "Effects.h"
 #include "Control.h"
+#include "GuardedPtr.h"
 #include <QCoreApplication>
 #include <QGraphicsEffect>
 #include <QGraphicsItem>
@@ -68,7 +69,7 @@ protected:
     }
 
 private:
-    QPointer<TControl> m_control;
+    TGuardedPtr<TControl> m_control;
 };
 
 TEffectChain *ChainOf(TControl *Control)

@@ -13,7 +13,7 @@
 #include "FmxObject.h"
 #include "UiTypes.h"
 #include <QImage>
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class TControl;
 
@@ -52,7 +52,7 @@ private:
     void Detach();
     bool m_enabled = true;
     QString m_trigger;
-    QPointer<TControl> m_attached;
+    TGuardedPtr<TControl> m_attached;
 };
 
 class TShadowEffect : public TEffect

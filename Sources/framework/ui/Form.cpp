@@ -10,7 +10,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGraphicsView>
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -510,7 +510,7 @@ TModalResult TCommonCustomForm::ShowModal()
     m_modalResult = mrNone;
     QEventLoop loop;
     m_modalLoop = &loop;
-    QPointer<TCommonCustomForm> self(this);
+    TGuardedPtr<TCommonCustomForm> self(this);
     m_view->setWindowModality(Qt::ApplicationModal);
     Show();
     const int result = m_modalResult != mrNone ? m_modalResult : loop.exec();
@@ -557,7 +557,7 @@ bool TCommonCustomForm::CloseFromWindow()
     if (m_closing)
         return false;
     m_closing = true;
-    QPointer<TCommonCustomForm> self(this);
+    TGuardedPtr<TCommonCustomForm> self(this);
     TCloseAction action = TCloseAction::caNone;
     try {
         if (CloseQuery()) {
@@ -588,7 +588,7 @@ bool TCommonCustomForm::CloseFromWindow()
 
 void TCommonCustomForm::Release()
 {
-    QPointer<TCommonCustomForm> self(this);
+    TGuardedPtr<TCommonCustomForm> self(this);
     QTimer::singleShot(0, qApp, [self] { delete self.data(); });
 }
 

@@ -6,7 +6,7 @@
 // that starts in a scroll box that scrolls by dragging also scrolls it, after the control under
 // the press had each move.
 #include "UiTypes.h"
-#include <QPointer>
+#include "GuardedPtr.h"
 
 class TControl;
 class TCustomScrollBox;
@@ -48,11 +48,11 @@ private:
     void DragScroll(const TPointF &P, TShiftState Shift);
 
     TFmxObject *m_root;
-    QPointer<TControl> m_hovered;
-    QPointer<TControl> m_captured;
-    QPointer<TControl> m_focused;
+    TGuardedPtr<TControl> m_hovered;
+    TGuardedPtr<TControl> m_captured;
+    TGuardedPtr<TControl> m_focused;
     // The scroll box that a left drag scrolls (TCustomScrollBox::DragScroll), and where the
     // pointer was at its previous step.
-    QPointer<TCustomScrollBox> m_dragScroller;
+    TGuardedPtr<TCustomScrollBox> m_dragScroller;
     TPointF m_dragFrom;
 };

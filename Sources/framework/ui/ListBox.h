@@ -12,6 +12,7 @@
 // outermost update ends.
 #include "ImageList.h"
 #include "ScrollBox.h"
+#include "GuardedPtr.h"
 
 class TCustomListBox;
 
@@ -136,7 +137,7 @@ private:
     friend class TListBoxItem;
     void SortItems(QList<TListBoxItem *> &Items);
     TImageLink m_images;
-    QPointer<TListBoxItem> m_scrollTarget;
+    TGuardedPtr<TListBoxItem> m_scrollTarget;
     double m_itemHeight = 0;
     double m_itemWidth = 0;
     int m_columns = 1;

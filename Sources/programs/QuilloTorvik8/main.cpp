@@ -23,7 +23,7 @@
 #include "SocketHelpers.h"
 #include "UiRegistration.h"
 
-#include <QPointer>
+#include "GuardedPtr.h"
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -61,7 +61,7 @@ int Run(int argc, char *argv[])
         Settings.Trace = [Trace](const QString &Line) { Trace->Write(Line); };
         Settings.OnSchemeLoaded = [Trace](TXScheme *Scheme) { Trace->WatchScheme(Scheme); };
     }
-    QPointer<TRunnerForm> Form;
+    TGuardedPtr<TRunnerForm> Form;
     // Messages (an unreadable folder) show as a box in the start window.
     SetShowMessageHandler([&Form, Trace](const QString &Text) {
         if (Trace)

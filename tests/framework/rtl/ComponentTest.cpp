@@ -1,5 +1,6 @@
 #include "Component.h"
 #include "Exception.h"
+#include "GuardedPtr.h"
 #include <gtest/gtest.h>
 #include <QPointer>
 #include <memory>
@@ -42,6 +43,27 @@ protected:
 
 private:
     THeard *m_heard;
+};
+
+// A reference to a class of its own, kept as references in the object model are.
+class TTargetPart : public TComponent
+{
+    Q_OBJECT
+public:
+    using TComponent::TComponent;
+};
+
+class TPartHolder : public TComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(TTargetPart *Part READ Part WRITE SetPart)
+public:
+    using TComponent::TComponent;
+    TTargetPart *Part() const { return m_part; }
+    void SetPart(TTargetPart *v) { m_part = v; }
+
+private:
+    TGuardedPtr<TTargetPart> m_part;
 };
 
 } // namespace
@@ -134,6 +156,23 @@ TEST(Component, RemovingAComponentClearsReferencesToIt)
     delete outside;
     EXPECT_EQ(holder->Target(), nullptr);
     EXPECT_EQ(holder->Other(), keep);
+}
+
+TEST(Component, AReferenceIsReadAndClearedWhileItsTargetIsOnlyAComponent)
+{
+    // The owner's removal notice reads every reference from ~TComponent, when the target's own
+    // class is gone already: the reference hands back the pointer it holds, it casts nothing
+    // (the undefined-behaviour check's dynamic-type part stops a cast there).
+    TComponent root;
+    auto *holder = new TPartHolder(&root);
+    auto *part = new TTargetPart(&root);
+    holder->SetPart(part);
+    TGuardedPtr<TComponent> asBase = holder->Part();
+    EXPECT_EQ(asBase, part);
+    delete part;
+    EXPECT_EQ(holder->Part(), nullptr);
+    EXPECT_TRUE(asBase.isNull());
+    EXPECT_EQ(asBase.data(), nullptr);
 }
 
 TEST(Component, AComponentThatWatchedItsOwnerLeavesNothingBehindInIt)
