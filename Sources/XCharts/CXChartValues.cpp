@@ -14,6 +14,11 @@ TCXChartValue::TCXChartValue(TCollection *Collection) : TGCollectionItem(nullptr
         SetCollection(Collection);
 }
 
+TCXChartValue::~TCXChartValue()
+{
+    SetCollection(nullptr);
+}
+
 TCXChartValues *TCXChartValue::ChartValues() const
 {
     return qobject_cast<TCXChartValues *>(Collection());

@@ -37,6 +37,9 @@ class TCXChartValue : public TGCollectionItem
     Q_PROPERTY(qint64 Tag READ Tag WRITE SetTag)
 public:
     Q_INVOKABLE explicit TCXChartValue(TCollection *Collection = nullptr);
+    // Leaves its values while it is still a chart value, as it joins them only once it is one:
+    // the list's notices read it.
+    ~TCXChartValue() override;
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString &Value);
