@@ -491,10 +491,15 @@ TMatrix TSVGElement::GetViewMatrix(const TMatrix &OldTransformation, const TRect
     return FitToRect(aRect);
 }
 
+TSVGCustomViewBox *TSVGElement::AsViewBox() const
+{
+    return FKind & KindViewBox ? static_cast<TSVGCustomViewBox *>(const_cast<TSVGElement *>(this)) : nullptr;
+}
+
 TSVGCustomViewBox *TSVGElement::GetNearestViewBox() const
 {
     for (const TSVGElement *e = this; e; e = e->FParent)
-        if (auto *box = qobject_cast<TSVGCustomViewBox *>(const_cast<TSVGElement *>(e)); box && box->ViewBoxSpecified())
+        if (TSVGCustomViewBox *box = e->AsViewBox(); box && box->ViewBoxSpecified())
             return box;
     return nullptr;
 }

@@ -125,6 +125,10 @@ public:
     const TSVGStyleProperties &Attributes() const { return FAttributes; }
 
     bool HasState(TSVGElementStateItem Item) const { return FElementState & (1u << unsigned(Item)); }
+    // What the element is, known without a cast: tree walks (inherited values, the nearest view
+    // box) ask it of every ancestor of every element.
+    bool IsGraphicElement() const { return FKind & KindGraphic; }
+    TSVGCustomViewBox *AsViewBox() const;
     virtual TSVGOptions GetOptions() const;
     virtual bool UseCompactXML() const;
 
@@ -255,6 +259,9 @@ protected:
     // most-derived destructor).
     void BeginDestruction() { SetState(TSVGElementStateItem::esDestroying, true); }
 
+    // Set by the constructors of the graphic and the view-box bases.
+    static constexpr quint8 KindGraphic = 1, KindViewBox = 2;
+    quint8 FKind = 0;
     TSVGStyleProperties FAttributes;
 
 private:

@@ -23,6 +23,7 @@ const TSVGStyleProperties &SVGDefaultInherits()
 TSVGGraphicElement::TSVGGraphicElement(TSVGDocument *aOwner)
     : TSVGElement(aOwner), FStyle(std::make_unique<TSVGStyle>()), FInherits(SVGDefaultInherits())
 {
+    FKind |= KindGraphic;
     FStyle->OnChange = [this](TSVGStyle *) { PropertyChanged(this); };
     FBrush = std::make_unique<TSVGBrush>(TBrushKind::Solid, 0xFF000000);
     FPen = std::make_unique<TSVGPen>(TBrushKind::None, 0xFF000000);
@@ -55,7 +56,11 @@ TSVGGraphicElement::~TSVGGraphicElement()
     FFont->SetOnChanged(nullptr);
 }
 
-TSVGGraphicElement *TSVGGraphicElement::GetGraphicParent() const { return qobject_cast<TSVGGraphicElement *>(Parent()); }
+TSVGGraphicElement *TSVGGraphicElement::GetGraphicParent() const
+{
+    TSVGElement *parent = Parent();
+    return parent && parent->IsGraphicElement() ? static_cast<TSVGGraphicElement *>(parent) : nullptr;
+}
 
 void TSVGGraphicElement::SetInherits(const TSVGStyleProperties &Value)
 {
@@ -318,10 +323,13 @@ void TSVGGraphicElement::FontChanged()
 
 float TSVGGraphicElement::ResolvedFontSize() const
 {
-    if (FInherits.Contains(TSVGStyleProperty::ipFontSize))
-        if (const TSVGGraphicElement *p = GetGraphicParent())
-            return p->ResolvedFontSize();
-    return float(FFont->Size());
+    const TSVGGraphicElement *e = this;
+    while (e->FInherits.Contains(TSVGStyleProperty::ipFontSize))
+        if (const TSVGGraphicElement *p = e->GetGraphicParent())
+            e = p;
+        else
+            break;
+    return float(e->FFont->Size());
 }
 
 TSVGUnitFactors TSVGGraphicElement::GetRenderingDefaults() const
@@ -543,7 +551,13 @@ bool TSVGGraphicElement::ReadLengthAttribute(TXMLNode *Node, const QString &Name
     if (!Node->HasAttribute(Name))
         return false;
     TSVGLength length;
-    length.OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) { ProvideUnitFactors(Sender, Factors); };
+    // Only em and ex count in the font size, which is found up the tree.
+    length.OnUnitFactors = [this, &length](QObject *Sender, TSVGUnitFactors &Factors) {
+        if (length.aUnit() == TSVGUnit::suFontSize || length.aUnit() == TSVGUnit::suFontXHeight)
+            ProvideUnitFactors(Sender, Factors);
+        else
+            Factors = TSVGElement::GetRenderingDefaults();
+    };
     ParseRangedLength(Node->Attribute(Name), &length, 0, 1);
     if (!length.IsPercent()) {
         Pixels = length.Pixels();

@@ -255,7 +255,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
     }
 
     // The font first: lengths in em and ex count in the size the set gives.
-    ApplyFontStyle(aStyle, GetRenderingDefaults());
+    ApplyFontStyle(aStyle, TSVGElement::GetRenderingDefaults());
     // The paints and the clip rectangle keep their values in objects of their own; here their
     // inherit flags follow the declarations.
     for (TSVGStyleProperty p : {ipFill, ipStroke, ipFillOpacity, ipStrokeDasharray, ipStrokeDashOffset,
@@ -268,7 +268,10 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
             inh.Exclude(p);
     }
 
-    ApplyPaintStyle(aStyle, GetRenderingDefaults());
+    // The resolved font size is found up the tree: only the stroke's lengths need it.
+    const bool strokeLengths = aStyle->HasStyleProp(ipStrokeWidth) || aStyle->HasStyleProp(ipStrokeDasharray)
+                               || aStyle->HasStyleProp(ipStrokeDashOffset);
+    ApplyPaintStyle(aStyle, strokeLengths ? GetRenderingDefaults() : TSVGElement::GetRenderingDefaults());
     ApplySpacingStyle(aStyle);
     FClippingChanged = true;
     if (FInherits != before) {

@@ -39,6 +39,11 @@ public:
 
     // The value under the property's CSS name; empty when none.
     QString GetStyleProp(TSVGStyleProperty Index) const;
+    // Whether the table holds a declaration of the property (perhaps an empty one).
+    bool HasStyleProp(TSVGStyleProperty Index) const
+    {
+        return Index != TSVGStyleProperty::ipNone && (PropertyMask() & (quint64(1) << unsigned(Index)));
+    }
     void SetStyleProp(TSVGStyleProperty Index, const QString &Value);
     // Stores a declaration under any name.
     void SetStyleValue(const QString &Name, const QString &Value)

@@ -16,6 +16,7 @@
 TSVGCustomViewBox::TSVGCustomViewBox(TSVGDocument *aOwner)
     : TSVGCustomGroup(aOwner), FAspectRatio(std::make_unique<TSVGPreserveAspectRatio>())
 {
+    FKind |= KindViewBox;
     FOverflow = false;
     FAspectRatio->OnChange = [this](TSVGPreserveAspectRatio *) { ValueChanged(); };
 }
