@@ -155,10 +155,16 @@ void TXScript::Prepare()
     E.Clear();
     E.SetSyntaxName(ScriptSyntaxName(FScriptLanguage));
     E.SetLines(FScriptCode);
-    E.AddClass(metaObject(), QString::fromLatin1(metaObject()->className()));
+    // The objects' classes are made known; those the binding modules registered are already.
+    auto Know = [&E](const QMetaObject *Class) {
+        const QString ClassName = QString::fromLatin1(Class->className());
+        if (!E.FindClass(ClassName))
+            E.AddClass(Class, ClassName);
+    };
+    Know(metaObject());
     E.AddObject(Name(), this);
     for (QObject *Ref : ReferencedObjects()) {
-        E.AddClass(Ref->metaObject(), QString::fromLatin1(Ref->metaObject()->className()));
+        Know(Ref->metaObject());
         E.AddObject(Ref->objectName(), Ref);
     }
     const bool Ok = E.Compile();

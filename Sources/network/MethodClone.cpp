@@ -1,4 +1,5 @@
 #include "MethodClone.h"
+#include "ComponentReader.h"
 #include "Dispatcher.h"
 #include "FmxObject.h"
 #include "LangRungBlock.h"
@@ -7,6 +8,8 @@
 #include "Rtti.h"
 #include "XEventCommad.h"
 #include "XScript.h"
+#include <QHash>
+#include <mutex>
 
 namespace {
 
@@ -17,6 +20,33 @@ bool IsInside(const QObject *Target, TFmxObject *Source)
         return true;
     const QString Name = Target->objectName();
     return !Name.isEmpty() && FindByObjectNameInChilds(Source, Name);
+}
+
+// The templates' texts parsed: a method's text changes seldom, and parsing it is a good part of
+// making a copy. A text is its own key, so a changed template is parsed afresh; trees are never
+// changed once made and are read by many threads at once. The copy is read hidden (its last
+// root line), so nothing in it makes the parts it would draw when shown.
+std::shared_ptr<const TTextObject> ParsedTemplate(const QString &Text)
+{
+    constexpr qsizetype MaxTrees = 32;
+    static std::mutex Lock;
+    static QHash<QString, std::shared_ptr<const TTextObject>> Trees;
+    {
+        std::lock_guard Guard(Lock);
+        if (auto It = Trees.constFind(Text); It != Trees.constEnd())
+            return *It;
+    }
+    auto Tree = std::make_shared<TTextObject>(TextParser::Parse(Text));
+    TTextProperty Hidden;
+    Hidden.Name = QStringLiteral("Visible");
+    Hidden.Value.Kind = TTextValueKind::Ident;
+    Hidden.Value.Text = QStringLiteral("False");
+    Tree->Properties.push_back(std::move(Hidden));
+    std::lock_guard Guard(Lock);
+    if (Trees.size() >= MaxTrees)
+        Trees.clear();
+    Trees.insert(Text, Tree);
+    return Tree;
 }
 
 } // namespace
@@ -49,12 +79,18 @@ TMethodClone::TTemplate TMethodClone::Capture(TFmxObject *Source)
 
 TMethodClone::TMethodClone(const TTemplate &Template)
 {
-    QString Error;
-    TComponent *Copy = DfmTextToObject(Template.Text, Error, Template.Designing);
+    TComponent *Copy = nullptr;
+    try {
+        TReadOptions Options;
+        Options.Designing = Template.Designing;
+        Copy = ComponentFromTree(*ParsedTemplate(Template.Text), Options);
+    } catch (const Exception &E) {
+        throw Exception(E.Message().isEmpty() ? QStringLiteral("Clone failed.") : E.Message());
+    }
     auto *Root = qobject_cast<TFmxObject *>(Copy);
     if (!Root) {
         delete Copy;
-        throw Exception(Error.isEmpty() ? QStringLiteral("Clone failed.") : Error);
+        throw Exception(QStringLiteral("Clone failed."));
     }
     FRoot.reset(Root);
     if (Template.References.isEmpty())

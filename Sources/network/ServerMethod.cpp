@@ -12,7 +12,9 @@ void HideMethodCopy(TXBaseTagContiner *Copy)
     Copy->Stroke()->SetKind(TBrushKind::None);
     Copy->SetClipChildren(false);
     Copy->SetHitTest(false);
-    Copy->ButtonLayout()->SetVisible(false);
+    // A copy that is never shown never makes its header.
+    if (Copy->IsHeaderMade())
+        Copy->ButtonLayout()->SetVisible(false);
 }
 
 TXHParam *AddMethodParam(TXBaseTagContiner *Method, QPointF At)

@@ -44,13 +44,7 @@ TXHTTPApiMethod::TXHTTPApiMethod(TComponent *AOwner)
     SetYRadius(8);
     SetSize(100, 60);
     Fill()->SetLinearGradient(0xFFF5F5F5, MethodGold, 1, 1, 0, 1, 0, 0);
-    CaptionLabel()->SetVisible(true);
     SetFormatTagClassName(QStringLiteral("TXHParam"));
-    FormatButton()->SetVisible(true);
-    ResizeButton()->SetVisible(true);
-    AddParamButton()->SetVisible(true);
-    AddParamButton()->SetHint(QStringLiteral("Add API Parameter"));
-    AddParamButton()->OnClick = [this](TControl *) { AddParam(); };
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     FDsignImplObject->IRSetIcon(this);
     FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
@@ -68,9 +62,22 @@ void TXHTTPApiMethod::SetName(const QString &NewName)
     UpdateCaption();
 }
 
+// The header is made when the method is first shown: a per-request copy never is.
+void TXHTTPApiMethod::HeaderMade()
+{
+    CaptionLabel()->SetVisible(true);
+    FormatButton()->SetVisible(true);
+    ResizeButton()->SetVisible(true);
+    AddParamButton()->SetVisible(true);
+    AddParamButton()->SetHint(QStringLiteral("Add API Parameter"));
+    AddParamButton()->OnClick = [this](TControl *) { AddParam(); };
+    UpdateCaption();
+}
+
 void TXHTTPApiMethod::UpdateCaption()
 {
-    CaptionLabel()->SetText(Name() + QStringLiteral(" \"") + APIMethod() + QLatin1Char('"'));
+    if (IsHeaderMade())
+        CaptionLabel()->SetText(Name() + QStringLiteral(" \"") + APIMethod() + QLatin1Char('"'));
 }
 
 QString TXHTTPApiMethod::APIMethod() const

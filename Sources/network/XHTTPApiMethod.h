@@ -102,6 +102,7 @@ public:
 
     // The caption follows the name and APIMethod.
     void SetName(const QString &NewName) override;
+    void HeaderMade() override;
 
     // IDesignInterface
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }

@@ -396,20 +396,22 @@ void TXHTTPServer::ApiRoad(const THttpRequest &Request, THttpResponse &Reply, co
     if (Method.isEmpty())
         return;
     // The methods and their texts belong to the UI thread: one synchronous call finds the first
-    // that answers and reads it.
-    std::optional<TMethodClone::TTemplate> Template;
-    QString Name;
+    // that answers and reads it, shared by the requests for that method that wait for it.
     const QString Wanted = Method.trimmed().toUpper();
-    TDispatcher::Synchronize(this, [&] {
+    const std::shared_ptr<const TApiCapture> Found = FApiCaptures.Get(Wanted, this, [&] {
+        TApiCapture Result;
         for (TFmxObject *Child : ChildList())
             if (auto *Api = qobject_cast<TXHTTPApiMethod *>(Child); Api && Api->APIMethod().trimmed().toUpper() == Wanted) {
-                Name = Api->APIMethod().trimmed();
-                Template = TMethodClone::Capture(Api);
-                return;
+                Result.Name = Api->APIMethod().trimmed();
+                Result.Template = TMethodClone::Capture(Api);
+                break;
             }
+        return Result;
     });
-    if (!Template)
+    if (!Found->Template)
         return;
+    const TMethodClone::TTemplate &Template = *Found->Template;
+    const QString &Name = Found->Name;
     bool Allowed = true;
     if (S.Type == TXAutorizationType::atDefaultUser)
         Allowed = DefaultUserPasses(Request, S);
@@ -432,7 +434,7 @@ void TXHTTPServer::ApiRoad(const THttpRequest &Request, THttpResponse &Reply, co
         std::atomic<int> &Count;
         ~TCount() { Count.fetch_sub(1); }
     } Count{FLiveClones};
-    const std::unique_ptr<TMethodClone> Clone = TXHTTPApiMethod::CloneApiMethod(*Template);
+    const std::unique_ptr<TMethodClone> Clone = TXHTTPApiMethod::CloneApiMethod(Template);
     FCloneNo.fetch_add(1);
     auto *Api = Clone->RootAs<TXHTTPApiMethod>();
     Api->SetRequest(&Request, &Reply, Connection, Command);

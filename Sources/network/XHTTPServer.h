@@ -24,12 +24,15 @@
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "HttpServer.h"
+#include "MethodClone.h"
+#include "SharedCapture.h"
 #include "XBaseTagContiner.h"
 #include "XLangEvent.h"
 #include "GuardedPtr.h"
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 class IXWebAccess;
 
@@ -167,5 +170,11 @@ private:
     std::condition_variable FStopped;
     bool FStopping = false;
     std::atomic<int> FLiveClones{0};
+    struct TApiCapture
+    {
+        std::optional<TMethodClone::TTemplate> Template; // none: no method answers
+        QString Name;
+    };
+    TSharedCapture<TApiCapture> FApiCaptures; // by upper-cased method name
     THttpServer FHttp;
 };

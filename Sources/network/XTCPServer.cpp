@@ -29,7 +29,6 @@ void SetContainerLook(TXBaseTagContiner *Container, TAlphaColor Bottom)
     Container->SetXRadius(8);
     Container->SetYRadius(8);
     Container->Fill()->SetLinearGradient(0xFFF5F5F5, Bottom, 1, 1, 0, 1, 0, 0);
-    Container->CaptionLabel()->SetVisible(true);
 }
 
 constexpr TAlphaColor DodgerBlue = 0xFF1E90FF;
@@ -53,7 +52,6 @@ TXTCPServer::TXTCPServer(TComponent *AOwner)
                   .Notice = [this](const QString &Text) { DoError(Text + QLatin1Char(':') + IDGetShortInfo()); }})
 {
     SetContainerLook(this, MethodGold);
-    FormatButton()->SetVisible(false);
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     FDsignImplObject->IRSetIcon(this);
     FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
@@ -73,7 +71,15 @@ TXTCPServer::~TXTCPServer()
 void TXTCPServer::SetName(const QString &NewName)
 {
     TXBaseTagContiner::SetName(NewName);
+    if (IsHeaderMade())
+        CaptionLabel()->SetText(Name());
+}
+
+void TXTCPServer::HeaderMade()
+{
+    CaptionLabel()->SetVisible(true);
     CaptionLabel()->SetText(Name());
+    FormatButton()->SetVisible(false);
 }
 
 QVariant TXTCPServer::Value() const
@@ -283,9 +289,6 @@ TXTCPServerMethod::TXTCPServerMethod(TComponent *AOwner)
 {
     SetContainerLook(this, MethodGold);
     SetFormatTagClassName(QStringLiteral("TXHParam"));
-    AddParamButton()->SetVisible(true);
-    AddParamButton()->SetHint(QStringLiteral("Add API Parameter"));
-    AddParamButton()->OnClick = [this](TControl *) { AddParam(); };
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
     FDsignImplObject->IRSetIcon(this);
     FDsignImplObject->AddFastProperty(QStringLiteral("Value"));
@@ -300,7 +303,18 @@ TXTCPServerMethod::~TXTCPServerMethod()
 void TXTCPServerMethod::SetName(const QString &NewName)
 {
     TXBaseTagContiner::SetName(NewName);
+    if (IsHeaderMade())
+        CaptionLabel()->SetText(Name());
+}
+
+// Made when the method is first shown: a per-request copy never is.
+void TXTCPServerMethod::HeaderMade()
+{
+    CaptionLabel()->SetVisible(true);
     CaptionLabel()->SetText(Name());
+    AddParamButton()->SetVisible(true);
+    AddParamButton()->SetHint(QStringLiteral("Add API Parameter"));
+    AddParamButton()->OnClick = [this](TControl *) { AddParam(); };
 }
 
 QVariant TXTCPServerMethod::Value() const

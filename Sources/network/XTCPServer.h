@@ -77,6 +77,7 @@ public:
 
     // The caption follows the name.
     void SetName(const QString &NewName) override;
+    void HeaderMade() override;
 
     // IDesignInterface
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
@@ -173,6 +174,7 @@ public:
 
     // The caption follows the name.
     void SetName(const QString &NewName) override;
+    void HeaderMade() override;
 
     // IDesignInterface
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }

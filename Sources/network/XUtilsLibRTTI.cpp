@@ -86,8 +86,8 @@ protected:
         if (M == u"BEEP") {
             L->Beep();
         } else if (M == u"DELAYMS") {
-            TScriptEngine *engine = Engine();
-            L->DelayMs(P(0), [engine] { return engine->StopRequested(); });
+            TScriptEngine *engine = CallingEngine();
+            L->DelayMs(P(0), [engine] { return engine && engine->StopRequested(); });
         } else if (M == u"SHOWBROWSER") {
             L->ShowBrowser(P(0));
         } else if (M == u"SHOWFILE") {

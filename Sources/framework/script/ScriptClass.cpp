@@ -1,5 +1,6 @@
 #include "ScriptClass.h"
 #include "PascalLexer.h"
+#include "ScriptEnginePrivate.h"
 #include "ScriptError.h"
 #include <mutex>
 #include <utility>
@@ -131,11 +132,20 @@ QVariant TScriptModule::CallMethod(QObject *, const QMetaObject *, const QString
     return QVariant(0);
 }
 
+TScriptEngine *&CallingEngineSlot()
+{
+    thread_local TScriptEngine *engine = nullptr;
+    return engine;
+}
+
+TScriptEngine *TScriptModule::CallingEngine() { return CallingEngineSlot(); }
+
 namespace {
 struct ModuleList
 {
     std::mutex Lock;
     std::vector<std::pair<QString, TScriptModuleFactory>> Items;
+    quint64 Revision = 0;
 };
 
 ModuleList &Modules()
@@ -149,6 +159,7 @@ void RegisterScriptModule(const QString &Key, TScriptModuleFactory Factory)
 {
     ModuleList &list = Modules();
     std::lock_guard<std::mutex> lock(list.Lock);
+    ++list.Revision;
     for (auto &item : list.Items) {
         if (item.first == Key) {
             item.second = std::move(Factory);
@@ -162,7 +173,15 @@ void UnregisterScriptModule(const QString &Key)
 {
     ModuleList &list = Modules();
     std::lock_guard<std::mutex> lock(list.Lock);
-    std::erase_if(list.Items, [&](const auto &item) { return item.first == Key; });
+    if (std::erase_if(list.Items, [&](const auto &item) { return item.first == Key; }))
+        ++list.Revision;
+}
+
+quint64 ScriptModulesRevision()
+{
+    ModuleList &list = Modules();
+    std::lock_guard<std::mutex> lock(list.Lock);
+    return list.Revision;
 }
 
 std::vector<TScriptModuleFactory> RegisteredScriptModules()

@@ -2,11 +2,14 @@
 // The binding side of the script engine: classes known to an engine, the methods registered for
 // them by signature text, and the binding modules that scriptable classes provide.
 //
-// A binding module is made for one engine by that engine's AddRTTI. Its constructor asks the
-// engine for the class entry (AddClass, with the name of the class whose registered methods the
-// entry inherits) and adds each method with its signature in "PascalScript" syntax and one shared
-// call handler. A program's call reaches the handler with the instance, the class whose entry
-// holds the method, the method name upper-cased and the arguments by position.
+// The registered binding modules are made once, for a registering engine that never runs a
+// program, and every engine's AddRTTI shares what they registered, read-only: making a script is
+// cheap, and engines on different threads share no mutable state. A module's constructor asks
+// its engine for the class entry (AddClass, with the name of the class whose registered methods
+// the entry inherits) and adds each method with its signature in "PascalScript" syntax and one
+// shared call handler. A program's call reaches the handler with the instance, the class whose
+// entry holds the method, the method name upper-cased and the arguments by position; the handler
+// may run on several threads at once, for several engines.
 #include <QMetaObject>
 #include <QString>
 #include <QVariant>
@@ -94,7 +97,10 @@ public:
     virtual ~TScriptModule() = default;
 
 protected:
+    // The engine the module registers with (in its constructor); not the engine of a call.
     TScriptEngine *Engine() const { return m_engine; }
+    // In a call handler: the engine whose program made the call on this thread.
+    static TScriptEngine *CallingEngine();
     // The module's shared call handler, which calls CallMethod.
     TScriptCallHandler Handler();
     // The convention: the result starts as the integer 0; a module answers only for its own class
@@ -108,11 +114,14 @@ private:
 
 using TScriptModuleFactory = std::function<std::unique_ptr<TScriptModule>(TScriptEngine *)>;
 
-// The list of binding modules that every engine instantiates in AddRTTI. Filled by the libraries'
-// registration functions at start-up; registering the same key again replaces the factory.
+// The list of binding modules whose registrations every engine's AddRTTI shares. Filled by the
+// libraries' registration functions at start-up; registering the same key again replaces the
+// factory. A change reaches the engines that call AddRTTI afterwards.
 void RegisterScriptModule(const QString &Key, TScriptModuleFactory Factory);
 void UnregisterScriptModule(const QString &Key);
 std::vector<TScriptModuleFactory> RegisteredScriptModules();
+// Counts the changes of that list.
+quint64 ScriptModulesRevision();
 
 template<class Module>
 void RegisterScriptModule()

@@ -109,10 +109,22 @@ void TScriptCompiler::DeclareOutside()
     for (const auto &[name, obj] : m_engine.Objects)
         if (obj)
             addEnums(obj->metaObject());
+    // The shared classes' members are looked up in the shared table (ResolveOutside); they come
+    // before those of the engine's own classes.
+    const TScriptBindings *shared = m_engine.Shared.get();
     for (const auto &cls : m_engine.Classes) {
-        addEnums(cls->MetaObject());
+        for (const auto &[key, value] : ScriptObjects::EnumerationMembers(cls->MetaObject())) {
+            const QString upper = key.toUpper();
+            if (!m_externals.contains(upper) && !(shared && shared->EnumMembers.contains(upper)))
+                m_externals.insert(upper, TScriptValue(value));
+        }
         m_classNames.insert(cls->Name().toUpper());
     }
+}
+
+bool TScriptCompiler::IsClassName(const QString &Upper) const
+{
+    return m_classNames.contains(Upper) || (m_engine.Shared && m_engine.Shared->ClassNames.contains(Upper));
 }
 
 const Symbol *TScriptCompiler::Lookup(const QString &Text) const
@@ -213,12 +225,12 @@ VarType TScriptCompiler::TypeOfName(const QString &Upper) const
     auto it = TypeNames().find(Upper);
     if (it != TypeNames().end())
         return it.value();
-    return m_classNames.contains(Upper) ? VarType::Object : VarType::Variant;
+    return IsClassName(Upper) ? VarType::Object : VarType::Variant;
 }
 
 bool TScriptCompiler::IsTypeName(const QString &Upper) const
 {
-    return TypeNames().contains(Upper) || m_classNames.contains(Upper);
+    return TypeNames().contains(Upper) || IsClassName(Upper);
 }
 
 Routine *TScriptCompiler::DeclareRoutine(SrcPos At, const QString &Text, bool IsFunction)
@@ -335,9 +347,14 @@ OutsideName TScriptCompiler::ResolveOutside(const QString &Text) const
     const QString upper = Text.toUpper();
     OutsideName n;
     auto ext = m_externals.find(upper);
+    const TScriptBindings *shared = m_engine.Shared.get();
     if (ext != m_externals.end()) {
         n.K = OutsideName::Value;
         n.Constant = ext.value();
+    } else if (auto member = shared ? shared->EnumMembers.constFind(upper) : QHash<QString, qint64>::const_iterator();
+               shared && member != shared->EnumMembers.constEnd()) {
+        n.K = OutsideName::Value;
+        n.Constant = TScriptValue(member.value());
     } else if (FindBuiltinConstant(upper, n.Constant)) {
         n.K = OutsideName::Value;
     } else if ((n.Def = FindBuiltin(upper))) {

@@ -121,7 +121,7 @@ public:
     // name, else Variant.
     VarType TypeOfName(const QString &Upper) const;
     bool IsTypeName(const QString &Upper) const;
-    bool IsClassName(const QString &Upper) const { return m_classNames.contains(Upper); }
+    bool IsClassName(const QString &Upper) const;
 
     // ---- routines
     // A new routine of the current level, or the declared one of that name without a body yet

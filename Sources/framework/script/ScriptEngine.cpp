@@ -4,6 +4,7 @@
 #include "PascalParser.h"
 #include "ScriptEnginePrivate.h"
 #include "ScriptError.h"
+#include "ScriptObjects.h"
 #include <QObject>
 #include <chrono>
 
@@ -24,22 +25,65 @@ auto FindByName(const QHash<QString, T> &Map, const Program &Prog, const QString
 }
 } // namespace
 
+const TScriptClass *TScriptEnginePrivate::Entry(const QString &Upper) const
+{
+    if (const TScriptClass *own = ClassByName.value(Upper, nullptr))
+        return own;
+    return SharedClasses ? SharedClasses->ClassByName.value(Upper, nullptr) : nullptr;
+}
+
 const TScriptMethod *TScriptEnginePrivate::FindMethod(const QMetaObject *Class, const QString &Upper,
                                                       const TScriptClass **Owner) const
 {
     for (const QMetaObject *mo = Class; mo; mo = mo->superClass()) {
-        const TScriptClass *entry = ClassByName.value(QString::fromLatin1(mo->className()).toUpper(), nullptr);
+        QString name = QString::fromLatin1(mo->className()).toUpper();
         // Follow the ancestor names; a class naming itself (or a loop) ends the chain.
-        for (int guard = 0; entry && guard < 64; ++guard) {
-            if (const TScriptMethod *m = entry->FindOwnMethod(Upper)) {
-                *Owner = entry;
-                return m;
+        for (int guard = 0; guard < 64; ++guard) {
+            const TScriptClass *own = ClassByName.value(name, nullptr);
+            const TScriptClass *shared = SharedClasses ? SharedClasses->ClassByName.value(name, nullptr) : nullptr;
+            if (!own && !shared)
+                break;
+            for (const TScriptClass *entry : {own, shared}) {
+                if (!entry)
+                    continue;
+                if (const TScriptMethod *m = entry->FindOwnMethod(Upper)) {
+                    *Owner = entry;
+                    return m;
+                }
             }
-            const TScriptClass *next = ClassByName.value(entry->AncestorName().toUpper(), nullptr);
-            entry = next == entry ? nullptr : next;
+            const bool ownNamesNone = !own || own->AncestorName().compare(own->Name(), Qt::CaseInsensitive) == 0;
+            QString next = (ownNamesNone && shared ? shared : own)->AncestorName().toUpper();
+            if (next == name)
+                break;
+            name = std::move(next);
         }
     }
     return nullptr;
+}
+
+std::shared_ptr<const TScriptBindings> CurrentScriptBindings()
+{
+    static std::mutex lock;
+    static std::shared_ptr<const TScriptBindings> current;
+    std::lock_guard<std::mutex> guard(lock);
+    // The revision is read before the list: a change in between makes the next call build again.
+    const quint64 revision = ScriptModulesRevision();
+    if (current && current->Revision == revision)
+        return current;
+    auto bindings = std::make_shared<TScriptBindings>();
+    bindings->Revision = revision;
+    bindings->Registrar = std::make_unique<TScriptEngine>();
+    TScriptEnginePrivate &reg = *bindings->Registrar->d;
+    for (const TScriptModuleFactory &factory : RegisteredScriptModules())
+        reg.Modules.push_back(factory(bindings->Registrar.get()));
+    for (const auto &cls : reg.Classes) {
+        for (const auto &[key, value] : ScriptObjects::EnumerationMembers(cls->MetaObject()))
+            if (const QString upper = key.toUpper(); !bindings->EnumMembers.contains(upper))
+                bindings->EnumMembers.insert(upper, value);
+        bindings->ClassNames.insert(cls->Name().toUpper());
+    }
+    current = std::move(bindings);
+    return current;
 }
 
 void TScriptEnginePrivate::Sleep(const RunContext &Ctx, qint64 Ms)
@@ -65,7 +109,7 @@ void TScriptEnginePrivate::RaiseStopLevel(bool End)
     SleepWake.notify_all();
 }
 
-TScriptEngine::TScriptEngine() : d(std::make_unique<TScriptEnginePrivate>()) {}
+TScriptEngine::TScriptEngine() : d(std::make_unique<TScriptEnginePrivate>()) { d->Owner = this; }
 
 TScriptEngine::~TScriptEngine()
 {
@@ -122,11 +166,10 @@ void TScriptEngine::Clear()
 
 void TScriptEngine::AddRTTI()
 {
-    if (d->RttiAdded)
+    if (d->Shared)
         return;
-    d->RttiAdded = true;
-    for (const TScriptModuleFactory &factory : RegisteredScriptModules())
-        d->Modules.push_back(factory(this));
+    d->Shared = CurrentScriptBindings();
+    d->SharedClasses = d->Shared->Registrar->d.get();
 }
 
 TScriptClass *TScriptEngine::AddClass(const QMetaObject *Class, const QString &AncestorName)
@@ -141,7 +184,7 @@ TScriptClass *TScriptEngine::AddClass(const QMetaObject *Class, const QString &A
     return d->Classes.back().get();
 }
 
-TScriptClass *TScriptEngine::FindClass(const QString &Name) const { return d->ClassByName.value(Name.toUpper(), nullptr); }
+const TScriptClass *TScriptEngine::FindClass(const QString &Name) const { return d->Entry(Name.toUpper()); }
 
 void TScriptEngine::AddObject(const QString &Name, QObject *Object) { d->Objects.emplace_back(Name, Object); }
 

@@ -5,7 +5,8 @@
 //
 // Threads: Run executes on the calling thread; one engine runs one program at a time (a second
 // caller waits); Stop may be called from any thread and ends the running program at its next loop
-// turn, call or Sleep. Different engines share nothing and run in parallel.
+// turn, call or Sleep. Different engines run in parallel: what they share (the binding modules'
+// registrations) is read-only.
 #include "ScriptClass.h"
 #include <QString>
 #include <QStringList>
@@ -34,12 +35,16 @@ public:
     // Forgets the program, its variables and the added objects; the classes and modules stay.
     void Clear();
 
-    // Makes one instance of every registered binding module for this engine (once).
+    // Gives the engine what the registered binding modules registered (once). Their
+    // registrations are made once for all engines and shared read-only.
     void AddRTTI();
-    // The engine's entry for a class, created on first use. AncestorName names the class whose
-    // registered methods this one inherits (usually the class's own name: none beyond its own).
+    // The engine's own entry for a class, created on first use. AncestorName names the class
+    // whose registered methods this one inherits (usually the class's own name: none beyond its
+    // own, and then a shared entry of the class keeps its ancestor). Methods added to it come
+    // before those the modules registered for the class.
     TScriptClass *AddClass(const QMetaObject *Class, const QString &AncestorName);
-    TScriptClass *FindClass(const QString &Name) const;
+    // The engine's own entry, else the shared one; nullptr when the class is unknown.
+    const TScriptClass *FindClass(const QString &Name) const;
     // A global object of the next compiled program. Objects are held weakly.
     void AddObject(const QString &Name, QObject *Object);
     // A global variable of the next compiled program with its starting value.
@@ -72,6 +77,7 @@ public:
     bool StopRequested() const;
 
 private:
+    friend std::shared_ptr<const struct TScriptBindings> CurrentScriptBindings();
     template<class Fn>
     auto Execute(Fn &&fn);
     std::unique_ptr<TScriptEnginePrivate> d;

@@ -178,10 +178,13 @@ TScriptValue InvokeMember(RunContext &Ctx, QObject *o, const QString &Name, cons
             }
         }
         const QMetaObject *cls = owner->MetaObject();
-        const QVariant result = m->Thread == TScriptCallThread::Caller
-                                    ? m->Handler(o, cls, Upper, values)
-                                    : ScriptObjects::OnObjectThread(o, *Ctx.StopToken,
-                                                                    [&] { return m->Handler(o, cls, Upper, values); });
+        TScriptEngine *engine = Ctx.Engine->Owner;
+        auto call = [&] {
+            const TCallingEngineScope scope(engine);
+            return m->Handler(o, cls, Upper, values);
+        };
+        const QVariant result = m->Thread == TScriptCallThread::Caller ? call()
+                                                                        : ScriptObjects::OnObjectThread(o, *Ctx.StopToken, call);
         for (size_t i = 0; i < params.size(); ++i)
             if (refs[i])
                 *refs[i] = TScriptValue::FromVariant(values.value(int(i)));

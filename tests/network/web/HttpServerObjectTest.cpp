@@ -12,7 +12,10 @@
 #include "TestSupport.h"
 #include "Variants.h"
 #include "XHTTPClient.h"
+#include "XHParam.h"
+#include "XHTTPApiMethod.h"
 #include "XHTTPServer.h"
+#include "XScript.h"
 #include "XValue.h"
 
 #include <QDir>
@@ -320,6 +323,37 @@ TEST_F(HttpServerObject, ApiMethodsAnswerThroughTheirScriptsInFreshCopies)
 
     EXPECT_EQ(Server->CloneNo(), 5);
     EXPECT_TRUE(WaitUntil([&] { return Server->LiveClones() == 0; }));
+    EXPECT_TRUE(History(Errors).isEmpty()) << History(Errors).toStdString();
+}
+
+TEST_F(HttpServerObject, AChangeOfTheMethodOrOfWhatItHoldsReachesTheNextRequest)
+{
+    const QString Param = QStringLiteral("      object P1: TXHParam\n"
+                                         "        ParamName = 'p'\n"
+                                         "        Value = 'a'\n"
+                                         "      end\n");
+    Start(QStringLiteral("    HTMLFolder = 'Html'\n"),
+          MethodText(QStringLiteral("Api1"), QStringLiteral("api1"), QStringLiteral("begin Api1.Value := 'one:' + P1.Value; end."),
+                     {QStringLiteral("P1")}, Param));
+    auto *Method = Find<TXHTTPApiMethod>("Api1");
+    auto *P1 = Find<TXHParam>("P1");
+    auto *Script = Find<TXScript>("Api1Script");
+    ASSERT_TRUE(Method && P1 && Script);
+    auto Answer = [&] {
+        const CurlRun Run = Get(QStringLiteral("/api1"));
+        return QStringLiteral("%1 %2").arg(CurlStatus(Run.Output)).arg(QString::fromUtf8(CurlBody(Run.Output)));
+    };
+    EXPECT_EQ(Answer(), QStringLiteral("200 one:a"));
+    // A child's stored value, the method's own stored property, a child's program: each change
+    // is in the copy of the request that follows it.
+    P1->SetValue(QStringLiteral("b"));
+    EXPECT_EQ(Answer(), QStringLiteral("200 one:b"));
+    Method->SetResNo(202);
+    EXPECT_EQ(Answer(), QStringLiteral("202 one:b"));
+    Script->SetScriptCode(QStringLiteral("begin Api1.Value := 'two:' + P1.Value; end."));
+    EXPECT_EQ(Answer(), QStringLiteral("202 two:b"));
+    P1->SetValue(QStringLiteral("a"));
+    EXPECT_EQ(Answer(), QStringLiteral("202 two:a"));
     EXPECT_TRUE(History(Errors).isEmpty()) << History(Errors).toStdString();
 }
 
