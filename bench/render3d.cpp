@@ -4,7 +4,9 @@
 // same rotation and camera, back faces culled, sorted far to near, each shaded flat (ambient plus
 // diffuse times N.L of the same light) and filled with drawPolygon, no antialiasing. The two
 // alternate over the frames (medians). A sphere of 10,000 triangles is timed too, to show how the
-// cost grows. Last line: ratio = engine ms / peer ms at 100,000.
+// cost grows. The engine spreads its pixels over the processors; the peer draws on one thread, as
+// QPainter on one image does. Both count the pixels they drew, which must agree. Last line:
+// ratio = engine ms / peer ms at 100,000.
 #include "MaterialSource.h"
 #include "Objects3D.h"
 #include "Shapes3D.h"
@@ -135,7 +137,20 @@ private:
     std::vector<QPointF> m_screen;
     std::vector<double> m_depth;
     std::vector<TFace> m_faces;
+
+public:
+    const QImage &Image() const { return m_image; }
 };
+
+// Pixels not of the background colour: both sides must draw the same area.
+long Drawn(const QImage &Img)
+{
+    long n = 0;
+    for (int y = 0; y < Img.height(); ++y)
+        for (int x = 0; x < Img.width(); ++x)
+            n += Img.pixel(x, y) != 0xFFFFFFFFu;
+    return n;
+}
 
 std::pair<double, double> FrameTimes(int Axes, int Rings, int Frames)
 {
@@ -154,8 +169,9 @@ std::pair<double, double> FrameTimes(int Axes, int Rings, int Frames)
         painter.push_back(Ms(TClock::now() - start));
     }
     const double e = Median(engine), p = Median(painter);
-    std::printf("triangles=%d engine=%.1f ms (%.1f frames/s) peer=%.1f ms\n", scene.sphere->MeshData().TriangleCount(), e,
-                1000 / e, p);
+    std::printf("triangles=%d engine=%.1f ms (%.1f frames/s) peer=%.1f ms drawn_px engine=%ld peer=%ld\n",
+                scene.sphere->MeshData().TriangleCount(), e, 1000 / e, p, Drawn(scene.view.RenderImage()),
+                Drawn(peer.Image()));
     return {e, p};
 }
 

@@ -2,7 +2,15 @@
 #include "MeshData.h"
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -26,7 +34,16 @@ TRgba Straight(TAlphaColor C)
 
 bool Finite(const TPoint3D &P) { return std::isfinite(P.X) && std::isfinite(P.Y) && std::isfinite(P.Z); }
 
-double Snap(double V) { return std::clamp(std::round(V * SubPixel), -SnapLimit, SnapLimit); }
+// std::round (halves away from zero, the sign kept), without the library call.
+double RoundHalfAway(double V)
+{
+    if (!(std::abs(V) < 4503599627370496.0)) // 2^52 and beyond are whole; NaN stays NaN
+        return V;
+    const double whole = double(std::int64_t(V)), rest = V - whole; // both exact
+    return std::copysign(rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole, V);
+}
+
+double Snap(double V) { return std::clamp(RoundHalfAway(V * SubPixel), -SnapLimit, SnapLimit); }
 
 // X^N for the shininess of a highlight: by squaring for the whole exponents materials have (a
 // library pow per lit pixel cost more than all the rest of shading).
@@ -64,7 +81,168 @@ TRgba Sample(const QImage &T, double U, double V)
     return {float(mix(16) / a), float(mix(8) / a), float(mix(0) / a), float(a)};
 }
 
+// The processors this program may run on.
+int UsableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+std::atomic<int> g_threadLimit{0};
+
+// Helper threads for the pixel work of a picture: Run(Count, Work) calls Work(i) once for each
+// i < Count, spread over the calling thread and the helpers, and returns when every call has
+// ended. The caller takes parts too, so a picture is finished even while the helpers are slow to
+// wake; a second picture drawn at the same time on another thread is drawn on that thread alone.
+class TRowWorkers
+{
+public:
+    static TRowWorkers &Instance()
+    {
+        static TRowWorkers workers;
+        return workers;
+    }
+
+    // The threads a picture is split for, the caller's included: the limit when one is set
+    // (parts beyond the helpers there are run by the caller), else the caller and the helpers.
+    int Threads() const
+    {
+        const int limit = g_threadLimit.load();
+        return limit > 0 ? limit : int(m_threads.size()) + 1;
+    }
+
+    void Run(int Count, const std::function<void(int)> &Work)
+    {
+        const int helpers = std::min(Threads() - 1, int(m_threads.size()));
+        std::unique_lock call(m_call, std::try_to_lock);
+        if (!call.owns_lock() || helpers < 1 || Count < 2) {
+            for (int i = 0; i < Count; ++i)
+                Work(i);
+            return;
+        }
+        std::unique_lock lock(m_mutex);
+        m_work = &Work;
+        m_count = Count;
+        m_next = 0;
+        m_done = 0;
+        m_seats = helpers;
+        ++m_generation;
+        if (helpers >= int(m_threads.size()))
+            m_wake.notify_all();
+        else
+            for (int i = 0; i < helpers; ++i)
+                m_wake.notify_one();
+        TakeParts(lock, m_generation);
+        m_finished.wait(lock, [this] { return m_done == m_count; });
+        m_work = nullptr;
+    }
+
+private:
+    TRowWorkers()
+    {
+        // More than this gains little: the parts get small and the memory is shared.
+        constexpr int MaxThreads = 16;
+        const int helpers = std::min(UsableCores(), MaxThreads) - 1;
+        for (int i = 0; i < helpers; ++i)
+            m_threads.emplace_back([this] { Loop(); });
+    }
+    ~TRowWorkers()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+    void Loop()
+    {
+        std::unique_lock lock(m_mutex);
+        unsigned seen = m_generation;
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
+            if (m_stopping)
+                return;
+            seen = m_generation;
+            if (m_seats > 0) {
+                --m_seats;
+                TakeParts(lock, seen);
+            }
+        }
+    }
+
+    // Runs parts of job Generation while there are any left; called and returns with the lock.
+    void TakeParts(std::unique_lock<std::mutex> &Lock, unsigned Generation)
+    {
+        while (m_generation == Generation && m_work && m_next < m_count) {
+            const int part = m_next++;
+            const std::function<void(int)> &work = *m_work;
+            Lock.unlock();
+            work(part);
+            Lock.lock();
+            if (++m_done == m_count)
+                m_finished.notify_all();
+        }
+    }
+
+    std::mutex m_call; // one picture at a time
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    std::vector<std::thread> m_threads;
+    const std::function<void(int)> *m_work = nullptr;
+    int m_count = 0, m_next = 0, m_done = 0;
+    int m_seats = 0; // helpers that may still join the job
+    unsigned m_generation = 0;
+    bool m_stopping = false;
+};
+
+// A picture's rows split into parts for the helpers, when the work is worth it (Pixels is a
+// rough count of the pixels it touches): part P has rows From(P) <= y < From(P + 1).
+class TRowParts
+{
+public:
+    TRowParts(int Rows, double Pixels) : m_rows(Rows)
+    {
+        // Below these a part costs less than waking a helper. Three parts a thread even out
+        // parts that cost more than others.
+        constexpr double MinPixelsPerPart = 4096;
+        constexpr int MinRowsPerPart = 4;
+        const int threads = TRowWorkers::Instance().Threads();
+        m_count = threads < 2 ? 1 : std::max(1, std::min({threads * 3, Rows / MinRowsPerPart, int(Pixels / MinPixelsPerPart)}));
+    }
+
+    int Count() const { return m_count; }
+    int From(int Part) const { return int(std::int64_t(m_rows) * Part / m_count); }
+    // The part that has Row (0 <= Row < Rows).
+    int PartOf(int Row) const { return int(((std::int64_t(Row) + 1) * m_count - 1) / m_rows); }
+
+    // Work(Part, From, To) for each part.
+    void Run(const std::function<void(int, int, int)> &Work) const
+    {
+        if (m_count == 1) {
+            Work(0, 0, m_rows);
+            return;
+        }
+        TRowWorkers::Instance().Run(m_count, [&](int Part) { Work(Part, From(Part), From(Part + 1)); });
+    }
+
+private:
+    int m_rows;
+    int m_count;
+};
+
 } // namespace
+
+void TContext3D::SetThreadLimit(int N)
+{
+    g_threadLimit.store(std::max(0, N));
+}
 
 double FocalLength(int Height, double AngleOfView)
 {
@@ -79,29 +257,35 @@ struct TContext3D::TShade
     const QImage *Texture = nullptr;
     double Opacity = 1;
     bool ZWrite = true;
-    // Per triangle: the normal to use when the vertices carry none, and whether the back is seen.
-    bool Flat = false;
-    bool Back = false;
-    TPoint3D FaceNormal;
     // The lights' colours, straight, in the order of the lights.
     std::vector<TRgba> LightColors;
 };
 
 TContext3D::TContext3D(int Width, int Height, TAlphaColor Background, const TCameraInfo &Camera)
-    : m_width(std::max(0, Width)), m_height(std::max(0, Height)), m_view(Camera.View)
 {
+    Reset(Width, Height, Background, Camera);
+}
+
+void TContext3D::Reset(int Width, int Height, TAlphaColor Background, const TCameraInfo &Camera)
+{
+    m_width = std::max(0, Width);
+    m_height = std::max(0, Height);
+    m_view = Camera.View;
+    m_lights.clear();
     m_focal = FocalLength(m_height, Camera.AngleOfView);
     m_eye = m_view.Inverse().Transform({});
     const TRgba bg = Straight(Background);
+    const float fill[4] = {bg.R * bg.A, bg.G * bg.A, bg.B * bg.A, bg.A};
     const std::size_t n = std::size_t(m_width) * std::size_t(m_height);
     m_color.resize(n * 4);
-    for (std::size_t i = 0; i < n; ++i) {
-        m_color[i * 4] = bg.R * bg.A;
-        m_color[i * 4 + 1] = bg.G * bg.A;
-        m_color[i * 4 + 2] = bg.B * bg.A;
-        m_color[i * 4 + 3] = bg.A;
-    }
-    m_depth.assign(n, 0.f);
+    m_depth.resize(n);
+    TRowParts(m_height, double(n)).Run([&](int, int From, int To) {
+        float *c = m_color.data() + std::size_t(From) * m_width * 4;
+        float *const end = m_color.data() + std::size_t(To) * m_width * 4;
+        for (; c != end; c += 4)
+            std::copy(fill, fill + 4, c);
+        std::fill(m_depth.begin() + std::size_t(From) * m_width, m_depth.begin() + std::size_t(To) * m_width, 0.f);
+    });
     SetMatrix({});
 }
 
@@ -125,19 +309,41 @@ bool TContext3D::Project(const TPoint3D &Camera, TPoint3D &Screen) const
     return true;
 }
 
+bool TContext3D::ToScreen(TVertexOut &V) const
+{
+    if (!Project(V.Cam, V.Screen))
+        return false;
+    V.Screen.X = Snap(V.Screen.X);
+    V.Screen.Y = Snap(V.Screen.Y);
+    return true;
+}
+
 QImage TContext3D::Image() const
 {
-    QImage img(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
-    auto to8 = [](float V) { return int(std::clamp(V, 0.f, 1.f) * 255.f + 0.5f); };
-    for (int y = 0; y < m_height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < m_width; ++x) {
-            const float *c = &m_color[(std::size_t(y) * m_width + x) * 4];
-            const int a = to8(c[3]);
-            line[x] = qRgba(std::min(to8(c[0]), a), std::min(to8(c[1]), a), std::min(to8(c[2]), a), a);
-        }
-    }
+    QImage img;
+    ToImage(img);
     return img;
+}
+
+void TContext3D::ToImage(QImage &Into) const
+{
+    if (Into.width() != m_width || Into.height() != m_height || Into.format() != QImage::Format_ARGB32_Premultiplied ||
+        !Into.isDetached())
+        Into = QImage(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
+    QImage &img = Into;
+    auto to8 = [](float V) { return int(std::clamp(V, 0.f, 1.f) * 255.f + 0.5f); };
+    uchar *const bits = img.bits(); // detached once, here
+    const qsizetype stride = img.bytesPerLine();
+    TRowParts(m_height, double(m_width) * m_height).Run([&](int, int From, int To) {
+        for (int y = From; y < To; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
+            const float *c = &m_color[std::size_t(y) * m_width * 4];
+            for (int x = 0; x < m_width; ++x, c += 4) {
+                const int a = to8(c[3]);
+                line[x] = qRgba(std::min(to8(c[0]), a), std::min(to8(c[1]), a), std::min(to8(c[2]), a), a);
+            }
+        }
+    });
 }
 
 void TContext3D::PutPixel(int Index, const float *Rgba)
@@ -159,8 +365,8 @@ void TContext3D::PutPixel(int Index, const float *Rgba)
     d[3] = a + d[3] * k;
 }
 
-void TContext3D::ShadePixel(const TShade &S, const TPoint3D &World, TPoint3D Normal, double U, double V,
-                            float *Out) const
+void TContext3D::ShadePixel(const TShade &S, const TFace &F, const TPoint3D &World, TPoint3D Normal, double U,
+                            double V, float *Out) const
 {
     TRgba tex{1, 1, 1, 1};
     if (S.Texture)
@@ -179,8 +385,8 @@ void TContext3D::ShadePixel(const TShade &S, const TPoint3D &World, TPoint3D Nor
         Out[3] = float(tex.A * S.Opacity);
         return;
     }
-    TPoint3D n = S.Flat ? S.FaceNormal : Normal.Normalize();
-    if (S.Back)
+    TPoint3D n = F.Flat ? F.FaceNormal : Normal.Normalize();
+    if (F.Back)
         n = -n;
     double r = S.Emissive.R + S.Ambient.R, g = S.Emissive.G + S.Ambient.G, b = S.Emissive.B + S.Ambient.B;
     const double dr = S.Diffuse.R * tex.R, dg = S.Diffuse.G * tex.G, db = S.Diffuse.B * tex.B;
@@ -220,15 +426,9 @@ void TContext3D::ShadePixel(const TShade &S, const TPoint3D &World, TPoint3D Nor
     Out[3] = float(S.Diffuse.A * tex.A * S.Opacity);
 }
 
-void TContext3D::RasterTriangle(const TVertexOut *V, const TShade &Shade)
+void TContext3D::RasterTriangle(const TVertexOut *const *V, const TShade &Shade, const TFace &Face, TRows Rows)
 {
-    TPoint3D s[3];
-    for (int i = 0; i < 3; ++i) {
-        if (!Project(V[i].Cam, s[i]))
-            return;
-        s[i].X = Snap(s[i].X);
-        s[i].Y = Snap(s[i].Y);
-    }
+    const TPoint3D s[3] = {V[0]->Screen, V[1]->Screen, V[2]->Screen};
     int i1 = 1, i2 = 2;
     double area = (s[1].X - s[0].X) * (s[2].Y - s[0].Y) - (s[1].Y - s[0].Y) * (s[2].X - s[0].X);
     if (area == 0)
@@ -256,11 +456,11 @@ void TContext3D::RasterTriangle(const TVertexOut *V, const TShade &Shade)
     const double minX = std::min({p[0].X, p[1].X, p[2].X}) / SubPixel, maxX = std::max({p[0].X, p[1].X, p[2].X}) / SubPixel;
     const double minY = std::min({p[0].Y, p[1].Y, p[2].Y}) / SubPixel, maxY = std::max({p[0].Y, p[1].Y, p[2].Y}) / SubPixel;
     const int x0 = std::max(0, int(std::floor(minX - 0.5))), x1 = std::min(m_width - 1, int(std::ceil(maxX)));
-    const int y0 = std::max(0, int(std::floor(minY - 0.5))), y1 = std::min(m_height - 1, int(std::ceil(maxY)));
+    const int y0 = std::max(Rows.From, int(std::floor(minY - 0.5))), y1 = std::min(Rows.To - 1, int(std::ceil(maxY)));
     if (x0 > x1 || y0 > y1)
         return;
 
-    const TVertexOut &va = V[idx[0]], &vb = V[idx[1]], &vc = V[idx[2]];
+    const TVertexOut &va = *V[idx[0]], &vb = *V[idx[1]], &vc = *V[idx[2]];
     float rgba[4];
     for (int y = y0; y <= y1; ++y) {
         const double py = y * SubPixel + SubPixel / 2;
@@ -278,17 +478,27 @@ void TContext3D::RasterTriangle(const TVertexOut *V, const TShade &Shade)
         }
         if (lo > hi)
             continue;
-        const int xs = int(lo), xe = int(hi);
+        // Inside for an edge is monotonic along the row, so the pixels inside are the run from
+        // the first to the last: found by the exact test from each end, then drawn untested.
+        int xs = int(lo), xe = int(hi);
+        const double rowB[3] = {eb[0] * py, eb[1] * py, eb[2] * py};
+        auto insideOf = [&](int K, int X) {
+            const double e = ea[K] * (X * SubPixel + SubPixel / 2) + rowB[K] + ec[K];
+            return e > 0 || (e == 0 && topLeft[K]);
+        };
+        for (int k = 0; k < 3 && xs <= xe; ++k) {
+            if (ea[k] > 0)
+                while (xs <= xe && !insideOf(k, xs))
+                    ++xs;
+            else if (ea[k] < 0)
+                while (xe >= xs && !insideOf(k, xe))
+                    --xe;
+            else if (!insideOf(k, xs))
+                xe = xs - 1;
+        }
         for (int x = xs; x <= xe; ++x) {
             const double px = x * SubPixel + SubPixel / 2;
-            double e[3];
-            bool inside = true;
-            for (int k = 0; k < 3 && inside; ++k) {
-                e[k] = ea[k] * px + eb[k] * py + ec[k];
-                inside = e[k] > 0 || (e[k] == 0 && topLeft[k]);
-            }
-            if (!inside)
-                continue;
+            const double e[3] = {ea[0] * px + rowB[0] + ec[0], ea[1] * px + rowB[1] + ec[1], ea[2] * px + rowB[2] + ec[2]};
             const double l0 = e[0] / area, l1 = e[1] / area, l2 = e[2] / area;
             const double iw = l0 * w[0] + l1 * w[1] + l2 * w[2];
             const int at = y * m_width + x;
@@ -297,7 +507,8 @@ void TContext3D::RasterTriangle(const TVertexOut *V, const TShade &Shade)
             const double b0 = l0 * w[0] / iw, b1 = l1 * w[1] / iw, b2 = l2 * w[2] / iw;
             const TPoint3D world = va.World * b0 + vb.World * b1 + vc.World * b2;
             const TPoint3D normal = va.Normal * b0 + vb.Normal * b1 + vc.Normal * b2;
-            ShadePixel(Shade, world, normal, va.U * b0 + vb.U * b1 + vc.U * b2, va.V * b0 + vb.V * b1 + vc.V * b2, rgba);
+            ShadePixel(Shade, Face, world, normal, va.U * b0 + vb.U * b1 + vc.U * b2, va.V * b0 + vb.V * b1 + vc.V * b2,
+                       rgba);
             if (rgba[3] <= 0)
                 continue;
             PutPixel(at, rgba);
@@ -307,7 +518,8 @@ void TContext3D::RasterTriangle(const TVertexOut *V, const TShade &Shade)
     }
 }
 
-void TContext3D::DrawTriangle(const TVertexOut &A, const TVertexOut &B, const TVertexOut &C, const TShade &Shade)
+void TContext3D::DrawTriangle(const TVertexOut &A, const TVertexOut &B, const TVertexOut &C, const TShade &Shade,
+                              const TFace &Face, TRows Rows)
 {
     // Clip against the near plane (Sutherland-Hodgman on one plane), then draw the fan.
     const TVertexOut in[3] = {A, B, C};
@@ -330,9 +542,14 @@ void TContext3D::DrawTriangle(const TVertexOut &A, const TVertexOut &B, const TV
             out[n++] = v;
         }
     }
+    bool onScreen[4];
+    for (int i = 0; i < n; ++i)
+        onScreen[i] = ToScreen(out[i]);
     for (int k = 1; k + 1 < n; ++k) {
-        const TVertexOut tri[3] = {out[0], out[k], out[k + 1]};
-        RasterTriangle(tri, Shade);
+        if (!onScreen[0] || !onScreen[k] || !onScreen[k + 1])
+            continue;
+        const TVertexOut *tri[3] = {&out[0], &out[k], &out[k + 1]};
+        RasterTriangle(tri, Shade, Face, Rows);
     }
 }
 
@@ -355,8 +572,10 @@ void TContext3D::DrawMesh(const TMeshData &Data, const TMaterial &Material, doub
         shade.LightColors.push_back(Straight(l.Color));
 
     const std::vector<TMeshVertex> &verts = Data.Vertices();
-    std::vector<TVertexOut> tv(verts.size());
-    std::vector<char> zeroNormal(verts.size());
+    std::vector<TVertexOut> &tv = m_vertexRoom;
+    std::vector<char> &zeroNormal = m_zeroNormalRoom;
+    tv.resize(verts.size());
+    zeroNormal.resize(verts.size());
     for (std::size_t i = 0; i < verts.size(); ++i) {
         const TPoint3D p = verts[i].Position();
         tv[i].Cam = m_modelView.Transform(p);
@@ -366,8 +585,15 @@ void TContext3D::DrawMesh(const TMeshData &Data, const TMaterial &Material, doub
         tv[i].Normal = m_normalMatrix.TransformVector(n);
         tv[i].U = verts[i].U;
         tv[i].V = verts[i].V;
+        if (!Finite(tv[i].Cam) || !ToScreen(tv[i]))
+            tv[i].Screen = {};
     }
+
+    // The triangles that show, in their order; then their pixels, in parts of rows.
     const std::vector<std::uint32_t> &ix = Data.Indices();
+    std::vector<TFace> &faces = m_faceRoom;
+    faces.clear();
+    double pixels = 0;
     for (std::size_t t = 0; t + 2 < ix.size(); t += 3) {
         const TVertexOut &a = tv[ix[t]], &b = tv[ix[t + 1]], &c = tv[ix[t + 2]];
         if (!Finite(a.Cam) || !Finite(b.Cam) || !Finite(c.Cam))
@@ -379,12 +605,62 @@ void TContext3D::DrawMesh(const TMeshData &Data, const TMaterial &Material, doub
         const bool back = n.DotProduct(-a.Cam) <= 0;
         if (back && !TwoSide)
             continue;
-        shade.Back = back;
-        shade.Flat = zeroNormal[ix[t]] || zeroNormal[ix[t + 1]] || zeroNormal[ix[t + 2]];
-        if (shade.Flat)
-            shade.FaceNormal = (b.World - a.World).CrossProduct(c.World - a.World).Normalize();
-        DrawTriangle(a, b, c, shade);
+        TFace f;
+        f.A = ix[t];
+        f.B = ix[t + 1];
+        f.C = ix[t + 2];
+        f.Back = back;
+        f.Flat = zeroNormal[f.A] || zeroNormal[f.B] || zeroNormal[f.C];
+        if (f.Flat)
+            f.FaceNormal = (b.World - a.World).CrossProduct(c.World - a.World).Normalize();
+        f.Clip = a.Cam.Z < NearPlane || b.Cam.Z < NearPlane || c.Cam.Z < NearPlane;
+        if (f.Clip) {
+            f.Top = 0;
+            f.Bottom = m_height - 1;
+            pixels += double(m_width) * m_height;
+        } else {
+            const double minX = std::min({a.Screen.X, b.Screen.X, c.Screen.X}) / SubPixel;
+            const double maxX = std::max({a.Screen.X, b.Screen.X, c.Screen.X}) / SubPixel;
+            const double minY = std::min({a.Screen.Y, b.Screen.Y, c.Screen.Y}) / SubPixel;
+            const double maxY = std::max({a.Screen.Y, b.Screen.Y, c.Screen.Y}) / SubPixel;
+            f.Top = std::max(0, int(std::floor(minY - 0.5)));
+            f.Bottom = std::min(m_height - 1, int(std::ceil(maxY)));
+            const int left = std::max(0, int(std::floor(minX - 0.5))), right = std::min(m_width - 1, int(std::ceil(maxX)));
+            if (f.Top > f.Bottom || left > right)
+                continue; // off the picture
+            pixels += double(f.Bottom - f.Top + 1) * (right - left + 1) / 2;
+        }
+        faces.push_back(f);
     }
+    // Each part draws the triangles that reach its rows, in their order.
+    const TRowParts parts(m_height, pixels);
+    std::vector<std::vector<std::uint32_t>> &lists = m_partFaceRoom;
+    if (int(lists.size()) < parts.Count())
+        lists.resize(std::size_t(parts.Count()));
+    if (parts.Count() > 1) {
+        for (int k = 0; k < parts.Count(); ++k)
+            lists[std::size_t(k)].clear();
+        for (std::size_t i = 0; i < faces.size(); ++i)
+            for (int k = parts.PartOf(faces[i].Top), last = parts.PartOf(faces[i].Bottom); k <= last; ++k)
+                lists[std::size_t(k)].push_back(std::uint32_t(i));
+    }
+    parts.Run([&](int Part, int From, int To) {
+        const TRows rows{From, To};
+        auto draw = [&](const TFace &f) {
+            if (f.Clip) {
+                DrawTriangle(tv[f.A], tv[f.B], tv[f.C], shade, f, rows);
+            } else {
+                const TVertexOut *tri[3] = {&tv[f.A], &tv[f.B], &tv[f.C]};
+                RasterTriangle(tri, shade, f, rows);
+            }
+        };
+        if (parts.Count() == 1)
+            for (const TFace &f : faces)
+                draw(f);
+        else
+            for (std::uint32_t i : lists[std::size_t(Part)])
+                draw(faces[i]);
+    });
 }
 
 void TContext3D::DrawLine(const TPoint3D &P1, const TPoint3D &P2, double Opacity, TAlphaColor Color)
@@ -482,9 +758,11 @@ void TContext3D::FillCube(const TPoint3D &Center, const TPoint3D &Size, double O
         v.World = m_model.Transform(P);
         return v;
     };
+    const TFace face;
+    const TRows rows{0, m_height};
     for (const auto &f : faces) {
         const TVertexOut a = vertex(p[f[0]]), b = vertex(p[f[1]]), c = vertex(p[f[2]]), d = vertex(p[f[3]]);
-        DrawTriangle(a, b, c, shade);
-        DrawTriangle(a, c, d, shade);
+        DrawTriangle(a, b, c, shade, face, rows);
+        DrawTriangle(a, c, d, shade, face, rows);
     }
 }

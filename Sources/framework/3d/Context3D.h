@@ -17,6 +17,7 @@
 #include "Types3D.h"
 #include "UiTypes.h"
 #include <QImage>
+#include <cstdint>
 #include <vector>
 
 class TMeshData;
@@ -50,6 +51,8 @@ class TContext3D
 {
 public:
     TContext3D(int Width, int Height, TAlphaColor Background, const TCameraInfo &Camera);
+    // Starts a new picture as the constructor does, keeping the memory of the last one.
+    void Reset(int Width, int Height, TAlphaColor Background, const TCameraInfo &Camera);
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -71,8 +74,15 @@ public:
     bool Project(const TPoint3D &Camera, TPoint3D &Screen) const;
     // The picture so far, as premultiplied ARGB32.
     QImage Image() const;
+    // The same into Into, reusing its pixels when it has the size and is not shared.
+    void ToImage(QImage &Into) const;
 
     static constexpr double NearPlane = 0.01;
+
+    // The pixels of a picture are drawn in parts of rows, each part by one thread, a few parts a
+    // thread: split for N threads, or for one per processor (up to 16) when N is 0, the default.
+    // No more threads run than there are processors. The picture is the same whatever N is.
+    static void SetThreadLimit(int N);
 
 private:
     struct TVertexOut
@@ -81,12 +91,34 @@ private:
         TPoint3D World;   // for lighting
         TPoint3D Normal;  // world space, not normalised
         double U = 0, V = 0;
+        // Pixel position in sub-pixel units and depth, when in front of the near plane.
+        TPoint3D Screen;
     };
     struct TShade;
-    void DrawTriangle(const TVertexOut &A, const TVertexOut &B, const TVertexOut &C, const TShade &Shade);
-    void RasterTriangle(const TVertexOut *V, const TShade &Shade);
+    // A triangle to draw: its vertices, whether its back is seen, the normal to use when the
+    // vertices carry none, whether it crosses the near plane, and the rows it can touch.
+    struct TFace
+    {
+        std::uint32_t A = 0, B = 0, C = 0;
+        bool Back = false;
+        bool Flat = false;
+        bool Clip = false;
+        int Top = 0, Bottom = 0; // rows Top <= y <= Bottom
+        TPoint3D FaceNormal;
+    };
+    // Rows From <= y < To of the picture.
+    struct TRows
+    {
+        int From, To;
+    };
+    void DrawTriangle(const TVertexOut &A, const TVertexOut &B, const TVertexOut &C, const TShade &Shade,
+                      const TFace &Face, TRows Rows);
+    // V's Screen must be set (all in front of the near plane).
+    void RasterTriangle(const TVertexOut *const *V, const TShade &Shade, const TFace &Face, TRows Rows);
+    bool ToScreen(TVertexOut &V) const;
     void PutPixel(int Index, const float *Rgba);
-    void ShadePixel(const TShade &Shade, const TPoint3D &World, TPoint3D Normal, double U, double V, float *Out) const;
+    void ShadePixel(const TShade &Shade, const TFace &Face, const TPoint3D &World, TPoint3D Normal, double U, double V,
+                    float *Out) const;
 
     int m_width, m_height;
     double m_focal;
@@ -100,4 +132,9 @@ private:
     std::vector<float> m_color;
     // 1 / depth of the nearest surface drawn; 0 where nothing is.
     std::vector<float> m_depth;
+    // Room for a mesh's vertices and triangles, kept from one mesh to the next.
+    std::vector<TVertexOut> m_vertexRoom;
+    std::vector<char> m_zeroNormalRoom;
+    std::vector<TFace> m_faceRoom;
+    std::vector<std::vector<std::uint32_t>> m_partFaceRoom;
 };

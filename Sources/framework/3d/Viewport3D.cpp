@@ -92,7 +92,11 @@ QImage TViewport3D::RenderImage()
     if (!m_image.isNull() && m_image.width() == w && m_image.height() == h && m_renderedRevision == Scene3DRevision())
         return m_image;
     const TCameraInfo camera = CameraInfo();
-    TContext3D context(w, h, m_color, camera);
+    if (!m_context)
+        m_context = std::make_unique<TContext3D>(w, h, m_color, camera);
+    else
+        m_context->Reset(w, h, m_color, camera);
+    TContext3D &context = *m_context;
     std::vector<TLightInfo> lights;
     CollectLights(this, lights);
     context.SetLights(std::move(lights));
@@ -116,7 +120,7 @@ QImage TViewport3D::RenderImage()
             c->RenderDesign(context);
         }
     }
-    m_image = context.Image();
+    context.ToImage(m_image);
     m_renderedRevision = Scene3DRevision();
     ++m_renderCount;
     return m_image;

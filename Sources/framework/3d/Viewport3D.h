@@ -96,6 +96,8 @@ private:
     TDummy *m_innerPivot;
     TCamera *m_camera;
     QImage m_image;
+    // The renderer of the last picture, kept for its memory.
+    std::unique_ptr<TContext3D> m_context;
     quint64 m_renderedRevision = 0;
     int m_renderCount = 0;
     TGuardedPtr<TControl3D> m_captured3D;

@@ -1,6 +1,7 @@
 // Pixels of the software renderer, through the viewport's paint (RenderControl, offscreen).
 #include "Context3D.h"
 #include "Extruded3D.h"
+#include "MeshData.h"
 #include "Objects3D.h"
 #include "Render.h"
 #include "Shapes3D.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -399,4 +401,81 @@ TEST(Render3D, ASourceLeftByOnePartStillTellsTheOtherWhenItGoes)
     delete red;
     EXPECT_EQ(path->MaterialBackSource(), nullptr);
     EXPECT_NE(centre(), QColor(Qt::red)) << "the picture still shows the freed source";
+}
+
+// The pixels are drawn in parts of rows, on several threads: however a picture is split, and
+// while another picture is drawn on another thread, it comes out the same. The scene has
+// triangles on every part boundary, blending (drawn twice or missed along a boundary would
+// show), faces cut by the near plane, lines and a texture, on an odd picture size.
+TEST(Render3D, APictureIsTheSameHoweverItsRowsAreSplitOverThreads)
+{
+    Stage s;
+    s.View.SetSize(333, 257);
+    auto *blue = s.Add<TLightMaterialSource>();
+    blue->SetDiffuse(0xFF3080E0);
+    auto *ball = s.Add<TSphere>();
+    ball->SetSize(20, 20, 20);
+    ball->SetSubdivisionsAxes(120);
+    ball->SetSubdivisionsHeight(60);
+    ball->SetMaterialSource(blue);
+    auto *glass = s.Add<TSphere>();
+    glass->SetSize(8, 8, 8);
+    glass->Position()->SetPoint({3, 2, -12});
+    glass->SetOpacity(0.5);
+    glass->SetMaterialSource(blue);
+    auto *tex = s.Add<TTextureMaterialSource>();
+    QImage img(4, 4, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < 16; ++i)
+        img.setPixel(i % 4, i / 4, (i % 3) ? 0xFFFF8000 : 0xFF00A0FF);
+    tex->Texture()->SetImage(img);
+    auto *box = s.Cube(6, tex);
+    box->Position()->SetPoint({-9, -6, -5});
+    box->RotationAngle()->SetPoint({30, 40, 0});
+    auto *room = s.Cube(70, blue); // around the camera: cut by the near plane
+    room->SetTwoSide(true);
+    room->RotationAngle()->SetPoint({5, 8, 3});
+    auto *grid = s.Add<TGrid3D>();
+    grid->SetSize(30, 30, 1);
+    grid->SetLineColor(0xFF00FF00);
+    auto *light = s.Add<TLight>();
+    light->RotationAngle()->SetPoint({30, 20, 0});
+
+    auto render = [&s](int Threads) {
+        TContext3D::SetThreadLimit(Threads);
+        s.View.InvalidateScene();
+        return s.View.RenderImage().copy();
+    };
+    const QImage one = render(1);
+    for (int threads : {2, 5, 16, 0})
+        EXPECT_TRUE(render(threads) == one) << threads << " threads";
+    TContext3D::SetThreadLimit(0);
+    QSet<QRgb> colours;
+    for (int y = 0; y < one.height(); y += 4)
+        for (int x = 0; x < one.width(); x += 4)
+            colours.insert(one.pixel(x, y));
+    EXPECT_GT(colours.size(), 200) << "the scene shows shaded surfaces";
+
+    // Two pictures drawn at once, one on a worker thread.
+    const TMeshData &mesh = ball->MeshData();
+    const TMaterial material = blue->Material();
+    const TCameraInfo camera = s.View.CameraInfo();
+    const TMatrix3D place = ball->AbsoluteMatrix();
+    auto draw = [&] {
+        TContext3D c(333, 257, 0xFFFFFFFF, camera);
+        c.SetLights({TLightInfo{}});
+        c.SetMatrix(place);
+        c.DrawMesh(mesh, material, 1);
+        return c.Image();
+    };
+    const QImage alone = draw();
+    QImage onWorker, onThis;
+    std::thread worker([&] {
+        for (int i = 0; i < 20; ++i)
+            onWorker = draw();
+    });
+    for (int i = 0; i < 20; ++i)
+        onThis = draw();
+    worker.join();
+    EXPECT_TRUE(onWorker == alone);
+    EXPECT_TRUE(onThis == alone);
 }
