@@ -22,12 +22,14 @@ namespace {
 
 // A paint text into a brush or pen: "none", a colour, or a paint-server reference with its
 // fallback colour (painted while the reference resolves to nothing).
-template <class T>
-void ApplyPaint(const QString &Text, T *Paint, TAlphaColor CurrentColor)
+template <class T, class TCurrent>
+void ApplyPaint(const QString &Text, T *Paint, const TCurrent &CurrentColorOf)
 {
     const QString t = Text.trimmed();
     if (t.isEmpty() || t == u"inherit")
         return;
+    // The current colour is found up the tree: asked only of a paint that names it.
+    const TAlphaColor CurrentColor = t.contains(u"currentColor") ? CurrentColorOf() : TAlphaColor(0);
     if (t == u"none") {
         Paint->SetKind(TBrushKind::None);
         Paint->SetURI(QString());
@@ -82,7 +84,7 @@ QString PaintText(TBrushKind Kind, TAlphaColor Color, const QString &URI)
 void TSVGGraphicElement::ApplyPaintStyle(const TSVGStyle *aStyle, const TSVGUnitFactors &Factors)
 {
     const QSignalBlocker blockBrush(FBrush.get()), blockPen(FPen.get());
-    const TAlphaColor current = Color();
+    const auto current = [this] { return Color(); };
     const auto text = [&](TSVGStyleProperty P) { return aStyle->GetStyleProp(P); };
     ApplyPaint(text(ipFill), FBrush.get(), current);
     FBrush->SetOpacity(ApplyOpacity(text(ipFillOpacity), FBrush->Opacity()));
@@ -168,7 +170,7 @@ TSVGPen *TSVGGraphicElement::GetPen(const TMatrix &aMatrix, const TRectF &aRect)
         if (FInherits.Contains(ipStrokeLineJoin))
             FPen->SetJoin(from()->Join());
         if (FInherits.Contains(ipStrokeDashOffset))
-            FPen->SetSVGDashOffset(from()->SVGDashOffset());
+            FPen->AssignDashOffset(from());
         if (FInherits.Contains(ipStrokeDasharray)) {
             if (from()->Dash() != TStrokeDash::Solid)
                 FPen->SetCustomDash(from()->CustomDash(), from()->SVGDashOffset()->Value());

@@ -106,14 +106,29 @@ bool TSVGBrush::AskInherited(TSVGStyleProperty Property) const { return Ask(OnIs
 // ---- TSVGPen ----
 
 TSVGPen::TSVGPen(TBrushKind ADefaultKind, TAlphaColor ADefaultColor, QObject *Owner)
-    : TStrokeBrush(ADefaultKind, ADefaultColor, Owner), FSVGDashOffset(std::make_unique<TSVGLength>())
+    : TStrokeBrush(ADefaultKind, ADefaultColor, Owner)
 {
-    FSVGDashOffset->OnChange = [this](TSVGLength *) { Emit(); };
-    // em and ex in the offset count in the font of the element that owns the pen.
-    FSVGDashOffset->OnUnitFactors = [this](QObject *, TSVGUnitFactors &Factors) { Factors = GetUnitFactors(); };
 }
 
 TSVGPen::~TSVGPen() = default;
+
+TSVGLength *TSVGPen::SVGDashOffset() const
+{
+    if (!FSVGDashOffset) {
+        auto *self = const_cast<TSVGPen *>(this);
+        FSVGDashOffset = std::make_unique<TSVGLength>();
+        FSVGDashOffset->OnChange = [self](TSVGLength *) { self->Emit(); };
+        // em and ex in the offset count in the font of the element that owns the pen.
+        FSVGDashOffset->OnUnitFactors = [self](QObject *, TSVGUnitFactors &Factors) { Factors = self->GetUnitFactors(); };
+    }
+    return FSVGDashOffset.get();
+}
+
+void TSVGPen::AssignDashOffset(const TSVGPen *Source)
+{
+    if (FSVGDashOffset || Source->FSVGDashOffset)
+        SVGDashOffset()->Assign(Source->SVGDashOffset());
+}
 
 void TSVGPen::SetKind(TBrushKind Value)
 {
@@ -194,7 +209,7 @@ void TSVGPen::SetCustomDashArray(const QString &Value)
     }
     if (!UsableDashArray(values))
         return;
-    SetCustomDash(QVector<qreal>(values.begin(), values.end()), FSVGDashOffset->Value());
+    SetCustomDash(QVector<qreal>(values.begin(), values.end()), SVGDashOffset()->Value());
 }
 
 QString TSVGPen::GetDashArray() const
@@ -222,7 +237,8 @@ void TSVGPen::Clear()
     SetThickness(1);
     SetCap(TStrokeCap::Flat);
     SetMiterLimit(4);
-    FSVGDashOffset->Clear();
+    if (FSVGDashOffset)
+        FSVGDashOffset->Clear();
     FDashArrayIsPercent.clear();
     FDashArrayPreferredUnits.clear();
     SetJoin(TStrokeJoin::Miter);
@@ -236,7 +252,7 @@ void TSVGPen::Assign(const TPersistent *Source)
         FOpacity = p->FOpacity;
         FDefaultOpacity = p->FDefaultOpacity;
         FURI = p->FURI;
-        FSVGDashOffset->Assign(p->FSVGDashOffset.get());
+        AssignDashOffset(p);
         FThicknessIsPercent = p->FThicknessIsPercent;
         FThicknessPreferredUnit = p->FThicknessPreferredUnit;
         FDashArrayPreferredUnits = p->FDashArrayPreferredUnits;

@@ -86,8 +86,11 @@ public:
     void SetThicknessIsPercent(bool Value) { FThicknessIsPercent = Value; }
     TSVGUnit ThicknessPreferredUnit() const { return FThicknessPreferredUnit; }
     void SetThicknessPreferredUnit(TSVGUnit Value) { FThicknessPreferredUnit = Value; }
-    TSVGLength *SVGDashOffset() const { return FSVGDashOffset.get(); }
-    void SetSVGDashOffset(TSVGLength *Value) { FSVGDashOffset->Assign(Value); }
+    // Made when first asked for: most strokes have no dash.
+    TSVGLength *SVGDashOffset() const;
+    void SetSVGDashOffset(TSVGLength *Value) { SVGDashOffset()->Assign(Value); }
+    // Source's dash offset into this pen's; two pens that made none hold the same already.
+    void AssignDashOffset(const TSVGPen *Source);
     // One flag and one unit per written dash entry; copied, no notification.
     const std::vector<bool> &DashArrayIsPercent() const { return FDashArrayIsPercent; }
     void SetDashArrayIsPercent(const std::vector<bool> &Value) { FDashArrayIsPercent = Value; }
@@ -133,7 +136,7 @@ private:
     std::vector<bool> FDashArrayIsPercent;
     TSVGUnits FDashArrayPreferredUnits;
     float FDefaultOpacity = 1;
-    std::unique_ptr<TSVGLength> FSVGDashOffset;
+    mutable std::unique_ptr<TSVGLength> FSVGDashOffset;
 };
 
 class TSVGFont : public TFont
