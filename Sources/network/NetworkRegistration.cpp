@@ -1,5 +1,6 @@
 #include "NetworkRegistration.h"
 #include "CoreRegistries.h"
+#include "PropertyDefaults.h"
 #include "XJsonParser.h"
 #include "XHParam.h"
 #include "XEmailSend.h"
@@ -99,4 +100,14 @@ void RegisterNetworkClasses()
     RegisterDesignClass<TXEmailSend>({.Caption = QStringLiteral("Email Send"), .AllowedChildren = {QStringLiteral("<No>")}});
     RegisterDesignClass<TXSms>(
         {.Caption = QStringLiteral("SmS Box"), .AllowedChildren = {eventCommand, QStringLiteral("TXLinkToValue")}});
+
+    // What the constructors set over the inherited defaults, so that a value saved apart from
+    // them is written. The polling and MQTT communicators: a caption strip on top, the top-left
+    // corner square.
+    for (const QMetaObject *communicator : {&TXPollComunicator::staticMetaObject, &TXProtocolMqttComunicator::staticMetaObject})
+        RegisterPropertyDefaults(communicator, {{"Margins.Top", 22.0},
+                                                {"Cursor", int(crArrow)},
+                                                {"Corners", QStringLiteral("[TopRight, BottomLeft, BottomRight]")},
+                                                {"XRadius", 10.0},
+                                                {"YRadius", 10.0}});
 }
