@@ -110,4 +110,15 @@ void RegisterNetworkClasses()
                                                 {"Corners", QStringLiteral("[TopRight, BottomLeft, BottomRight]")},
                                                 {"XRadius", 10.0},
                                                 {"YRadius", 10.0}});
+    // The servers' and their methods' panels: radius 8, the TCP ones and the HTTP client with
+    // only the bottom-right corner, bevelled.
+    for (const QMetaObject *panel : {&TXTCPServer::staticMetaObject, &TXTCPServerMethod::staticMetaObject,
+                                     &TXHTTPClient::staticMetaObject})
+        RegisterPropertyDefaults(panel, {{"Corners", QStringLiteral("[BottomRight]")},
+                                         {"CornerType", QStringLiteral("Bevel")},
+                                         {"XRadius", 8.0},
+                                         {"YRadius", 8.0}});
+    for (const QMetaObject *panel : {&TXHTTPServer::staticMetaObject, &TXHTTPApiMethod::staticMetaObject,
+                                     &TXUserMenager::staticMetaObject, &TXUserGroup::staticMetaObject})
+        RegisterPropertyDefaults(panel, {{"XRadius", 8.0}, {"YRadius", 8.0}});
 }
