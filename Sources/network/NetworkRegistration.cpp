@@ -121,4 +121,5 @@ void RegisterNetworkClasses()
     for (const QMetaObject *panel : {&TXHTTPServer::staticMetaObject, &TXHTTPApiMethod::staticMetaObject,
                                      &TXUserMenager::staticMetaObject, &TXUserGroup::staticMetaObject})
         RegisterPropertyDefaults(panel, {{"XRadius", 8.0}, {"YRadius", 8.0}});
+    RegisterPropertyDefaults(&TXJPTag::staticMetaObject, {{"TabStop", false}});
 }
