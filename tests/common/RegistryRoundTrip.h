@@ -141,4 +141,23 @@ inline QStringList Faults(bool Designing)
     return faults;
 }
 
+// Values that come back changed by design where the network classes are registered: setters that
+// raise what a new object holds. A JT or LZ tag's Delay starts at 0 and is set to at least 10; a
+// TCP server method's Delay (only shown) starts at 100 and is kept within 3000 to 60000; both are
+// always written.
+inline QStringList RaisedDelays()
+{
+    return {QStringLiteral("TXJTTag.Delay: 0 comes back as 10"), QStringLiteral("TXLZTag.Delay: 0 comes back as 10"),
+            QStringLiteral("TXTCPServerMethod.Delay: 100 comes back as 3000")};
+}
+
+// The faults of Found other than the Expected ones, with a line for each expected one not found.
+inline QStringList FaultsBesides(QStringList Found, const QStringList &Expected)
+{
+    for (const QString &expected : Expected)
+        if (Found.removeAll(expected) != 1)
+            Found << expected + QStringLiteral(" (expected, not found)");
+    return Found;
+}
+
 } // namespace RegistryRoundTrip

@@ -1,8 +1,9 @@
 // Every designer test runs with the registrations the designer program makes at start-up, in its
-// order (the network objects are registered by the network tests).
+// order.
 #include "ChartRegistration.h"
 #include "DataSourceRegistration.h"
 #include "DesignerTestRegistration.h"
+#include "NetworkRegistration.h"
 #include "PDFLibPlatformServices.h"
 #include "ReportRegistration.h"
 
@@ -18,7 +19,8 @@ public:
         RegisterDesignerTestClasses([] {
             RegisterDataSourceClasses();
             RegisterReportClasses();
-                RegisterChartClasses();
+            RegisterNetworkClasses();
+            RegisterChartClasses();
             RegisterPdfLibServices();
         });
     }

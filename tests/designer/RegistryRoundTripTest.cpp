@@ -7,6 +7,7 @@
 TEST(RegistryRoundTrip, EveryClassKeepsItsValuesAndHoldsItsDefaultsInTheDesigner)
 {
     ASSERT_GT(RegisteredClasses().size(), 100);
-    const QStringList faults = RegistryRoundTrip::Faults(true);
+    const QStringList faults =
+        RegistryRoundTrip::FaultsBesides(RegistryRoundTrip::Faults(true), RegistryRoundTrip::RaisedDelays());
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,5 +1,4 @@
-// Every runner test runs with the registrations the runner program makes at start-up, in its order
-// (the network objects are registered by the network tests).
+// Every runner test runs with the registrations the runner program makes at start-up, in its order.
 #include "CXPlatform.h"
 #include "ChartRegistration.h"
 #include "ClassRegistry.h"
@@ -11,6 +10,7 @@
 #include "GlobalDataModule.h"
 #include "HmiRegistration.h"
 #include "LogicRegistration.h"
+#include "NetworkRegistration.h"
 #include "PDFLibPlatformServices.h"
 #include "ProgramMode.h"
 #include "Registration3D.h"
@@ -38,6 +38,7 @@ public:
         RegisterLogicClasses();
         RegisterDataSourceClasses();
         RegisterReportClasses();
+        RegisterNetworkClasses();
         RegisterChartClasses();
         RegisterPdfLibServices();
         FillSystemFonts();
