@@ -22,31 +22,52 @@ bool IsInside(const QObject *Target, TFmxObject *Source)
     return !Name.isEmpty() && FindByObjectNameInChilds(Source, Name);
 }
 
-// The templates' texts parsed: a method's text changes seldom, and parsing it is a good part of
-// making a copy. A text is its own key, so a changed template is parsed afresh; trees are never
-// changed once made and are read by many threads at once. The copy is read hidden (its last
-// root line), so nothing in it makes the parts it would draw when shown.
-std::shared_ptr<const TTextObject> ParsedTemplate(const QString &Text)
+// A template's text parsed, with the plan its first reading left.
+struct TParsedTemplate
+{
+    TTextObject Tree;
+    std::mutex Lock;
+    std::shared_ptr<const TReadPlan> Plan;
+
+    std::shared_ptr<const TReadPlan> CurrentPlan()
+    {
+        std::lock_guard Guard(Lock);
+        return Plan;
+    }
+    void Learned(std::shared_ptr<const TReadPlan> Made)
+    {
+        std::lock_guard Guard(Lock);
+        if (!Plan)
+            Plan = std::move(Made);
+    }
+};
+
+// The templates' texts parsed: a method's text changes seldom, and parsing and reading it
+// afresh are a good part of making a copy. A text is its own key, so a changed template is
+// parsed afresh; trees are never changed once made and are read by many threads at once. The
+// copy is read hidden (its last root line), so nothing in it makes the parts it would draw when
+// shown.
+std::shared_ptr<TParsedTemplate> ParsedTemplate(const QString &Text)
 {
     constexpr qsizetype MaxTrees = 32;
     static std::mutex Lock;
-    static QHash<QString, std::shared_ptr<const TTextObject>> Trees;
+    static QHash<QString, std::shared_ptr<TParsedTemplate>> Trees;
     {
         std::lock_guard Guard(Lock);
         if (auto It = Trees.constFind(Text); It != Trees.constEnd())
             return *It;
     }
-    auto Tree = std::make_shared<TTextObject>(TextParser::Parse(Text));
+    auto Parsed = std::make_shared<TParsedTemplate>();
+    Parsed->Tree = TextParser::Parse(Text);
     TTextProperty Hidden;
     Hidden.Name = QStringLiteral("Visible");
     Hidden.Value.Kind = TTextValueKind::Ident;
     Hidden.Value.Text = QStringLiteral("False");
-    Tree->Properties.push_back(std::move(Hidden));
+    Parsed->Tree.Properties.push_back(std::move(Hidden));
     std::lock_guard Guard(Lock);
     if (Trees.size() >= MaxTrees)
         Trees.clear();
-    Trees.insert(Text, Tree);
-    return Tree;
+    return *Trees.insert(Text, std::move(Parsed));
 }
 
 } // namespace
@@ -83,7 +104,12 @@ TMethodClone::TMethodClone(const TTemplate &Template)
     try {
         TReadOptions Options;
         Options.Designing = Template.Designing;
-        Copy = ComponentFromTree(*ParsedTemplate(Template.Text), Options);
+        const std::shared_ptr<TParsedTemplate> Parsed = ParsedTemplate(Template.Text);
+        const std::shared_ptr<const TReadPlan> Plan = Parsed->CurrentPlan();
+        std::shared_ptr<const TReadPlan> Learned;
+        Copy = ComponentFromTree(Parsed->Tree, Options, Plan.get(), &Learned);
+        if (Learned)
+            Parsed->Learned(std::move(Learned));
     } catch (const Exception &E) {
         throw Exception(E.Message().isEmpty() ? QStringLiteral("Clone failed.") : E.Message());
     }

@@ -8,7 +8,8 @@
 //
 // Capture writes the method with everything nested in it as object text and notes which of their
 // references point to objects outside it. The clone is read back from that text on the calling
-// thread (texts are parsed once and kept, by text; the clone is read hidden): references inside point to the copies, references outside are put back in one
+// thread (texts are parsed once and kept, by text, with what their first reading learned; the
+// clone is read hidden): references inside point to the copies, references outside are put back in one
 // synchronous call (their targets are the scheme's objects, whose notification lists belong to
 // the UI thread), and taken away the same way before the clone is freed; the method's home parent
 // is not put back. The clone has no owner

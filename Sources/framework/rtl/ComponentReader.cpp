@@ -48,6 +48,33 @@ bool FitsIntegerType(QMetaType Type, qint64 Value)
     }
 }
 
+// A class (or a value type) with a name of the text, known by where the text holds it: the
+// tree outlives the reader and its strings do not change, so equal places mean equal names.
+struct TNameKey
+{
+    const void *Scope; // the class of a path's first owner, or the type of a member
+    const QChar *Name;
+    qsizetype Size;
+    bool operator==(const TNameKey &o) const { return Scope == o.Scope && Name == o.Name && Size == o.Size; }
+    friend size_t qHash(const TNameKey &k, size_t seed = 0) { return qHashMulti(seed, k.Scope, k.Name, k.Size); }
+};
+// One part of a resolved path: the class its owner had and the property found there.
+struct TPathStep
+{
+    const QMetaObject *Class;
+    TRttiProperty Prop;
+};
+
+} // namespace
+
+struct TReadPlan
+{
+    QHash<TNameKey, std::vector<TPathStep>> Resolved;
+    QHash<TNameKey, QVariant> Members; // enumeration members, converted
+};
+
+namespace {
+
 // Where a line applies, for error texts.
 struct TLineContext
 {
@@ -138,8 +165,14 @@ private:
         // properties are taken from the table while every owner on the way is of the class it
         // was then.
         const TNameKey key{target->metaObject(), at.Line.Name.constData(), at.Line.Name.size()};
-        if (const auto it = m_resolved.constFind(key); it != m_resolved.constEnd()) {
-            const std::vector<TPathStep> &steps = *it;
+        const std::vector<TPathStep> *known = nullptr;
+        if (const auto it = m_resolved.constFind(key); it != m_resolved.constEnd())
+            known = &*it;
+        else if (m_plan)
+            if (const auto planned = m_plan->Resolved.constFind(key); planned != m_plan->Resolved.constEnd())
+                known = &*planned;
+        if (known) {
+            const std::vector<TPathStep> &steps = *known;
             QObject *owner = target;
             size_t i = 0;
             for (; i + 1 < steps.size(); ++i) {
@@ -148,7 +181,9 @@ private:
                     break;
             }
             if (i + 1 == steps.size()) {
-                Apply(owner, steps.back().Prop, at);
+                // Copied: applying a collection's lines may grow the table.
+                const TRttiProperty prop = steps.back().Prop;
+                Apply(owner, prop, at);
                 return;
             }
         }
@@ -248,6 +283,11 @@ private:
             if (v.Kind == TTextValueKind::Ident) {
                 // A member name converts the same way on every line that has it.
                 const TNameKey key{prop.Type().iface(), v.Text.constData(), v.Text.size()};
+                if (m_plan)
+                    if (const auto planned = m_plan->Members.constFind(key); planned != m_plan->Members.constEnd()) {
+                        Write(owner, prop, *planned, at);
+                        return;
+                    }
                 auto it = m_members.constFind(key);
                 if (it == m_members.constEnd())
                     it = m_members.insert(key, Coerced(prop, QVariant(v.Text), at));
@@ -525,23 +565,6 @@ private:
         const TTextProperty &Line;
     };
 
-    // A class (or a value type) with a name of the text, known by where the text holds it: the
-    // tree outlives the reader and its strings do not change, so equal places mean equal names.
-    struct TNameKey
-    {
-        const void *Scope; // the class of a path's first owner, or the type of a member
-        const QChar *Name;
-        qsizetype Size;
-        bool operator==(const TNameKey &o) const { return Scope == o.Scope && Name == o.Name && Size == o.Size; }
-        friend size_t qHash(const TNameKey &k, size_t seed = 0) { return qHashMulti(seed, k.Scope, k.Name, k.Size); }
-    };
-    // One part of a resolved path: the class its owner had and the property found there.
-    struct TPathStep
-    {
-        const QMetaObject *Class;
-        TRttiProperty Prop;
-    };
-
     TReadOptions m_options;
     const IStreamTree *m_tree;
     TComponent *m_root = nullptr;
@@ -549,8 +572,14 @@ private:
     std::vector<TPendingReference> m_references;
     QHash<QString, TComponent *> m_byName;
     QHash<QString, QStringList> m_pathParts;
-    QHash<TNameKey, std::vector<TPathStep>> m_resolved;
-    QHash<TNameKey, QVariant> m_members; // enumeration members, converted
+    TReadPlan m_learned;
+    QHash<TNameKey, std::vector<TPathStep>> &m_resolved = m_learned.Resolved;
+    QHash<TNameKey, QVariant> &m_members = m_learned.Members;
+    const TReadPlan *m_plan = nullptr; // an earlier reading's, read only
+
+public:
+    void UsePlan(const TReadPlan *Plan) { m_plan = Plan; }
+    TReadPlan TakeLearned() { return std::move(m_learned); }
 };
 
 } // namespace
@@ -558,6 +587,17 @@ private:
 TComponent *ComponentFromTree(const TTextObject &Tree, const TReadOptions &Options)
 {
     return Reader(Options).Read(Tree);
+}
+
+TComponent *ComponentFromTree(const TTextObject &Tree, const TReadOptions &Options, const TReadPlan *Plan,
+                              std::shared_ptr<const TReadPlan> *Learned)
+{
+    Reader reader(Options);
+    reader.UsePlan(Plan);
+    TComponent *root = reader.Read(Tree);
+    if (!Plan && Learned)
+        *Learned = std::make_shared<const TReadPlan>(reader.TakeLearned());
+    return root;
 }
 
 TComponent *ComponentFromText(QStringView Text, const TReadOptions &Options)

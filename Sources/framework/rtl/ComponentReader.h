@@ -11,6 +11,7 @@
 // gives "Error reading <Object>: Class TXFoo not found (line N)".
 #include "TextParser.h"
 #include <QString>
+#include <memory>
 
 class TComponent;
 
@@ -22,6 +23,16 @@ struct TReadOptions
     bool Designing = false;
 };
 
+// What a reading learned of a tree's names: the properties its paths lead to, the values of its
+// enumeration members. A tree read again and again (the template of per-request copies) is read
+// faster with the plan its first reading left. A plan is never changed once made, and readings
+// on several threads may share it; it belongs to its tree and is used with no other.
+struct TReadPlan;
+
 // A new root object, owned by nobody, with everything nested in the text below it.
 TComponent *ComponentFromText(QStringView Text, const TReadOptions &Options = {});
 TComponent *ComponentFromTree(const TTextObject &Tree, const TReadOptions &Options = {});
+// The same, using Plan (from an earlier reading of this very tree) where it has the answer; with
+// no Plan, a reading that succeeds leaves its own in Learned when that is given.
+TComponent *ComponentFromTree(const TTextObject &Tree, const TReadOptions &Options, const TReadPlan *Plan,
+                              std::shared_ptr<const TReadPlan> *Learned);

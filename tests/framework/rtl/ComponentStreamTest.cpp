@@ -9,9 +9,11 @@
 #include "Strings.h"
 #include "XLangEvent.h"
 #include "TestSupport.h"
+#include "TextParser.h"
 #include <QPointer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace XStreamTest {
 Q_NAMESPACE
@@ -355,6 +357,22 @@ TEST_F(ComponentStream, NestedTreeOfEveryKindWritesTheSameTextTwice)
     EXPECT_EQ(inner2->Target(), root2);
     EXPECT_EQ(inner2->Value(), QVariant(42));
     EXPECT_FALSE(root2->IsLoading());
+
+    // A tree read again with the plan its first reading left gives the same objects, and so does
+    // a reading on another thread that shares the plan.
+    const TTextObject tree = TextParser::Parse(first);
+    std::shared_ptr<const TReadPlan> plan;
+    const std::unique_ptr<TComponent> learning(ComponentFromTree(tree, {}, nullptr, &plan));
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(ComponentToText(learning.get()), first);
+    const std::unique_ptr<TComponent> planned(ComponentFromTree(tree, {}, plan.get(), nullptr));
+    EXPECT_EQ(ComponentToText(planned.get()), first);
+    QString elsewhere;
+    std::thread([&] {
+        const std::unique_ptr<TComponent> other(ComponentFromTree(tree, {}, plan.get(), nullptr));
+        elsewhere = ComponentToText(other.get());
+    }).join();
+    EXPECT_EQ(elsewhere, first);
 }
 
 TEST_F(ComponentStream, UnresolvedReferenceBecomesEmptyAndEventLinesAreIgnored)

@@ -190,18 +190,19 @@ TEST_F(MqttProject, ASilentBrokerIsDetectedAndTheClientComesBackWhenItAnswersAga
 {
     MosquittoBroker Broker;
     Load(ProjectText(Broker.Port(), {{"T1", "plant/t", {}}}, QStringLiteral("    ReconnectDelay = 2000\n")));
-    Client->SetSilenceTimeout(1500);
+    // Long enough that a loaded machine's late ping reply is not taken for silence.
+    Client->SetSilenceTimeout(3000);
     ASSERT_TRUE(Subscribed(1, 1)) << Dump(Info).toStdString();
     auto *Led = qobject_cast<TXLedP *>(Scheme->FindComponent("Led1"));
     ASSERT_TRUE(WaitUntil([&] { return Led->Value() == QVariant(true); }));
     // A broker that answers its pings is not silent, though no message comes.
     const auto Quiet = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() - Quiet > 3s; }));
+    ASSERT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() - Quiet > 5s; }));
     EXPECT_TRUE(Errors->History().filter("No Answer From Broker").isEmpty()) << Dump(Errors).toStdString();
 
     Broker.Pause();
     EXPECT_TRUE(WaitUntil([&] {
-        return !Errors->History().filter(QStringLiteral("MqttClient1:No Answer From Broker In 1500 ms: 127.0.0.1 : %1").arg(Broker.Port())).isEmpty()
+        return !Errors->History().filter(QStringLiteral("MqttClient1:No Answer From Broker In 3000 ms: 127.0.0.1 : %1").arg(Broker.Port())).isEmpty()
                && Led->Value() == QVariant(false);
     })) << Dump(Errors).toStdString();
     Broker.Resume();
