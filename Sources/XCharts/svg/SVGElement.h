@@ -128,6 +128,7 @@ public:
     // What the element is, known without a cast: tree walks (inherited values, the nearest view
     // box) ask it of every ancestor of every element.
     bool IsGraphicElement() const { return FKind & KindGraphic; }
+    bool IsGroup() const { return FKind & KindGroup; }
     TSVGCustomViewBox *AsViewBox() const;
     virtual TSVGOptions GetOptions() const;
     virtual bool UseCompactXML() const;
@@ -259,8 +260,8 @@ protected:
     // most-derived destructor).
     void BeginDestruction() { SetState(TSVGElementStateItem::esDestroying, true); }
 
-    // Set by the constructors of the graphic and the view-box bases.
-    static constexpr quint8 KindGraphic = 1, KindViewBox = 2;
+    // Set by the constructors of the graphic, group and view-box bases.
+    static constexpr quint8 KindGraphic = 1, KindViewBox = 2, KindGroup = 4;
     quint8 FKind = 0;
     TSVGStyleProperties FAttributes;
 

@@ -302,8 +302,8 @@ void TSVGGraphicElement::Reset()
 void TSVGGraphicElement::Changed(TSVGElement *Sender)
 {
     FShapeCacheChanged = true;
-    if (auto *group = qobject_cast<TSVGCustomGroup *>(Parent()))
-        group->ChildBoundsChanged();
+    if (TSVGElement *parent = Parent(); parent && parent->IsGroup())
+        static_cast<TSVGCustomGroup *>(parent)->ChildBoundsChanged();
     TSVGElement::Changed(Sender);
 }
 
@@ -317,8 +317,8 @@ void TSVGGraphicElement::FontChanged()
 {
     FFontChanged = true;
     for (TSVGElement *child : Items())
-        if (auto *g = qobject_cast<TSVGGraphicElement *>(child))
-            g->FontChanged();
+        if (child->IsGraphicElement())
+            static_cast<TSVGGraphicElement *>(child)->FontChanged();
 }
 
 float TSVGGraphicElement::ResolvedFontSize() const

@@ -216,7 +216,7 @@ void TSVGGraphicElement::ApplyFontStyle(const TSVGStyle *aStyle, const TSVGUnitF
 void TSVGGraphicElement::SaveFontAttributes(TXMLNode *Node)
 {
     const QString format = GetFormatStr();
-    if (FFont->Families()->Count() > 0 || FInherits.Contains(ipFontFamily))
+    if (FFont->HasFamilies() || FInherits.Contains(ipFontFamily))
         WriteProperty(Node, ipFontFamily, FFont->FamiliesToString());
     const TSVGUnit unit = FFont->SizePreferredUnit();
     const float size = float(FFont->Size());

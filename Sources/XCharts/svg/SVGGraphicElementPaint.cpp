@@ -195,7 +195,8 @@ TSVGFont *TSVGGraphicElement::GetFont()
         if (TSVGGraphicElement *parent = GetGraphicParent()) {
             const TSVGFont *p = parent->GetFont();
             const QSignalBlocker block(FFont.get());
-            if (FInherits.Contains(ipFontFamily))
+            // Two fonts that name no family hold the same list already.
+            if (FInherits.Contains(ipFontFamily) && (FFont->HasFamilies() || p->HasFamilies()))
                 FFont->Families()->SetText(p->Families()->Text());
             if (FInherits.Contains(ipFontSize))
                 FFont->SetSize(p->Size());

@@ -137,13 +137,16 @@ void TSVGGraphicElement::ApplyStyles()
             };
             // Only the rules keyed by this element's id, classes or type, and the unkeyed ones.
             const TSVGDocument::TRuleIndex &index = doc->RuleIndex();
+            const bool noRules = index.Others.isEmpty() && index.ById.isEmpty() && index.ByClass.isEmpty() && index.ByType.isEmpty();
             QList<const TSVGStyle *> candidates = index.Others;
-            candidates += index.ById.value(ID());
-            candidates += index.ByType.value(SVGTypeName());
-            QStringList classes = HasClasses() ? Classes()->ToStringList() : QStringList();
-            classes.removeDuplicates();
-            for (const QString &c : classes)
-                candidates += index.ByClass.value(c);
+            if (!noRules) {
+                candidates += index.ById.value(ID());
+                candidates += index.ByType.value(SVGTypeName());
+                QStringList classes = HasClasses() ? Classes()->ToStringList() : QStringList();
+                classes.removeDuplicates();
+                for (const QString &c : classes)
+                    candidates += index.ByClass.value(c);
+            }
             QList<TMatch> matched;
             for (const TSVGStyle *rule : candidates)
                 if (rule->Enabled() && rule->Selector().Matches(this))

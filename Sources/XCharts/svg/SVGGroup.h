@@ -14,7 +14,7 @@ class TSVGCustomGroup : public TSVGGraphicElement
 {
     Q_OBJECT
 public:
-    using TSVGGraphicElement::TSVGGraphicElement;
+    explicit TSVGCustomGroup(TSVGDocument *aOwner) : TSVGGraphicElement(aOwner) { FKind |= KindGroup; }
     // The own rectangle united with the bounds of the rendered children; kept until the group
     // or anything inside it changes.
     TRectF GetBoundsRect() const override;

@@ -268,16 +268,26 @@ bool TSVGPen::AskInherited(TSVGStyleProperty Property) const { return Ask(OnIsIn
 
 // ---- TSVGFont ----
 
-TSVGFont::TSVGFont(QObject *Owner) : TFont(Owner), FFamilies(std::make_unique<TStringList>())
+TSVGFont::TSVGFont(QObject *Owner) : TFont(Owner)
 {
     // Scaled drawings use sizes below one pixel.
     SetMinimumSize(0);
-    FFamilies->OnChange = [this](TStringList *Sender) { FamiliesChanged(Sender); };
+}
+
+TStrings *TSVGFont::Families() const
+{
+    if (!FFamilies) {
+        auto *self = const_cast<TSVGFont *>(this);
+        FFamilies = std::make_unique<TStringList>();
+        FFamilies->OnChange = [self](TStringList *Sender) { self->FamiliesChanged(Sender); };
+    }
+    return FFamilies.get();
 }
 
 TSVGFont::~TSVGFont()
 {
-    FFamilies->OnChange = nullptr;
+    if (FFamilies)
+        FFamilies->OnChange = nullptr;
 }
 
 void TSVGFont::SetOnChanged(std::function<void()> Handler)
@@ -348,9 +358,11 @@ void TSVGFont::Clear()
     SetSize(DefaultSize);
     FFontVariant = TSVGFontVariant::fvNormal;
     FSizePreferredUnit = TSVGUnit::suNone;
-    const auto handler = std::exchange(FFamilies->OnChange, nullptr);
-    FFamilies->Clear();
-    FFamilies->OnChange = handler;
+    if (FFamilies) {
+        const auto handler = std::exchange(FFamilies->OnChange, nullptr);
+        FFamilies->Clear();
+        FFamilies->OnChange = handler;
+    }
 }
 
 void TSVGFont::Assign(const TPersistent *Source)
@@ -361,7 +373,8 @@ void TSVGFont::Assign(const TPersistent *Source)
         FWeight = f->FWeight;
         FComputedWeight = f->FComputedWeight;
         FSizePreferredUnit = f->FSizePreferredUnit;
-        FFamilies->Assign(f->FFamilies.get());
+        if (FFamilies || f->FFamilies)
+            Families()->Assign(f->Families());
     } else if (const auto *font = qobject_cast<const TFont *>(Source)) {
         FWeight = font->Style().Contains(TFontStyle::fsBold) ? TSVGFontWeight::fwBold : TSVGFontWeight::fwNormal;
     }
@@ -398,7 +411,7 @@ int TSVGFont::ComputedWeight() const
 QString TSVGFont::FamiliesToString() const
 {
     QStringList parts;
-    for (int i = 0; i < FFamilies->Count(); ++i) {
+    for (int i = 0; FFamilies && i < FFamilies->Count(); ++i) {
         const QString f = FFamilies->Get(i);
         parts << (f.contains(u' ') ? u'\'' + f + u'\'' : f);
     }
@@ -422,7 +435,7 @@ bool TSVGFont::IsDecorated() const
 void TSVGFont::FamiliesChanged(TStringList *Sender)
 {
     Q_UNUSED(Sender);
-    for (int i = 0; i < FFamilies->Count(); ++i) {
+    for (int i = 0; FFamilies && i < FFamilies->Count(); ++i) {
         const QString name = FFamilies->Get(i);
         if (IsFontFamilyAvailable(name)) {
             SetFamily(name);

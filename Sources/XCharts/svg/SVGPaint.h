@@ -158,8 +158,10 @@ public:
     void SetSizePreferredUnit(TSVGUnit Value) { FSizePreferredUnit = Value; }
     TSVGFontVariant FontVariant() const { return FFontVariant; }
     void SetFontVariant(TSVGFontVariant Value);
-    TStrings *Families() const { return FFamilies.get(); }
-    void SetFamilies(TStrings *Value) { FFamilies->Assign(Value); }
+    // The family list is made when first asked for: most elements name no family.
+    TStrings *Families() const;
+    void SetFamilies(TStrings *Value) { Families()->Assign(Value); }
+    bool HasFamilies() const { return FFamilies && FFamilies->Count() > 0; }
     QString Family() const { return GetFamily(); }
     QString GetFamily() const { return TFont::Family(); }
     // A generic family keyword becomes the family this machine resolves it to.
@@ -209,7 +211,7 @@ private:
     std::function<void()> FOnChanged;
     TExtendedFontStyles FExtendStyles;
     TSVGUnit FSizePreferredUnit = TSVGUnit::suNone;
-    std::unique_ptr<TStringList> FFamilies;
+    mutable std::unique_ptr<TStringList> FFamilies;
     TSVGFontVariant FFontVariant = TSVGFontVariant::fvNormal;
     TSVGFontWeight FWeight = TSVGFontWeight::fwNormal;
     int FComputedWeight = 0;
