@@ -8,6 +8,9 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #ifdef __linux__
 #include <sched.h>
 #endif
@@ -237,6 +240,29 @@ private:
     int m_count;
 };
 
+// Slices of 0..Count for the helpers: one when there are few.
+int SliceCount(std::size_t Count)
+{
+    constexpr std::size_t MinPerSlice = 2048;
+    return int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(TRowWorkers::Instance().Threads()), Count / MinPerSlice)));
+}
+
+// Work(Slice, From, To) for each of Slices slices of 0..Count.
+void RunSlices(std::size_t Count, int Slices, const std::function<void(int, std::size_t, std::size_t)> &Work)
+{
+    if (Slices < 2) {
+        Work(0, 0, Count);
+        return;
+    }
+    TRowWorkers::Instance().Run(Slices, [&](int Slice) { Work(Slice, Count * Slice / Slices, Count * (Slice + 1) / Slices); });
+}
+
+// Work(From, To) over slices of 0..Count, side by side when there are many.
+void ForSlices(std::size_t Count, const std::function<void(std::size_t, std::size_t)> &Work)
+{
+    RunSlices(Count, SliceCount(Count), [&](int, std::size_t From, std::size_t To) { Work(From, To); });
+}
+
 } // namespace
 
 void TContext3D::SetThreadLimit(int N)
@@ -331,17 +357,34 @@ void TContext3D::ToImage(QImage &Into) const
         !Into.isDetached())
         Into = QImage(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
     QImage &img = Into;
-    auto to8 = [](float V) { return int(std::clamp(V, 0.f, 1.f) * 255.f + 0.5f); };
+    [[maybe_unused]] auto to8 = [](float V) { return int(std::clamp(V, 0.f, 1.f) * 255.f + 0.5f); };
     uchar *const bits = img.bits(); // detached once, here
     const qsizetype stride = img.bytesPerLine();
     TRowParts(m_height, double(m_width) * m_height).Run([&](int, int From, int To) {
         for (int y = From; y < To; ++y) {
             auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
             const float *c = &m_color[std::size_t(y) * m_width * 4];
+#ifdef __SSE2__
+            // The same steps on the four channels at once: clamp, scale, round, colours not above
+            // alpha, packed as B, G, R, A bytes.
+            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.f), scale = _mm_set1_ps(255.f),
+                         half = _mm_set1_ps(0.5f);
+            for (int x = 0; x < m_width; ++x, c += 4) {
+                const __m128 f = _mm_min_ps(one, _mm_max_ps(zero, _mm_loadu_ps(c)));
+                __m128i v = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(f, scale), half));
+                const __m128i a = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
+                const __m128i above = _mm_cmpgt_epi32(v, a);
+                v = _mm_or_si128(_mm_andnot_si128(above, v), _mm_and_si128(above, a));
+                v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 0, 1, 2));
+                v = _mm_packs_epi32(v, v);
+                line[x] = QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+            }
+#else
             for (int x = 0; x < m_width; ++x, c += 4) {
                 const int a = to8(c[3]);
                 line[x] = qRgba(std::min(to8(c[0]), a), std::min(to8(c[1]), a), std::min(to8(c[2]), a), a);
             }
+#endif
         }
     });
 }
@@ -576,61 +619,81 @@ void TContext3D::DrawMesh(const TMeshData &Data, const TMaterial &Material, doub
     std::vector<char> &zeroNormal = m_zeroNormalRoom;
     tv.resize(verts.size());
     zeroNormal.resize(verts.size());
-    for (std::size_t i = 0; i < verts.size(); ++i) {
-        const TPoint3D p = verts[i].Position();
-        tv[i].Cam = m_modelView.Transform(p);
-        tv[i].World = m_model.Transform(p);
-        const TPoint3D n = verts[i].Normal();
-        zeroNormal[i] = n.X == 0 && n.Y == 0 && n.Z == 0;
-        tv[i].Normal = m_normalMatrix.TransformVector(n);
-        tv[i].U = verts[i].U;
-        tv[i].V = verts[i].V;
-        if (!Finite(tv[i].Cam) || !ToScreen(tv[i]))
-            tv[i].Screen = {};
-    }
+    ForSlices(verts.size(), [&](std::size_t From, std::size_t To) {
+        for (std::size_t i = From; i < To; ++i) {
+            const TPoint3D p = verts[i].Position();
+            tv[i].Cam = m_modelView.Transform(p);
+            tv[i].World = m_model.Transform(p);
+            const TPoint3D n = verts[i].Normal();
+            zeroNormal[i] = n.X == 0 && n.Y == 0 && n.Z == 0;
+            tv[i].Normal = m_normalMatrix.TransformVector(n);
+            tv[i].U = verts[i].U;
+            tv[i].V = verts[i].V;
+            if (!Finite(tv[i].Cam) || !ToScreen(tv[i]))
+                tv[i].Screen = {};
+        }
+    });
 
     // The triangles that show, in their order; then their pixels, in parts of rows.
     const std::vector<std::uint32_t> &ix = Data.Indices();
+    // Slices of the triangles are culled side by side, each into a list of its own, joined in
+    // their order.
+    const std::size_t triangles = ix.size() / 3;
+    const int slices = SliceCount(triangles);
+    std::vector<std::vector<TFace>> &found = m_sliceFaceRoom;
+    if (int(found.size()) < slices)
+        found.resize(std::size_t(slices));
+    std::vector<double> slicePixels(std::size_t(slices), 0.0);
+    RunSlices(triangles, slices, [&](int Slice, std::size_t From, std::size_t To) {
+        std::vector<TFace> &out = found[std::size_t(Slice)];
+        out.clear();
+        double &pixels = slicePixels[std::size_t(Slice)];
+        for (std::size_t t = 3 * From; t < 3 * To; t += 3) {
+            const TVertexOut &a = tv[ix[t]], &b = tv[ix[t + 1]], &c = tv[ix[t + 2]];
+            if (!Finite(a.Cam) || !Finite(b.Cam) || !Finite(c.Cam))
+                continue;
+            if (a.Cam.Z < NearPlane && b.Cam.Z < NearPlane && c.Cam.Z < NearPlane)
+                continue;
+            // Front when (B - A) x (C - A) points at the eye (the camera-space origin).
+            const TPoint3D n = (b.Cam - a.Cam).CrossProduct(c.Cam - a.Cam);
+            const bool back = n.DotProduct(-a.Cam) <= 0;
+            if (back && !TwoSide)
+                continue;
+            TFace f;
+            f.A = ix[t];
+            f.B = ix[t + 1];
+            f.C = ix[t + 2];
+            f.Back = back;
+            f.Flat = zeroNormal[f.A] || zeroNormal[f.B] || zeroNormal[f.C];
+            if (f.Flat)
+                f.FaceNormal = (b.World - a.World).CrossProduct(c.World - a.World).Normalize();
+            f.Clip = a.Cam.Z < NearPlane || b.Cam.Z < NearPlane || c.Cam.Z < NearPlane;
+            if (f.Clip) {
+                f.Top = 0;
+                f.Bottom = m_height - 1;
+                pixels += double(m_width) * m_height;
+            } else {
+                const double minX = std::min({a.Screen.X, b.Screen.X, c.Screen.X}) / SubPixel;
+                const double maxX = std::max({a.Screen.X, b.Screen.X, c.Screen.X}) / SubPixel;
+                const double minY = std::min({a.Screen.Y, b.Screen.Y, c.Screen.Y}) / SubPixel;
+                const double maxY = std::max({a.Screen.Y, b.Screen.Y, c.Screen.Y}) / SubPixel;
+                f.Top = std::max(0, int(std::floor(minY - 0.5)));
+                f.Bottom = std::min(m_height - 1, int(std::ceil(maxY)));
+                const int left = std::max(0, int(std::floor(minX - 0.5)));
+                const int right = std::min(m_width - 1, int(std::ceil(maxX)));
+                if (f.Top > f.Bottom || left > right)
+                    continue; // off the picture
+                pixels += double(f.Bottom - f.Top + 1) * (right - left + 1) / 2;
+            }
+            out.push_back(f);
+        }
+    });
     std::vector<TFace> &faces = m_faceRoom;
     faces.clear();
     double pixels = 0;
-    for (std::size_t t = 0; t + 2 < ix.size(); t += 3) {
-        const TVertexOut &a = tv[ix[t]], &b = tv[ix[t + 1]], &c = tv[ix[t + 2]];
-        if (!Finite(a.Cam) || !Finite(b.Cam) || !Finite(c.Cam))
-            continue;
-        if (a.Cam.Z < NearPlane && b.Cam.Z < NearPlane && c.Cam.Z < NearPlane)
-            continue;
-        // Front when (B - A) x (C - A) points at the eye (the camera-space origin).
-        const TPoint3D n = (b.Cam - a.Cam).CrossProduct(c.Cam - a.Cam);
-        const bool back = n.DotProduct(-a.Cam) <= 0;
-        if (back && !TwoSide)
-            continue;
-        TFace f;
-        f.A = ix[t];
-        f.B = ix[t + 1];
-        f.C = ix[t + 2];
-        f.Back = back;
-        f.Flat = zeroNormal[f.A] || zeroNormal[f.B] || zeroNormal[f.C];
-        if (f.Flat)
-            f.FaceNormal = (b.World - a.World).CrossProduct(c.World - a.World).Normalize();
-        f.Clip = a.Cam.Z < NearPlane || b.Cam.Z < NearPlane || c.Cam.Z < NearPlane;
-        if (f.Clip) {
-            f.Top = 0;
-            f.Bottom = m_height - 1;
-            pixels += double(m_width) * m_height;
-        } else {
-            const double minX = std::min({a.Screen.X, b.Screen.X, c.Screen.X}) / SubPixel;
-            const double maxX = std::max({a.Screen.X, b.Screen.X, c.Screen.X}) / SubPixel;
-            const double minY = std::min({a.Screen.Y, b.Screen.Y, c.Screen.Y}) / SubPixel;
-            const double maxY = std::max({a.Screen.Y, b.Screen.Y, c.Screen.Y}) / SubPixel;
-            f.Top = std::max(0, int(std::floor(minY - 0.5)));
-            f.Bottom = std::min(m_height - 1, int(std::ceil(maxY)));
-            const int left = std::max(0, int(std::floor(minX - 0.5))), right = std::min(m_width - 1, int(std::ceil(maxX)));
-            if (f.Top > f.Bottom || left > right)
-                continue; // off the picture
-            pixels += double(f.Bottom - f.Top + 1) * (right - left + 1) / 2;
-        }
-        faces.push_back(f);
+    for (int k = 0; k < slices; ++k) {
+        faces.insert(faces.end(), found[std::size_t(k)].begin(), found[std::size_t(k)].end());
+        pixels += slicePixels[std::size_t(k)];
     }
     // Each part draws the triangles that reach its rows, in their order.
     const TRowParts parts(m_height, pixels);

@@ -136,5 +136,6 @@ private:
     std::vector<TVertexOut> m_vertexRoom;
     std::vector<char> m_zeroNormalRoom;
     std::vector<TFace> m_faceRoom;
+    std::vector<std::vector<TFace>> m_sliceFaceRoom;
     std::vector<std::vector<std::uint32_t>> m_partFaceRoom;
 };
