@@ -276,7 +276,20 @@ void TGradient::Assign(const TPersistent *Source)
     if (auto *g = qobject_cast<const TGradient *>(Source)) {
         const QSignalBlocker block(this);
         m_style = g->m_style;
-        m_points->Assign(g->m_points);
+        // Canvases copy brushes back and forth for every shape they draw: equal stops stay, and
+        // as many stops take the other's values in place.
+        if (!SamePoints(g->m_points)) {
+            if (m_points->Count() == g->m_points->Count()) {
+                m_points->BeginUpdate();
+                for (int i = 0; i < m_points->Count(); ++i) {
+                    m_points->Points(i)->SetColor(g->m_points->Points(i)->Color());
+                    m_points->Points(i)->SetOffset(g->m_points->Points(i)->Offset());
+                }
+                m_points->EndUpdate();
+            } else {
+                m_points->Assign(g->m_points);
+            }
+        }
         m_start->Assign(g->m_start);
         m_stop->Assign(g->m_stop);
         if (g->m_radial) {
@@ -293,6 +306,52 @@ void TGradient::Assign(const TPersistent *Source)
     } else {
         TPersistent::Assign(Source);
         return;
+    }
+    Emit();
+}
+
+bool TGradient::SamePoints(const TGradientPoints *Other) const
+{
+    if (m_points->Count() != Other->Count())
+        return false;
+    for (int i = 0; i < m_points->Count(); ++i)
+        if (m_points->Points(i)->Color() != Other->Points(i)->Color()
+            || m_points->Points(i)->Offset() != Other->Points(i)->Offset())
+            return false;
+    return true;
+}
+
+bool TGradient::IsDefault() const
+{
+    const auto point = [this](int I, TAlphaColor Color, double Offset) {
+        return m_points->Points(I)->Color() == Color && m_points->Points(I)->Offset() == Offset;
+    };
+    const bool radial = !m_radial
+                        || (m_radial->RotationCenter()->Point() == TPointF(0.5, 0.5) && m_radial->Position() == TPointF(0, 0)
+                            && m_radial->Scale() == TPointF(1, 1));
+    return m_style == TGradientStyle::Linear && m_points->Count() == 2 && point(0, 0xFF000000, 0)
+           && point(1, 0xFFFFFFFF, 1) && m_start->Point() == TPointF(0, 0) && m_stop->Point() == TPointF(0, 1) && radial
+           && m_spread == TGradientSpread::Pad && !m_componentInterpolation && m_layoutBox == TRectF()
+           && m_layoutMatrix.isIdentity();
+}
+
+void TGradient::Reset()
+{
+    {
+        const QSignalBlocker block(this);
+        m_style = TGradientStyle::Linear;
+        SetTwoColors(0xFF000000, 0xFFFFFFFF);
+        m_start->SetPoint({0, 0});
+        m_stop->SetPoint({0, 1});
+        if (m_radial) {
+            m_radial->RotationCenter()->SetPoint({0.5, 0.5});
+            m_radial->SetPosition({0, 0});
+            m_radial->SetScale({1, 1});
+        }
+        m_spread = TGradientSpread::Pad;
+        m_componentInterpolation = false;
+        m_layoutBox = TRectF();
+        m_layoutMatrix = TMatrix();
     }
     Emit();
 }
@@ -486,9 +545,11 @@ void TBrush::Assign(const TPersistent *Source)
         m_kind = b->m_kind;
         m_color = b->m_color;
         SetResource(b->m_resource);
-        // Parts neither brush made yet are equal (both default).
-        if (m_gradient || b->m_gradient)
-            Gradient()->Assign(b->Gradient());
+        // A part the source never made is the default: it is not made there to be copied.
+        if (b->m_gradient && !b->m_gradient->IsDefault())
+            Gradient()->Assign(b->m_gradient);
+        else if (m_gradient)
+            m_gradient->Reset();
         if (m_bitmap || b->m_bitmap) {
             Bitmap()->Assign(b->Bitmap());
         }

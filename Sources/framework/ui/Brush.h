@@ -133,6 +133,9 @@ public:
     QPointF RadialCenter(const TRectF &R) const;
 
     void Assign(const TPersistent *Source) override;
+    // Back to what a new gradient is, and whether it is that.
+    void Reset();
+    bool IsDefault() const;
 
 signals:
     void Changed();
@@ -140,6 +143,7 @@ signals:
 private:
     void Emit() { emit Changed(); }
     void EnsureTwoPoints();
+    bool SamePoints(const TGradientPoints *Other) const;
     TGradientPoints *m_points;
     TGradientStyle m_style = TGradientStyle::Linear;
     TPosition *m_start;
@@ -224,12 +228,17 @@ public:
     // a connection for each would cost more than the brush.
     void SetOnChanged(std::function<void()> Handler) { m_onChanged = std::move(Handler); }
 
+    // Grows with every change, signals blocked or not: a canvas keeps what it saved while the
+    // number stays.
+    quint64 Revision() const { return m_revision; }
+
 signals:
     void Changed();
 
 protected:
     void Emit()
     {
+        ++m_revision;
         if (m_onChanged)
             m_onChanged();
         emit Changed();
@@ -237,6 +246,7 @@ protected:
 
 private:
     std::function<void()> m_onChanged;
+    quint64 m_revision = 0;
     TBrushKind m_kind;
     TAlphaColor m_color;
     TBrushKind m_defaultKind;

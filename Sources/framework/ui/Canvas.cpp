@@ -139,15 +139,44 @@ TFont *TCanvas::Font() const
     return m_font.get();
 }
 
+namespace {
+
+// The copy of Current that Saved holds, taken anew when Current changed since.
+template <class T>
+const std::shared_ptr<const T> &Snapshot(const T *Current, std::shared_ptr<const T> &Saved, quint64 &Revision)
+{
+    if (!Saved || Revision != Current->Revision()) {
+        auto copy = std::make_shared<T>();
+        copy->Assign(Current);
+        Saved = std::move(copy);
+        Revision = Current->Revision();
+    }
+    return Saved;
+}
+
+// Puts the copy back into Current unless Current stayed as it was when the copy was taken.
+template <class T>
+void PutBack(T *Current, const std::shared_ptr<const T> &Copy, quint64 CopyRevision, std::shared_ptr<const T> &Saved,
+             quint64 &Revision)
+{
+    if (!Copy || Current->Revision() == CopyRevision)
+        return;
+    Current->Assign(Copy.get());
+    Saved = Copy;
+    Revision = Current->Revision();
+}
+
+} // namespace
+
 std::unique_ptr<TCanvasSaveState> TCanvas::SaveState()
 {
     auto s = std::make_unique<TCanvasSaveState>();
-    s->m_fill = std::make_unique<TBrush>();
-    s->m_fill->Assign(Fill());
-    s->m_stroke = std::make_unique<TStrokeBrush>();
-    s->m_stroke->Assign(Stroke());
-    s->m_font = std::make_unique<TFont>();
-    s->m_font->Assign(Font());
+    s->m_fill = Snapshot<TBrush>(Fill(), m_saved.Fill, m_saved.FillRevision);
+    s->m_fillRevision = m_saved.FillRevision;
+    s->m_stroke = Snapshot<TStrokeBrush>(Stroke(), m_saved.Stroke, m_saved.StrokeRevision);
+    s->m_strokeRevision = m_saved.StrokeRevision;
+    s->m_font = Snapshot<TFont>(Font(), m_saved.Font, m_saved.FontRevision);
+    s->m_fontRevision = m_saved.FontRevision;
     s->m_matrix = Matrix();
     if (m_painter)
         m_painter->save();
@@ -157,9 +186,9 @@ std::unique_ptr<TCanvasSaveState> TCanvas::SaveState()
 
 void TCanvas::RestoreState(const TCanvasSaveState &State)
 {
-    Fill()->Assign(State.m_fill.get());
-    Stroke()->Assign(State.m_stroke.get());
-    Font()->Assign(State.m_font.get());
+    PutBack<TBrush>(Fill(), State.m_fill, State.m_fillRevision, m_saved.Fill, m_saved.FillRevision);
+    PutBack<TStrokeBrush>(Stroke(), State.m_stroke, State.m_strokeRevision, m_saved.Stroke, m_saved.StrokeRevision);
+    PutBack<TFont>(Font(), State.m_font, State.m_fontRevision, m_saved.Font, m_saved.FontRevision);
     while (m_saveDepth >= State.m_depth && m_saveDepth > 0) {
         if (m_painter)
             m_painter->restore();

@@ -20,9 +20,12 @@ public:
 
 private:
     friend class TCanvas;
-    std::unique_ptr<TBrush> m_fill;
-    std::unique_ptr<TStrokeBrush> m_stroke;
-    std::unique_ptr<TFont> m_font;
+    // Copies shared with the canvas and with other saves while the canvas's own did not change
+    // between them, and the revisions they were taken at.
+    std::shared_ptr<const TBrush> m_fill;
+    std::shared_ptr<const TStrokeBrush> m_stroke;
+    std::shared_ptr<const TFont> m_font;
+    quint64 m_fillRevision = 0, m_strokeRevision = 0, m_fontRevision = 0;
     TMatrix m_matrix;
     int m_depth = 0;
 };
@@ -148,5 +151,15 @@ private:
     mutable std::unique_ptr<TBrush> m_fill;
     mutable std::unique_ptr<TStrokeBrush> m_stroke;
     mutable std::unique_ptr<TFont> m_font;
+    // The last copies SaveState took or RestoreState put back, with the revision of the
+    // canvas's brush or font they equal: a drawing saves and restores around every shape, and
+    // most shapes leave what they change of the parent's state as they found it.
+    struct TSaved
+    {
+        std::shared_ptr<const TBrush> Fill;
+        std::shared_ptr<const TStrokeBrush> Stroke;
+        std::shared_ptr<const TFont> Font;
+        quint64 FillRevision = 0, StrokeRevision = 0, FontRevision = 0;
+    } m_saved;
 };
 

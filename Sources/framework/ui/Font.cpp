@@ -5,6 +5,7 @@ TFont::TFont(QObject *Owner) : TPersistent(Owner), m_family(DefaultFamily()) {}
 
 void TFont::NotifyChanged()
 {
+    ++m_revision;
     if (signalsBlocked())
         return;
     if (m_onChanged)

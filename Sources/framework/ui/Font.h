@@ -34,6 +34,8 @@ public:
     // The owner's own reaction to a change, run before Changed is emitted (and, like it, not
     // while signals are blocked): text settings hear their font so, without a connection.
     void SetOnChanged(std::function<void()> Handler) { m_onChanged = std::move(Handler); }
+    // Grows with every change, signals blocked or not.
+    quint64 Revision() const { return m_revision; }
 
 signals:
     void Changed();
@@ -45,6 +47,7 @@ protected:
 private:
     void NotifyChanged();
     std::function<void()> m_onChanged;
+    quint64 m_revision = 0;
     double m_minSize = 1;
     QString m_family;
     double m_size = DefaultSize;

@@ -133,6 +133,32 @@ TEST(Brush, AssignCopiesEverythingAndPathsReachIt)
     EXPECT_EQ(b.Fill()->Kind(), TBrushKind::Solid);
 }
 
+// A brush that never made its gradient copies as one with the default gradient.
+TEST(Brush, ACopyOfAPartNeverMadeIsTheDefault)
+{
+    TBrush plain, shaded;
+    shaded.SetRadialGradient(0xFF00FF00, 0xFFFF0000, 1, 1, 0.25, 0.75);
+    shaded.Gradient()->Points()->Add(0xFF0000FF, 0.5);
+    shaded.Gradient()->SetSpread(TGradientSpread::Reflect);
+    shaded.Assign(&plain);
+    EXPECT_TRUE(shaded.Gradient()->IsDefault());
+    EXPECT_EQ(shaded.Gradient()->Points()->Count(), 2);
+    EXPECT_EQ(shaded.Gradient()->Style(), TGradientStyle::Linear);
+    EXPECT_EQ(shaded.Gradient()->RadialTransform()->RotationCenter()->Point(), QPointF(0.5, 0.5));
+    EXPECT_EQ(shaded.Gradient()->Spread(), TGradientSpread::Pad);
+    EXPECT_TRUE(TGradient().IsDefault());
+    // Stops as many as the other's take its values; more or fewer are rebuilt.
+    TBrush other;
+    other.SetLinearGradient(0xFF111111, 0xFF222222, 1, 1, 0, 0, 1, 1);
+    shaded.Assign(&other);
+    EXPECT_EQ(shaded.Gradient()->Color(), 0xFF222222u);
+    EXPECT_FALSE(shaded.Gradient()->IsDefault());
+    other.Gradient()->Points()->Add(0xFF333333, 0.5);
+    shaded.Assign(&other);
+    ASSERT_EQ(shaded.Gradient()->Points()->Count(), 3);
+    EXPECT_EQ(shaded.Gradient()->Points()->Points(2)->Color(), 0xFF333333u);
+}
+
 TEST(Brush, ColourAlpha)
 {
     EXPECT_EQ(SetColorAlpha(0xFF8B0000, 0), 0x008B0000u);

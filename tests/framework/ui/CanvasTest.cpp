@@ -7,6 +7,7 @@
 #include "Shapes.h"
 #include "UiTestSupport.h"
 #include <gtest/gtest.h>
+#include <QSignalBlocker>
 
 TEST(Canvas, BitmapSceneStateClipAndBitmaps)
 {
@@ -45,6 +46,47 @@ TEST(Canvas, BitmapSceneStateClipAndBitmaps)
     TBitmap empty;
     EXPECT_FALSE(empty.Canvas()->BeginScene());
     empty.Canvas()->FillRect({0, 0, 1, 1}, 1);
+}
+
+// Saves share what did not change between them; every change after a save, also one made with
+// the brush's signals blocked or deep in its gradient, is put back by the restore.
+TEST(Canvas, NestedStatesPutBackEveryChangeOfBrushesAndFont)
+{
+    TBitmap bmp(4, 4);
+    TCanvas *c = bmp.Canvas();
+    ASSERT_TRUE(c->BeginScene());
+    c->Fill()->SetLinearGradient(0xFF00FF00, 0xFFFF0000, 1, 1, 0, 0, 1, 0);
+    c->Fill()->Gradient()->Points()->Add(0xFF0000FF, 0.5);
+    c->Font()->SetSize(20);
+    auto outer = c->SaveState();
+    auto same = c->SaveState(); // nothing changed in between
+    {
+        const QSignalBlocker quiet(c->Fill());
+        c->Fill()->Gradient()->Points()->Points(2)->SetColor(0xFFFFFF00);
+    }
+    c->Stroke()->SetThickness(7);
+    auto inner = c->SaveState();
+    c->Fill()->SetKind(TBrushKind::Solid);
+    c->Fill()->Gradient()->Reset();
+    c->Font()->SetSize(9);
+    c->RestoreState(*inner);
+    EXPECT_EQ(c->Fill()->Kind(), TBrushKind::Gradient);
+    ASSERT_EQ(c->Fill()->Gradient()->Points()->Count(), 3);
+    EXPECT_EQ(c->Fill()->Gradient()->Points()->Points(2)->Color(), 0xFFFFFF00u);
+    EXPECT_EQ(c->Font()->Size(), 20);
+    EXPECT_EQ(c->Stroke()->Thickness(), 7);
+    c->RestoreState(*same);
+    EXPECT_EQ(c->Fill()->Gradient()->Points()->Points(2)->Color(), 0xFF0000FFu);
+    EXPECT_EQ(c->Stroke()->Thickness(), 1);
+    // A restore with nothing changed since keeps what the canvas holds.
+    c->Fill()->SetColor(0xFF123456);
+    auto last = c->SaveState();
+    c->RestoreState(*last);
+    EXPECT_EQ(c->Fill()->Color(), 0xFF123456u);
+    c->RestoreState(*outer);
+    EXPECT_EQ(c->Fill()->Kind(), TBrushKind::Gradient);
+    EXPECT_EQ(c->Fill()->Gradient()->Points()->Points(1)->Color(), 0xFF00FF00u);
+    c->EndScene();
 }
 
 // A tall rectangle is filled in bands; every pixel must still get the coverage of one fill of its
