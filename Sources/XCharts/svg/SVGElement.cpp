@@ -2,6 +2,7 @@
 
 #include "CXPathData.h"
 #include "SVGDocument.h"
+#include "SVGDrawFrames.h"
 #include "SVGKeptElements.h"
 #include "SVGViewBoxElement.h"
 #include "SVGXml.h"
@@ -298,7 +299,10 @@ bool TSVGElement::IsEnabled() const
 {
     if (!FEnabled)
         return false;
-    return FParent ? FParent->IsEnabled() : true;
+    if (!FParent)
+        return true;
+    const TSVGDrawFrame *f = SVGDrawFrameOf(FParent);
+    return f ? f->Enabled : FParent->IsEnabled();
 }
 
 bool TSVGElement::HasFeatures() const
@@ -498,9 +502,14 @@ TSVGCustomViewBox *TSVGElement::AsViewBox() const
 
 TSVGCustomViewBox *TSVGElement::GetNearestViewBox() const
 {
-    for (const TSVGElement *e = this; e; e = e->FParent)
+    for (const TSVGElement *e = this; e; e = e->FParent) {
+        // An ancestor being drawn knows its answer already.
+        if (e != this)
+            if (const TSVGDrawFrame *f = SVGDrawFrameOf(e))
+                return f->ViewBox;
         if (TSVGCustomViewBox *box = e->AsViewBox(); box && box->ViewBoxSpecified())
             return box;
+    }
     return nullptr;
 }
 

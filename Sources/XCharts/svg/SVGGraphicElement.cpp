@@ -3,6 +3,7 @@
 #include "CXPathData.h"
 #include "Canvas.h"
 #include "SVGDocument.h"
+#include "SVGDrawFrames.h"
 #include "SVGPaint.h"
 #include "SVGLength.h"
 #include "SVGNumbers.h"
@@ -84,16 +85,20 @@ bool TSVGGraphicElement::Visible() const { return Displayed() && VisibilityShown
 bool TSVGGraphicElement::Displayed() const
 {
     if (FInherits.Contains(TSVGStyleProperty::ipDisplay))
-        if (const TSVGGraphicElement *p = GetGraphicParent())
-            return p->Displayed();
+        if (const TSVGGraphicElement *p = GetGraphicParent()) {
+            const TSVGDrawFrame *f = SVGDrawFrameOf(p);
+            return f ? f->Displayed : p->Displayed();
+        }
     return FDisplayed;
 }
 
 bool TSVGGraphicElement::VisibilityShown() const
 {
     if (FInherits.Contains(TSVGStyleProperty::ipVisibility))
-        if (const TSVGGraphicElement *p = GetGraphicParent())
-            return p->VisibilityShown();
+        if (const TSVGGraphicElement *p = GetGraphicParent()) {
+            const TSVGDrawFrame *f = SVGDrawFrameOf(p);
+            return f ? f->Shown : p->VisibilityShown();
+        }
     return FVisible;
 }
 
@@ -127,10 +132,15 @@ float TSVGGraphicElement::GetAbsoluteOpacity() const
     // A subtree drawn into a layer: the layer applies this opacity and the ones above.
     if (FLayered)
         return 1.0f;
+    if (const TSVGDrawFrame *f = SVGDrawFrameOf(this))
+        return f->Opacity;
     // An opacity taken from the parent is the parent's own, which the parent's factor counts.
-    float result = FInherits.Contains(TSVGStyleProperty::ipOpacity) && GetGraphicParent() ? 1.0f : FOpacity;
-    if (const TSVGGraphicElement *p = GetGraphicParent())
-        result *= p->GetAbsoluteOpacity();
+    const TSVGGraphicElement *p = GetGraphicParent();
+    float result = FInherits.Contains(TSVGStyleProperty::ipOpacity) && p ? 1.0f : FOpacity;
+    if (p) {
+        const TSVGDrawFrame *f = SVGDrawFrameOf(p);
+        result *= f ? f->Opacity : p->GetAbsoluteOpacity();
+    }
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "Canvas.h"
 #include "SVGColors.h"
 #include "SVGDocument.h"
+#include "SVGDrawFrames.h"
 #include "SVGGraphicElement.h"
 #include "SVGMarker.h"
 #include "SVGPaint.h"
@@ -15,8 +16,11 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <cmath>
+#include <vector>
 
 namespace {
+
+thread_local std::vector<TSVGDrawFrame> g_frames;
 
 // A dashed stroke needing more dashes than this is drawn solid.
 constexpr double SVGMaxDashes = 100000;
@@ -69,6 +73,35 @@ bool SVGMeetsCanvas(const QRectF &Bounds, const TCanvas *Canvas, double StrokeSc
         margin += stroke->Thickness() * StrokeScale * std::max(miter, M_SQRT2);
     }
     return Bounds.adjusted(-margin, -margin, margin, margin).intersects(Canvas->VisibleBounds());
+}
+
+// ---- frames handed down ----
+
+const TSVGDrawFrame *SVGDrawFrameOf(const TSVGElement *Element)
+{
+    const std::size_t n = g_frames.size();
+    for (std::size_t i = n; i > 0 && i + 2 > n; --i)
+        if (const TSVGDrawFrame &f = g_frames[i - 1]; f.Element == Element)
+            return f.Ready ? &f : nullptr;
+    return nullptr;
+}
+
+TSVGDrawFramePush::TSVGDrawFramePush(const TSVGElement *Element) : m_index(unsigned(g_frames.size()))
+{
+    g_frames.push_back({Element});
+}
+
+TSVGDrawFramePush::~TSVGDrawFramePush() { g_frames.resize(m_index); }
+
+void TSVGDrawFramePush::Ready(float Opacity, TSVGCustomViewBox *ViewBox, bool Enabled, bool Displayed, bool Shown)
+{
+    TSVGDrawFrame &f = g_frames[m_index];
+    f.Opacity = Opacity;
+    f.ViewBox = ViewBox;
+    f.Enabled = Enabled;
+    f.Displayed = Displayed;
+    f.Shown = Shown;
+    f.Ready = true;
 }
 
 // ---- the document's side ----
@@ -249,7 +282,11 @@ void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const T
 void TSVGGraphicElement::DrawSteps(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
 {
     const TMatrix m = FMatrix * aMatrix;
+    TSVGDrawFramePush frame(this);
     const bool allowed = BeginDraw(m, Canvas, aRect);
+    // The canvas is prepared (the fill and the stroke resolved): from here on the children and
+    // this element's own painting take these from the frame.
+    frame.Ready(GetAbsoluteOpacity(), GetNearestViewBox(), IsEnabled(), Displayed(), VisibilityShown());
     try {
         if (allowed && VisibilityShown())
             DrawShape(m, Canvas, aRect);
@@ -300,8 +337,8 @@ bool TSVGGraphicElement::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, cons
 void TSVGGraphicElement::DrawChildren(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
 {
     for (int i = 0; i < Count(); ++i)
-        if (auto *child = qobject_cast<TSVGGraphicElement *>(Item(i)))
-            child->Draw(aMatrix, Canvas, aRect);
+        if (TSVGElement *child = Item(i); child->IsGraphicElement())
+            static_cast<TSVGGraphicElement *>(child)->Draw(aMatrix, Canvas, aRect);
 }
 
 void TSVGGraphicElement::EndDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)

@@ -6,6 +6,7 @@
 #include "NumberFormat.h"
 #include "SVGColors.h"
 #include "SVGDocument.h"
+#include "SVGDrawFrames.h"
 #include "SVGGraphicElement.h"
 #include "SVGNumbers.h"
 #include "SVGPaint.h"
@@ -119,7 +120,9 @@ TSVGBrush *TSVGGraphicElement::GetBrush(const TMatrix &aMatrix, const TRectF &Bo
     if (TSVGGraphicElement *parent = GetGraphicParent()) {
         const bool fill = FInherits.Contains(ipFill), opacity = FInherits.Contains(ipFillOpacity);
         if (fill || opacity) {
-            const TSVGBrush *p = parent->GetBrush(aMatrix, BoundingRect, ViewportRect);
+            // A parent being drawn resolved its brush when it prepared the canvas.
+            const TSVGBrush *p = SVGDrawFrameOf(parent) ? parent->FBrush.get()
+                                                        : parent->GetBrush(aMatrix, BoundingRect, ViewportRect);
             if (fill) {
                 FBrush->SetColor(p->Color());
                 FBrush->SetKind(p->Kind());
@@ -148,7 +151,7 @@ TSVGPen *TSVGGraphicElement::GetPen(const TMatrix &aMatrix, const TRectF &aRect)
         TSVGPen *p = nullptr;
         const auto from = [&] {
             if (!p)
-                p = parent->GetPen(aMatrix, aRect);
+                p = SVGDrawFrameOf(parent) ? parent->FPen.get() : parent->GetPen(aMatrix, aRect);
             return p;
         };
         if (FInherits.Contains(ipStroke)) {
