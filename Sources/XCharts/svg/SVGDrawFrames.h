@@ -6,11 +6,40 @@
 //
 // The frames live on the drawing thread's own stack; an element drawn outside a drawing (hit
 // tests, an element drawn alone, the controls) finds no frame and asks its ancestors as before.
+#include <QtGlobal>
+#include <array>
+#include <cstring>
+#include <type_traits>
+
 class TSVGElement;
 class TSVGCustomViewBox;
 
 struct TSVGDrawFrame
 {
+    // An inherited value a child asked of this element, kept for the rest of its drawing (the
+    // children of a deep group ask it once, not each a walk up the tree). Values of small plain
+    // types only; a full frame keeps no more.
+    template <class T>
+    bool Kept(int Property, T &Value) const
+    {
+        for (int i = 0; i < KeptCount; ++i)
+            if (KeptValues[i].Property == Property) {
+                std::memcpy(&Value, &KeptValues[i].Bits, sizeof(T));
+                return true;
+            }
+        return false;
+    }
+    template <class T>
+    void Keep(int Property, const T &Value)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(quint64));
+        if (KeptCount == int(KeptValues.size()))
+            return;
+        KeptValues[KeptCount].Property = Property;
+        std::memcpy(&KeptValues[KeptCount].Bits, &Value, sizeof(T));
+        ++KeptCount;
+    }
+
     const TSVGElement *Element = nullptr;
     float Opacity = 1;
     TSVGCustomViewBox *ViewBox = nullptr;
@@ -20,11 +49,18 @@ struct TSVGDrawFrame
     // Set once the element's own drawing has prepared its canvas; until then its values are
     // asked of it as usual.
     bool Ready = false;
+    int KeptCount = 0;
+    struct TKeptValue
+    {
+        int Property;
+        quint64 Bits;
+    };
+    std::array<TKeptValue, 6> KeptValues;
 };
 
 // The ready frame of Element when it is the innermost element being drawn or the one around
 // it, else null.
-const TSVGDrawFrame *SVGDrawFrameOf(const TSVGElement *Element);
+TSVGDrawFrame *SVGDrawFrameOf(const TSVGElement *Element);
 
 // Pushes a frame for Element for the time it is drawn.
 class TSVGDrawFramePush

@@ -14,6 +14,7 @@
 // once. A transform that does not parse raises "Invalid transformation: ..." unless the options
 // hold opExceptInvalidXML, which keeps the identity.
 #include "CXGraphics.h"
+#include "SVGDrawFrames.h"
 #include "SVGElement.h"
 #include "SVGLength.h"
 #include "SVGStyle.h"
@@ -456,9 +457,21 @@ protected:
     template <class T>
     T Resolve(TSVGStyleProperty Property, T Own, T (TSVGGraphicElement::*Getter)() const) const
     {
-        if (const TSVGGraphicElement *p = FInherits.Contains(Property) ? GetGraphicParent() : nullptr)
-            return (p->*Getter)();
-        return Own;
+        const TSVGGraphicElement *p = FInherits.Contains(Property) ? GetGraphicParent() : nullptr;
+        if (!p)
+            return Own;
+        if constexpr (std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(quint64)) {
+            // A parent being drawn answers once for all its children.
+            if (TSVGDrawFrame *f = SVGDrawFrameOf(p)) {
+                T value;
+                if (!f->Kept(int(Property), value)) {
+                    value = (p->*Getter)();
+                    f->Keep(int(Property), value);
+                }
+                return value;
+            }
+        }
+        return (p->*Getter)();
     }
     // A stream being read gives the resolved values and then the inherit set: a value is only
     // stored, the set is left to the stream.

@@ -77,18 +77,19 @@ bool SVGMeetsCanvas(const QRectF &Bounds, const TCanvas *Canvas, double StrokeSc
 
 // ---- frames handed down ----
 
-const TSVGDrawFrame *SVGDrawFrameOf(const TSVGElement *Element)
+TSVGDrawFrame *SVGDrawFrameOf(const TSVGElement *Element)
 {
     const std::size_t n = g_frames.size();
     for (std::size_t i = n; i > 0 && i + 2 > n; --i)
-        if (const TSVGDrawFrame &f = g_frames[i - 1]; f.Element == Element)
+        if (TSVGDrawFrame &f = g_frames[i - 1]; f.Element == Element)
             return f.Ready ? &f : nullptr;
     return nullptr;
 }
 
 TSVGDrawFramePush::TSVGDrawFramePush(const TSVGElement *Element) : m_index(unsigned(g_frames.size()))
 {
-    g_frames.push_back({Element});
+    TSVGDrawFrame &f = g_frames.emplace_back();
+    f.Element = Element;
 }
 
 TSVGDrawFramePush::~TSVGDrawFramePush() { g_frames.resize(m_index); }
