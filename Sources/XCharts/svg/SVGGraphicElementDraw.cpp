@@ -263,11 +263,23 @@ void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const T
         DrawSteps(aMatrix, Canvas, aRect);
         return;
     }
-    TBitmap layer(Canvas->Width(), Canvas->Height()); // made transparent
+    // The layer covers the device pixels the clip leaves, at whole pixels: what it holds beyond
+    // them would not show, and the pixels it holds are those a canvas-sized one would have.
+    QRectF device(0, 0, Canvas->Width(), Canvas->Height());
+    if (Canvas->Painter()) {
+        const QRectF visible = Canvas->Matrix().mapRect(Canvas->VisibleBounds());
+        if (std::isfinite(visible.left()) && std::isfinite(visible.top()) && std::isfinite(visible.right())
+            && std::isfinite(visible.bottom()))
+            device &= visible;
+    }
+    QRect area = device.toAlignedRect();
+    if (area.isEmpty())
+        area = QRect(0, 0, 1, 1); // the steps still run: the document hears of every element
+    TBitmap layer(area.width(), area.height()); // made transparent
     {
         TCanvas layerCanvas(&layer);
         layerCanvas.BeginScene();
-        layerCanvas.SetMatrix(Canvas->Matrix());
+        layerCanvas.SetMatrix(Canvas->Matrix() * TMatrix::fromTranslate(-area.left(), -area.top()));
         const QScopedValueRollback layered(FLayered, true);
         DrawSteps(aMatrix, &layerCanvas, aRect);
         layerCanvas.EndScene();
@@ -275,9 +287,8 @@ void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const T
     const TMatrix saved = Canvas->Matrix();
     const auto back = qScopeGuard([&] { Canvas->SetMatrix(saved); });
     Canvas->SetMatrix(TMatrix());
-    const TRectF whole(0, 0, layer.Width(), layer.Height());
     // With the factors of the ancestors that passed theirs down instead of drawing a layer.
-    Canvas->DrawBitmap(layer, whole, whole, GetAbsoluteOpacity());
+    Canvas->DrawBitmap(layer, TRectF(0, 0, layer.Width(), layer.Height()), TRectF(area), GetAbsoluteOpacity());
 }
 
 void TSVGGraphicElement::DrawSteps(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)

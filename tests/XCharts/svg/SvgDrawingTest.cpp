@@ -247,6 +247,10 @@ TEST(SvgDrawing, NestedGroupOpacitiesComposeAsLayersWould)
          u"<rect x='10' y='10' width='80' height='80' fill='blue' opacity='%1'/>"_qs.arg(std::pow(0.99, 40))},
         {"a layer over a chain", u"<g opacity='0.5'><g opacity='0.8'>"_qs + a + u"</g>"_qs + b + u"</g>"_qs,
          u"<g opacity='0.5'><rect x='10' y='10' width='50' height='50' fill='blue' opacity='0.8'/>"_qs + b + u"</g>"_qs},
+        // The layer covers only the clipped part of the picture, away from its corner.
+        {"a layer in a clipped viewport", u"<svg x='25.5' y='15' width='60' height='70'><g opacity='0.5'>"_qs + a + b
+                                              + u"</g></svg>"_qs,
+         u"<svg x='25.5' y='15' width='60' height='70'>"_qs + both.arg(0.5) + u"</svg>"_qs},
     };
     for (const TCase &c : cases) {
         auto nested = Load(Svg(100, 100, c.Nested));
