@@ -7,6 +7,7 @@
 #include "XLedP.h"
 #include "XSerialPort.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -200,6 +201,8 @@ TEST_F(SerialPortLine, ReconnectsOnTheUIThreadWhileDeliveriesWaitForIt)
     const TDeadlockGuard Guard("a serial port reconnect on the UI thread");
     std::atomic<int> Delivered{0};
     Port.SetOnReciveValue(TXLangEvent(&Port, [&] { TDispatcher::Synchronize([&] { ++Delivered; }); }));
+    // The port is the fixture's: its threads end here, while the count they add to still exists.
+    const auto Close = qScopeGuard([&] { Port.IRClose(); });
     Port.SetLineEnd(QStringLiteral("#13+#10"));
     Port.Connect();
     ASSERT_TRUE(Port.IsOpen());
