@@ -1,5 +1,6 @@
 #include "ThreadPool.h"
 #include "Dispatcher.h"
+#include <QCoreApplication>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -154,11 +155,15 @@ TThreadPool::~TThreadPool()
 
 TThreadPool &TThreadPool::Default()
 {
-    // Destroyed at the end of the process, after the application object: shutdown has begun
-    // by then, so no worker can be waiting for the UI thread any more.
+    // Its workers end when the application object goes (or, without one, when the pool is
+    // destroyed at the end of the process): the dispatcher's shutdown begins first, so no worker
+    // can be waiting for the UI thread any more. They must not outlive the application: what Qt
+    // keeps per thread (a worker's font cache) is freed when the thread ends only while Qt's
+    // thread storage still exists, and that goes with the other static objects.
     struct TDefaultPool : TThreadPool
     {
-        ~TDefaultPool()
+        ~TDefaultPool() { End(); }
+        void End()
         {
             TDispatcher::BeginShutdown();
             // A task that ignores the shutdown must not keep the process alive for ever.
@@ -166,6 +171,11 @@ TThreadPool &TThreadPool::Default()
         }
     };
     static TDefaultPool pool;
+    static const bool endsWithTheApplication = [] {
+        qAddPostRoutine([] { pool.End(); });
+        return true;
+    }();
+    Q_UNUSED(endsWithTheApplication)
     return pool;
 }
 

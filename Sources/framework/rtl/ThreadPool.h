@@ -52,8 +52,9 @@ public:
     TThreadPool(const TThreadPool &) = delete;
     TThreadPool &operator=(const TThreadPool &) = delete;
 
-    // The process's pool. At the end of the process it begins the dispatcher's shutdown, so
-    // tasks blocked in synchronous calls are refused and end, and then waits for its workers.
+    // The process's pool. When the application object goes (at the latest at the end of the
+    // process) it begins the dispatcher's shutdown, so tasks blocked in synchronous calls are
+    // refused and end, and then waits for its workers; tasks run after that end as stopped.
     static TThreadPool &Default();
 
     TTask Run(std::function<void()> Work);
