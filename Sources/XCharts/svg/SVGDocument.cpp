@@ -1,5 +1,6 @@
 #include "SVGDocument.h"
 
+#include "BoundedRead.h"
 #include "BinaryStream.h"
 #include "CXFilerHelper.h"
 #include "CXPathData.h"
@@ -229,7 +230,7 @@ void TSVGDocument::LoadFromBytes(const QByteArray &Bytes)
 void TSVGDocument::LoadFromStream(QIODevice *Stream)
 {
     const qint64 limit = SvgReadOptions().MaxTextSize;
-    const QByteArray bytes = Stream->read(limit + 1);
+    const QByteArray bytes = ReadAtMost(*Stream, limit + 1);
     if (bytes.size() > limit)
         throw ESVGException(QStringLiteral("SVG text is larger than 64 MiB"));
     LoadFromBytes(bytes);
@@ -713,7 +714,7 @@ void TSVGDocument::SaveToBinaryStream(QIODevice *Stream)
 void TSVGDocument::LoadFromBinaryStream(QIODevice *Stream)
 {
     const qint64 limit = SvgReadOptions().MaxTextSize;
-    const QByteArray bytes = Stream->read(limit + 1);
+    const QByteArray bytes = ReadAtMost(*Stream, limit + 1);
     if (bytes.size() > limit)
         throw ESVGException(QStringLiteral("SVG stream is larger than 64 MiB"));
     LoadFromBinary(bytes);

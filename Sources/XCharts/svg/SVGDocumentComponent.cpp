@@ -1,5 +1,6 @@
 #include "SVGDocumentComponent.h"
 
+#include "BoundedRead.h"
 #include "BinaryStream.h"
 #include "CXFilerHelper.h"
 #include "Filer.h"
@@ -214,7 +215,7 @@ void TCXFmxSVGDocument::WriteBinary(QIODevice &Stream)
 
 void TCXFmxSVGDocument::ReadBinary(QIODevice &Stream)
 {
-    const QByteArray bytes = Stream.read(MaxEmbeddedBytes + 1);
+    const QByteArray bytes = ReadAtMost(Stream, MaxEmbeddedBytes + 1);
     if (bytes.size() > MaxEmbeddedBytes)
         throw EReadError(QStringLiteral("SVG stream is larger than 64 MiB"), 0);
     const TSVGUpdateBracket bracket(FSVG.get());
