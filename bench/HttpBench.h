@@ -121,10 +121,12 @@ inline bool Exchange(int Fd, const std::string &Request, std::string &Buffer, co
 // Requests per second of Count GETs of Path spread over the client threads, thread T adding the
 // header lines Headers[T % size] (none when empty); a new connection per request when KeepAlive
 // is false; every reply's body is Body when that is not empty. Exits the program when a request
-// fails.
+// fails. ClientThreads replaces the usual eight.
 inline double Rate(uint16_t Port, const std::string &Path, int Count, bool KeepAlive,
-                   const std::vector<std::string> &Headers = {}, const std::string &Body = {})
+                   const std::vector<std::string> &Headers = {}, const std::string &Body = {},
+                   int ClientThreads = Threads)
 {
+    const int Threads = ClientThreads;
     std::atomic<int> Failures{0};
     std::atomic<int> Finished{0};
     const auto Start = Clock::now();

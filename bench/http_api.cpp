@@ -3,6 +3,7 @@
 // client threads on loopback. The method is a scripted one: every request gets a fresh copy of the
 // method with its script, which writes the reply. The two are measured in turns (ours, lighttpd,
 // ours, lighttpd), the better run of each counts, and every reply's status and body are checked.
+// A last run of ours from one client thread gives the time of a single call.
 // Usage: bench_http_api [N] (requests per run, default 4000). Last line: ratio=<ours/lighttpd>
 // (higher is better for us).
 #include "ClassRegistry.h"
@@ -98,10 +99,12 @@ int main(int argc, char **argv)
         OursBest = std::max(OursBest, Rate(Ours, "/ping/x", N, false, Close, Reply));
         TheirsBest = std::max(TheirsBest, Rate(Theirs, "/ping", N, false, Close, Reply));
     }
+    // One client, one call at a time: the time a single call takes.
+    const double OneClient = Rate(Ours, "/ping/x", N / 4, false, Close, Reply, 1);
     Server->IRClose();
     Lighttpd->Kill();
     std::printf("requests: %d per run, a connection each, %d client threads\n", N, Threads);
-    std::printf("ours (scripted API method): %.0f calls/s\n", OursBest);
+    std::printf("ours (scripted API method): %.0f calls/s; one client alone: %.0f calls/s\n", OursBest, OneClient);
     std::printf("lighttpd (16-byte file):    %.0f requests/s\n", TheirsBest);
     std::printf("ratio=%.2f\n", OursBest / TheirsBest);
     return 0;
