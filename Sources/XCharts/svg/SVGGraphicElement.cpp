@@ -558,25 +558,24 @@ int TSVGGraphicElement::AddChildOfType(TSVGElementType Type)
 bool TSVGGraphicElement::ReadLengthAttribute(TXMLNode *Node, const QString &Name, TPercentAxis Axis,
                                              float &Pixels) const
 {
-    if (!Node->HasAttribute(Name))
+    const int index = Node->AttributeIndex(Name);
+    if (index < 0)
         return false;
-    TSVGLength length;
-    // Only em and ex count in the font size, which is found up the tree.
-    length.OnUnitFactors = [this, &length](QObject *Sender, TSVGUnitFactors &Factors) {
-        if (length.aUnit() == TSVGUnit::suFontSize || length.aUnit() == TSVGUnit::suFontXHeight)
-            ProvideUnitFactors(Sender, Factors);
-        else
-            Factors = TSVGElement::GetRenderingDefaults();
-    };
-    ParseRangedLength(Node->Attribute(Name), &length, 0, 1);
-    if (!length.IsPercent()) {
-        Pixels = length.Pixels();
+    float raw = 0;
+    TSVGUnit unit = TSVGUnit::suNone;
+    ReadRangedLength(Node->Attributes()[size_t(index)].Value, raw, unit, 0, 1);
+    if (unit != TSVGUnit::suPercent) {
+        // Only em and ex count in the font size, which is found up the tree.
+        const TSVGUnitFactors factors = unit == TSVGUnit::suFontSize || unit == TSVGUnit::suFontXHeight
+                                            ? GetRenderingDefaults()
+                                            : TSVGElement::GetRenderingDefaults();
+        Pixels = float(double(raw) * UnitFactor(factors, unit));
         return true;
     }
     const float extent = PercentExtent(Axis);
     if (extent < 0)
         return false;
-    Pixels = length.Raw() * extent;
+    Pixels = raw * extent;
     return true;
 }
 

@@ -27,6 +27,8 @@ bool IsDigit(QChar C) { return C >= u'0' && C <= u'9'; }
 // "Infinity" and "-Infinity", any case.
 bool InfinityWord(QStringView Text, float &Value)
 {
+    if (Text.size() != 8 && Text.size() != 9)
+        return false;
     if (Text.compare(u"Infinity", Qt::CaseInsensitive) == 0) {
         Value = SVGInfinity;
         return true;
@@ -100,10 +102,21 @@ bool SVGTryStrToFloat(QStringView Text, float &Value)
     }
     if (i != n)
         return false;
-    // Syntax checked above; the conversion itself never looks at the locale.
-    const QByteArray bytes = (t.front() == u'+' ? t.sliced(1) : t).toLatin1();
+    // Syntax checked above: only ASCII is left, which a short number copies onto the stack; the
+    // conversion itself never looks at the locale.
+    const QStringView digitsText = t.front() == u'+' ? t.sliced(1) : t;
+    char shortText[64];
+    QByteArray longText;
+    const char *begin = shortText;
+    if (digitsText.size() <= qsizetype(sizeof shortText)) {
+        for (qsizetype k = 0; k < digitsText.size(); ++k)
+            shortText[k] = char(digitsText[k].unicode());
+    } else {
+        longText = digitsText.toLatin1();
+        begin = longText.constData();
+    }
     double v = 0;
-    const auto [ptr, ec] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), v);
+    const auto [ptr, ec] = std::from_chars(begin, begin + digitsText.size(), v);
     if (ec != std::errc() || !std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()))
         return false;
     Value = float(v);
@@ -143,6 +156,9 @@ TSVGUnit SVGUnitOfSuffix(QStringView LastTwoChars)
 {
     if (LastTwoChars.isEmpty())
         return TSVGUnit::suNone;
+    // Every suffix ends in a letter or "%": a number's last digit ends the search at once.
+    if (const QChar last = LastTwoChars.back(); last != u'%' && !last.isLetter())
+        return TSVGUnit::suNone;
     for (int u = int(TSVGUnit::suPixels); u <= int(TSVGUnit::suFontXHeight); ++u)
         if (LastTwoChars.compare(SVGUnitStrings[TSVGUnit(u)], Qt::CaseInsensitive) == 0)
             return TSVGUnit(u);
@@ -178,6 +194,20 @@ TSVGLength *ParseRangedLength(const QString &Text, TSVGLength *Length, float Min
             Length->SetParsed(float(Min + (double(Max) - Min) * v / 100), TSVGUnit::suPercent);
     }
     return Length;
+}
+
+bool ReadRangedLength(QStringView Text, float &Raw, TSVGUnit &Unit, float Min, float Max)
+{
+    const QStringView t = TrimBlanks(Text);
+    if (t.isEmpty())
+        return false;
+    QStringView number;
+    Unit = SplitUnitSuffix(t, number);
+    ReadNumberOrInfinity(number, Raw);
+    float v = 0;
+    if (Unit == TSVGUnit::suPercent && SVGTryStrToFloat(t.chopped(1), v))
+        Raw = float(Min + (double(Max) - Min) * v / 100);
+    return true;
 }
 
 TSVGLength *ParseRangedLengthInherit(const QString &Text, TSVGLength *Length, bool &Inherited, float Min, float Max)

@@ -51,6 +51,9 @@ TSVGUnit SplitUnitSuffix(QStringView Text, QStringView &NumberPart);
 TSVGLength *ParseLength(const QString &Text, TSVGLength *Length);
 // As ParseLength; a percentage becomes Min + (Max - Min) x v / 100 ("50%" in 0..1 is 0.5).
 TSVGLength *ParseRangedLength(const QString &Text, TSVGLength *Length, float Min, float Max);
+// ParseRangedLength without a length object: Raw and Unit as the length would hold them; false
+// (nothing changed) for an empty text.
+bool ReadRangedLength(QStringView Text, float &Raw, TSVGUnit &Unit, float Min, float Max);
 TSVGLength *ParseRangedLengthInherit(const QString &Text, TSVGLength *Length, bool &Inherited, float Min, float Max);
 
 // Pixels: the number (or Default when it does not convert) times the factor of its unit; the unit

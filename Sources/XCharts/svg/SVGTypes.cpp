@@ -5,6 +5,10 @@
 #include <QGuiApplication>
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -230,10 +234,24 @@ TSVGFeature SVGFeatureOfName(QStringView Name)
 
 TSVGStyleProperty SVGStylePropertyOfName(QStringView Name)
 {
-    for (const TSVGStylePropertyInfo &info : SVGStylePropertyTable)
-        if (Name == QLatin1StringView(info.Name))
-            return info.Member;
-    return TSVGStyleProperty::ipNone;
+    // Every attribute of every element is looked up here while a document loads: by hash, not
+    // by comparing it with each name of the table.
+    struct TNames
+    {
+        std::vector<std::u16string> Texts;
+        std::unordered_map<std::u16string_view, TSVGStyleProperty> Members;
+        TNames()
+        {
+            Texts.reserve(SVGStylePropertyTable.size());
+            for (const TSVGStylePropertyInfo &info : SVGStylePropertyTable)
+                Texts.push_back(QString::fromLatin1(info.Name).toStdU16String());
+            for (std::size_t i = 0; i < Texts.size(); ++i)
+                Members.emplace(Texts[i], SVGStylePropertyTable[i].Member);
+        }
+    };
+    static const TNames names;
+    const auto found = names.Members.find(std::u16string_view(reinterpret_cast<const char16_t *>(Name.utf16()), std::size_t(Name.size())));
+    return found == names.Members.end() ? TSVGStyleProperty::ipNone : found->second;
 }
 
 TSVGCursor SVGCursorOfPlatformCursor(int Cursor)

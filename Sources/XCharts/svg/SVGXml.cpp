@@ -92,8 +92,19 @@ TCanvasPoints GetXMLPointsAttribute(const TXMLNode *Node, const QString &Name)
 
 QStringList SplitAtCommasAndBlanks(const QString &Text)
 {
-    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
-    return Text.split(separators, Qt::SkipEmptyParts);
+    // Read for every element (its class list): no pattern machine for a text mostly empty.
+    QStringList parts;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= Text.size(); ++i) {
+        const bool separator = i == Text.size() || Text[i] == u',' || Text[i].isSpace();
+        if (separator && start >= 0) {
+            parts.append(Text.mid(start, i - start));
+            start = -1;
+        } else if (!separator && start < 0) {
+            start = i;
+        }
+    }
+    return parts;
 }
 
 // ---- writing ----

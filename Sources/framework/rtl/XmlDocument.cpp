@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
+#include <QHash>
 #include <array>
+#include <limits>
 
 QString NodeTypeName(TNodeType Type)
 {
@@ -22,6 +24,35 @@ void SplitName(const QString &Name, QString &Prefix, QString &Local)
     Prefix = colon > 0 ? Name.left(colon) : QString();
     Local = colon > 0 ? Name.mid(colon + 1) : Name;
 }
+
+// One string for each name (and short value) met again while a document is read: thousands of
+// elements repeat the same few tag and attribute names, and sharing them saves an allocation per
+// copy in the node tree and in whatever keeps the names after it. A name whose hash another
+// name holds, or one met after the table is full, gets a string of its own.
+class TSharedTexts
+{
+public:
+    explicit TSharedTexts(qsizetype MaxLength) : m_maxLength(MaxLength) {}
+    QString Get(QStringView Text)
+    {
+        if (Text.isEmpty())
+            return {};
+        if (Text.size() > m_maxLength)
+            return Text.toString();
+        const size_t hash = qHash(Text);
+        const auto found = m_texts.constFind(hash);
+        if (found != m_texts.cend() && *found == Text)
+            return *found;
+        QString text = Text.toString();
+        if (found == m_texts.cend() && m_texts.size() < 4096)
+            m_texts.insert(hash, text);
+        return text;
+    }
+
+private:
+    qsizetype m_maxLength;
+    QHash<size_t, QString> m_texts;
+};
 
 // Characters XML 1.0 cannot carry are left out: a text holding them would not read back.
 bool Representable(char16_t c)
@@ -435,6 +466,7 @@ void TXMLDocument::Load(QXmlStreamReader &Reader, qint64 Size, const TXMLReadOpt
 
     std::unique_ptr<TXMLNode> root(new TXMLNode(TNodeType::ntDocument));
     TXMLNode *current = root.get();
+    TSharedTexts names(std::numeric_limits<qsizetype>::max()), values(16);
     bool hasDeclaration = false;
     int depth = 0;
     int elements = 0;
@@ -457,17 +489,17 @@ void TXMLDocument::Load(QXmlStreamReader &Reader, qint64 Size, const TXMLReadOpt
                 throw EXMLLimitError(EXMLLimitError::TLimit::Elements,
                                      QStringLiteral("XML document has more than %1 elements").arg(Options.MaxElements));
             std::unique_ptr<TXMLNode> node(new TXMLNode(TNodeType::ntElement));
-            node->m_prefix = Reader.prefix().toString();
-            node->m_localName = Reader.name().toString();
-            node->m_namespaceURI = Reader.namespaceUri().toString();
+            node->m_prefix = names.Get(Reader.prefix());
+            node->m_localName = names.Get(Reader.name());
+            node->m_namespaceURI = names.Get(Reader.namespaceUri());
             for (const QXmlStreamNamespaceDeclaration &d : Reader.namespaceDeclarations())
-                node->m_namespaces.push_back({d.prefix().toString(), d.namespaceUri().toString()});
+                node->m_namespaces.push_back({names.Get(d.prefix()), names.Get(d.namespaceUri())});
             const QXmlStreamAttributes attributes = Reader.attributes();
             node->m_attributes.reserve(size_t(attributes.size()));
             for (const QXmlStreamAttribute &a : attributes) {
                 count(a.value().size() + a.qualifiedName().size());
-                node->m_attributes.push_back({a.prefix().toString(), a.name().toString(),
-                                              a.namespaceUri().toString(), a.value().toString()});
+                node->m_attributes.push_back({names.Get(a.prefix()), names.Get(a.name()), names.Get(a.namespaceUri()),
+                                              values.Get(a.value())});
             }
             current = current->AppendChild(std::move(node));
             break;
