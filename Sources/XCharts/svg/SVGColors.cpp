@@ -2,6 +2,7 @@
 #include "CXGraphics.h"
 #include "SVGNumbers.h"
 #include <QStringList>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -34,23 +35,29 @@ int RoundedByte(double Value)
 
 bool ParseHexColor(const QString &T, TAlphaColor &Color)
 {
-    QString digits;
+    // The letters and digits of the text, three of them each doubled, are six hex digits.
+    std::array<QChar, 6> digits;
+    std::size_t n = 0;
     for (QChar c : T)
-        if (c.isLetterOrNumber())
-            digits += c;
-    if (digits.size() == 3)
-        {
-        QString doubled;
-        for (QChar c : digits)
-            doubled += QString(2, c);
-        digits = doubled;
+        if (c.isLetterOrNumber()) {
+            if (n == digits.size())
+                return false;
+            digits[n++] = c;
+        }
+    if (n == 3) {
+        digits = {digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
+        n = 6;
     }
-    if (digits.size() != 6)
+    if (n != 6)
         return false;
-    for (QChar c : digits)
+    TAlphaColor value = 0;
+    for (QChar c : digits) {
         if (!IsHexDigit(c))
             return false;
-    Color = 0xFF000000u | digits.toUInt(nullptr, 16);
+        const char16_t u = c.unicode();
+        value = value << 4 | TAlphaColor(u <= u'9' ? u - u'0' : (u | 0x20) - u'a' + 10);
+    }
+    Color = 0xFF000000u | value;
     return true;
 }
 

@@ -11,9 +11,34 @@
 #include "SVGXml.h"
 #include "XmlDocument.h"
 
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The element whose children are being read on this thread, and where its preferred styles are
+// kept: the first element up from it that keeps its own, else the top one.
+struct TReadingHolder
+{
+    const TSVGGraphicElement *Parent = nullptr;
+    TSVGGraphicElement *Holder = nullptr;
+};
+thread_local TReadingHolder readingHolder;
+
+TSVGGraphicElement *PreferredStylesHolder(TSVGGraphicElement *Element)
+{
+    TSVGGraphicElement *holder = Element;
+    while (holder->ParentPreferredStyles() && holder->GetGraphicParent()) {
+        if (holder->GetGraphicParent() == readingHolder.Parent)
+            return readingHolder.Holder;
+        holder = holder->GetGraphicParent();
+    }
+    return holder;
+}
+
+} // namespace
 
 const TSVGStyleProperties &SVGDefaultInherits()
 {
@@ -491,10 +516,7 @@ void TSVGGraphicElement::LoadAttributesFromXML(TXMLNode *Node)
             FStyleAttributeNames.append(pair.first);
     }
     // The properties of the "style" attribute decide what is written back there.
-    TSVGGraphicElement *holder = this;
-    while (holder->FParentPreferredStyles && holder->GetGraphicParent())
-        holder = holder->GetGraphicParent();
-    holder->FPreferredStyles = inStyle;
+    PreferredStylesHolder(this)->FPreferredStyles = inStyle;
     // Lengths in em and ex below count in this size.
     ReadFontSize();
     ReadGeometryFromXML(Node);
@@ -509,6 +531,10 @@ void TSVGGraphicElement::LoadAttributesFromXML(TXMLNode *Node)
 
 void TSVGGraphicElement::LoadChildrenFromXML(TXMLNode *Node)
 {
+    // The children find the holder of their preferred styles here, not each at the root.
+    const TReadingHolder outer = readingHolder;
+    const auto restore = qScopeGuard([outer] { readingHolder = outer; });
+    readingHolder = {this, PreferredStylesHolder(this)};
     for (int i = 0; i < Node->ChildCount(); ++i) {
         TXMLNode *child = Node->Child(i);
         const int index = CreateChildFromNode(child);

@@ -76,6 +76,9 @@ void ApplySwitch(const TSVGStyle *S, TSVGStyleProperty P, bool &Field, TSVGStyle
 // A reference property: "none" names nothing; otherwise the reference reader's rules.
 void ApplyReference(const QString &Text, TSVGStyleProperty P, QString &Field, TSVGStyleProperties &Inherits)
 {
+    // No declaration keeps the reference and its inherit flag (most elements name none).
+    if (Text.isEmpty())
+        return;
     if (Text.trimmed() == u"none") {
         Field.clear();
         Inherits.Exclude(P);
