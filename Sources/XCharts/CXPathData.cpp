@@ -273,11 +273,7 @@ private:
 
 // ---- TCXPathData ----
 
-TCXPathData::TCXPathData(QObject *Owner) : TPathData(Owner)
-{
-    // Heard directly: an SVG shape is made on one thread and may be used on another.
-    connect(this, &TPathData::Changed, this, [this] { Changed(); }, Qt::DirectConnection);
-}
+TCXPathData::TCXPathData(QObject *Owner) : TPathData(Owner) {}
 
 TCXPathData::~TCXPathData() = default;
 

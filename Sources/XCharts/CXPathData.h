@@ -120,6 +120,9 @@ public:
     // angles in degrees. Nothing for a sweep below 1e-10 or a number that is not finite.
     void AddArcSegments(const TPointF &Centre, const TPointF &Radii, double StartAngle, double SweepAngle);
 
+protected:
+    void DataChanged() override { Changed(); }
+
 private:
     class TReader;
     void Changed();

@@ -5,6 +5,7 @@
 #include "CXSplines.h"
 #include "RecordingCanvas.h"
 #include <QProcess>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -106,6 +107,14 @@ TEST(CXPathData, ReadsPathTextAsTheSvgRulesSay)
     EXPECT_EQ(changes, 1);
     p.SetData(QStringLiteral("M0 0 L1 1 L2 2 C1 1 2 2 3 3 Z"));
     EXPECT_EQ(changes, 2);
+    // One entry tells of itself, but not while the path's signals are blocked.
+    p.LineTo(TPointF(5, 5));
+    EXPECT_EQ(changes, 3);
+    {
+        const QSignalBlocker block(&p);
+        p.LineTo(TPointF(6, 6));
+    }
+    EXPECT_EQ(changes, 3);
 }
 
 TEST(CXPathData, CraftedTextsEndQuickly)

@@ -467,6 +467,7 @@ void TSVGDocument::Clear()
     FRuleIndex.reset();
     qDeleteAll(rules);
     FEmptyViewport = false;
+    FGlyphOutlines.Clear();
 }
 
 void TSVGDocument::LoadAttributesFromXML(TXMLNode *Node)

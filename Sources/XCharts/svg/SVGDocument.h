@@ -19,6 +19,7 @@
 // and the document keeps what was read until then.
 //
 // Threads: one thread at a time per document; documents share nothing.
+#include "SVGGlyphs.h"
 #include "SVGViewBoxElement.h"
 
 #include <QHash>
@@ -236,6 +237,9 @@ public:
     void CountDrawnElement();
     // Whether a drawing of the document is under way (its elements are being counted).
     bool IsDrawing() const { return FDrawDepth > 0; }
+    // The glyph outlines its texts were laid out with, kept while the document holds its
+    // elements: every text shares the outlines of the characters it repeats.
+    TSVGGlyphOutlines &GlyphOutlines() { return FGlyphOutlines; }
 
     // Where the elements' notifications end.
     void Changed(TSVGElement *Sender) override;
@@ -274,6 +278,7 @@ private:
     bool FEmptyViewport = false;
     int FDrawDepth = 0;
     qint64 FDrawnElements = 0;
+    TSVGGlyphOutlines FGlyphOutlines;
 };
 
 inline constexpr qint64 SVGMaxDrawnElements = 1000000;

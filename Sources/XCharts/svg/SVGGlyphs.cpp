@@ -205,3 +205,28 @@ TSVGGlyphFace SVGGlyphFaceOf(const TSVGFont &Font)
 TSVGGlyphSource *SVGGlyphSource() { return CurrentSource ? CurrentSource : DefaultSource(); }
 
 void SetSVGGlyphSource(TSVGGlyphSource *Source) { CurrentSource = Source; }
+
+const QPainterPath &TSVGGlyphOutlines::Outline(const TSVGGlyphFace &Face, char32_t C, double Size)
+{
+    TSVGGlyphSource *source = SVGGlyphSource();
+    if (source != m_source) {
+        Clear();
+        m_source = source;
+    }
+    auto face = std::find_if(m_faces.begin(), m_faces.end(), [&](const auto &f) { return f.first == Face; });
+    if (face == m_faces.end()) {
+        m_faces.emplace_back(Face, QHash<QPair<char32_t, double>, QPainterPath>());
+        face = m_faces.end() - 1;
+    }
+    const QPair<char32_t, double> key(C, Size);
+    auto it = face->second.find(key);
+    if (it == face->second.end())
+        it = face->second.insert(key, source->Glyph(Face, C, Size).Outline);
+    return *it;
+}
+
+void TSVGGlyphOutlines::Clear()
+{
+    m_faces.clear();
+    m_source = nullptr;
+}

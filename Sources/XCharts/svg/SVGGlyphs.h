@@ -9,8 +9,11 @@
 // drawn on worker threads too.
 //
 // Tests put a source of their own in place with SetSVGGlyphSource (not while drawing).
+#include <QHash>
 #include <QPainterPath>
 #include <QString>
+#include <utility>
+#include <vector>
 
 class TSVGFont;
 
@@ -52,5 +55,19 @@ public:
 };
 
 TSVGGlyphSource *SVGGlyphSource();
+
+// Outlines of the current glyph source by face, character and size, each read once: the copies
+// handed out share it.
+class TSVGGlyphOutlines
+{
+public:
+    // Valid until the next call.
+    const QPainterPath &Outline(const TSVGGlyphFace &Face, char32_t C, double Size);
+    void Clear();
+
+private:
+    const TSVGGlyphSource *m_source = nullptr;
+    std::vector<std::pair<TSVGGlyphFace, QHash<QPair<char32_t, double>, QPainterPath>>> m_faces;
+};
 // Null puts the default source back.
 void SetSVGGlyphSource(TSVGGlyphSource *Source);

@@ -512,8 +512,8 @@ void TSVGGraphicElement::LoadAttributesFromXML(TXMLNode *Node)
     if (!styleText.isEmpty()) {
         TSVGStyle declarations;
         declarations.AddStyle(styleText);
-        for (const auto &pair : declarations.StyleValues().ToArray())
-            FStyleAttributeNames.append(pair.first);
+        for (const TSVGStyle::TDeclaration &d : declarations.Declarations())
+            FStyleAttributeNames.append(d.Name);
     }
     // The properties of the "style" attribute decide what is written back there.
     PreferredStylesHolder(this)->FPreferredStyles = inStyle;

@@ -408,7 +408,9 @@ void TSVGGraphicElement::BakeChildren(const TMatrix &aMatrix)
 void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas)
 {
     // The outline under the matrix, once for the fill and the stroke.
-    QPainterPath outline = aMatrix.map(Path.ToQPainterPath());
+    // Built afresh, not kept in the path: a cached outline per shape would double the memory of
+    // a large drawing for little time.
+    QPainterPath outline = aMatrix.map(PointsToPainterPath(Path.PointList()));
     TCXFillMode mode = Path.FillMode();
     switch (FillRule()) {
     case TSVGFillRule::frNonZero:
@@ -456,7 +458,7 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
         // element's own space, where it has one width, and mapped with the geometry.
         const double across = std::hypot(aMatrix.m21(), aMatrix.m22());
         if (across > 0 && std::isfinite(across)) {
-            const QPainterPath own = Path.ToQPainterPath();
+            const QPainterPath own = PointsToPainterPath(Path.PointList());
             QPainterPathStroker stroker(stroke->ToQPen(own.boundingRect()));
             stroker.setWidth(stroke->Thickness() / across);
             Canvas->FillShape(aMatrix.map(stroker.createStroke(own)), FPen->Opacity() * opacity, stroke);

@@ -165,7 +165,7 @@ void TSVGGraphicElement::ApplyStyles()
             TSVGStyle last;
             QString value;
             for (const QString &name : FStyleAttributeNames)
-                if (FStyle->StyleValues().TryGetValue(name, value))
+                if (FStyle->TryGetStyleValue(name, value))
                     last.SetStyleValue(name, value);
             ApplyStyle(&last);
         }

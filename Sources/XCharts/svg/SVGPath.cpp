@@ -76,12 +76,9 @@ void TSVGPath::SaveAttributesToXML(TXMLNode *Node)
 
 TCXPathData *TSVGPath::GetShape()
 {
-    if (FShapeCacheChanged || !FShape) {
-        if (!FShape)
-            FShape = std::make_unique<TCXPathData>();
-        FShape->Assign(FData.get());
-    }
-    return TSVGGraphicElement::GetShape();
+    // The outline is the data itself: a second copy per path would only cost memory.
+    FShapeCacheChanged = false;
+    return FData.get();
 }
 
 void TSVGPath::BakeGeometry(const TMatrix &aMatrix) { FData->ApplyMatrix(aMatrix); }

@@ -248,7 +248,7 @@ bool AttributeValueMatches(const TSVGElement *E, const TSimpleTest &Test)
     TSVGStyle declarations;
     g->AssignToStyle(&declarations);
     QString value;
-    return declarations.StyleValues().TryGetValue(Test.Name, value)
+    return declarations.TryGetStyleValue(Test.Name, value)
         && MatchAttributeValue(Test.ValueKind, Test.Value, value);
 }
 

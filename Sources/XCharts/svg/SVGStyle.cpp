@@ -3,7 +3,7 @@
 #include "Strings.h"
 #include "XmlDocument.h"
 
-TSVGStyle::TSVGStyle() { FStyleValues.OnChange = [this](auto *) { Change(); }; }
+TSVGStyle::TSVGStyle() = default;
 
 TSVGStyle::TSVGStyle(const QString &aName, const QString &aStyles) : TSVGStyle()
 {
@@ -15,6 +15,12 @@ void TSVGStyle::Change()
 {
     if (OnChange)
         OnChange(this);
+}
+
+void TSVGStyle::EndUpdate()
+{
+    if (--FUpdating == 0)
+        Change();
 }
 
 void TSVGStyle::SetName(const QString &Value)
@@ -43,7 +49,7 @@ const TSVGSelector &TSVGStyle::Selector() const
 
 namespace {
 
-// The properties' names as strings, made once.
+// The properties' names as strings, made once: the tables share them instead of a copy each.
 const QString &PropertyName(TSVGStyleProperty Index)
 {
     static const std::vector<QString> names = [] {
@@ -59,43 +65,53 @@ const QString &PropertyName(TSVGStyleProperty Index)
 
 static_assert(int(TSVGStyleProperty::ipWritingMode) < 64, "one bit per property");
 
-quint64 TSVGStyle::PropertyMask() const
+qsizetype TSVGStyle::IndexOf(const QString &Name, TSVGStyleProperty Property) const
 {
-    if (!FMaskValid) {
-        FMask = 0;
-        for (const auto &item : FStyleValues.Buckets())
-            if (item.HashCode != -1)
-                FMask |= quint64(1) << unsigned(SVGStylePropertyOfName(item.Key));
-        FMaskValid = true;
+    if (Property != TSVGStyleProperty::ipNone && !(FMask & (quint64(1) << unsigned(Property))))
+        return -1;
+    for (size_t i = 0; i < FValues.size(); ++i)
+        if (FValues[i].Name == Name)
+            return qsizetype(i);
+    return -1;
+}
+
+void TSVGStyle::Put(const QString &Name, TSVGStyleProperty Property, const QString &Value)
+{
+    if (const qsizetype i = IndexOf(Name, Property); i >= 0) {
+        FValues[size_t(i)].Value = Value;
+    } else {
+        FValues.push_back({Property != TSVGStyleProperty::ipNone ? PropertyName(Property) : Name, Value});
+        if (Property != TSVGStyleProperty::ipNone)
+            FMask |= quint64(1) << unsigned(Property);
     }
-    return FMask;
+    if (FUpdating == 0)
+        Change();
+}
+
+bool TSVGStyle::TryGetStyleValue(const QString &Name, QString &Value) const
+{
+    const qsizetype i = IndexOf(Name, SVGStylePropertyOfName(Name));
+    Value = i >= 0 ? FValues[size_t(i)].Value : QString();
+    return i >= 0;
 }
 
 QString TSVGStyle::GetStyleProp(TSVGStyleProperty Index) const
 {
-    QString value;
-    if (Index != TSVGStyleProperty::ipNone && (PropertyMask() & (quint64(1) << unsigned(Index))))
-        FStyleValues.TryGetValue(PropertyName(Index), value);
-    return value;
+    if (Index == TSVGStyleProperty::ipNone)
+        return QString();
+    const qsizetype i = IndexOf(PropertyName(Index), Index);
+    return i >= 0 ? FValues[size_t(i)].Value : QString();
 }
 
-void TSVGStyle::SetStyleProp(TSVGStyleProperty Index, const QString &Value)
-{
-    FStyleValues.AddOrSetValue(PropertyName(Index), Value);
-    AddToMask(Index);
-}
+void TSVGStyle::SetStyleProp(TSVGStyleProperty Index, const QString &Value) { Put(PropertyName(Index), Index, Value); }
 
-void TSVGStyle::AddToMask(TSVGStyleProperty Property)
-{
-    if (Property != TSVGStyleProperty::ipNone)
-        FMask |= quint64(1) << unsigned(Property);
-}
+void TSVGStyle::SetStyleValue(const QString &Name, const QString &Value) { Put(Name, SVGStylePropertyOfName(Name), Value); }
 
 void TSVGStyle::ClearValues()
 {
-    FStyleValues.Clear();
+    FValues.clear();
+    FValues.shrink_to_fit();
     FMask = 0;
-    FMaskValid = true;
 }
 
 TSVGStyleProperties TSVGStyle::AddStyle(const QString &aStyles)
@@ -104,7 +120,7 @@ TSVGStyleProperties TSVGStyle::AddStyle(const QString &aStyles)
     const QString text = RemoveCSSComments(aStyles.trimmed());
     if (text.trimmed().isEmpty())
         return result;
-    FStyleValues.BeginUpdate();
+    BeginUpdate();
     for (const QString &item : text.split(u';')) {
         const qsizetype colon = item.indexOf(u':');
         if (colon < 0)
@@ -114,50 +130,49 @@ TSVGStyleProperties TSVGStyle::AddStyle(const QString &aStyles)
             continue;
         const TSVGStyleProperty p = SVGStylePropertyOfName(name);
         result.Include(p);
-        FStyleValues.AddOrSetValue(name, item.mid(colon + 1).trimmed());
-        AddToMask(p);
+        Put(name, p, item.mid(colon + 1).trimmed());
     }
-    FStyleValues.EndUpdate();
+    EndUpdate();
     return result;
 }
 
 TSVGStyleProperties TSVGStyle::AddStyle(const TXMLNode *Node)
 {
     TSVGStyleProperties result;
-    FStyleValues.BeginUpdate();
+    BeginUpdate();
+    FValues.reserve(FValues.size() + size_t(Node->Attributes().size()));
     for (const TXMLAttribute &a : Node->Attributes()) {
         if (IsIgnoredAttribute(a.LocalName))
             continue;
         const TSVGStyleProperty p = SVGStylePropertyOfName(a.LocalName);
         result.Include(p);
-        FStyleValues.AddOrSetValue(a.LocalName, a.Value);
-        AddToMask(p);
+        Put(a.LocalName, p, a.Value);
     }
-    FStyleValues.EndUpdate();
+    EndUpdate();
     return result;
 }
 
 void TSVGStyle::SetStyle(const QString &aStyles)
 {
-    FStyleValues.BeginUpdate();
+    BeginUpdate();
     ClearValues();
     AddStyle(aStyles);
-    FStyleValues.EndUpdate();
+    EndUpdate();
 }
 
 void TSVGStyle::LoadFromXML(const TXMLNode *Node)
 {
-    FStyleValues.BeginUpdate();
+    BeginUpdate();
     ClearValues();
     AddStyle(Node);
-    FStyleValues.EndUpdate();
+    EndUpdate();
 }
 
 QString TSVGStyle::StylesToString() const
 {
     QString out;
-    for (const auto &pair : FStyleValues.ToArray())
-        out += pair.first + u'=' + pair.second + u"\r\n"_qs;
+    for (const TDeclaration &d : FValues)
+        out += d.Name + u'=' + d.Value + u"\r\n"_qs;
     while (!out.isEmpty() && out.back().isSpace())
         out.chop(1);
     return out;
@@ -167,22 +182,34 @@ QString TSVGStyle::ToString() const { return FName + u" { "_qs + StylesToString(
 
 void TSVGStyle::Assign(const TPersistent *Source)
 {
-    FMaskValid = false;
     if (const auto *style = qobject_cast<const TSVGStyle *>(Source)) {
+        if (style == this)
+            return;
         FName = style->FName;
         FSelector.reset();
         FSourceIndex = style->FSourceIndex;
-        FStyleValues.BeginUpdate();
-        FStyleValues.Clear();
-        for (const auto &pair : style->FStyleValues.ToArray())
-            FStyleValues.AddOrSetValue(pair.first, pair.second);
-        FMask = style->PropertyMask();
-        FMaskValid = true;
-        FStyleValues.EndUpdate();
+        BeginUpdate();
+        FValues = style->FValues;
+        FMask = style->FMask;
+        EndUpdate();
         return;
     }
     if (const auto *strings = qobject_cast<const TStrings *>(Source)) {
-        FStyleValues.Assign(strings);
+        // One empty declaration per line; a name given twice raises, keeping the lines before.
+        BeginUpdate();
+        struct TEnd
+        {
+            TSVGStyle *Style;
+            ~TEnd() { Style->EndUpdate(); }
+        } end{this};
+        ClearValues();
+        for (int i = 0; i < strings->Count(); ++i) {
+            const QString name = strings->Strings(i);
+            const TSVGStyleProperty p = SVGStylePropertyOfName(name);
+            if (IndexOf(name, p) >= 0)
+                throw EListError(QStringLiteral("Duplicates not allowed"));
+            Put(name, p, QString());
+        }
         return;
     }
     TPersistent::Assign(Source);

@@ -7,6 +7,10 @@
 // values are trimmed, an item without a name is skipped, later declarations win and unknown
 // names are kept. Nothing here raises for bad text. OnChange hears every change of the table
 // made outside its update bracket and the end of a bracket.
+//
+// Every graphic element holds one of these with all its attributes, so the table is a short list
+// in the order the names were first given: a handful of names is looked up faster in a list than
+// in a hash, and takes a fraction of its room.
 #include "CXGenericsCollections.h"
 #include "Persistent.h"
 #include "SVGSelector.h"
@@ -14,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class TXMLNode;
 
@@ -24,7 +29,16 @@ public:
     TSVGStyle();
     TSVGStyle(const QString &aName, const QString &aStyles);
 
-    const TCXStringHashTable<QString> &StyleValues() const { return FStyleValues; }
+    struct TDeclaration
+    {
+        QString Name;
+        QString Value;
+    };
+    // The declarations in the order their names were first given.
+    const std::vector<TDeclaration> &Declarations() const { return FValues; }
+    int Count() const { return int(FValues.size()); }
+    // The value under a name; false (and an empty Value) when the table has none.
+    bool TryGetStyleValue(const QString &Name, QString &Value) const;
     const QString &Name() const { return FName; }
     void SetName(const QString &Value);
     bool Enabled() const { return FEnabled; }
@@ -42,15 +56,11 @@ public:
     // Whether the table holds a declaration of the property (perhaps an empty one).
     bool HasStyleProp(TSVGStyleProperty Index) const
     {
-        return Index != TSVGStyleProperty::ipNone && (PropertyMask() & (quint64(1) << unsigned(Index)));
+        return Index != TSVGStyleProperty::ipNone && (FMask & (quint64(1) << unsigned(Index)));
     }
     void SetStyleProp(TSVGStyleProperty Index, const QString &Value);
     // Stores a declaration under any name.
-    void SetStyleValue(const QString &Name, const QString &Value)
-    {
-        FMaskValid = false;
-        FStyleValues.AddOrSetValue(Name, Value);
-    }
+    void SetStyleValue(const QString &Name, const QString &Value);
 
     // Adds the declarations of a text, or every attribute of a node by local name ("marker"
     // left out); both answer the properties named (ipNone standing for any other name).
@@ -75,16 +85,19 @@ protected:
     virtual bool IsIgnoredAttribute(const QString &Name) const { return Name == u"marker"; }
 
 private:
-    // The properties the table holds, one bit per TSVGStyleProperty, made when first asked after
-    // a change: the cascade asks every set for every property, most of them absent.
-    quint64 PropertyMask() const;
-    void AddToMask(TSVGStyleProperty Property);
-    // Empties the table (inside the caller's update bracket); the mask is then known.
+    // Stores one declaration; Property is the name's (ipNone for any other name). Notifies
+    // outside a bracket.
+    void Put(const QString &Name, TSVGStyleProperty Property, const QString &Value);
+    qsizetype IndexOf(const QString &Name, TSVGStyleProperty Property) const;
     void ClearValues();
+    void BeginUpdate() { ++FUpdating; }
+    void EndUpdate();
 
-    TCXStringHashTable<QString> FStyleValues{64};
-    mutable quint64 FMask = 0;
-    mutable bool FMaskValid = true;
+    std::vector<TDeclaration> FValues;
+    // The properties the table holds, one bit per TSVGStyleProperty: the cascade asks every set
+    // for every property, most of them absent.
+    quint64 FMask = 0;
+    int FUpdating = 0;
     QString FName;
     bool FEnabled = true;
     quint64 FSourceIndex = 0;

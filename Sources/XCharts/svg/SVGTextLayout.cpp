@@ -351,28 +351,16 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
     const bool vertical = IsVertical(WritingMode());
     TPointF pen = GetCurrentTextPosition();
     bool titleStart = true;
-    // One outline per character, face and size: the placements share it.
-    struct TFaceGlyphs
-    {
-        TSVGGlyphFace Face;
-        QHash<QPair<char32_t, double>, QPainterPath> Outlines;
-    };
-    std::vector<TFaceGlyphs> outlines;
-    const auto outlineOf = [&](const TSVGGlyphFace &Face, char32_t C, double Size) -> const QPainterPath & {
-        auto face = std::find_if(outlines.begin(), outlines.end(), [&](const TFaceGlyphs &f) { return f.Face == Face; });
-        if (face == outlines.end()) {
-            outlines.push_back({Face, {}});
-            face = outlines.end() - 1;
-        }
-        const QPair<char32_t, double> key(C, Size);
-        auto it = face->Outlines.find(key);
-        if (it == face->Outlines.end())
-            it = face->Outlines.insert(key, source->Glyph(Face, C, Size).Outline);
-        return *it;
-    };
     // Laid-out characters count as drawn elements: a drawing of a huge text stops at the limit;
     // outside a drawing (bounds, hit tests) the layout ends there.
     TSVGDocument *document = RootDocument();
+    // One outline per character, face and size: the placements share it, those of every text of
+    // the document too.
+    TSVGGlyphOutlines own;
+    TSVGGlyphOutlines &outlines = document ? document->GlyphOutlines() : own;
+    const auto outlineOf = [&](const TSVGGlyphFace &Face, char32_t C, double Size) -> const QPainterPath & {
+        return outlines.Outline(Face, C, Size);
+    };
     qint64 laidOut = 0;
     std::vector<TSVGCustomText *> placed;
     for (TSVGTextChunk &chunk : Chunks) {

@@ -175,6 +175,8 @@ void TPathData::Modified()
         m_pendingChange = true;
         return;
     }
+    if (!signalsBlocked())
+        DataChanged();
     emit Changed();
 }
 
@@ -182,6 +184,8 @@ void TPathData::EndUpdate()
 {
     if (m_updating > 0 && --m_updating == 0 && m_pendingChange) {
         m_pendingChange = false;
+        if (!signalsBlocked())
+            DataChanged();
         emit Changed();
     }
 }

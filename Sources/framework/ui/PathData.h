@@ -98,6 +98,9 @@ signals:
 protected:
     // Appends one entry as it is (a descendant that copies entries one by one).
     void Add(TPathPointKind Kind, const TPointF &P);
+    // Runs just before Changed is emitted (not while signals are blocked): a descendant hears
+    // its own changes without a connection, which would cost more than a small path.
+    virtual void DataChanged() {}
 
 private:
     void Modified();

@@ -329,7 +329,9 @@ TEST(SvgDocument, StyleSheetRulesAndDeclarations)
     auto *g = qobject_cast<TSVGGraphicElement *>(doc.Item(0));
     ASSERT_TRUE(g);
     EXPECT_EQ(g->Style()->GetStyleProp(TSVGStyleProperty::ipStroke).toStdString(), "blue");
-    EXPECT_EQ(g->Style()->StyleValues().Get(u"x"_qs).toStdString(), "1");
+    QString x;
+    EXPECT_TRUE(g->Style()->TryGetStyleValue(u"x"_qs, x));
+    EXPECT_EQ(x.toStdString(), "1");
 
     EXPECT_EQ(SVGStylePropertiesToBits(TSVGStyle().AddStyle(u"fill:red; stroke : blue ;"_qs)),
               SVGStylePropertiesToBits({TSVGStyleProperty::ipFill, TSVGStyleProperty::ipStroke}));
