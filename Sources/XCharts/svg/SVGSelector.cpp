@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 using enum TSVGSelectorTokenType;
 
@@ -290,28 +291,55 @@ bool TestMatches(const TSVGElement *E, const TSimpleTest &Test)
 // ancestor about once, and a chain longer than the element's depth ends at the root. Failures of
 // (compound, element) pairs are remembered for the child and sibling steps, which may come back
 // to the same pair by other roads.
+// Before any of that, compounds that need more ancestors than the element has fail it at once.
 class TMatcher
 {
 public:
-    explicit TMatcher(const QList<TCompound> &C) : compounds(C) {}
+    TMatcher(const QList<TCompound> &C, const std::vector<qsizetype> &AncestorsNeeded)
+        : compounds(C), ancestorsNeeded(AncestorsNeeded)
+    {
+    }
 
-    bool Match(qsizetype Index, const TSVGElement *E) { return MatchHere(Index, E) == TResult::Matches; }
+    // For each compound: the ancestors it and the compounds before it need at least.
+    static std::vector<qsizetype> AncestorsNeeded(const QList<TCompound> &C)
+    {
+        std::vector<qsizetype> result;
+        result.reserve(std::size_t(C.size()));
+        qsizetype needed = 0;
+        for (const TCompound &c : C) {
+            if (c.Combinator == sttHasDescendant || c.Combinator == sttHasChild)
+                ++needed;
+            result.push_back(needed);
+        }
+        return result;
+    }
+
+    bool Match(qsizetype Index, const TSVGElement *E)
+    {
+        qsizetype depth = 0;
+        for (const TSVGElement *p = E->Parent(); p; p = p->Parent())
+            ++depth;
+        return MatchHere(Index, E, depth) == TResult::Matches;
+    }
 
 private:
     enum class TResult { Matches, FailsHere, FailsAllSiblings, FailsCompletely };
 
-    TResult MatchHere(qsizetype Index, const TSVGElement *E)
+    // Depth: the number of ancestors of E.
+    TResult MatchHere(qsizetype Index, const TSVGElement *E, qsizetype Depth)
     {
+        if (ancestorsNeeded[std::size_t(Index)] > Depth)
+            return TResult::FailsCompletely;
         const QPair<qsizetype, const TSVGElement *> key(Index, E);
         if (const auto it = failed.constFind(key); it != failed.constEnd())
             return *it;
-        const TResult r = Compute(Index, E);
+        const TResult r = Compute(Index, E, Depth);
         if (r != TResult::Matches)
             failed.insert(key, r);
         return r;
     }
 
-    TResult Compute(qsizetype Index, const TSVGElement *E)
+    TResult Compute(qsizetype Index, const TSVGElement *E, qsizetype Depth)
     {
         const TCompound &c = compounds[Index];
         for (const TSimpleTest &t : c.Tests)
@@ -321,20 +349,22 @@ private:
             return TResult::Matches;
         const TSVGElement *parent = E->Parent();
         switch (c.Combinator) {
-        case sttHasDescendant:
-            for (const TSVGElement *p = parent; p; p = p->Parent()) {
-                const TResult r = MatchHere(Index - 1, p);
+        case sttHasDescendant: {
+            qsizetype depth = Depth - 1;
+            for (const TSVGElement *p = parent; p; p = p->Parent(), --depth) {
+                const TResult r = MatchHere(Index - 1, p, depth);
                 if (r == TResult::Matches || r == TResult::FailsCompletely)
                     return r;
             }
             return TResult::FailsCompletely;
+        }
         case sttHasChild:
-            return parent ? MatchHere(Index - 1, parent) : TResult::FailsCompletely;
+            return parent ? MatchHere(Index - 1, parent, Depth - 1) : TResult::FailsCompletely;
         case sttHasFollower: {
             const qsizetype at = parent ? parent->Items().IndexOf(const_cast<TSVGElement *>(E)) : -1;
             if (at <= 0)
                 return TResult::FailsAllSiblings;
-            return MatchHere(Index - 1, parent->Item(int(at - 1)));
+            return MatchHere(Index - 1, parent->Item(int(at - 1)), Depth);
         }
         default:
             return TResult::FailsCompletely;
@@ -342,6 +372,7 @@ private:
     }
 
     const QList<TCompound> &compounds;
+    const std::vector<qsizetype> &ancestorsNeeded;
     QHash<QPair<qsizetype, const TSVGElement *>, TResult> failed;
 };
 
@@ -387,6 +418,7 @@ bool MatchAttributeValue(TSVGSelectorTokenType Kind, const QString &Wanted, cons
 struct TSVGSelector::TData
 {
     QList<TCompound> Compounds;
+    std::vector<qsizetype> AncestorsNeeded;
     int Specificity = -1;
     TKeyKind KeyKind = TKeyKind::None;
     QString Key;
@@ -399,6 +431,7 @@ TSVGSelector::TSVGSelector(const TSVGSelectorTokens &Tokens)
     if (!Tokens.isEmpty()) {
         if (std::optional<QList<TCompound>> compounds = Compounds(Tokens, counts)) {
             data->Compounds = std::move(*compounds);
+            data->AncestorsNeeded = TMatcher::AncestorsNeeded(data->Compounds);
             data->Specificity = 100 * std::min(counts[0], 9) + 10 * std::min(counts[1], 9) + std::min(counts[2], 9);
             for (const TSimpleTest &t : data->Compounds.last().Tests) {
                 const TKeyKind kind = t.Kind == sttIDHashChar ? TKeyKind::ID
@@ -424,7 +457,7 @@ bool TSVGSelector::Matches(const TSVGElement *Element) const
 {
     if (!Element || !IsValid())
         return false;
-    TMatcher matcher(d->Compounds);
+    TMatcher matcher(d->Compounds, d->AncestorsNeeded);
     return matcher.Match(d->Compounds.size() - 1, Element);
 }
 
