@@ -66,6 +66,18 @@ TCXPathData *TSVGBasicShape::GetShape()
     return TSVGGraphicElement::GetShape();
 }
 
+bool TSVGBasicShape::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    if (FShape)
+        return TSVGGraphicElement::DrawShape(aMatrix, Canvas, aRect);
+    TCXPathData shape;
+    BuildShape(shape);
+    if (shape.IsEmpty())
+        return false;
+    PaintShape(shape, aMatrix, Canvas);
+    return true;
+}
+
 void TSVGBasicShape::WriteNumber(TXMLNode *Node, const QString &Name, float Value, bool Compact) const
 {
     SetXMLAttribute(Node, Name, FormatFloat(GetFormatStr(), double(Value), USFormatSettings()), Value == 0 && Compact);

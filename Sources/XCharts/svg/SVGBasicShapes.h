@@ -23,6 +23,9 @@ public:
 protected:
     // Fills FShape, emptied, with the outline.
     virtual void BuildShape(TCXPathData &Shape) const = 0;
+    // Until something asks for the outline (a hit test, a clip, a control), each draw builds
+    // it afresh: it takes less time than painting it and the element keeps no copy.
+    bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
     // Writes a number attribute; left out at 0 when Compact.
     void WriteNumber(TXMLNode *Node, const QString &Name, float Value, bool Compact) const;
 };

@@ -126,8 +126,12 @@ TSVGLength *TSVGPen::SVGDashOffset() const
 
 void TSVGPen::AssignDashOffset(const TSVGPen *Source)
 {
-    if (FSVGDashOffset || Source->FSVGDashOffset)
-        SVGDashOffset()->Assign(Source->SVGDashOffset());
+    // A pen that made none holds what a new offset holds: copying that needs no offset made.
+    const TSVGLength *from = Source->FSVGDashOffset.get();
+    if (!FSVGDashOffset
+        && (!from || (from->Raw() == 0 && !from->IsPercent() && !from->DefaultIsPercent() && from->aUnit() == TSVGUnit::suNone)))
+        return;
+    SVGDashOffset()->Assign(Source->SVGDashOffset());
 }
 
 void TSVGPen::SetKind(TBrushKind Value)

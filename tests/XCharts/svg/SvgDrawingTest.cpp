@@ -278,6 +278,23 @@ TEST(SvgDrawing, GroupBoundsFollowChangesDeepDown)
     EXPECT_EQ(a->GetBoundsRect(), TRectF(0, 0, 60, 30));
 }
 
+TEST(SvgDrawing, AShapeDrawsItsChangesBeforeAndAfterItsOutlineIsAskedFor)
+{
+    auto doc = Load(Svg(100, 100, u"<rect id='r' width='10' height='10' fill='#008000'/>"_qs));
+    auto *r = Find<TSVGGraphicElement>(*doc, u"r"_qs);
+    ASSERT_TRUE(r);
+    const auto green = [&](int X) { return Render(*doc, 100, 100).pixel(X, 5) == 0xFF008000u; };
+    EXPECT_TRUE(green(5));
+    EXPECT_FALSE(green(30));
+    r->SetWidth(40);
+    EXPECT_TRUE(green(30));
+    // A hit test makes the outline the element keeps; changes still show.
+    EXPECT_EQ(doc->ElementAtPos(nullptr, TPointF(5, 5), TRectF(0, 0, 100, 100), {}), r);
+    r->SetWidth(20);
+    EXPECT_TRUE(green(15));
+    EXPECT_FALSE(green(30));
+}
+
 // ---- view boxes ----
 
 TEST(SvgViewBoxDrawing, ScaleAndPlacementByAspectRatio)
