@@ -272,13 +272,51 @@ void TCanvas::Prepare(double Opacity)
     m_painter->setOpacity(std::clamp(Opacity, 0.0, 1.0) * m_baseOpacity);
 }
 
+namespace {
+
+// Fills of more rows than this are handed by the paint engine to its worker threads once they
+// make enough spans: waking them costs more than the pixels of a small shape, many times over
+// on a busy machine.
+constexpr int ShapeBandRows = 16;
+// Each band goes through the whole outline again: a long one is filled at once.
+constexpr int ShapeBandElements = 4096;
+
+} // namespace
+
+template <class F>
+void TCanvas::InBands(const QRectF &Reach, int Elements, const F &Paint)
+{
+    const QTransform world = m_painter->worldTransform();
+    const int top = std::isfinite(Reach.top()) ? int(std::max(0.0, std::floor(Reach.top()))) : 0;
+    const int bottom = std::isfinite(Reach.bottom()) ? int(std::min(double(Height()), std::ceil(Reach.bottom()))) : 0;
+    const int bands = bottom > top ? (bottom - top + ShapeBandRows - 1) / ShapeBandRows : 0;
+    // Whole device rows only: under a pixel ratio or a perspective the rows are not ours to cut.
+    if (bands < 2 || double(bands) * std::max(1, Elements) > ShapeBandElements || !world.isAffine() || Scale() != 1) {
+        Paint();
+        return;
+    }
+    for (int y = top; y < bottom; y += ShapeBandRows) {
+        m_painter->save();
+        m_painter->setWorldTransform(QTransform());
+        m_painter->setClipRect(QRect(0, y, Width(), std::min(ShapeBandRows, bottom - y)),
+                               m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        m_painter->setWorldTransform(world);
+        Paint();
+        m_painter->restore();
+    }
+}
+
 void TCanvas::FillShape(const QPainterPath &Path, double Opacity, const TBrush *Brush)
 {
     const TBrush *b = Brush ? Brush : Fill();
     if (!m_painter || Opacity <= 0 || !b->IsVisible())
         return;
     Prepare(Opacity);
-    m_painter->fillPath(Path, b->ToQBrush(Path.boundingRect()));
+    const QBrush brush = b->ToQBrush(Path.boundingRect());
+    // The rows the fill can touch: its edges' coverage reaches a pixel beyond the outline. Bands
+    // that meet on whole device rows give every pixel the coverage of one fill.
+    const QRectF reach = m_painter->worldTransform().mapRect(Path.controlPointRect()).adjusted(-2, -2, 2, 2);
+    InBands(reach, Path.elementCount(), [&] { m_painter->fillPath(Path, brush); });
 }
 
 void TCanvas::StrokeShape(const QPainterPath &Path, double Opacity, const TStrokeBrush *Brush)
@@ -287,6 +325,7 @@ void TCanvas::StrokeShape(const QPainterPath &Path, double Opacity, const TStrok
     if (!m_painter || Opacity <= 0 || !b->IsVisible())
         return;
     Prepare(Opacity);
+    // Not in bands: the engine cuts a stroke's outline at the clip, which moves its pixels.
     m_painter->strokePath(Path, b->ToQPen(Path.boundingRect()));
 }
 

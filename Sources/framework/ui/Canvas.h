@@ -137,6 +137,11 @@ protected:
 
 private:
     void Prepare(double Opacity);
+    // Paints what Paint draws in bands of whole device rows when it covers more of them than the
+    // paint engine fills on the calling thread alone (Reach: the device rows it can touch;
+    // Elements: the outline's length).
+    template <class F>
+    void InBands(const QRectF &Reach, int Elements, const F &Paint);
 
     QPainter *m_painter = nullptr;
     std::unique_ptr<QPainter> m_ownPainter;

@@ -128,6 +128,62 @@ TEST(Canvas, TallFillsMatchOneFillOfTheOutline)
     }
 }
 
+// Tall shapes are filled in bands of device rows as well: curves, a gradient, a world matrix that
+// scales, turns or moves by a fraction, and a clip path already on the painter.
+TEST(Canvas, TallShapesMatchOneFillOfTheirOutline)
+{
+    QPainterPath ellipse;
+    ellipse.addEllipse(QRectF(3.3, 2.7, 70.4, 180.9));
+    QPainterPath star;
+    star.moveTo(40, 1.5);
+    star.lineTo(78.2, 190.6);
+    star.lineTo(1.3, 60.2);
+    star.lineTo(80, 58.9);
+    star.lineTo(4.4, 199.1);
+    star.closeSubpath();
+    QPainterPath turnedClip;
+    turnedClip.addRect(QRectF(10.5, 10.5, 50.25, 150.75));
+    turnedClip = QTransform().rotate(7).map(turnedClip);
+    struct TCase
+    {
+        const QPainterPath *Path;
+        QTransform World;
+        TBrushKind Kind;
+        TAlphaColor Color;
+        bool Clipped;
+    };
+    const TCase cases[] = {
+        {&ellipse, QTransform::fromTranslate(0.4, 3.6), TBrushKind::Solid, 0x80FF0000, false},
+        {&star, QTransform(), TBrushKind::Gradient, 0xFF00A000, false},
+        {&star, QTransform().translate(45, 5).rotate(20).scale(0.9, 0.85), TBrushKind::Solid, 0xFF3366CC, false},
+        {&ellipse, QTransform::fromScale(1.1, 1.05), TBrushKind::Solid, 0xC0203040, true},
+    };
+    for (const TCase &c : cases) {
+        QImage ours(90, 210, QImage::Format_ARGB32_Premultiplied), plain = ours;
+        ours.fill(Qt::white);
+        plain.fill(Qt::white);
+        TBrush brush(c.Kind, c.Color);
+        const auto setUp = [&](QPainter &p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            if (c.Clipped)
+                p.setClipPath(turnedClip);
+            p.setWorldTransform(c.World);
+        };
+        {
+            QPainter p(&ours);
+            setUp(p);
+            TCanvas canvas(&p);
+            canvas.FillShape(*c.Path, 1, &brush);
+        }
+        {
+            QPainter p(&plain);
+            setUp(p);
+            p.fillPath(*c.Path, brush.ToQBrush(c.Path->boundingRect()));
+        }
+        EXPECT_EQ(ours, plain) << (&c - cases);
+    }
+}
+
 TEST(Canvas, TextMeasureAndTrimming)
 {
     TBitmap bmp(10, 10);
