@@ -23,6 +23,13 @@ using enum TSVGStyleProperty;
 
 namespace {
 
+// The declaration of P in S, trimmed; most sets declare few of the properties asked.
+QString Declared(const TSVGStyle *S, TSVGStyleProperty P)
+{
+    QString text = S->GetStyleProp(P);
+    return text.isEmpty() ? text : std::move(text).trimmed();
+}
+
 // A keyword property read by its value parser under the inherit rule: "inherit" sets the flag
 // and keeps the value; an empty text keeps both; a value the parser knows clears the flag and is
 // taken; any other text (the parser's member 0 for a text that is not that member's name) keeps
@@ -31,7 +38,7 @@ template <class E, class Parser>
 void ApplyParsed(const TSVGStyle *S, TSVGStyleProperty P, E &Field, TSVGStyleProperties &Inherits, Parser Parse,
                  QLatin1StringView ZeroName)
 {
-    const QString text = S->GetStyleProp(P).trimmed();
+    const QString text = Declared(S, P);
     if (text.isEmpty())
         return;
     bool inherited = Inherits.Contains(P);
@@ -57,7 +64,7 @@ void ApplyKeyword(const TSVGStyle *S, TSVGStyleProperty P, E &Field, TSVGStylePr
 void ApplySwitch(const TSVGStyle *S, TSVGStyleProperty P, bool &Field, TSVGStyleProperties &Inherits,
                  std::initializer_list<QStringView> Yes, std::initializer_list<QStringView> No)
 {
-    const QString text = S->GetStyleProp(P).trimmed();
+    const QString text = Declared(S, P);
     if (text.isEmpty())
         return;
     if (text == u"inherit") {
@@ -177,7 +184,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
 {
     const TSVGStyleProperties before = FInherits;
     TSVGStyleProperties &inh = FInherits;
-    const auto text = [aStyle](TSVGStyleProperty P) { return aStyle->GetStyleProp(P).trimmed(); };
+    const auto text = [aStyle](TSVGStyleProperty P) { return Declared(aStyle, P); };
 
     // visibility hides the element's own shape and passes down; display "none" leaves out the
     // whole subtree.

@@ -102,25 +102,29 @@ bool SVGTryStrToFloat(QStringView Text, float &Value)
     }
     if (i != n)
         return false;
-    // Syntax checked above: only ASCII is left, which a short number copies onto the stack; the
-    // conversion itself never looks at the locale.
-    const QStringView digitsText = t.front() == u'+' ? t.sliced(1) : t;
-    char shortText[64];
-    QByteArray longText;
-    const char *begin = shortText;
-    if (digitsText.size() <= qsizetype(sizeof shortText)) {
-        for (qsizetype k = 0; k < digitsText.size(); ++k)
-            shortText[k] = char(digitsText[k].unicode());
-    } else {
-        longText = digitsText.toLatin1();
-        begin = longText.constData();
-    }
     double v = 0;
-    const auto [ptr, ec] = std::from_chars(begin, begin + digitsText.size(), v);
-    if (ec != std::errc() || !std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()))
+    if (!SVGCheckedNumberToDouble(t, v) || !std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()))
         return false;
     Value = float(v);
     return true;
+}
+
+bool SVGCheckedNumberToDouble(QStringView Number, double &Value)
+{
+    // Only ASCII is left, which a short number copies onto the stack.
+    const QStringView digits = !Number.isEmpty() && Number.front() == u'+' ? Number.sliced(1) : Number;
+    char shortText[64];
+    QByteArray longText;
+    const char *begin = shortText;
+    if (digits.size() <= qsizetype(sizeof shortText)) {
+        for (qsizetype k = 0; k < digits.size(); ++k)
+            shortText[k] = char(digits[k].unicode());
+    } else {
+        longText = digits.toLatin1();
+        begin = longText.constData();
+    }
+    const auto [ptr, ec] = std::from_chars(begin, begin + digits.size(), Value);
+    return ec == std::errc() && ptr == begin + digits.size();
 }
 
 float SVGStrToFloat(QStringView Text)

@@ -26,6 +26,9 @@ inline constexpr float SVGInfinity = 1e8f;
 
 // The conversion behind every reader: false (Value untouched) for a text that is no number.
 bool SVGTryStrToFloat(QStringView Text, float &Value);
+// A number whose syntax was checked ([+-]digits[.digits][e[+-]digits]) as a double, never in the
+// locale; false when it is out of the double's range.
+bool SVGCheckedNumberToDouble(QStringView Number, double &Value);
 // The raising form: EConvertError "'%s' is not a valid floating point value".
 float SVGStrToFloat(QStringView Text);
 

@@ -1,6 +1,7 @@
 #include "SVGPathGrammar.h"
 
 #include "CXPathData.h"
+#include "SVGNumbers.h"
 
 #include <QScopeGuard>
 #include <cmath>
@@ -87,8 +88,7 @@ private:
             if (digits() == 0)
                 m_pos = mark; // "2em": the e is not an exponent
         }
-        bool ok = false;
-        Value = QStringView(m_text).mid(start, m_pos - start).toDouble(&ok);
+        const bool ok = SVGCheckedNumberToDouble(QStringView(m_text).mid(start, m_pos - start), Value);
         if (!ok || !std::isfinite(Value))
             return false;
         SkipCommaBlanks();
