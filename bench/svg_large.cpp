@@ -342,7 +342,8 @@ int main(int argc, char **argv)
     constexpr int Rounds = 5;
     const QStringList timed = {u"pid_20000"_qs, u"pid_20000_unlabelled"_qs, u"pid_60000"_qs, u"rects_200_groups"_qs,
                                u"huge_rect"_qs, u"huge_square"_qs, u"huge_viewport"_qs, u"selector"_qs};
-    const QStringList weighed = {u"pid_20000"_qs, u"pid_20000_unlabelled"_qs, u"rects_200_groups"_qs, u"nested_opacity"_qs};
+    const QStringList weighed = {u"pid_20000"_qs, u"pid_20000_unlabelled"_qs, u"pid_60000"_qs, u"rects_200_groups"_qs,
+                                u"nested_opacity"_qs};
     double worstRatio = -1, worstMem = -1, textBytes = -1;
     bool failed = false;
     for (const TDrawing &d : Drawings()) {
