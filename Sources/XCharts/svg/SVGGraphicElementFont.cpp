@@ -95,8 +95,9 @@ TFontShorthand SplitFontShorthand(const QString &Text)
 // style sheets and style attributes only: it is no presentation attribute).
 QString FontText(const TSVGStyle *aStyle, TSVGStyleProperty P, bool Shorthand)
 {
-    QString t = aStyle->GetStyleProp(P).trimmed();
-    if (!t.isEmpty() || !Shorthand)
+    // Most sets declare no font: the table is asked only for what it holds.
+    QString t = aStyle->HasStyleProp(P) ? aStyle->GetStyleProp(P).trimmed() : QString();
+    if (!t.isEmpty() || !Shorthand || !aStyle->HasStyleProp(ipFont))
         return t;
     const QString shorthand = aStyle->GetStyleProp(ipFont);
     if (shorthand.trimmed().isEmpty())

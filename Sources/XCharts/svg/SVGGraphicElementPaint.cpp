@@ -86,7 +86,7 @@ void TSVGGraphicElement::ApplyPaintStyle(const TSVGStyle *aStyle, const TSVGUnit
 {
     const QSignalBlocker blockBrush(FBrush.get()), blockPen(FPen.get());
     const auto current = [this] { return Color(); };
-    const auto text = [&](TSVGStyleProperty P) { return aStyle->GetStyleProp(P); };
+    const auto text = [&](TSVGStyleProperty P) { return aStyle->HasStyleProp(P) ? aStyle->GetStyleProp(P) : QString(); };
     ApplyPaint(text(ipFill), FBrush.get(), current);
     FBrush->SetOpacity(ApplyOpacity(text(ipFillOpacity), FBrush->Opacity()));
     ApplyPaint(text(ipStroke), FPen.get(), current);

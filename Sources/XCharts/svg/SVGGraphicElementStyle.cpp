@@ -26,6 +26,8 @@ namespace {
 // The declaration of P in S, trimmed; most sets declare few of the properties asked.
 QString Declared(const TSVGStyle *S, TSVGStyleProperty P)
 {
+    if (!S->HasStyleProp(P))
+        return QString();
     QString text = S->GetStyleProp(P);
     return text.isEmpty() ? text : std::move(text).trimmed();
 }
