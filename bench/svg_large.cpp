@@ -6,7 +6,8 @@
 //
 // The drawings: a P&ID plant of 20,000 paths with and without tag labels, and of 60,000; 20,000
 // rects under 200 nested groups; three documents of huge geometry; a long descendant selector
-// over deep groups; 250 nested groups of opacity 0.99; one text of 1,000,000 characters.
+// over deep groups; 250 nested groups of opacity 0.99; 400 translucent groups of two overlapping
+// shapes; one text of 1,000,000 characters.
 // Prints one line per drawing, then text_bytes_per_char= (ours on the long text; librsvg is not
 // asked, it needs seconds for a few thousand characters), mem_ratio=<ours / librsvg, worst of the
 // plant, the groups and the opacities>, and last ratio=<librsvg's time / ours, worst of the
@@ -135,6 +136,22 @@ QString NestedOpacity()
     return s + u"</svg>"_qs;
 }
 
+// Many small translucent groups of two overlapping shapes, each composited as one.
+QString OpacityGroups()
+{
+    QString s = u"<svg xmlns='http://www.w3.org/2000/svg' width='2000' height='2000'>"_qs;
+    for (int i = 0; i < 400; ++i) {
+        const int x = 20 + i % 20 * 98, y = 20 + i / 20 * 98;
+        s += QStringLiteral("<g opacity='0.5'><rect x='%1' y='%2' width='50' height='50' fill='#c33'/>"
+                            "<circle cx='%3' cy='%4' r='30' fill='#33c' stroke='#000' stroke-width='4'/></g>")
+                 .arg(x)
+                 .arg(y)
+                 .arg(x + 50)
+                 .arg(y + 50);
+    }
+    return s + u"</svg>"_qs;
+}
+
 const std::vector<TDrawing> &Drawings()
 {
     static const std::vector<TDrawing> all = {
@@ -160,6 +177,7 @@ const std::vector<TDrawing> &Drawings()
          }},
         {"selector", 200, 200, Selector},
         {"nested_opacity", 2000, 2000, NestedOpacity},
+        {"opacity_groups", 2000, 2000, OpacityGroups},
         {"text_1000000", 200, 200,
          [] {
              return u"<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'><text x='10' y='50'>"_qs

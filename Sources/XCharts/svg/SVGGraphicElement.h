@@ -407,6 +407,10 @@ protected:
     // drawn at that opacity would: a shape, a container of one such child, or a container that
     // draws in a layer of its own.
     bool TakesOpacityFactor() const;
+    // Adds to Reach the canvas rectangle the element's drawing under aMatrix can touch, strokes
+    // and edge coverage included. False where that is not known (markers, text, references,
+    // viewports, more than Budget elements): the layer then covers all that shows.
+    bool LayerReach(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect, QRectF &Reach, int &Budget);
 
     std::unique_ptr<TCanvasSaveState> FCanvasState;
     std::unique_ptr<TCXPathData> FShape;

@@ -25,6 +25,10 @@ thread_local std::vector<TSVGDrawFrame> g_frames;
 // A dashed stroke needing more dashes than this is drawn solid.
 constexpr double SVGMaxDashes = 100000;
 
+// A layer is sized to its content only for subtrees of at most this many elements (nested layers
+// would walk their subtrees again).
+constexpr int SVGLayerReachElements = 4000;
+
 // The rectangle a path outlines when it is one closed axis-aligned rectangle with area (four
 // corners, the start repeated or not, then a close).
 bool PlainRectangle(const TCXPathData &Path, TRectF &Rect)
@@ -272,6 +276,12 @@ void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const T
             && std::isfinite(visible.bottom()))
             device &= visible;
     }
+    // And only the part its content can touch, when that is known.
+    QRectF reach;
+    int budget = SVGLayerReachElements;
+    const TSVGDocument *root = RootDocument();
+    if (root && !root->OnDrawing && !root->OnDrawn && LayerReach(aMatrix, Canvas, aRect, reach, budget))
+        device &= Canvas->Matrix().mapRect(reach);
     QRect area = device.toAlignedRect();
     if (area.isEmpty())
         area = QRect(0, 0, 1, 1); // the steps still run: the document hears of every element
@@ -289,6 +299,57 @@ void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const T
     Canvas->SetMatrix(TMatrix());
     // With the factors of the ancestors that passed theirs down instead of drawing a layer.
     Canvas->DrawBitmap(layer, TRectF(0, 0, layer.Width(), layer.Height()), TRectF(area), GetAbsoluteOpacity());
+}
+
+bool TSVGGraphicElement::LayerReach(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect, QRectF &Reach,
+                                    int &Budget)
+{
+    if (--Budget < 0)
+        return false;
+    if (!IsRendered() || !Displayed())
+        return true; // not drawn at all
+    const TMatrix m = FMatrix * aMatrix;
+    using enum TSVGElementType;
+    switch (GetSVGType()) {
+    case etGroup:
+        for (int i = 0; i < Count(); ++i)
+            if (TSVGElement *child = Item(i); child->IsGraphicElement()
+                && !static_cast<TSVGGraphicElement *>(child)->LayerReach(m, Canvas, aRect, Reach, Budget))
+                return false;
+        return true;
+    case etPath:
+    case etLine:
+    case etPolyline:
+    case etPolygon:
+        if (!MarkerStartURI().isEmpty() || !MarkerMidURI().isEmpty() || !MarkerEndURI().isEmpty())
+            return false;
+        [[fallthrough]];
+    case etRectangle:
+    case etCircle:
+    case etEllipse: {
+        if (Count() > 0 || VectorEffect() != TSVGVectorEffect::veNone)
+            return false;
+        UpdateShape(m, Canvas, aRect);
+        const TCXPathData *shape = GetShape();
+        if (!shape || shape->IsEmpty())
+            return true;
+        // The fill stays within the outline's control points, its edge coverage a pixel beyond;
+        // the stroke, its caps and joins reach as far as PaintShape lets them meet the canvas.
+        const QRectF outline = m.mapRect(shape->GetBounds());
+        double widest = 1;
+        if (!SVGIsSimilarity(m) && std::hypot(m.m21(), m.m22()) > 0)
+            widest = std::hypot(m.m11(), m.m12(), std::hypot(m.m21(), m.m22())) / std::hypot(m.m21(), m.m22());
+        const TSVGPen *pen = GetPen();
+        const double miter = pen->Join() == TStrokeJoin::Miter ? std::max(1.0, double(pen->MiterLimit())) : 1.0;
+        const double margin = 2 + StrokeWidthUnder(pen, m, true) * widest * std::max(miter, M_SQRT2);
+        if (!(outline.width() >= 0 && outline.height() >= 0) || !std::isfinite(margin))
+            return false;
+        Reach |= outline.adjusted(-margin, -margin, margin, margin);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void TSVGGraphicElement::DrawSteps(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)

@@ -260,6 +260,38 @@ TEST(SvgDrawing, NestedGroupOpacitiesComposeAsLayersWould)
     }
 }
 
+// A layer is only as large as what its content can touch; the pixels are those of a layer over
+// the whole picture (a handler on the drawing events keeps that one).
+TEST(SvgDrawing, LayersSizedToTheirContentKeepThePixels)
+{
+    const QString pair = u"<rect x='30' y='30' width='20' height='20' fill='red'/><circle cx='52' cy='48' r='12' fill='blue'/>"_qs;
+    const char *const bodies[] = {
+        "<g opacity='0.5'>%1</g>",
+        // Strokes reaching out: wide miters at a sharp corner, square caps, a dash, a percentage.
+        "<g opacity='0.6'><path d='M20 80L50 20L80 80' fill='none' stroke='green' stroke-width='14' "
+        "stroke-miterlimit='10'/><line x1='10' y1='50' x2='40' y2='50' stroke='black' stroke-width='12' "
+        "stroke-linecap='square'/><polyline points='60 10 90 40' stroke='navy' stroke-width='8%' stroke-dasharray='3 2' "
+        "fill='none'/>%1</g>",
+        // Under a turn and a skew, each level with its own layer, a stroke scaled apart by direction.
+        "<g transform='rotate(30 50 50)' opacity='0.7'><g opacity='0.5' transform='skewX(25)'>%1</g>"
+        "<ellipse cx='40' cy='40' rx='20' ry='8' fill='none' stroke='purple' stroke-width='6' "
+        "transform='scale(1.5 0.6)'/></g>",
+        // Hidden and empty content, and content off the picture.
+        "<g opacity='0.5'><rect width='0' height='10'/><g display='none'><rect width='100' height='100'/></g>"
+        "<rect x='-40' y='90' width='30' height='30' fill='teal' stroke='black' stroke-width='30'/>%1</g>",
+        // Markers and text are not measured: the layer covers the picture.
+        "<defs><marker id='m' markerWidth='8' markerHeight='8' refX='4' refY='4'><rect width='8' height='8'/></marker>"
+        "</defs><g opacity='0.5'><path d='M10 90H90' stroke='black' marker-end='url(#m)'/>%1<text x='5' y='20'>Ab</text></g>",
+    };
+    for (const char *body : bodies) {
+        const QString text = Svg(100, 100, QString::fromLatin1(body).arg(pair));
+        auto sized = Load(text);
+        auto whole = Load(text);
+        whole->OnDrawn = [](TSVGDocument *, TSVGGraphicElement *, const TMatrix &, TCanvas *, const TRectF &) {};
+        EXPECT_TRUE(Render(*sized, 100, 100) == Render(*whole, 100, 100)) << body;
+    }
+}
+
 TEST(SvgDrawing, GroupBoundsFollowChangesDeepDown)
 {
     auto doc = Load(Svg(100, 100, u"<g id='a'><g id='b'><g id='c'><rect id='r' width='10' height='10'/></g></g>"
