@@ -170,9 +170,10 @@ void TSVGDocument::SetDefaultAspectRatio(const TSVGPreserveAspectRatio *Value) {
 TSVGDocument::~TSVGDocument()
 {
     BeginDestruction();
-    // The children go while the document is still whole: their notifications end here.
-    Items().Clear();
+    // The children go while the document is still whole: their notifications end here. The id
+    // table goes first, at once, instead of each child taking its id out of it.
     FAllItems.Clear();
+    Items().Clear();
     FStyles.BeginUpdate();
     for (TSVGStyle *style : FStyles.Values())
         delete style;

@@ -45,7 +45,7 @@ TSVGElement::~TSVGElement()
         FParent = nullptr;
     }
     NotifyListeners();
-    if (FOwner && !FID.isEmpty()) {
+    if (FOwner && !FID.isEmpty() && FOwner->AllItems().Count() > 0) {
         TSVGElement *held = nullptr;
         if (FOwner->AllItems().TryGetValue(FID, held) && held == this)
             FOwner->AllItems().Remove(FID);
