@@ -19,7 +19,7 @@ TSVGElement::TSVGElement(TSVGDocument *aOwner) : FOwner(aOwner)
 {
     FItems.OnNotify = [this](TItems *, TSVGElement *const &Item, TCXNotification Action) { OnItemsNotify(Item, Action); };
     if (FOwner)
-        SetID(QStringLiteral("ID#%1").arg(FOwner->AllItems().Count()));
+        SetID(u"ID#"_qs + QString::number(FOwner->AllItems().Count()));
 }
 
 std::unique_ptr<TStringList> TSVGElement::NewList()

@@ -119,9 +119,14 @@ QString TXMLNode::NodeName() const
 
 int TXMLNode::AttributeIndex(const QString &Name) const
 {
-    for (size_t i = 0; i < m_attributes.size(); ++i)
-        if (m_attributes[i].Name() == Name)
+    // Compared in place: a reader asks for many names an element lacks.
+    for (size_t i = 0; i < m_attributes.size(); ++i) {
+        const TXMLAttribute &a = m_attributes[i];
+        if (a.Prefix.isEmpty() ? a.LocalName == Name
+                               : Name.size() == a.Prefix.size() + 1 + a.LocalName.size() && Name.startsWith(a.Prefix)
+                                     && Name[a.Prefix.size()] == u':' && Name.endsWith(a.LocalName))
             return int(i);
+    }
     return -1;
 }
 
