@@ -1,7 +1,9 @@
 // The designer's two trees: how long the object tree takes to rebuild for a scheme of 2,000 and of
 // 20,000 objects (storage boxes of nine values each, as a large project nests them), the ratio of
 // the two times (10 is linear), and how many property-grid rebuilds of a gauge run per second.
-// Each rebuild is asked for as the scene asks (posted) and timed until it has run.
+// Each rebuild is asked for as the scene asks (posted) and timed until it has run. Both sizes are
+// measured alike: one rebuild first (so that every timed one, as in the designer, replaces a tree
+// of the same scheme), then the median of the same number of timed rebuilds.
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
 #include "DesignerRegistration.h"
@@ -33,7 +35,8 @@ void ServeUntil(const std::function<bool()> &Done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Milliseconds of one object-tree rebuild of a scheme with Objects design objects (best of Runs).
+// Milliseconds of one object-tree rebuild of a scheme with Objects design objects (median of Runs,
+// after one rebuild that is not timed).
 double ObjectTreeRebuildMs(int Objects, int Runs)
 {
     TComponent owner;
@@ -53,16 +56,18 @@ double ObjectTreeRebuildMs(int Objects, int Runs)
     }
     TZObjectInspector tree;
     tree.resize(300, 600);
-    double best = 1e300;
-    for (int run = 0; run < Runs; ++run) {
+    std::vector<double> times;
+    for (int run = 0; run <= Runs; ++run) {
         scheme->SetTagObject(nullptr);
         QElapsedTimer timer;
         timer.start();
         tree.RebuildFrom(scheme, scheme);
         ServeUntil([&] { return scheme->TagObject() == scheme; });
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        if (run > 0)
+            times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 double GridRebuildsPerSecond(int Rebuilds)
@@ -100,8 +105,9 @@ int main(int argc, char **argv)
     RegisterDesignerServices();
     QApplication app(argc, argv);
 
-    const double small = ObjectTreeRebuildMs(2000, 5);
-    const double large = ObjectTreeRebuildMs(20000, 3);
+    constexpr int kRuns = 7;
+    const double small = ObjectTreeRebuildMs(2000, kRuns);
+    const double large = ObjectTreeRebuildMs(20000, kRuns);
     const double grid = GridRebuildsPerSecond(200);
     std::printf("object tree rebuild, 2000 objects: %.2f ms\n", small);
     std::printf("object tree rebuild, 20000 objects: %.2f ms\n", large);
