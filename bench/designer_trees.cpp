@@ -3,7 +3,8 @@
 // the two times (10 is linear), and how many property-grid rebuilds of a gauge run per second.
 // Each rebuild is asked for as the scene asks (posted) and timed until it has run. Both sizes are
 // measured alike: one rebuild first (so that every timed one, as in the designer, replaces a tree
-// of the same scheme), then the median of the same number of timed rebuilds.
+// of the same scheme), then the median of the same number of timed rebuilds, each started with
+// the processor's caches pushed out.
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
 #include "DesignerRegistration.h"
@@ -35,6 +36,20 @@ void ServeUntil(const std::function<bool()> &Done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// In the designer a rebuild follows the user's work on the scene, which has long since pushed the
+// tree and its objects out of the processor's caches. Before each rebuild both sizes therefore
+// find them pushed out alike (by a walk over a buffer larger than the caches, not timed); a small
+// scheme rebuilt again and again would otherwise be measured from the caches, a large one from
+// memory.
+void PushOutCaches()
+{
+    static std::vector<unsigned char> buffer(std::size_t(256) << 20);
+    static unsigned char round = 0;
+    ++round;
+    for (std::size_t i = 0; i < buffer.size(); i += 64)
+        buffer[i] = static_cast<unsigned char>(buffer[i] + round);
+}
+
 // Milliseconds of one object-tree rebuild of a scheme with Objects design objects (median of Runs,
 // after one rebuild that is not timed).
 double ObjectTreeRebuildMs(int Objects, int Runs)
@@ -59,6 +74,7 @@ double ObjectTreeRebuildMs(int Objects, int Runs)
     std::vector<double> times;
     for (int run = 0; run <= Runs; ++run) {
         scheme->SetTagObject(nullptr);
+        PushOutCaches();
         QElapsedTimer timer;
         timer.start();
         tree.RebuildFrom(scheme, scheme);

@@ -26,6 +26,56 @@ bool IsSelectionKey(int Key)
 
 } // namespace
 
+// A row of the object tree: the object, its name, its class picture and its grey short
+// information, held in plain members (a large scheme has tens of thousands of rows, and a
+// rebuild compares every row with its object).
+class TObjectTreeRow : public QTreeWidgetItem
+{
+public:
+    static constexpr int ItemType = QTreeWidgetItem::UserType + 165;
+
+    TObjectTreeRow(QObject *Obj, int Image) : QTreeWidgetItem(ItemType), Object(Obj), Image(Image) {}
+
+    QVariant data(int Column, int Role) const override
+    {
+        if (Column == 0) {
+            switch (Role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return Name;
+            case Qt::DecorationRole:
+                return Image < 0 ? QVariant() : QVariant(TDesignerTreeView::ImageIcon(Image));
+            case TXTreeViewItemDelegate::ExTextRole:
+                return ExText.isEmpty() ? QVariant() : QVariant(ExText);
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(Column, Role);
+    }
+
+    void setData(int Column, int Role, const QVariant &Value) override
+    {
+        if (Column != 0 || (Role != Qt::DisplayRole && Role != Qt::EditRole && Role != TXTreeViewItemDelegate::ExTextRole)) {
+            QTreeWidgetItem::setData(Column, Role, Value);
+            return;
+        }
+        QString &text = Role == TXTreeViewItemDelegate::ExTextRole ? ExText : Name;
+        const QString value = Value.toString();
+        if (text == value)
+            return;
+        text = value;
+        emitDataChanged();
+    }
+
+    bool operator<(const QTreeWidgetItem &Other) const override { return TreeItemTextLess(*this, Other); }
+
+    const QPointer<QObject> Object;
+    QString Name;
+    QString ExText;
+    const int Image; // the index of the class picture in the shared image list, -1 for none
+};
+
 TZObjectInspector::TZObjectInspector(QWidget *Parent) : TDesignerTreeView(Parent, kRowHeight)
 {
     SetOrdersItsRows();
@@ -59,24 +109,6 @@ void TZObjectInspector::RebuildFrom(TFmxObject *BaseFMXObject, TFmxObject *Selec
     TDispatcher::Post(this, [this, base, selected] { Rebuild(base, selected); });
 }
 
-void TZObjectInspector::Rebuild(TFmxObject *Base, TFmxObject *Selected)
-{
-    if (IsUpdating())
-        return;
-    clear();
-    BeginUpdate();
-    auto end = qScopeGuard([this] { EndUpdate(); });
-    // The rows are made before they join the tree, which then takes them in one step.
-    auto *root = new QTreeWidgetItem();
-    QScopedPointer<QTreeWidgetItem> holder(root);
-    FSelectedRow = nullptr;
-    AddObjectItems(0, Base, root, Base, Selected);
-    addTopLevelItems(root->takeChildren());
-    if (FSelectedRow)
-        setCurrentItem(FSelectedRow);
-    FSelectedRow = nullptr;
-}
-
 // An object that gets a row, with its name, while its siblings' rows are put in order.
 struct TObjectTreeEntry
 {
@@ -95,16 +127,16 @@ bool IsListed(TFmxObject *Obj)
 
 // Name order without regard to case, as QString::compare with Qt::CaseInsensitive gives it; names
 // are mostly ASCII, whose letters are compared here without folding whole strings.
-bool NameLess(const TObjectTreeEntry &A, const TObjectTreeEntry &B)
+bool NameLess(const QString &A, const QString &B)
 {
-    const QChar *a = A.Name.constData(), *b = B.Name.constData();
-    const qsizetype common = std::min(A.Name.size(), B.Name.size());
+    const QChar *a = A.constData(), *b = B.constData();
+    const qsizetype common = std::min(A.size(), B.size());
     for (qsizetype i = 0; i < common; ++i) {
         char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x == y)
             continue;
         if (x >= 0x80 || y >= 0x80)
-            return A.Name.compare(B.Name, Qt::CaseInsensitive) < 0;
+            return A.compare(B, Qt::CaseInsensitive) < 0;
         if (x >= u'A' && x <= u'Z')
             x += u'a' - u'A';
         if (y >= u'A' && y <= u'Z')
@@ -112,7 +144,25 @@ bool NameLess(const TObjectTreeEntry &A, const TObjectTreeEntry &B)
         if (x != y)
             return x < y;
     }
-    return A.Name.size() < B.Name.size();
+    return A.size() < B.size();
+}
+
+bool EntryLess(const TObjectTreeEntry &A, const TObjectTreeEntry &B)
+{
+    return NameLess(A.Name, B.Name);
+}
+
+// Sorted as the tree would sort its rows: by name without regard to case, equal names in child
+// order. The few children of most objects are sorted in place, without the buffer of a merge sort.
+void SortByName(std::vector<TObjectTreeEntry>::iterator First, std::vector<TObjectTreeEntry>::iterator Last)
+{
+    if (Last - First > 24) {
+        std::stable_sort(First, Last, EntryLess);
+        return;
+    }
+    for (auto i = First + (First != Last); i < Last; ++i)
+        for (auto j = i; j > First && EntryLess(*j, *(j - 1)); --j)
+            std::iter_swap(j, j - 1);
 }
 
 // The listed objects whose rows hang on Obj's row (or on the row Obj's rows would hang on): its
@@ -129,63 +179,121 @@ void CollectListed(TFmxObject *Obj, std::vector<TObjectTreeEntry> &Listed)
 
 } // namespace
 
-void TZObjectInspector::AddObjectItems(int Depth, TFmxObject *Obj, QTreeWidgetItem *ParentRow, TFmxObject *Base,
-                                       TFmxObject *Selected)
+void TZObjectInspector::Rebuild(TFmxObject *Base, TFmxObject *Selected)
 {
-    if (!Obj)
+    if (IsUpdating())
         return;
-    QTreeWidgetItem *row = IsListed(Obj) ? AddRow(Obj, ParentRow, Base, Selected) : ParentRow;
-    // One buffer for every level of the walk: a level's entries stand behind those of the
-    // levels above it.
+    BeginUpdate();
+    auto end = qScopeGuard([this] { EndUpdate(); });
+    // Each rebuild starts collapsed. A row that still stands for the same object at the same
+    // place is kept (its text brought up to date), the others are made anew: a rebuild after a
+    // placement or a delete then walks the objects instead of freeing and making every row.
+    collapseAll();
+    FSelectedRow = nullptr;
+    // One buffer for every level of the walk: a level's entries stand behind those of the levels
+    // above it.
     std::vector<TObjectTreeEntry> listed;
     listed.reserve(256);
-    AddChildRows(Depth + 1, Obj, row, Base, Selected, listed);
-}
-
-void TZObjectInspector::AddChildRows(int Depth, TFmxObject *Obj, QTreeWidgetItem *Row, TFmxObject *Base,
-                                     TFmxObject *Selected, std::vector<TObjectTreeEntry> &Listed)
-{
-    const size_t first = Listed.size();
-    CollectListed(Obj, Listed);
-    const size_t last = Listed.size();
-    // Sorted as the tree would sort its rows: by name without regard to case, equal names in
-    // child order.
-    std::stable_sort(Listed.begin() + first, Listed.end(), NameLess);
-    // By index: the levels below add to the buffer (which may move) and take their part off again.
-    for (size_t i = first; i < last; ++i) {
-        TFmxObject *obj = Listed[i].Object;
-        AddChildRows(Depth + 1, obj, AddRow(obj, Row, Base, Selected), Base, Selected, Listed);
+    if (Base) {
+        if (IsListed(Base))
+            listed.push_back({Base->Name(), Base});
+        else
+            CollectListed(Base, listed);
     }
-    Listed.resize(first);
+    SyncRows(invisibleRootItem(), 0, listed, Base, Selected);
+    if (FSelectedRow) {
+        setCurrentItem(FSelectedRow);
+    } else {
+        setCurrentItem(nullptr);
+        clearSelection();
+    }
+    FSelectedRow = nullptr;
 }
 
-QTreeWidgetItem *TZObjectInspector::AddRow(TFmxObject *Obj, QTreeWidgetItem *ParentRow, TFmxObject *Base,
-                                           TFmxObject *Selected)
+void TZObjectInspector::SyncRows(QTreeWidgetItem *Row, size_t First, std::vector<TObjectTreeEntry> &Listed,
+                                 TFmxObject *Base, TFmxObject *Selected)
 {
-    Obj->SetTagObject(Base);
-    auto *row = new TXTreeViewItem(ParentRow);
-    row->TagObject = Obj;
-    row->setIcon(0, ImageIcon(ImageIndex(QString::fromLatin1(Obj->metaObject()->className()))));
-    RefreshItemText(row);
-    if (Selected && Selected == Obj)
-        FSelectedRow = row;
-    return row;
+    const size_t last = Listed.size(), count = last - First;
+    SortByName(Listed.begin() + qptrdiff(First), Listed.end());
+    // Row's rows are in name order too: one is kept when it stands for the object at its place;
+    // one whose name sorts before the next object's stands for an object gone from here (freed,
+    // moved or renamed). FRows is shared by the levels as Listed is.
+    const size_t firstRow = FRows.size();
+    FRows.resize(firstRow + count, nullptr);
+    const int oldCount = Row->childCount();
+    bool changed = size_t(oldCount) != count;
+    int next = 0;
+    for (size_t i = 0; i < count; ++i) {
+        TFmxObject *obj = Listed[First + i].Object;
+        while (next < oldCount) {
+            QTreeWidgetItem *old = Row->child(next);
+            if (RowObject(old) == obj) {
+                FRows[firstRow + i] = old;
+                changed = changed || size_t(next) != i;
+                ++next;
+                break;
+            }
+            if (!NameLess(old->text(0), Listed[First + i].Name))
+                break;
+            ++next;
+            changed = true;
+        }
+        changed = changed || !FRows[firstRow + i];
+    }
+    if (changed) {
+        // The rows not kept go (the kept ones stand among them in the same order).
+        const QList<QTreeWidgetItem *> old = Row->takeChildren();
+        qsizetype j = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (QTreeWidgetItem *kept = FRows[firstRow + i]) {
+                for (; old[j] != kept; ++j)
+                    delete old[j];
+                ++j;
+            }
+        }
+        for (; j < old.size(); ++j)
+            delete old[j];
+    }
+    // By index: the levels below add to the buffers (which may move) and take their part off again.
+    for (size_t i = 0; i < count; ++i) {
+        TFmxObject *obj = Listed[First + i].Object;
+        auto *row = static_cast<TObjectTreeRow *>(FRows[firstRow + i]);
+        if (!row)
+            FRows[firstRow + i] = row =
+                new TObjectTreeRow(obj, ImageIndex(QString::fromLatin1(obj->metaObject()->className())));
+        if (obj->TagObject() != Base)
+            obj->SetTagObject(Base);
+        // The row is in its place already: only its texts are brought up to date.
+        if (row->Name != Listed[First + i].Name)
+            row->setText(0, Listed[First + i].Name);
+        if (FShowDetails || !row->ExText.isEmpty())
+            RefreshItemText(row);
+        if (Selected && Selected == obj)
+            FSelectedRow = row;
+        CollectListed(obj, Listed);
+        SyncRows(row, last, Listed, Base, Selected);
+        Listed.resize(last);
+    }
+    // The rows join Row in one step.
+    if (changed)
+        Row->addChildren(QList<QTreeWidgetItem *>(FRows.begin() + qptrdiff(firstRow), FRows.end()));
+    FRows.resize(firstRow);
 }
 
 QObject *TZObjectInspector::RowObject(const QTreeWidgetItem *Row)
 {
-    if (!Row || Row->type() != TXTreeViewItem::ItemType)
+    if (!Row || Row->type() != TObjectTreeRow::ItemType)
         return nullptr;
-    return static_cast<const TXTreeViewItem *>(Row)->TagObject;
+    return static_cast<const TObjectTreeRow *>(Row)->Object;
 }
 
-TXTreeViewItem *TZObjectInspector::FindRow(const QObject *Obj) const
+QTreeWidgetItem *TZObjectInspector::FindRow(const QObject *Obj) const
 {
     if (!Obj)
         return nullptr;
     for (QTreeWidgetItem *item : AllItems())
         if (RowObject(item) == Obj)
-            return static_cast<TXTreeViewItem *>(item);
+            return item;
     return nullptr;
 }
 
@@ -198,10 +306,7 @@ void TZObjectInspector::RefreshItemText(QTreeWidgetItem *Row)
     if (FShowDetails)
         if (IDesignInterface *design = GetDesignInterface(obj))
             info = design->IDGetShortInfo();
-    // A row that shows no short information gets none written (a new row then holds only its
-    // name and picture).
-    if (!info.isEmpty() || !ItemExText(Row).isEmpty())
-        SetItemExText(Row, info);
+    SetItemExText(Row, info);
     if (auto *component = qobject_cast<TComponent *>(obj)) {
         const QString name = component->Name();
         if (Row->text(0) != name) {

@@ -22,7 +22,6 @@
 #include <vector>
 
 class TFmxObject;
-class TXTreeViewItem;
 struct TObjectTreeEntry;
 
 class TZObjectInspector : public TDesignerTreeView, public IXObjectInspector
@@ -52,7 +51,7 @@ public:
     // The object of a row; nullptr for none.
     static QObject *RowObject(const QTreeWidgetItem *Row);
     // The row of Obj; nullptr when it has none.
-    TXTreeViewItem *FindRow(const QObject *Obj) const;
+    QTreeWidgetItem *FindRow(const QObject *Obj) const;
 
     // The platform's events (Sender: the tree), and OnClick with the row's object as Sender after
     // a keyboard selection.
@@ -71,15 +70,14 @@ protected:
 
 private:
     void Rebuild(TFmxObject *Base, TFmxObject *Selected);
-    // Obj's row under ParentRow when Obj is listed, then the rows below it.
-    void AddObjectItems(int Depth, TFmxObject *Obj, QTreeWidgetItem *ParentRow, TFmxObject *Base, TFmxObject *Selected);
-    // The rows that hang on Row for the objects below Obj, made in the order of their names (the
-    // rows are made in order, so the tree is never sorted as a whole), each object walked once.
-    void AddChildRows(int Depth, TFmxObject *Obj, QTreeWidgetItem *Row, TFmxObject *Base, TFmxObject *Selected,
-                      std::vector<TObjectTreeEntry> &Listed);
-    QTreeWidgetItem *AddRow(TFmxObject *Obj, QTreeWidgetItem *ParentRow, TFmxObject *Base, TFmxObject *Selected);
+    // Makes Row's rows those of the listed objects Listed[First...] (which it sorts by name), then
+    // the rows below each of them, each object walked once. A row that stands for the same object
+    // at the same place is kept; Row's rows change in one step, and only when they differ.
+    void SyncRows(QTreeWidgetItem *Row, size_t First, std::vector<TObjectTreeEntry> &Listed, TFmxObject *Base,
+                  TFmxObject *Selected);
     void RefreshItemText(QTreeWidgetItem *Row);
 
     bool FShowDetails = false;
     QTreeWidgetItem *FSelectedRow = nullptr; // during a rebuild: the row to select
+    std::vector<QTreeWidgetItem *> FRows;    // during a rebuild: the rows of every level of the walk
 };

@@ -171,6 +171,94 @@ TEST_F(TreeFixture, DetailsShowTheShortInformationAndRowsFollowRenames)
         EXPECT_EQ(ItemExText(item), "") << item->text(0).toStdString();
 }
 
+// Every row in display order with its nesting, object, picture, grey text, and whether it is
+// open, selected or current; a line each.
+std::string RowStates(const TZObjectInspector &Tree)
+{
+    QStringList out = RowPaths(Tree);
+    const QList<QTreeWidgetItem *> items = Tree.AllItems();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QTreeWidgetItem *item = items[i];
+        QObject *obj = TZObjectInspector::RowObject(item);
+        out[i] += QStringLiteral(" %1 icon%2 [%3]%4%5%6")
+                      .arg(QString::fromLatin1(obj ? obj->metaObject()->className() : "none"))
+                      .arg(item->icon(0).cacheKey())
+                      .arg(ItemExText(item))
+                      .arg(QString::fromLatin1(item->isExpanded() ? " open" : ""))
+                      .arg(QString::fromLatin1(item->isSelected() ? " selected" : ""))
+                      .arg(QString::fromLatin1(Tree.currentItem() == item ? " current" : ""));
+    }
+    return out.join(QLatin1Char('\n')).toStdString();
+}
+
+// A rebuild keeps the rows that still stand for their objects: after each step of a session the
+// tree, rebuilt over the rows it had, is the tree a new inspector builds from the same scheme.
+TEST_F(TreeFixture, ARebuildOverTheOldRowsGivesTheTreeOfAFreshOne)
+{
+    TXValue *placed = nullptr;
+    struct TStep
+    {
+        const char *What;
+        std::function<TFmxObject *()> Change; // answers the object to select
+    };
+    const TStep steps[] = {
+        {"nothing changed, rows opened before", [&]() -> TFmxObject * { tree->expandAll(); return timer; }},
+        {"a value placed in the storage box", [&]() -> TFmxObject * {
+             placed = new TXValue(owner.get());
+             placed->SetName(QStringLiteral("Alpha"));
+             placed->SetParent(storage);
+             return placed;
+         }},
+        {"the timer renamed past the others, unseen by the tree", [&]() -> TFmxObject * {
+             timer->SetName(QStringLiteral("zeta"));
+             return timer;
+         }},
+        {"the gauge moved onto the scheme", [&]() -> TFmxObject * { gauge->SetParent(scheme); return gauge; }},
+        {"Grid1 freed, a storage box of that name in its place, nothing selected", [&]() -> TFmxObject * {
+             delete grid;
+             grid = nullptr;
+             auto *box = new TXStorage(owner.get());
+             box->SetName(QStringLiteral("Grid1"));
+             box->SetParent(scheme);
+             box->IDDoAfterNew();
+             return nullptr;
+         }},
+        {"the value's name given to the placed one", [&]() -> TFmxObject * {
+             value->SetName(QStringLiteral("Value0"));
+             placed->SetName(QStringLiteral("Value1"));
+             return value;
+         }},
+        {"details shown, a delay changed", [&]() -> TFmxObject * {
+             tree->SetShowDetails(true);
+             timer->SetDelay(700);
+             return storage;
+         }},
+        {"details hidden, the storage box freed with what it holds", [&]() -> TFmxObject * {
+             tree->SetShowDetails(false);
+             tree->expandAll();
+             delete storage;
+             storage = nullptr;
+             placed = nullptr;
+             return scheme;
+         }},
+    };
+    Rebuild(gauge);
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(step.What);
+        TFmxObject *selected = step.Change();
+        Rebuild(selected);
+        TZObjectInspector fresh;
+        fresh.resize(300, 400);
+        fresh.show();
+        fresh.SetShowDetails(tree->ShowDetails());
+        scheme->SetTagObject(nullptr);
+        fresh.RebuildFrom(scheme, selected);
+        ASSERT_TRUE(WaitUntil([&] { return scheme->TagObject() == scheme; }));
+        EXPECT_EQ(RowStates(*tree), RowStates(fresh));
+        EXPECT_EQ(tree->selectedItems().size(), selected ? 1 : 0);
+    }
+}
+
 // The scene drives both inspectors: a click selects, the grid lists the object, the tree finds
 // its row; a rename in the grid reaches the object.
 TEST(Inspectors, FollowTheScenesSelection)
