@@ -15,6 +15,7 @@
 #include "XmlDocument.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QLocale>
@@ -216,7 +217,7 @@ void TSVGDocument::LoadFromText(const QString &Text)
         throw ESVGException(QStringLiteral("Empty XML document"));
     TXMLDocument xml;
     ReadXML(xml, [&](TXMLDocument &x, const TXMLReadOptions &o) { x.LoadFromText(Text, o); });
-    LoadFromXML(&xml);
+    LoadOwnXML(&xml);
 }
 
 void TSVGDocument::LoadFromBytes(const QByteArray &Bytes)
@@ -225,7 +226,7 @@ void TSVGDocument::LoadFromBytes(const QByteArray &Bytes)
         throw ESVGException(QStringLiteral("Empty XML document"));
     TXMLDocument xml;
     ReadXML(xml, [&](TXMLDocument &x, const TXMLReadOptions &o) { x.LoadFromBytes(Bytes, o); });
-    LoadFromXML(&xml);
+    LoadOwnXML(&xml);
 }
 
 void TSVGDocument::LoadFromStream(QIODevice *Stream)
@@ -247,6 +248,15 @@ void TSVGDocument::LoadFromFile(const QString &FileName)
     // Pictures the file names are found beside it while it is read.
     FBaseFolder = QFileInfo(FileName).absolutePath();
     LoadFromStream(&file);
+}
+
+void TSVGDocument::LoadOwnXML(TXMLDocument *XML)
+{
+    // Nothing reads the tree once its elements are built: each subtree goes as soon as it is
+    // read, and the elements take the room it held.
+    FFreesXMLAsRead = true;
+    const auto reset = qScopeGuard([this] { FFreesXMLAsRead = false; });
+    LoadFromXML(XML);
 }
 
 void TSVGDocument::LoadFromXML(TXMLDocument *XML)

@@ -246,6 +246,8 @@ public:
     void DocumentItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action);
     void BeginReading(TSVGElement *Sender, TXMLNode *Node) override;
     void EndReading(TSVGElement *Sender) override;
+    // True while the XML being read is the document's own: a read part can be freed.
+    bool FreesXMLAsRead() const { return FFreesXMLAsRead; }
     // The own OnElementFound, then a nested document's outer ones.
     TSVGGraphicElement *ElementFound(TSVGGraphicElement *Element) override;
     bool BeginWriting(TSVGElement *Sender, TXMLNode *Node) override;
@@ -257,6 +259,7 @@ protected:
     virtual void DoLoaded();
 
 private:
+    void LoadOwnXML(TXMLDocument *XML);
     void StylesNotify(TSVGStyle *aStyle, TCXNotification Action);
     void FireElementEvent(TSVGElement *Parent, TSVGElement *Item, TCXNotification Action, bool BeforeBase);
 
@@ -279,6 +282,8 @@ private:
     int FDrawDepth = 0;
     qint64 FDrawnElements = 0;
     TSVGGlyphOutlines FGlyphOutlines;
+    // While the document reads a tree of its own making: each part is freed once read.
+    bool FFreesXMLAsRead = false;
 };
 
 inline constexpr qint64 SVGMaxDrawnElements = 1000000;

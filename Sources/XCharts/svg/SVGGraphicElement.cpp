@@ -535,12 +535,19 @@ void TSVGGraphicElement::LoadChildrenFromXML(TXMLNode *Node)
     const TReadingHolder outer = readingHolder;
     const auto restore = qScopeGuard([outer] { readingHolder = outer; });
     readingHolder = {this, PreferredStylesHolder(this)};
+    const TSVGDocument *root = Node->ChildCount() > 0 ? RootDocument() : nullptr;
+    const bool frees = root && root->FreesXMLAsRead();
     for (int i = 0; i < Node->ChildCount(); ++i) {
         TXMLNode *child = Node->Child(i);
         const int index = CreateChildFromNode(child);
         if (index >= 0 && index < Count())
             Item(index)->LoadFromXML(child);
+        if (frees)
+            child->ClearAttributes();
     }
+    // Only this loop reads the children: they are freed with what they held.
+    if (frees)
+        Node->ClearChildren();
 }
 
 int TSVGGraphicElement::CreateChildFromNode(TXMLNode *Node)

@@ -187,6 +187,11 @@ void TXMLNode::DeleteAttribute(int Index)
         m_attributes.erase(m_attributes.begin() + Index);
 }
 
+void TXMLNode::ClearAttributes()
+{
+    std::vector<TXMLAttribute>().swap(m_attributes);
+}
+
 void TXMLNode::DeclareNamespace(const QString &Prefix, const QString &NamespaceURI)
 {
     for (TXMLNamespace &d : m_namespaces)

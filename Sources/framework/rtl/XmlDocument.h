@@ -128,6 +128,8 @@ public:
     void SetAttribute(const QString &Name, const QString &Value);
     void SetAttributeNS(const QString &Name, const QString &NamespaceURI, const QString &Value);
     void DeleteAttribute(int Index);
+    // Drops every attribute and the room they took.
+    void ClearAttributes();
 
     const std::vector<TXMLNamespace> &NamespaceDeclarations() const { return m_namespaces; }
     // Declares (or re-declares) Prefix on this element; an empty prefix is the default namespace.

@@ -373,6 +373,29 @@ TEST(SvgDocument, KeptElementsAndLinks)
     EXPECT_EQ(link->Count(), 1);
 }
 
+TEST(SvgDocument, OwnTextAndCallersTreeLoadAlike)
+{
+    // Read from its own text, the document frees each part of the tree once read; a tree the
+    // caller hands over stays whole, and both roads give the same document.
+    const QString text = uR"(<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'
+        width='100' height='50'><title>T</title><style>.k{fill:red}</style><metadata><m a='1'><b/></m></metadata>
+        <defs><g id='u'><path d='M0 0H5'/></g></defs><g class='k' transform='translate(1 2)'><desc>D</desc>
+        <text x='1' y='9'>a <tspan dy='2'>b</tspan> c</text><use xlink:href='#u' x='3'/>
+        <svg x='5' width='9' height='9'><rect width='3' height='3'/></svg></g></svg>)"_qs;
+    TSVGDocument own;
+    own.LoadFromText(text);
+    TXMLDocument xml;
+    xml.LoadFromText(text);
+    const QString before = xml.XML();
+    TSVGDocument given;
+    given.LoadFromXML(&xml);
+    EXPECT_EQ(xml.XML().toStdString(), before.toStdString());
+    EXPECT_EQ(own.SaveToText().toStdString(), given.SaveToText().toStdString());
+    const QString saved = own.SaveToText();
+    for (const char *part : {"<title>T</title>", "fill=\"red\"", "<m a=\"1\">", "<b/>", "a <tspan", "> c</tspan>", "<desc>D</desc>", "#u", "<rect"})
+        EXPECT_TRUE(saved.contains(QLatin1String(part))) << part << "\n" << saved.toStdString();
+}
+
 TEST(SvgDocument, CopiesAreDeep)
 {
     TSVGDocument doc;
