@@ -411,6 +411,9 @@ protected:
     // and edge coverage included. False where that is not known (markers, text, references,
     // viewports, more than Budget elements): the layer then covers all that shows.
     bool LayerReach(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect, QRectF &Reach, int &Budget);
+    // Whether no two of the children can touch one device pixel, each taking the opacity as a
+    // factor: then no layer is needed.
+    bool ChildrenApart(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
 
     std::unique_ptr<TCanvasSaveState> FCanvasState;
     std::unique_ptr<TCXPathData> FShape;

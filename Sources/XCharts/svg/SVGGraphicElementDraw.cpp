@@ -263,7 +263,7 @@ void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const T
 {
     if (TSVGDocument *root = RootDocument())
         root->CountDrawnElement();
-    if (!DrawsInLayer() || Canvas->Width() <= 0 || Canvas->Height() <= 0 || FLayered) {
+    if (!DrawsInLayer() || Canvas->Width() <= 0 || Canvas->Height() <= 0 || FLayered || ChildrenApart(aMatrix, Canvas, aRect)) {
         DrawSteps(aMatrix, Canvas, aRect);
         return;
     }
@@ -299,6 +299,43 @@ void TSVGGraphicElement::DoDraw(const TMatrix &aMatrix, TCanvas *Canvas, const T
     Canvas->SetMatrix(TMatrix());
     // With the factors of the ancestors that passed theirs down instead of drawing a layer.
     Canvas->DrawBitmap(layer, TRectF(0, 0, layer.Width(), layer.Height()), TRectF(area), GetAbsoluteOpacity());
+}
+
+bool TSVGGraphicElement::ChildrenApart(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
+{
+    // Shapes that share no device pixel, each painting only a fill or only a stroke, look the
+    // same with the opacity multiplied into their paints as through a layer.
+    constexpr int MostChildren = 32;
+    const TSVGDocument *root = RootDocument();
+    if (!root || root->OnDrawing || root->OnDrawn || Count() > MostChildren)
+        return false;
+    const TMatrix m = FMatrix * aMatrix;
+    std::vector<QRect> areas;
+    int budget = SVGLayerReachElements;
+    for (int i = 0; i < Count(); ++i) {
+        TSVGElement *item = Item(i);
+        if (!item->IsGraphicElement())
+            continue;
+        auto *child = static_cast<TSVGGraphicElement *>(item);
+        if (child->IsGroup())
+            return false;
+        QRectF reach;
+        if (!child->LayerReach(m, Canvas, aRect, reach, budget))
+            return false;
+        if (reach.isEmpty())
+            continue;
+        const TSVGBrush *fill = child->GetBrush();
+        const TSVGPen *stroke = child->GetPen();
+        if ((fill->Kind() != TBrushKind::None || !fill->URI().isEmpty())
+            && (stroke->Kind() != TBrushKind::None || !stroke->URI().isEmpty()))
+            return false;
+        const QRect area = Canvas->Matrix().mapRect(reach).toAlignedRect();
+        for (const QRect &other : areas)
+            if (other.intersects(area))
+                return false;
+        areas.push_back(area);
+    }
+    return true;
 }
 
 bool TSVGGraphicElement::LayerReach(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect, QRectF &Reach,

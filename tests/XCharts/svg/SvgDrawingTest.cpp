@@ -265,30 +265,53 @@ TEST(SvgDrawing, NestedGroupOpacitiesComposeAsLayersWould)
 TEST(SvgDrawing, LayersSizedToTheirContentKeepThePixels)
 {
     const QString pair = u"<rect x='30' y='30' width='20' height='20' fill='red'/><circle cx='52' cy='48' r='12' fill='blue'/>"_qs;
-    const char *const bodies[] = {
-        "<g opacity='0.5'>%1</g>",
-        // Strokes reaching out: wide miters at a sharp corner, square caps, a dash, a percentage.
-        "<g opacity='0.6'><path d='M20 80L50 20L80 80' fill='none' stroke='green' stroke-width='14' "
-        "stroke-miterlimit='10'/><line x1='10' y1='50' x2='40' y2='50' stroke='black' stroke-width='12' "
-        "stroke-linecap='square'/><polyline points='60 10 90 40' stroke='navy' stroke-width='8%' stroke-dasharray='3 2' "
-        "fill='none'/>%1</g>",
-        // Under a turn and a skew, each level with its own layer, a stroke scaled apart by direction.
-        "<g transform='rotate(30 50 50)' opacity='0.7'><g opacity='0.5' transform='skewX(25)'>%1</g>"
-        "<ellipse cx='40' cy='40' rx='20' ry='8' fill='none' stroke='purple' stroke-width='6' "
-        "transform='scale(1.5 0.6)'/></g>",
-        // Hidden and empty content, and content off the picture.
-        "<g opacity='0.5'><rect width='0' height='10'/><g display='none'><rect width='100' height='100'/></g>"
-        "<rect x='-40' y='90' width='30' height='30' fill='teal' stroke='black' stroke-width='30'/>%1</g>",
-        // Markers and text are not measured: the layer covers the picture.
-        "<defs><marker id='m' markerWidth='8' markerHeight='8' refX='4' refY='4'><rect width='8' height='8'/></marker>"
-        "</defs><g opacity='0.5'><path d='M10 90H90' stroke='black' marker-end='url(#m)'/>%1<text x='5' y='20'>Ab</text></g>",
+    struct TCase
+    {
+        const char *Body;
+        int Tolerance = 0; // of a channel
     };
-    for (const char *body : bodies) {
-        const QString text = Svg(100, 100, QString::fromLatin1(body).arg(pair));
+    const TCase cases[] = {
+        {"<g opacity='0.5'>%1</g>"},
+        // Strokes reaching out: wide miters at a sharp corner, square caps, a dash, a percentage.
+        {"<g opacity='0.6'><path d='M20 80L50 20L80 80' fill='none' stroke='green' stroke-width='14' "
+         "stroke-miterlimit='10'/><line x1='10' y1='50' x2='40' y2='50' stroke='black' stroke-width='12' "
+         "stroke-linecap='square'/><polyline points='60 10 90 40' stroke='navy' stroke-width='8%' "
+         "stroke-dasharray='3 2' fill='none'/>%1</g>"},
+        // Under a turn and a skew, each level with its own layer, a stroke scaled apart by direction.
+        {"<g transform='rotate(30 50 50)' opacity='0.7'><g opacity='0.5' transform='skewX(25)'>%1</g>"
+         "<ellipse cx='40' cy='40' rx='20' ry='8' fill='none' stroke='purple' stroke-width='6' "
+         "transform='scale(1.5 0.6)'/></g>"},
+        // Hidden and empty content, and content off the picture.
+        {"<g opacity='0.5'><rect width='0' height='10'/><g display='none'><rect width='100' height='100'/></g>"
+         "<rect x='-40' y='90' width='30' height='30' fill='teal' stroke='black' stroke-width='30'/>%1</g>"},
+        // Markers and text are not measured: the layer covers the picture.
+        {"<defs><marker id='m' markerWidth='8' markerHeight='8' refX='4' refY='4'><rect width='8' height='8'/>"
+         "</marker></defs><g opacity='0.5'><path d='M10 90H90' stroke='black' marker-end='url(#m)'/>%1"
+         "<text x='5' y='20'>Ab</text></g>"},
+        // Shapes apart, each with one paint, draw without a layer, the opacity in their paints: the
+        // same but for the rounding of the composite.
+        {"<g opacity='0.5'><rect x='5.5' y='5.3' width='20' height='20' fill='red'/><circle cx='70' cy='25.6' "
+         "r='12.4' fill='none' stroke='blue' stroke-width='3' transform='rotate(4)'/><ellipse cx='50' cy='75' "
+         "rx='30' ry='10' fill='green' fill-opacity='0.7'/></g>%1",
+         1},
+        // A shape with a fill and a stroke overlaps itself: still a layer.
+        {"<g opacity='0.5'><rect x='5.5' y='5.3' width='20' height='20' fill='red' stroke='black' stroke-width='3'/>"
+         "<circle cx='75' cy='60' r='12.4' fill='blue'/></g>%1"},
+    };
+    for (const TCase &c : cases) {
+        const QString text = Svg(100, 100, QString::fromLatin1(c.Body).arg(pair));
         auto sized = Load(text);
         auto whole = Load(text);
         whole->OnDrawn = [](TSVGDocument *, TSVGGraphicElement *, const TMatrix &, TCanvas *, const TRectF &) {};
-        EXPECT_TRUE(Render(*sized, 100, 100) == Render(*whole, 100, 100)) << body;
+        const QImage ours = Render(*sized, 100, 100), layered = Render(*whole, 100, 100);
+        int most = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const QRgb p = ours.pixel(x, y), q = layered.pixel(x, y);
+                most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        EXPECT_LE(most, c.Tolerance) << c.Body;
     }
 }
 
