@@ -278,8 +278,10 @@ namespace {
 // make enough spans: waking them costs more than the pixels of a small shape, many times over
 // on a busy machine.
 constexpr int ShapeBandRows = 16;
-// Each band goes through the whole outline again: a long one is filled at once.
+// Each band goes through the whole outline again: a long one is filled at once, and so is a
+// tall one, whose long rows are worth the worker threads.
 constexpr int ShapeBandElements = 4096;
+constexpr int ShapeMostBands = 8;
 
 } // namespace
 
@@ -291,7 +293,7 @@ void TCanvas::InBands(const QRectF &Reach, int Elements, const F &Paint)
     const int bottom = std::isfinite(Reach.bottom()) ? int(std::min(double(Height()), std::ceil(Reach.bottom()))) : 0;
     const int bands = bottom > top ? (bottom - top + ShapeBandRows - 1) / ShapeBandRows : 0;
     // Whole device rows only: under a pixel ratio or a perspective the rows are not ours to cut.
-    if (bands < 2 || double(bands) * std::max(1, Elements) > ShapeBandElements || !world.isAffine() || Scale() != 1) {
+    if (bands < 2 || bands > ShapeMostBands || double(bands) * std::max(1, Elements) > ShapeBandElements || !world.isAffine() || Scale() != 1) {
         Paint();
         return;
     }

@@ -128,21 +128,21 @@ TEST(Canvas, TallFillsMatchOneFillOfTheOutline)
     }
 }
 
-// Tall shapes are filled in bands of device rows as well: curves, a gradient, a world matrix that
-// scales, turns or moves by a fraction, and a clip path already on the painter.
+// Shapes of a few dozen rows are filled in bands of device rows as well: curves, a gradient, a
+// world matrix that scales, turns or moves by a fraction, and a clip path already on the painter.
 TEST(Canvas, TallShapesMatchOneFillOfTheirOutline)
 {
     QPainterPath ellipse;
-    ellipse.addEllipse(QRectF(3.3, 2.7, 70.4, 180.9));
+    ellipse.addEllipse(QRectF(3.3, 2.7, 70.4, 90.9));
     QPainterPath star;
     star.moveTo(40, 1.5);
-    star.lineTo(78.2, 190.6);
-    star.lineTo(1.3, 60.2);
-    star.lineTo(80, 58.9);
-    star.lineTo(4.4, 199.1);
+    star.lineTo(78.2, 95.3);
+    star.lineTo(1.3, 30.1);
+    star.lineTo(80, 29.5);
+    star.lineTo(4.4, 99.6);
     star.closeSubpath();
     QPainterPath turnedClip;
-    turnedClip.addRect(QRectF(10.5, 10.5, 50.25, 150.75));
+    turnedClip.addRect(QRectF(10.5, 10.5, 50.25, 80.75));
     turnedClip = QTransform().rotate(7).map(turnedClip);
     struct TCase
     {
