@@ -114,13 +114,15 @@ TEST(BaseThread, UIThreadStopsWorkersThatCallItInALoopWithoutDeadlock)
     std::vector<std::unique_ptr<TLooper>> threads;
     for (int i = 0; i < 3; ++i)
         threads.push_back(TBaseThread::CreateRunning<TLooper>(&target));
-    auto totalRan = [&] {
-        int n = 0;
+    // Each thread is calling before the stops begin: on a busy machine one may start late, while
+    // the others already made hundreds of calls.
+    auto eachRan = [&] {
         for (auto &t : threads)
-            n += t->ran;
-        return n;
+            if (t->ran < 100)
+                return false;
+        return true;
     };
-    ASSERT_TRUE(TDispatcher::WaitServing([&] { return totalRan() >= 300; }, kGenerous));
+    ASSERT_TRUE(TDispatcher::WaitServing(eachRan, kGenerous));
     // One after the other, as owners with several threads do; the others keep calling meanwhile.
     for (auto &t : threads) {
         t->TerminateAndWait();
