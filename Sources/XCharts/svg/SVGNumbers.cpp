@@ -189,17 +189,6 @@ TSVGLength *ParseLength(const QString &Text, TSVGLength *Length)
     return Length;
 }
 
-TSVGLength *ParseRangedLength(const QString &Text, TSVGLength *Length, float Min, float Max)
-{
-    ParseLength(Text, Length);
-    if (Length && Length->aUnit() == TSVGUnit::suPercent) {
-        float v = 0;
-        if (SVGTryStrToFloat(TrimBlanks(Text).chopped(1), v))
-            Length->SetParsed(float(Min + (double(Max) - Min) * v / 100), TSVGUnit::suPercent);
-    }
-    return Length;
-}
-
 bool ReadRangedLength(QStringView Text, float &Raw, TSVGUnit &Unit, float Min, float Max)
 {
     const QStringView t = TrimBlanks(Text);
@@ -212,6 +201,17 @@ bool ReadRangedLength(QStringView Text, float &Raw, TSVGUnit &Unit, float Min, f
     if (Unit == TSVGUnit::suPercent && SVGTryStrToFloat(t.chopped(1), v))
         Raw = float(Min + (double(Max) - Min) * v / 100);
     return true;
+}
+
+TSVGLength *ParseRangedLength(const QString &Text, TSVGLength *Length, float Min, float Max)
+{
+    if (!Length)
+        return Length;
+    float raw = Length->Raw();
+    TSVGUnit unit = TSVGUnit::suNone;
+    if (ReadRangedLength(Text, raw, unit, Min, Max))
+        Length->SetParsed(raw, unit);
+    return Length;
 }
 
 TSVGLength *ParseRangedLengthInherit(const QString &Text, TSVGLength *Length, bool &Inherited, float Min, float Max)
