@@ -476,8 +476,9 @@ TEST_F(MainFormTest, ToolStripsKeepTheOrderAtTheEndsAndTheSplitBetween30And80)
     EXPECT_GT(Last, Second->Index());
     Down->click();
     EXPECT_EQ(First->Index(), Last);
-    if (Scene()->CursorBoxD2()->Parent() == Scheme())
+    if (Scene()->CursorBoxD2()->Parent() == Scheme()) {
         EXPECT_EQ(Scene()->CursorBoxD2()->Index(), Scheme()->ChildrenCount() - 1);
+    }
 
     auto *Split = Find<QSlider>("PropertySplittetTrackBar");
     const std::pair<int, int> Cases[] = {{10, 30}, {95, 80}, {55, 55}};
