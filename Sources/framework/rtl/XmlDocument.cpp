@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QHash>
+#include <QStringDecoder>
 #include <array>
 #include <limits>
 
@@ -396,6 +397,484 @@ void TXMLNode::Write(QString &Out, bool AutoIndent, int Level, const TWriteScope
 }
 
 // ---------------------------------------------------------------------------------------------
+// TXMLPlainReader
+
+// Reads the plain kind of text most documents are (ASCII names, the predefined entities and
+// character references, comments, CDATA) straight into nodes, giving the tree the stream reader
+// would give. Anything else, every fault and every limit met make it give up (nullptr), and the
+// stream reader then reads the text from its start, raising what it raises: the scanner never
+// accepts a text the stream reader refuses, and the limits hold as they do there.
+class TXMLPlainReader
+{
+public:
+    TXMLPlainReader(QStringView Text, const TXMLReadOptions &Options)
+        : m_p(Text.utf16()), m_end(Text.utf16() + Text.size()), m_options(Options)
+    {
+        for (const TXMLNamespace &d : Options.ExtraNamespaces)
+            m_bindings.push_back({d.Prefix, d.NamespaceURI});
+    }
+
+    std::unique_ptr<TXMLNode> Read(bool &HasDeclaration)
+    {
+        std::unique_ptr<TXMLNode> root(new TXMLNode(TNodeType::ntDocument));
+        HasDeclaration = At(u"<?xml") && m_end - m_p > 5 && IsSpace(m_p[5]);
+        if (HasDeclaration && !Declaration())
+            return nullptr;
+        bool element = false;
+        for (;;) {
+            SkipSpace();
+            if (m_p == m_end)
+                return element ? std::move(root) : nullptr;
+            if (At(u"<!--")) {
+                if (!Comment(root.get()))
+                    return nullptr;
+            } else if (!element && m_end - m_p > 1 && m_p[0] == u'<' && IsNameStart(m_p[1])) {
+                if (!Element(root.get()))
+                    return nullptr;
+                element = true;
+            } else {
+                return nullptr;
+            }
+        }
+    }
+
+private:
+    struct TBinding
+    {
+        QString Prefix;
+        QString URI;
+    };
+    struct TPending
+    {
+        QStringView Prefix;
+        QStringView Local;
+        QStringView View;  // the value as it stands in the text,
+        QString Replaced; // or with its references and white space replaced
+        const QString *URI = nullptr;
+        QStringView Value() const { return Replaced.isNull() ? View : QStringView(Replaced); }
+    };
+    struct TOpen
+    {
+        TXMLNode *Node;
+        QStringView Name;
+        size_t Bindings;
+    };
+
+    static bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+    static bool IsNameStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+    static bool IsNameChar(char16_t c) { return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'; }
+
+    bool At(QStringView s) const { return m_end - m_p >= s.size() && QStringView(m_p, s.size()) == s; }
+    void SkipSpace()
+    {
+        while (m_p < m_end && IsSpace(*m_p))
+            ++m_p;
+    }
+    bool Count(qsizetype n)
+    {
+        m_characters += n;
+        return m_characters <= m_options.MaxTextSize;
+    }
+    // One character of content; a surrogate only with its partner.
+    bool Char()
+    {
+        const char16_t c = *m_p;
+        if ((c >= 0x20 && c < 0xD800) || c == u'\t' || c == u'\n' || c == u'\r') {
+            ++m_p;
+            return true;
+        }
+        if (c < 0x20 || c == 0xFFFE || c == 0xFFFF || (c >= 0xDC00 && c < 0xE000))
+            return false;
+        if (c < 0xDC00) {
+            if (m_end - m_p < 2 || m_p[1] < 0xDC00 || m_p[1] >= 0xE000)
+                return false;
+            ++m_p;
+        }
+        ++m_p;
+        return true;
+    }
+    bool NCName(QStringView &Name)
+    {
+        const char16_t *start = m_p;
+        if (m_p == m_end || !IsNameStart(*m_p))
+            return false;
+        while (++m_p < m_end && IsNameChar(*m_p)) {
+        }
+        Name = QStringView(start, m_p - start);
+        return true;
+    }
+    bool QName(QStringView &Prefix, QStringView &Local)
+    {
+        if (!NCName(Local))
+            return false;
+        Prefix = {};
+        if (m_p < m_end && *m_p == u':') {
+            ++m_p;
+            Prefix = Local;
+            if (!NCName(Local))
+                return false;
+        }
+        return m_p == m_end || *m_p != u':';
+    }
+    bool Eq()
+    {
+        SkipSpace();
+        if (m_p == m_end || *m_p != u'=')
+            return false;
+        ++m_p;
+        SkipSpace();
+        return true;
+    }
+    // A quoted value of the declaration.
+    bool Literal(QStringView &Value)
+    {
+        if (m_p == m_end || (*m_p != u'"' && *m_p != u'\''))
+            return false;
+        const char16_t quote = *m_p++;
+        const char16_t *start = m_p;
+        while (m_p < m_end && *m_p != quote) {
+            if (*m_p < 0x21 || *m_p > 0x7E)
+                return false;
+            ++m_p;
+        }
+        if (m_p == m_end)
+            return false;
+        Value = QStringView(start, m_p++ - start);
+        return true;
+    }
+    bool Declaration()
+    {
+        m_p += 5;
+        QStringView name, value;
+        SkipSpace();
+        if (!NCName(name) || name != u"version" || !Eq() || !Literal(value) || value != u"1.0")
+            return false;
+        bool space = m_p < m_end && IsSpace(*m_p);
+        SkipSpace();
+        if (space && At(u"encoding")) {
+            if (!NCName(name) || name != u"encoding" || !Eq() || !Literal(value)
+                || value.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+                return false;
+            space = m_p < m_end && IsSpace(*m_p);
+            SkipSpace();
+        }
+        if (space && At(u"standalone")) {
+            if (!NCName(name) || name != u"standalone" || !Eq() || !Literal(value) || (value != u"yes" && value != u"no"))
+                return false;
+            SkipSpace();
+        }
+        if (!At(u"?>"))
+            return false;
+        m_p += 2;
+        return true;
+    }
+    // At '&': the character it stands for, appended.
+    bool Reference(QString &Out)
+    {
+        const char16_t *semicolon = m_p + 1;
+        while (semicolon < m_end && semicolon - m_p < 12 && *semicolon != u';')
+            ++semicolon;
+        if (semicolon == m_end || *semicolon != u';')
+            return false;
+        const QStringView name(m_p + 1, semicolon - m_p - 1);
+        m_p = semicolon + 1;
+        if (name == u"lt")
+            Out += u'<';
+        else if (name == u"gt")
+            Out += u'>';
+        else if (name == u"amp")
+            Out += u'&';
+        else if (name == u"quot")
+            Out += u'"';
+        else if (name == u"apos")
+            Out += u'\'';
+        else if (name.size() > 1 && name[0] == u'#') {
+            const bool hex = name[1] == u'x';
+            const QStringView digits = name.mid(hex ? 2 : 1);
+            if (digits.isEmpty())
+                return false;
+            char32_t code = 0;
+            for (const QChar ch : digits) {
+                const char16_t c = ch.unicode();
+                int digit;
+                if (c >= u'0' && c <= u'9')
+                    digit = c - u'0';
+                else if (hex && c >= u'a' && c <= u'f')
+                    digit = c - u'a' + 10;
+                else if (hex && c >= u'A' && c <= u'F')
+                    digit = c - u'A' + 10;
+                else
+                    return false;
+                code = code * (hex ? 16 : 10) + char32_t(digit);
+                if (code > 0x10FFFF)
+                    return false;
+            }
+            const bool legal = code >= 0x20 ? (code < 0xD800 || (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000)
+                                            : code == 0x9 || code == 0xA || code == 0xD;
+            if (!legal)
+                return false;
+            if (code < 0x10000) {
+                Out += QChar(char16_t(code));
+            } else {
+                Out += QChar(QChar::highSurrogate(code));
+                Out += QChar(QChar::lowSurrogate(code));
+            }
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // Text up to Stop ('<' in content, a quote in an attribute): references replaced, line ends
+    // made '\n' (in an attribute, each white space character a blank). Value is a view of the
+    // text when nothing was replaced, else m_buffer.
+    bool CharData(char16_t Stop, bool InAttribute, QStringView &Value)
+    {
+        const char16_t *start = m_p;
+        while (m_p < m_end && *m_p != Stop) {
+            const char16_t c = *m_p;
+            if (c == u'&' || c == u'\r' || (InAttribute && (c == u'\t' || c == u'\n')))
+                break;
+            if (c == u']' ? At(u"]]>") : InAttribute && c == u'<')
+                return false;
+            if (!Char())
+                return false;
+        }
+        if (m_p == m_end || *m_p == Stop) {
+            Value = QStringView(start, m_p - start);
+            return true;
+        }
+        m_buffer = QStringView(start, m_p - start).toString();
+        while (m_p < m_end && *m_p != Stop) {
+            const char16_t c = *m_p;
+            if (c == u'&') {
+                if (!Reference(m_buffer))
+                    return false;
+            } else if (c == u'\r' || (InAttribute && (c == u'\t' || c == u'\n'))) {
+                m_buffer += InAttribute ? u' ' : u'\n';
+                if (c == u'\r' && ++m_p < m_end && *m_p == u'\n')
+                    ++m_p;
+                else if (c != u'\r')
+                    ++m_p;
+            } else if (c == u']' ? At(u"]]>") : InAttribute && c == u'<') {
+                return false;
+            } else {
+                const char16_t *from = m_p;
+                if (!Char())
+                    return false;
+                m_buffer.append(QStringView(from, m_p - from));
+            }
+        }
+        Value = m_buffer;
+        return true;
+    }
+    bool Comment(TXMLNode *Parent)
+    {
+        m_p += 4;
+        const char16_t *start = m_p;
+        while (!At(u"--")) {
+            if (m_p == m_end || *m_p == u'\r' || !Char())
+                return false;
+        }
+        if (!At(u"-->"))
+            return false;
+        const QStringView text(start, m_p - start);
+        m_p += 3;
+        if (!Count(text.size()))
+            return false;
+        Append(Parent, TNodeType::ntComment, text.toString());
+        return true;
+    }
+    bool CData(TXMLNode *Parent)
+    {
+        m_p += 9;
+        const char16_t *start = m_p;
+        while (!At(u"]]>")) {
+            if (m_p == m_end || *m_p == u'\r' || !Char())
+                return false;
+        }
+        const QStringView text(start, m_p - start);
+        m_p += 3;
+        if (text.isEmpty() || !Count(text.size()))
+            return false;
+        Append(Parent, TNodeType::ntCData, text.toString());
+        return true;
+    }
+    static TXMLNode *Append(TXMLNode *Parent, TNodeType Type, QString Value)
+    {
+        std::unique_ptr<TXMLNode> node(new TXMLNode(Type));
+        node->m_value = std::move(Value);
+        node->m_parent = Parent;
+        Parent->m_children.push_back(std::move(node));
+        return Parent->m_children.back().get();
+    }
+    const QString *Lookup(QStringView Prefix) const
+    {
+        for (auto b = m_bindings.rbegin(); b != m_bindings.rend(); ++b)
+            if (b->Prefix == Prefix)
+                return &b->URI;
+        return nullptr;
+    }
+    // At '<' and a name start: the start tag; an element with content is left open.
+    bool StartTag(TXMLNode *Parent, std::vector<TOpen> &Open)
+    {
+        ++m_p;
+        const char16_t *nameStart = m_p;
+        QStringView prefix, local;
+        if (!QName(prefix, local))
+            return false;
+        const QStringView name(nameStart, m_p - nameStart);
+        const size_t outer = m_bindings.size();
+        m_pending.clear();
+        std::vector<TXMLNamespace> declarations;
+        bool empty = false;
+        for (;;) {
+            const bool space = m_p < m_end && IsSpace(*m_p);
+            SkipSpace();
+            if (m_p == m_end)
+                return false;
+            if (*m_p == u'>') {
+                ++m_p;
+                break;
+            }
+            if (*m_p == u'/') {
+                if (!At(u"/>"))
+                    return false;
+                m_p += 2;
+                empty = true;
+                break;
+            }
+            QStringView aPrefix, aLocal, value;
+            if (!space || !QName(aPrefix, aLocal) || !Eq() || m_p == m_end || (*m_p != u'"' && *m_p != u'\''))
+                return false;
+            const char16_t quote = *m_p++;
+            if (!CharData(quote, true, value) || m_p == m_end)
+                return false;
+            ++m_p;
+            const bool declaresDefault = aPrefix.isEmpty() && aLocal == u"xmlns";
+            if (declaresDefault || aPrefix == u"xmlns") {
+                const QStringView declared = declaresDefault ? QStringView() : aLocal;
+                if (declared == u"xml" || declared == u"xmlns" || (!declaresDefault && value.isEmpty())
+                    || value == xmlNamespace || value == u"http://www.w3.org/2000/xmlns/")
+                    return false;
+                for (const TXMLNamespace &d : declarations)
+                    if (d.Prefix == declared)
+                        return false;
+                declarations.push_back({m_names.Get(declared), m_names.Get(value)});
+                m_bindings.push_back({declarations.back().Prefix, declarations.back().NamespaceURI});
+            } else {
+                if (m_pending.size() >= 64 || aPrefix == u"xmlns")
+                    return false;
+                const bool replaced = !value.isEmpty() && value.data() == m_buffer.constData();
+                m_pending.push_back({aPrefix, aLocal, replaced ? QStringView() : value, replaced ? m_buffer : QString(), nullptr});
+                if (!Count(value.size() + (aPrefix.isEmpty() ? 0 : aPrefix.size() + 1) + aLocal.size()))
+                    return false;
+            }
+        }
+        if (++m_depth > m_options.MaxDepth || ++m_elements > m_options.MaxElements)
+            return false;
+        static const QString none;
+        const QString *uri = &none;
+        if (prefix == u"xml" || prefix == u"xmlns")
+            return false;
+        if (prefix.isEmpty()) {
+            if (const QString *d = Lookup(QStringView()))
+                uri = d;
+        } else if (!(uri = Lookup(prefix))) {
+            return false;
+        }
+        for (size_t i = 0; i < m_pending.size(); ++i) {
+            TPending &a = m_pending[i];
+            a.URI = &none;
+            if (a.Prefix == u"xml")
+                a.URI = &xmlNamespace;
+            else if (!a.Prefix.isEmpty() && !(a.URI = Lookup(a.Prefix)))
+                return false;
+            for (size_t j = 0; j < i; ++j)
+                if (m_pending[j].Local == a.Local && *m_pending[j].URI == *a.URI)
+                    return false;
+        }
+        std::unique_ptr<TXMLNode> node(new TXMLNode(TNodeType::ntElement));
+        node->m_prefix = m_names.Get(prefix);
+        node->m_localName = m_names.Get(local);
+        node->m_namespaceURI = m_names.Get(*uri);
+        node->m_namespaces = std::move(declarations);
+        node->m_attributes.reserve(m_pending.size());
+        for (const TPending &a : m_pending)
+            node->m_attributes.push_back({m_names.Get(a.Prefix), m_names.Get(a.Local), m_names.Get(*a.URI),
+                                          a.Replaced.size() > 16 ? a.Replaced : m_values.Get(a.Value())});
+        node->m_parent = Parent;
+        Parent->m_children.push_back(std::move(node));
+        TXMLNode *added = Parent->m_children.back().get();
+        if (empty) {
+            m_bindings.resize(outer);
+            --m_depth;
+        } else {
+            Open.push_back({added, name, outer});
+        }
+        return true;
+    }
+    // At the document element: it and all it holds.
+    bool Element(TXMLNode *Root)
+    {
+        std::vector<TOpen> open;
+        if (!StartTag(Root, open))
+            return false;
+        while (!open.empty()) {
+            if (m_p == m_end)
+                return false;
+            TXMLNode *current = open.back().Node;
+            if (*m_p != u'<') {
+                QStringView text;
+                if (!CharData(u'<', false, text) || !Count(text.size()))
+                    return false;
+                TXMLNode *last = current->m_children.empty() ? nullptr : current->m_children.back().get();
+                if (last && last->m_type == TNodeType::ntText)
+                    last->m_value += text;
+                else
+                    Append(current, TNodeType::ntText, text.toString());
+            } else if (At(u"</")) {
+                m_p += 2;
+                const QStringView name = open.back().Name;
+                if (!At(name))
+                    return false;
+                m_p += name.size();
+                SkipSpace();
+                if (m_p == m_end || *m_p != u'>')
+                    return false;
+                ++m_p;
+                m_bindings.resize(open.back().Bindings);
+                open.pop_back();
+                --m_depth;
+            } else if (At(u"<!--")) {
+                if (!Comment(current))
+                    return false;
+            } else if (At(u"<![CDATA[")) {
+                if (!CData(current))
+                    return false;
+            } else if (m_end - m_p > 1 && IsNameStart(m_p[1])) {
+                if (!StartTag(current, open))
+                    return false;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const char16_t *m_p;
+    const char16_t *m_end;
+    const TXMLReadOptions &m_options;
+    TSharedTexts m_names{std::numeric_limits<qsizetype>::max()};
+    TSharedTexts m_values{16};
+    std::vector<TBinding> m_bindings;
+    std::vector<TPending> m_pending;
+    QString m_buffer;
+    qint64 m_characters = 0;
+    int m_depth = 0;
+    int m_elements = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 // TXMLDocument
 
 TXMLDocument::TXMLDocument() : m_root(new TXMLNode(TNodeType::ntDocument)) {}
@@ -438,14 +917,35 @@ QString TXMLDocument::XML() const
     return out;
 }
 
+bool TXMLDocument::LoadPlain(QStringView Text, const TXMLReadOptions &Options)
+{
+    if (!Options.QuickScan || Text.size() > Options.MaxTextSize)
+        return false;
+    bool hasDeclaration = false;
+    std::unique_ptr<TXMLNode> root = TXMLPlainReader(Text, Options).Read(hasDeclaration);
+    if (!root)
+        return false;
+    m_root = std::move(root);
+    m_hasDeclaration = hasDeclaration;
+    return true;
+}
+
 void TXMLDocument::LoadFromBytes(const QByteArray &Bytes, const TXMLReadOptions &Options)
 {
+    if (Options.QuickScan && Bytes.size() <= Options.MaxTextSize) {
+        QStringDecoder decode(QStringDecoder::Utf8);
+        const QString text = decode(Bytes);
+        if (!decode.hasError() && LoadPlain(text, Options))
+            return;
+    }
     QXmlStreamReader reader(Bytes);
     Load(reader, Bytes.size(), Options);
 }
 
 void TXMLDocument::LoadFromText(const QString &Text, const TXMLReadOptions &Options)
 {
+    if (LoadPlain(Text, Options))
+        return;
     QXmlStreamReader reader(Text);
     Load(reader, Text.size(), Options);
 }

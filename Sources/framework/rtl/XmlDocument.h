@@ -3,7 +3,10 @@
 // instructions, entity references, the document type) that keeps what the text said, whitespace
 // text and attribute order included, so that a document read and written again loses nothing.
 //
-// Reading goes through QXmlStreamReader with namespace processing. Texts come from anywhere, so
+// Reading goes through QXmlStreamReader with namespace processing; a plain text (no document
+// type, no processing instruction, no reference but the five predefined entities and character
+// references, names in ASCII) is read by a scanner of its own that builds the same tree at a
+// fraction of the cost, and hands any other text to the stream reader. Texts come from anywhere, so
 // the reader never fetches anything: no external DTD subset, no external entity (an entity it
 // cannot expand stays an entity-reference node without children), and it is bounded: the size
 // of the text, the characters after entity expansion, the depth of nesting, the number of
@@ -65,6 +68,9 @@ struct TXMLReadOptions
     int MaxEntityExpansion = 1 << 20;
     // Prefixes taken as declared on the document element when the text does not declare them.
     std::vector<TXMLNamespace> ExtraNamespaces;
+    // Plain texts through the quicker scanner; false sends every text through the stream reader
+    // (the tree is the same either way).
+    bool QuickScan = true;
 };
 
 enum class TNodeType {
@@ -165,6 +171,7 @@ public:
 private:
     friend class TXMLDocument;
     friend class TXMLBuilder;
+    friend class TXMLPlainReader;
     explicit TXMLNode(TNodeType Type) : m_type(Type) {}
     // The declarations in force while a node is written: its own and those the writer added.
     struct TWriteScope
@@ -214,6 +221,8 @@ public:
 
 private:
     void Load(class QXmlStreamReader &Reader, qint64 Size, const TXMLReadOptions &Options);
+    // A plain text read by TXMLPlainReader; false (the document untouched) for any other.
+    bool LoadPlain(QStringView Text, const TXMLReadOptions &Options);
 
     std::unique_ptr<TXMLNode> m_root;
     bool m_hasDeclaration = false;

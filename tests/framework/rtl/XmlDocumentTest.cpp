@@ -1,8 +1,11 @@
 #include "XmlDocument.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -168,6 +171,126 @@ TEST(XmlDocument, ExternalEntityIsNeverRead)
     EXPECT_EQ(g->Child(0)->NodeType(), TNodeType::ntEntityRef);
     EXPECT_EQ(g->Child(0)->NodeName().toStdString(), "nbsp");
     EXPECT_FALSE(doc.XML().contains(u"top secret"_qs));
+}
+
+// Everything a node holds, null texts told from empty ones, and what a load raised.
+QString Dump(const TXMLNode *n)
+{
+    const auto text = [](const QString &t) { return t.isNull() ? u"~"_qs : u'\'' + t + u'\''; };
+    QString out = QString::number(int(n->NodeType())) + text(n->Prefix()) + text(n->LocalName()) + text(n->NamespaceURI());
+    if (n->NodeType() != TNodeType::ntElement && n->NodeType() != TNodeType::ntDocument)
+        out += text(n->Text());
+    for (const TXMLNamespace &d : n->NamespaceDeclarations())
+        out += u" ns("_qs + text(d.Prefix) + text(d.NamespaceURI) + u')';
+    for (const TXMLAttribute &a : n->Attributes())
+        out += u" @("_qs + text(a.Prefix) + text(a.LocalName) + text(a.NamespaceURI) + text(a.Value) + u')';
+    out += u'[';
+    for (int i = 0; i < n->ChildCount(); ++i)
+        out += Dump(n->Child(i)) + u',';
+    return out + u']';
+}
+
+QString ReadBoth(const QByteArray &Bytes, bool AsText, bool Quick, const TXMLReadOptions &Base)
+{
+    TXMLReadOptions options = Base;
+    options.QuickScan = Quick;
+    TXMLDocument doc;
+    try {
+        if (AsText)
+            doc.LoadFromText(QString::fromUtf8(Bytes), options);
+        else
+            doc.LoadFromBytes(Bytes, options);
+    } catch (const EXMLLimitError &e) {
+        return u"limit "_qs + QString::number(int(e.Limit())) + u' ' + e.Message();
+    } catch (const EXMLError &e) {
+        return u"error "_qs + e.Message();
+    }
+    return doc.XML() + u'\n' + Dump(doc.Node());
+}
+
+TEST(XmlDocument, QuickScanBuildsTheStreamReadersTree)
+{
+    // Each text, read as bytes and as text, gives the same tree (or the same error) by the quick
+    // scanner as by the stream reader alone: the plain ones, and those the scanner hands over.
+    const std::vector<QByteArray> texts = {
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone='no' ?>\n<!-- head -->\n<svg xmlns=\"http://www.w3.org/2000/svg\"\r\n"
+        " xmlns:x=\"urn:x\" width='10' x:k=\"a&amp;b&#x20AC;&#65;\t&#9;c\r\nd\" xml:lang=\"en\" xlink:href=\"#a\">\r\n"
+        "  <g id=\"a b\">x &lt;&gt;&quot;&apos; y\rz<![CDATA[ <&> ]]>tail\xc3\xa9\xf0\x9f\x98\x80</g><x:e xmlns:x=\"urn:y\" x:k='1'/>"
+        "<!----><e xmlns=\"\"/><h></h ><i a=\">\" b=\"\"/>\n</svg>\n<!-- end -->\n",
+        "\xef\xbb\xbf<a/>",
+        "<a>&#0;</a>", "<a>&#xD800;</a>", "<a>&#x110000;</a>", "<a>&#99999999999;</a>", "<a>&#x;</a>", "<a>&#;</a>",
+        "<a>&foo;</a>", "<a b='&foo;'/>", "<a>&amp</a>", "<a b='<'/>", "<a>]]></a>", "<a b=']]>'/>",
+        "<a><!-- x--y --></a>", "<a><!-- x ---></a>", "<a><!-- x\r\ny --></a>", "<a><![CDATA[]]></a>", "<a><![CDATA[x\r\n]]></a>",
+        "<a b='1' b='2'/>", "<a xmlns:p='u' xmlns:q='u' p:b='1' q:b='2'/>", "<a xmlns:p='u' xmlns:p='v'/>", "<q:a/>",
+        "<a q:b='1'/>", "<a xmlns:p=''/>", "<a xmlns:xml='u'/>", "<a xmlns:p='http://www.w3.org/XML/1998/namespace'/>",
+        "<xml:a/>", "<xmlns:a/>", "<a xmlns:xmlns='u'/>", "<a:b:c/>", "<a xmlns:a='u'><a:b:c/></a>", "<:a/>", "<a: />",
+        "<a b:='1'/>", "<1a/>", "< a/>", "<a b=1/>", "<a b='1'c='2'/>", "<a b = \"1\" ></a >", "<a/ >", "<a></b>",
+        "<a><b></a></b>", "<a></ab>", "<ab></a>", "<a>x</a>y", "<a/><b/>", "x<a/>", "", "   ", "<a>", "<a b='1", "<a b",
+        "<?xml version=\"1.1\"?><a/>", "<?xml version=\"1.0\" encoding=\"latin1\"?><a>\xe9</a>", "<?xml version='1.0'?><a/>",
+        "<?xml version=\"1.0\"encoding=\"UTF-8\"?><a/>", "<?xml  version = \"1.0\" ?><a/>", "<?xml?><a/>", "<?xmlx?><a/>",
+        " <?xml version=\"1.0\"?><a/>", "<a/><?xml version=\"1.0\"?>", "<?pi data?><a/>", "<a><?pi data?></a>",
+        "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "<a>\x01</a>", "<a b='\x01'/>", "<a>\xff</a>", "<a>\xef\xbf\xbe</a>",
+        "<a>\xed\xa0\x80</a>", "<a\xc3\xa9/>", "<\xc3\xa9/>", "<a>\xc3</a>", "<a xmlns='urn:a'><b xmlns=''><c/></b><d/></a>",
+        "<a xmlns:p='urn:p'><p:b><p:c xmlns:p='urn:q'/></p:b></a>", "<xlink:a/>", "<a><b/>\n\t <c>  </c>\r\n</a>",
+    };
+    TXMLReadOptions options;
+    options.ExtraNamespaces.push_back({u"xlink"_qs, u"http://www.w3.org/1999/xlink"_qs});
+    for (const QByteArray &text : texts)
+        for (const bool asText : {false, true})
+            EXPECT_EQ(ReadBoth(text, asText, true, options).toStdString(), ReadBoth(text, asText, false, options).toStdString())
+                << text.toStdString() << (asText ? " (text)" : " (bytes)");
+
+    // The limits end the quick scan as they end the stream reader.
+    TXMLReadOptions small;
+    small.MaxTextSize = 60;
+    small.MaxDepth = 3;
+    small.MaxElements = 4;
+    for (const QByteArray &text : std::vector<QByteArray>{"<a><a><a/></a></a>", "<a><a><a><a/></a></a></a>", "<a><b/><b/><b/></a>",
+                                                         "<a><b/><b/><b/><b/></a>", "<a b='" + QByteArray(56, 'x') + "'/>",
+                                                         "<a b='" + QByteArray(57, 'x') + "'/>", "<a>" + QByteArray(56, 'x') + "</a>",
+                                                         "<a><!--" + QByteArray(54, 'x') + "--></a>"})
+        EXPECT_EQ(ReadBoth(text, false, true, small).toStdString(), ReadBoth(text, false, false, small).toStdString())
+            << text.toStdString();
+
+    // Random damage to a plain text: whatever the scanner accepts, the stream reader reads alike.
+    const QByteArray seed = texts.front();
+    std::mt19937 random(97);
+    const QByteArray alphabet = "<>/=&;#x'\"!-[]?: \t\r\naAbB09\xc3\xa9";
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray text = seed;
+        for (int edits = 1 + int(random() % 3); edits > 0; --edits) {
+            const int at = int(random() % uint32_t(text.size()));
+            switch (random() % 3) {
+            case 0: text[at] = alphabet[int(random() % uint32_t(alphabet.size()))]; break;
+            case 1: text.remove(at, 1 + int(random() % 4)); break;
+            default: text.insert(at, alphabet[int(random() % uint32_t(alphabet.size()))]); break;
+            }
+        }
+        ASSERT_EQ(ReadBoth(text, false, true, options).toStdString(), ReadBoth(text, false, false, options).toStdString())
+            << text.toStdString();
+    }
+}
+
+// The SVG suite (XS_SVG_SUITE), each file read both ways.
+TEST(XmlDocument, QuickScanMatchesOnAFolder)
+{
+    const QString folder = qEnvironmentVariable("XS_SVG_SUITE");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "XS_SVG_SUITE not set";
+    TXMLReadOptions options;
+    options.ExtraNamespaces.push_back({u"xlink"_qs, u"http://www.w3.org/1999/xlink"_qs});
+    int files = 0, differ = 0;
+    for (QDirIterator it(folder, {u"*.svg"_qs, u"*.xml"_qs, u"*.xPrj"_qs}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ++files;
+        if (ReadBoth(bytes, false, true, options) != ReadBoth(bytes, false, false, options)) {
+            ++differ;
+            ADD_FAILURE() << f.fileName().toStdString();
+        }
+    }
+    std::printf("files=%d differ=%d\n", files, differ);
 }
 
 } // namespace
