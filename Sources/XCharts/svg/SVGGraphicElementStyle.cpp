@@ -23,6 +23,9 @@ using enum TSVGStyleProperty;
 
 namespace {
 
+// Compared with every declaration asked, most of them empty: a view of known length.
+constexpr QStringView inheritWord = u"inherit";
+
 // The declaration of P in S, trimmed; most sets declare few of the properties asked.
 QString Declared(const TSVGStyle *S, TSVGStyleProperty P)
 {
@@ -190,13 +193,13 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
 
     // visibility hides the element's own shape and passes down; display "none" leaves out the
     // whole subtree.
-    if (const QString visibility = text(ipVisibility); visibility == u"inherit")
+    if (const QString visibility = text(ipVisibility); visibility == inheritWord)
         inh.Include(ipVisibility);
     else if (!visibility.isEmpty()) {
         FVisible = visibility == u"visible";
         inh.Exclude(ipVisibility);
     }
-    if (const QString display = text(ipDisplay); display == u"inherit")
+    if (const QString display = text(ipDisplay); display == inheritWord)
         inh.Include(ipDisplay);
     else if (!display.isEmpty()) {
         FDisplayed = display != u"none";
@@ -205,7 +208,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
 
     ApplyKeyword(aStyle, ipAlignmentBaseline, FAlignmentBaseline, inh, ParseAlignmentBaseline, SVGAlignmentBaselines);
     ApplyKeyword(aStyle, ipDominantBaseline, FDominantBaseline, inh, ParseDominantBaseline, SVGDominantBaselines);
-    if (const QString t = text(ipEnableBackground); t == u"inherit")
+    if (const QString t = text(ipEnableBackground); t == inheritWord)
         inh.Include(ipEnableBackground);
     else if (!t.isEmpty()) {
         FEnableBackground = t != u"accumulate";
@@ -233,7 +236,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
         inherited ? inh.Include(ipOpacity) : inh.Exclude(ipOpacity);
     }
     // The text-anchor parser reads an unknown keyword as start: only the three keywords count.
-    if (const QString t = text(ipTextAnchor); t == u"inherit" || SVGTextAnchorOfName(t) != TSVGTextAnchor::taNone) {
+    if (const QString t = text(ipTextAnchor); t == inheritWord || SVGTextAnchorOfName(t) != TSVGTextAnchor::taNone) {
         bool inherited = inh.Contains(ipTextAnchor);
         FTextAlign = ParseTextAnchor(t, FTextAlign, inherited);
         inherited ? inh.Include(ipTextAnchor) : inh.Exclude(ipTextAnchor);
@@ -277,7 +280,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
                                 ipStrokeLinecap, ipStrokeLineJoin, ipStrokeMiterLimit, ipStrokeOpacity, ipStrokeWidth,
                                 ipClip}) {
         const QString t = text(p);
-        if (t == u"inherit")
+        if (t == inheritWord)
             inh.Include(p);
         else if (!t.isEmpty())
             inh.Exclude(p);

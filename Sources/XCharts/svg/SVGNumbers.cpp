@@ -111,8 +111,20 @@ bool SVGTryStrToFloat(QStringView Text, float &Value)
 
 bool SVGCheckedNumberToDouble(QStringView Number, double &Value)
 {
-    // Only ASCII is left, which a short number copies onto the stack.
     const QStringView digits = !Number.isEmpty() && Number.front() == u'+' ? Number.sliced(1) : Number;
+    // Most numbers of a drawing are whole and short: exact as a double, so read directly.
+    if (const qsizetype sign = !digits.isEmpty() && digits.front() == u'-' ? 1 : 0;
+        digits.size() > sign && digits.size() - sign <= 15) {
+        qint64 whole = 0;
+        qsizetype k = sign;
+        for (; k < digits.size() && digits[k] >= u'0' && digits[k] <= u'9'; ++k)
+            whole = whole * 10 + (digits[k].unicode() - u'0');
+        if (k == digits.size()) {
+            Value = sign ? -double(whole) : double(whole);
+            return true;
+        }
+    }
+    // Only ASCII is left, which a short number copies onto the stack.
     char shortText[64];
     QByteArray longText;
     const char *begin = shortText;

@@ -28,8 +28,9 @@ void SplitName(const QString &Name, QString &Prefix, QString &Local)
 
 // One string for each name (and short value) met again while a document is read: thousands of
 // elements repeat the same few tag and attribute names, and sharing them saves an allocation per
-// copy in the node tree and in whatever keeps the names after it. A name whose hash another
-// name holds, or one met after the table is full, gets a string of its own.
+// copy in the node tree and in whatever keeps the names after it. The table (open addressing,
+// grown to at most 4096 texts) is searched by a hash of the characters; a text met after it is
+// full gets a string of its own.
 class TSharedTexts
 {
 public:
@@ -40,19 +41,51 @@ public:
             return {};
         if (Text.size() > m_maxLength)
             return Text.toString();
-        const size_t hash = qHash(Text);
-        const auto found = m_texts.constFind(hash);
-        if (found != m_texts.cend() && *found == Text)
-            return *found;
-        QString text = Text.toString();
-        if (found == m_texts.cend() && m_texts.size() < 4096)
-            m_texts.insert(hash, text);
-        return text;
+        size_t hash = 14695981039346656037ull;
+        for (const QChar c : Text)
+            hash = (hash ^ c.unicode()) * 1099511628211ull;
+        if (m_slots.empty())
+            m_slots.resize(64);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            TSlot &slot = m_slots[i];
+            if (slot.Text.isNull()) {
+                QString text = Text.toString();
+                if (m_count < 4096) {
+                    slot = {hash, text};
+                    if (++m_count * 2 > m_slots.size())
+                        Grow();
+                }
+                return text;
+            }
+            if (slot.Hash == hash && slot.Text == Text)
+                return slot.Text;
+        }
     }
 
 private:
+    struct TSlot
+    {
+        size_t Hash = 0;
+        QString Text;
+    };
+    void Grow()
+    {
+        std::vector<TSlot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (TSlot &s : old)
+            if (!s.Text.isNull()) {
+                size_t i = s.Hash & mask;
+                while (!m_slots[i].Text.isNull())
+                    i = (i + 1) & mask;
+                m_slots[i] = std::move(s);
+            }
+    }
+
     qsizetype m_maxLength;
-    QHash<size_t, QString> m_texts;
+    std::vector<TSlot> m_slots;
+    size_t m_count = 0;
 };
 
 // Characters XML 1.0 cannot carry are left out: a text holding them would not read back.

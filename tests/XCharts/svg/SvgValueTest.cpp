@@ -150,6 +150,30 @@ TEST_F(SvgValues, NumberTokensAndLists)
     EXPECT_EQ(FormatSVGLengths(lengths, QStringLiteral("0.###"), QStringLiteral(" ")), QStringLiteral("4in 50%"));
 }
 
+TEST_F(SvgValues, CheckedNumbersReadAsTheirShortestDouble)
+{
+    // Whole numbers take a road of their own; both roads give the correctly rounded double.
+    struct Case
+    {
+        const char *Text;
+        double Value;
+    } cases[] = {
+        {"0", 0.0}, {"-0", -0.0}, {"+7", 7.0}, {"007", 7.0}, {"-1980", -1980.0}, {"999999999999999", 999999999999999.0},
+        {"9007199254740993", 9007199254740992.0}, {"-12345678901234567890", -12345678901234567890.0}, {"1.5", 1.5},
+        {"-.25", -0.25}, {"1e3", 1000.0}, {"0.1", 0.1},
+    };
+    for (const Case &c : cases) {
+        double v = 42;
+        ASSERT_TRUE(SVGCheckedNumberToDouble(QString::fromLatin1(c.Text), v)) << c.Text;
+        EXPECT_EQ(v, c.Value) << c.Text;
+        EXPECT_EQ(std::signbit(v), std::signbit(c.Value)) << c.Text;
+    }
+    double v = 42;
+    EXPECT_FALSE(SVGCheckedNumberToDouble(u"1e999"_qs, v));
+    EXPECT_FALSE(SVGCheckedNumberToDouble(u"-"_qs, v));
+    EXPECT_FALSE(SVGCheckedNumberToDouble(QString(), v));
+}
+
 TEST_F(SvgValues, RectanglesViewBoxesAndAngles)
 {
     EXPECT_EQ(ParseRectLengths(QStringLiteral("1 2 30 40")), QRectF(1, 2, 30, 40));
