@@ -286,21 +286,21 @@ constexpr int ShapeMostBands = 8;
 } // namespace
 
 template <class F>
-void TCanvas::InBands(const QRectF &Reach, int Elements, const F &Paint)
+void TCanvas::InBands(const QRectF &Reach, int Elements, int Rows, const F &Paint)
 {
     const QTransform world = m_painter->worldTransform();
     const int top = std::isfinite(Reach.top()) ? int(std::max(0.0, std::floor(Reach.top()))) : 0;
     const int bottom = std::isfinite(Reach.bottom()) ? int(std::min(double(Height()), std::ceil(Reach.bottom()))) : 0;
-    const int bands = bottom > top ? (bottom - top + ShapeBandRows - 1) / ShapeBandRows : 0;
+    const int bands = bottom > top ? (bottom - top + Rows - 1) / Rows : 0;
     // Whole device rows only: under a pixel ratio or a perspective the rows are not ours to cut.
     if (bands < 2 || bands > ShapeMostBands || double(bands) * std::max(1, Elements) > ShapeBandElements || !world.isAffine() || Scale() != 1) {
         Paint();
         return;
     }
-    for (int y = top; y < bottom; y += ShapeBandRows) {
+    for (int y = top; y < bottom; y += Rows) {
         m_painter->save();
         m_painter->setWorldTransform(QTransform());
-        m_painter->setClipRect(QRect(0, y, Width(), std::min(ShapeBandRows, bottom - y)),
+        m_painter->setClipRect(QRect(0, y, Width(), std::min(Rows, bottom - y)),
                                m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         m_painter->setWorldTransform(world);
         Paint();
@@ -310,6 +310,11 @@ void TCanvas::InBands(const QRectF &Reach, int Elements, const F &Paint)
 
 void TCanvas::FillShape(const QPainterPath &Path, double Opacity, const TBrush *Brush)
 {
+    FillOutline(Path, Opacity, Brush, ShapeBandRows);
+}
+
+void TCanvas::FillOutline(const QPainterPath &Path, double Opacity, const TBrush *Brush, int BandRows)
+{
     const TBrush *b = Brush ? Brush : Fill();
     if (!m_painter || Opacity <= 0 || !b->IsVisible())
         return;
@@ -318,7 +323,7 @@ void TCanvas::FillShape(const QPainterPath &Path, double Opacity, const TBrush *
     // The rows the fill can touch: its edges' coverage reaches a pixel beyond the outline. Bands
     // that meet on whole device rows give every pixel the coverage of one fill.
     const QRectF reach = m_painter->worldTransform().mapRect(Path.controlPointRect()).adjusted(-2, -2, 2, 2);
-    InBands(reach, Path.elementCount(), [&] { m_painter->fillPath(Path, brush); });
+    InBands(reach, Path.elementCount(), BandRows, [&] { m_painter->fillPath(Path, brush); });
 }
 
 void TCanvas::StrokeShape(const QPainterPath &Path, double Opacity, const TStrokeBrush *Brush)
@@ -374,6 +379,15 @@ void TCanvas::FillRect(const TRectF &R, double XRadius, double YRadius, TCorners
             m_painter->fillPath(band, brush);
             top = bottom;
         }
+        return;
+    }
+    // A rectangle that stays one on the device makes at most three spans a row (its partly
+    // covered sides and the inside), so it goes in bands of as many rows as the tall ones above:
+    // a small one is filled once.
+    if (square && m_painter && m_painter->worldTransform().type() <= QTransform::TxScale) {
+        QPainterPath p;
+        p.addRect(r);
+        FillOutline(p, Opacity, Brush, BandRows);
         return;
     }
     FillShape(RectFigure(R, XRadius, YRadius, Corners, CornerType), Opacity, Brush);

@@ -137,11 +137,13 @@ protected:
 
 private:
     void Prepare(double Opacity);
-    // Paints what Paint draws in bands of whole device rows when it covers more of them than the
-    // paint engine fills on the calling thread alone (Reach: the device rows it can touch;
+    // Paints what Paint draws in bands of Rows whole device rows when it covers more of them than
+    // the paint engine fills on the calling thread alone (Reach: the device rows it can touch;
     // Elements: the outline's length).
     template <class F>
-    void InBands(const QRectF &Reach, int Elements, const F &Paint);
+    void InBands(const QRectF &Reach, int Elements, int Rows, const F &Paint);
+    // FillShape in bands of BandRows device rows.
+    void FillOutline(const QPainterPath &Path, double Opacity, const TBrush *Brush, int BandRows);
 
     QPainter *m_painter = nullptr;
     std::unique_ptr<QPainter> m_ownPainter;

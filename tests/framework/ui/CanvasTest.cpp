@@ -89,21 +89,24 @@ TEST(Canvas, NestedStatesPutBackEveryChangeOfBrushesAndFont)
     c->EndScene();
 }
 
-// A tall rectangle is filled in bands; every pixel must still get the coverage of one fill of its
-// outline: fractional edges, a translation by a fraction, a translucent colour and a gradient.
+// A rectangle of more rows than a band is filled in bands; every pixel must still get the
+// coverage of one fill of its outline: fractional edges, a translation by a fraction, a scale
+// (mirrored too), a translucent colour and a gradient.
 TEST(Canvas, TallFillsMatchOneFillOfTheOutline)
 {
     struct TCase
     {
         QRectF Rect;
-        QPointF Shift;
+        QTransform World;
         TBrushKind Kind;
         TAlphaColor Color;
     };
     const TCase cases[] = {
-        {{0.5, 0.5, 79, 199}, {0, 0}, TBrushKind::Solid, 0xFF3366CC},
-        {{2.25, 1.75, 60.5, 187.3}, {0.4, 3.6}, TBrushKind::Solid, 0x80FF0000},
-        {{1, 2, 70, 190}, {0, 0}, TBrushKind::Gradient, 0xFF00A000},
+        {{0.5, 0.5, 79, 199}, {}, TBrushKind::Solid, 0xFF3366CC},
+        {{2.25, 1.75, 60.5, 187.3}, QTransform::fromTranslate(0.4, 3.6), TBrushKind::Solid, 0x80FF0000},
+        {{1, 2, 70, 190}, {}, TBrushKind::Gradient, 0xFF00A000},
+        {{0.7, 1.2, 50.3, 41.6}, QTransform(1.5, 0, 0, 1.25, 0.3, 0.6), TBrushKind::Solid, 0xC0203040},
+        {{-70.2, 3.1, 60, 150.5}, QTransform(-1.2, 0, 0, 1.3, 0, 0.45), TBrushKind::Gradient, 0xFF00A000},
     };
     for (const TCase &c : cases) {
         QImage ours(90, 210, QImage::Format_ARGB32_Premultiplied), plain = ours;
@@ -112,19 +115,19 @@ TEST(Canvas, TallFillsMatchOneFillOfTheOutline)
         TBrush brush(c.Kind, c.Color);
         {
             QPainter p(&ours);
-            p.translate(c.Shift);
+            p.setWorldTransform(c.World);
             TCanvas canvas(&p);
             canvas.FillRect(c.Rect, 0, 0, AllCorners, 1, TCornerType::Round, &brush);
         }
         {
             QPainter p(&plain);
             p.setRenderHint(QPainter::Antialiasing);
-            p.translate(c.Shift);
+            p.setWorldTransform(c.World);
             QPainterPath path;
             path.addRect(c.Rect);
             p.fillPath(path, brush.ToQBrush(c.Rect));
         }
-        EXPECT_EQ(ours, plain) << c.Rect.top() << " " << c.Shift.y();
+        EXPECT_EQ(ours, plain) << (&c - cases);
     }
 }
 
