@@ -58,6 +58,8 @@ void TSVGPath::LoadAttributesFromXML(TXMLNode *Node)
     FData->BeginUpdate();
     FData->Clear();
     ReadSVGPathData(GetXMLAttribute(Node, QStringLiteral("d")), *FData);
+    // A drawing holds many paths that are read once and then only drawn.
+    FData->Squeeze();
     FData->EndUpdate();
     FPathLength = ParseNumber(GetXMLAttribute(Node, QStringLiteral("pathLength")), -1);
 }

@@ -88,6 +88,8 @@ public:
     // was read before stays.
     virtual void SetData(const QString &Text);
 
+    // Gives back the room the entry list grew by beyond its entries (after reading a whole path).
+    void Squeeze() { m_points.squeeze(); }
     void BeginUpdate() { ++m_updating; }
     void EndUpdate();
     void Assign(const TPersistent *Source) override;
