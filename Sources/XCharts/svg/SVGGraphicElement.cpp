@@ -53,11 +53,9 @@ TSVGGraphicElement::TSVGGraphicElement(TSVGDocument *aOwner)
     FStyle->OnChange = [this](TSVGStyle *) { PropertyChanged(this); };
     FBrush = std::make_unique<TSVGBrush>(TBrushKind::Solid, 0xFF000000);
     FPen = std::make_unique<TSVGPen>(TBrushKind::None, 0xFF000000);
-    FFont = std::make_unique<TSVGFont>();
     const auto inherited = [this](QObject *, TSVGStyleProperty P, bool &Inherited) { Inherited = FInherits.Contains(P); };
     FBrush->OnIsInherited = inherited;
     FPen->OnIsInherited = inherited;
-    FFont->OnIsInherited = inherited;
     FPen->OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) { ProvideUnitFactors(Sender, Factors); };
     // A change made from outside (a script, the designer, a binary stream) reaches the subtree;
     // the element's own rebuilds and the cascade write with the signals blocked. Heard through
@@ -71,7 +69,6 @@ TSVGGraphicElement::TSVGGraphicElement(TSVGDocument *aOwner)
         if (!FPen->signalsBlocked())
             PropertyChanged(this);
     });
-    FFont->SetOnChanged([this] { PropertyChanged(this); });
     FAttributes = SVGStylePropertiesFromBits(0x007FFFFFFFFFFFFEull);
 }
 
@@ -79,8 +76,25 @@ TSVGGraphicElement::~TSVGGraphicElement()
 {
     FBrush->SetOnChanged(nullptr);
     FPen->SetOnChanged(nullptr);
-    FFont->SetOnChanged(nullptr);
+    if (FFont)
+        FFont->SetOnChanged(nullptr);
 }
+
+TSVGFont *TSVGGraphicElement::OwnFont()
+{
+    if (!FFont) {
+        FFont = std::make_unique<TSVGFont>();
+        FFont->OnIsInherited = [this](QObject *, TSVGStyleProperty P, bool &Inherited) {
+            Inherited = FInherits.Contains(P);
+        };
+        FFont->SetOnChanged([this] { PropertyChanged(this); });
+        // The members it inherits are taken from the parent when it is next resolved.
+        FFontChanged = true;
+    }
+    return FFont.get();
+}
+
+const TSVGFont &TSVGGraphicElement::OwnFontValues() const { return FFont ? *FFont : SVGDefaultFont(); }
 
 TSVGGraphicElement *TSVGGraphicElement::GetGraphicParent() const
 {
@@ -364,7 +378,7 @@ float TSVGGraphicElement::ResolvedFontSize() const
             e = p;
         else
             break;
-    return float(e->FFont->Size());
+    return float(e->OwnFontValues().Size());
 }
 
 TSVGUnitFactors TSVGGraphicElement::GetRenderingDefaults() const
@@ -391,7 +405,7 @@ void TSVGGraphicElement::SetPen(TSVGPen *Value)
 void TSVGGraphicElement::SetFont(TSVGFont *Value)
 {
     if (Value && Value != FFont.get())
-        FFont->Assign(Value);
+        OwnFont()->Assign(Value);
 }
 
 void TSVGGraphicElement::EnabledChanged()
@@ -419,7 +433,8 @@ void TSVGGraphicElement::Clear()
         const QSignalBlocker brush(FBrush.get()), pen(FPen.get()), font(FFont.get());
         FBrush->Clear();
         FPen->Clear();
-        FFont->Clear();
+        if (FFont)
+            FFont->Clear();
     }
     MarkAllChanged();
     FCursor = 0;
@@ -491,10 +506,15 @@ void TSVGGraphicElement::AssignProperties(const TSVGElement *Source)
         {
             // The source's resolved paints and font become this element's own.
             auto *source = const_cast<TSVGGraphicElement *>(g);
+            // A font of the defaults is what an element without one holds.
+            const TSVGFont &sourceFont = source->ResolvedFont();
+            if (&sourceFont != &SVGDefaultFont())
+                OwnFont();
             const QSignalBlocker brush(FBrush.get()), pen(FPen.get()), font(FFont.get());
             FBrush->Assign(source->GetBrush());
             FPen->Assign(source->GetPen());
-            FFont->Assign(source->GetFont());
+            if (FFont)
+                FFont->Assign(&sourceFont);
         }
         MarkAllChanged();
     }

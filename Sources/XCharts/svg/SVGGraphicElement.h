@@ -289,12 +289,17 @@ public:
                                              const TRectF &aRect, const TSVGSelectOptions &Options);
 
     // The fill, stroke and font as declared, with the members the element inherits taken from
-    // the parent's resolved ones.
+    // the parent's resolved ones. GetFont hands out the element's own font to write into; it is
+    // made when first asked for (most elements declare no font).
     TSVGBrush *GetBrush(const TMatrix &aMatrix, const TRectF &BoundingRect, const TRectF &ViewportRect);
     TSVGBrush *GetBrush();
     TSVGPen *GetPen(const TMatrix &aMatrix, const TRectF &aRect);
     TSVGPen *GetPen();
     TSVGFont *GetFont();
+    // The font the element resolves to, for reading: the same values as GetFont's, but an element
+    // without a font of its own that takes all of it from its parent answers with the parent's
+    // and makes none.
+    const TSVGFont &ResolvedFont();
     // Copy into the element's own fill, stroke and font (the members it inherits stay inherited).
     void SetBrush(TSVGBrush *Value);
     void SetPen(TSVGPen *Value);
@@ -421,7 +426,14 @@ protected:
     bool FLayered = false;
     std::unique_ptr<TSVGBrush> FBrush;
     std::unique_ptr<TSVGPen> FPen;
+    // Null until the element's own font is first written or handed out.
     std::unique_ptr<TSVGFont> FFont;
+    // While the element has no font: the font it resolves to, kept until FFontChanged.
+    const TSVGFont *FInheritedFont = nullptr;
+    // The own font, made with its hooks on first use.
+    TSVGFont *OwnFont();
+    // The own font's values: the defaults while the element has none.
+    const TSVGFont &OwnFontValues() const;
     mutable std::unique_ptr<TSVGBaselineShiftLength> FBaselineShift;
     mutable std::unique_ptr<TSVGStylePropertyAutoLength> FLetterSpacing;
     mutable std::unique_ptr<TSVGStylePropertyAutoLength> FKerning;

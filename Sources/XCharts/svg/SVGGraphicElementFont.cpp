@@ -133,9 +133,9 @@ void TSVGGraphicElement::ReadFontSize()
     factors[size_t(TSVGUnit::suFontSize)] *= reference;
     factors[size_t(TSVGUnit::suFontXHeight)] *= reference / 2;
     bool inherited = FInherits.Contains(ipFontSize);
-    const float size = ParseFontSize(text, float(FFont->Size()), reference, inherited, factors);
+    const float size = ParseFontSize(text, float(OwnFontValues().Size()), reference, inherited, factors);
     {
-        const QSignalBlocker block(FFont.get());
+        const QSignalBlocker block(OwnFont());
         FFont->SetSize(size);
         if (!inherited)
             FFont->SetSizePreferredUnit(AbsoluteUnitOf(text));
@@ -149,16 +149,20 @@ void TSVGGraphicElement::ApplyFontStyle(const TSVGStyle *aStyle, const TSVGUnitF
     Q_UNUSED(Factors);
     const bool shorthand = aStyle != FStyle.get() || FStyleAttributeNames.contains(u"font");
     const auto text = [aStyle, shorthand](TSVGStyleProperty P) { return FontText(aStyle, P, shorthand); };
-    bool touched = false;
-    const QSignalBlocker block(FFont.get());
+    const QString family = text(ipFontFamily), size = text(ipFontSize), style = text(ipFontStyle),
+                  variant = text(ipFontVariant), weight = text(ipFontWeight), decoration = text(ipTextDecoration);
+    // The font is made only for an element that declares some of it.
+    if (family.isEmpty() && size.isEmpty() && style.isEmpty() && variant.isEmpty() && weight.isEmpty()
+        && decoration.isEmpty())
+        return;
+    const QSignalBlocker block(OwnFont());
 
-    if (const QString t = text(ipFontFamily); !t.isEmpty()) {
+    if (const QString &t = family; !t.isEmpty()) {
         bool inherited = FInherits.Contains(ipFontFamily);
         ParseFontFamily(t, FFont->Families(), inherited);
         SetFlag(FInherits, ipFontFamily, inherited);
-        touched = true;
     }
-    if (const QString t = text(ipFontSize); !t.isEmpty()) {
+    if (const QString &t = size; !t.isEmpty()) {
         // em, ex, percentages and the relative keywords count in the parent's size.
         const float reference = FontSizeReference();
         TSVGUnitFactors factors = TSVGElement::GetRenderingDefaults();
@@ -169,10 +173,9 @@ void TSVGGraphicElement::ApplyFontStyle(const TSVGStyle *aStyle, const TSVGUnitF
         if (!inherited)
             FFont->SetSizePreferredUnit(AbsoluteUnitOf(t));
         SetFlag(FInherits, ipFontSize, inherited);
-        touched = true;
     }
     // An unknown keyword keeps the value as it was.
-    if (const QString t = text(ipFontStyle); !t.isEmpty()) {
+    if (const QString &t = style; !t.isEmpty()) {
         if (t == u"inherit") {
             FInherits.Include(ipFontStyle);
         } else if (SVGFontStyleOfName(t) != TSVGFontStyle::sfsNone) {
@@ -180,27 +183,24 @@ void TSVGGraphicElement::ApplyFontStyle(const TSVGStyle *aStyle, const TSVGUnitF
             FFont->SetStyle(ParseFontStyle(t, FFont->Style(), inherited));
             FInherits.Exclude(ipFontStyle);
         }
-        touched = true;
     }
-    if (const QString t = text(ipFontVariant); !t.isEmpty()) {
+    if (const QString &t = variant; !t.isEmpty()) {
         bool inherited = FInherits.Contains(ipFontVariant);
         const TSVGFontVariant v = ParseFontVariant(t, FFont->FontVariant(), inherited);
         if (inherited || v != TSVGFontVariant::fvNone) {
             FFont->SetFontVariant(v);
             SetFlag(FInherits, ipFontVariant, inherited);
         }
-        touched = true;
     }
-    if (const QString t = text(ipFontWeight); !t.isEmpty()) {
+    if (const QString &t = weight; !t.isEmpty()) {
         bool inherited = FInherits.Contains(ipFontWeight);
         const TSVGFontWeight w = ParseFontWeight(t, FFont->Weight(), inherited);
         if (inherited || w != TSVGFontWeight::fwNone) {
             FFont->SetWeight(w);
             SetFlag(FInherits, ipFontWeight, inherited);
         }
-        touched = true;
     }
-    if (const QString t = text(ipTextDecoration); !t.isEmpty()) {
+    if (const QString &t = decoration; !t.isEmpty()) {
         if (t == u"inherit") {
             FInherits.Include(ipTextDecoration);
         } else if (t == u"none" || SVGTextDecorationOfName(t) != TSVGTextDecoration::tdNone) {
@@ -208,28 +208,27 @@ void TSVGGraphicElement::ApplyFontStyle(const TSVGStyle *aStyle, const TSVGUnitF
             ParseTextDecoration(t, FFont.get(), inherited);
             FInherits.Exclude(ipTextDecoration);
         }
-        touched = true;
     }
-    if (touched)
-        FontChanged();
+    FontChanged();
 }
 
 void TSVGGraphicElement::SaveFontAttributes(TXMLNode *Node)
 {
     const QString format = GetFormatStr();
-    if (FFont->HasFamilies() || FInherits.Contains(ipFontFamily))
-        WriteProperty(Node, ipFontFamily, FFont->FamiliesToString());
-    const TSVGUnit unit = FFont->SizePreferredUnit();
-    const float size = float(FFont->Size());
+    const TSVGFont &font = OwnFontValues();
+    if (font.HasFamilies() || FInherits.Contains(ipFontFamily))
+        WriteProperty(Node, ipFontFamily, font.FamiliesToString());
+    const TSVGUnit unit = font.SizePreferredUnit();
+    const float size = float(font.Size());
     const float factor = UnitFactor(TSVGElement::GetRenderingDefaults(), unit);
     WriteProperty(Node, ipFontSize,
                   unit == TSVGUnit::suNone || factor == 0
                       ? FormatFloat(format, double(size), USFormatSettings())
                       : FormatLengthValue(size / factor, unit, format));
     WriteProperty(Node, ipFontStyle,
-                  FFont->Style().Contains(TFontStyle::fsItalic) ? QStringLiteral("italic") : QStringLiteral("normal"));
-    if (FFont->Weight() != TSVGFontWeight::fwNone)
-        WriteProperty(Node, ipFontWeight, QString(SVGFontWeights[FFont->Weight()]));
-    if (FFont->FontVariant() != TSVGFontVariant::fvNone)
-        WriteProperty(Node, ipFontVariant, QString(SVGFontVariants[FFont->FontVariant()]));
+                  font.Style().Contains(TFontStyle::fsItalic) ? QStringLiteral("italic") : QStringLiteral("normal"));
+    if (font.Weight() != TSVGFontWeight::fwNone)
+        WriteProperty(Node, ipFontWeight, QString(SVGFontWeights[font.Weight()]));
+    if (font.FontVariant() != TSVGFontVariant::fvNone)
+        WriteProperty(Node, ipFontVariant, QString(SVGFontVariants[font.FontVariant()]));
 }

@@ -192,11 +192,60 @@ TSVGPen *TSVGGraphicElement::GetPen()
     return GetPen(TMatrix(), GetBoundsRect());
 }
 
+namespace {
+
+// The font properties an element can take from its parent.
+constexpr TSVGStyleProperty FontProperties[] = {ipFontFamily, ipFontSize,    ipFontWeight,
+                                                ipFontStyle,  ipFontVariant, ipTextDecoration};
+
+// Whether a font of the defaults that takes every font property from Parent resolves to
+// Parent's values, as GetFont would resolve it: then a child without a font reads Parent's.
+bool ResolvesToParent(const TSVGFont &Parent)
+{
+    const QString listed = Parent.ListedFamily();
+    if ((listed.isEmpty() ? TFont::DefaultFamily() : listed) != Parent.Family())
+        return false;
+    // Bold follows the weight (a default font stays as it is for normal and none); italic and
+    // the decorations are copied.
+    TFontStyles style;
+    if (TSVGFont::IsBoldWeight(Parent.Weight()))
+        style.Include(TFontStyle::fsBold);
+    for (TFontStyle s : {TFontStyle::fsItalic, TFontStyle::fsUnderline, TFontStyle::fsStrikeOut})
+        if (Parent.Style().Contains(s))
+            style.Include(s);
+    return style == Parent.Style();
+}
+
+} // namespace
+
+const TSVGFont &TSVGGraphicElement::ResolvedFont()
+{
+    if (FFont)
+        return *GetFont();
+    if (HasState(TSVGElementStateItem::esReading))
+        return SVGDefaultFont();
+    if (!FFontChanged && FInheritedFont)
+        return *FInheritedFont;
+    TSVGGraphicElement *parent = GetGraphicParent();
+    if (!parent)
+        return SVGDefaultFont();
+    for (TSVGStyleProperty p : FontProperties)
+        if (!FInherits.Contains(p))
+            return *GetFont();
+    const TSVGFont &font = parent->ResolvedFont();
+    if (!ResolvesToParent(font))
+        return *GetFont();
+    FInheritedFont = &font;
+    FFontChanged = false;
+    return font;
+}
+
 TSVGFont *TSVGGraphicElement::GetFont()
 {
+    OwnFont();
     if (FFontChanged && !HasState(TSVGElementStateItem::esReading))
         if (TSVGGraphicElement *parent = GetGraphicParent()) {
-            const TSVGFont *p = parent->GetFont();
+            const TSVGFont *p = &parent->ResolvedFont();
             const QSignalBlocker block(FFont.get());
             // Two fonts that name no family hold the same list already.
             if (FInherits.Contains(ipFontFamily) && (FFont->HasFamilies() || p->HasFamilies()))
@@ -250,7 +299,7 @@ void TSVGGraphicElement::PrepareFill(TCanvas *Canvas, const TMatrix &aMatrix, co
     fill->SetColor(brush->Color() | 0xFF000000);
     if (!brush->URI().isEmpty())
         ApplySVGPaintServer(this, fill, brush->URI(), aMatrix, Bounds, Viewport);
-    Canvas->Font()->Assign(GetFont());
+    Canvas->Font()->Assign(&ResolvedFont());
 }
 
 double TSVGGraphicElement::StrokeWidthUnder(const TSVGPen *Pen, const TMatrix &aMatrix, bool Scale, double *Factor,

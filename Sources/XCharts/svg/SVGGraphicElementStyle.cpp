@@ -359,8 +359,9 @@ void TSVGGraphicElement::AssignToStyle(TSVGStyle *Dest) const
                                                   : SVGNumberText(float(FPen->Thickness())));
 
     // The font.
-    set(ipFontFamily, FFont->FamiliesToString());
-    const float size = float(FFont->Size());
+    const TSVGFont &font = OwnFontValues();
+    set(ipFontFamily, font.FamiliesToString());
+    const float size = float(font.Size());
     QString sizeText = SVGNumberText(size);
     if (const TSVGFontAbsSize named = SVGFontAbsSizeOfPointSize(size); named != TSVGFontAbsSize::fabNone)
         sizeText = QString(SVGFontAbsSizes[named]);
@@ -372,13 +373,13 @@ void TSVGGraphicElement::AssignToStyle(TSVGStyle *Dest) const
             sizeText = QStringLiteral("smaller");
     }
     set(ipFontSize, sizeText);
-    if (FFont->Style().Contains(TFontStyle::fsItalic))
+    if (font.Style().Contains(TFontStyle::fsItalic))
         set(ipFontStyle, QStringLiteral("italic"));
-    if (FFont->Weight() != TSVGFontWeight::fwNone)
-        set(ipFontWeight, QString(SVGFontWeights[FFont->Weight()]));
-    if (FFont->FontVariant() != TSVGFontVariant::fvNone)
-        set(ipFontVariant, QString(SVGFontVariants[FFont->FontVariant()]));
-    set(ipTextDecoration, TextDecorationText(FFont.get(), true));
+    if (font.Weight() != TSVGFontWeight::fwNone)
+        set(ipFontWeight, QString(SVGFontWeights[font.Weight()]));
+    if (font.FontVariant() != TSVGFontVariant::fvNone)
+        set(ipFontVariant, QString(SVGFontVariants[font.FontVariant()]));
+    set(ipTextDecoration, TextDecorationText(&font, true));
 }
 
 // ---- writing ----
@@ -431,7 +432,7 @@ void TSVGGraphicElement::SaveAttributesToXML(TXMLNode *Node)
     WriteProperty(Node, ipOpacity, FormatFloat(format, double(FOpacity), USFormatSettings()));
     SaveFontAttributes(Node);
     WriteProperty(Node, ipTextAnchor, QString(SVGTextAlignNames[FTextAlign]));
-    WriteProperty(Node, ipTextDecoration, TextDecorationText(FFont.get(), false));
+    WriteProperty(Node, ipTextDecoration, TextDecorationText(&OwnFontValues(), false));
     WriteProperty(Node, ipCursor, QString(SVGCursorNames[SVGCursorOfPlatformCursor(FCursor)]));
     WriteProperty(Node, ipPointerEvents, QString(SVGPointerEvents[FPointerEvents]));
     if (FindReference(FClipURI))

@@ -337,16 +337,11 @@ void TSVGFont::SetWeight(TSVGFontWeight Value)
         return;
     FWeight = Value;
     TFontStyles style = Style();
-    switch (Value) {
-    case TSVGFontWeight::fwNone: break;
-    case TSVGFontWeight::fwNormal:
-    case TSVGFontWeight::fwLighter:
-    case TSVGFontWeight::fw100:
-    case TSVGFontWeight::fw200:
-    case TSVGFontWeight::fw300:
-    case TSVGFontWeight::fw400:
-    case TSVGFontWeight::fw500: style.Exclude(TFontStyle::fsBold); break;
-    default: style.Include(TFontStyle::fsBold); break;
+    if (Value != TSVGFontWeight::fwNone) {
+        if (IsBoldWeight(Value))
+            style.Include(TFontStyle::fsBold);
+        else
+            style.Exclude(TFontStyle::fsBold);
     }
     {
         const QSignalBlocker block(this);
@@ -383,6 +378,21 @@ void TSVGFont::Assign(const TPersistent *Source)
         FWeight = font->Style().Contains(TFontStyle::fsBold) ? TSVGFontWeight::fwBold : TSVGFontWeight::fwNormal;
     }
     TFont::Assign(Source);
+}
+
+bool TSVGFont::IsBoldWeight(TSVGFontWeight Weight)
+{
+    switch (Weight) {
+    case TSVGFontWeight::fwNone:
+    case TSVGFontWeight::fwNormal:
+    case TSVGFontWeight::fwLighter:
+    case TSVGFontWeight::fw100:
+    case TSVGFontWeight::fw200:
+    case TSVGFontWeight::fw300:
+    case TSVGFontWeight::fw400:
+    case TSVGFontWeight::fw500: return false;
+    default: return true;
+    }
 }
 
 int TSVGFont::RelativeWeight(TSVGFontWeight Relative, int ParentWeight)
@@ -436,19 +446,38 @@ bool TSVGFont::IsDecorated() const
            FExtendStyles.Contains(TExtendedFontStyle::fsOverline);
 }
 
-void TSVGFont::FamiliesChanged(TStringList *Sender)
+QString TSVGFont::ListedFamily() const
 {
-    Q_UNUSED(Sender);
     for (int i = 0; FFamilies && i < FFamilies->Count(); ++i) {
         const QString name = FFamilies->Get(i);
         if (IsFontFamilyAvailable(name)) {
-            SetFamily(name);
-            return;
+            const TSVGGenericFontFamily generic = GenericFamilyOf(name);
+            return generic == TSVGGenericFontFamily::gffNone ? name : SVGGenericFont(generic);
         }
     }
+    return QString();
+}
+
+void TSVGFont::FamiliesChanged(TStringList *Sender)
+{
+    Q_UNUSED(Sender);
+    if (const QString family = ListedFamily(); !family.isEmpty())
+        TFont::SetFamily(family);
 }
 
 bool TSVGFont::AskInherited(TSVGStyleProperty Property) const { return Ask(OnIsInherited, this, Property); }
+
+const TSVGFont &SVGDefaultFont()
+{
+    // Made once and kept to the end: readers on any thread may hold it. Its family list exists
+    // already, so that asking for it writes nothing.
+    static const TSVGFont *font = [] {
+        auto *f = new TSVGFont;
+        f->Families();
+        return f;
+    }();
+    return *font;
+}
 
 QString FormatLineCap(TStrokeCap Cap)
 {

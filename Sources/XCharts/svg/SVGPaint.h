@@ -166,9 +166,14 @@ public:
     QString GetFamily() const { return TFont::Family(); }
     // A generic family keyword becomes the family this machine resolves it to.
     void SetFamily(const QString &Value);
+    // The family the list makes the font's: its first installed entry, a generic keyword as
+    // this machine resolves it; empty when none is.
+    QString ListedFamily() const;
     TSVGFontWeight Weight() const { return FWeight; }
     // Adds or removes Bold as the weight says (fwNone leaves it).
     void SetWeight(TSVGFontWeight Value);
+    // Whether a weight makes the font bold (fwNone does not).
+    static bool IsBoldWeight(TSVGFontWeight Weight);
     // The weight as a number, 100 to 900, with bolder and lighter taken from the parent's (set
     // when the element's font is resolved; 0: the weight's own number, a relative one against
     // 400). Not stored; copied by Assign.
@@ -216,6 +221,10 @@ private:
     TSVGFontWeight FWeight = TSVGFontWeight::fwNormal;
     int FComputedWeight = 0;
 };
+
+// A font of the defaults, what an element without a font of its own reads; shared, never
+// written.
+const TSVGFont &SVGDefaultFont();
 
 // The stroke cap and join as SVG writes them ("butt", "round", "square"; "miter", "round",
 // "bevel").

@@ -339,7 +339,7 @@ TSVGWritingMode TSVGCustomText::WritingMode() const
 QString TSVGCustomText::DisplayText() const
 {
     const QString text = GetText();
-    switch (const_cast<TSVGCustomText *>(this)->GetFont()->FontVariant()) {
+    switch (const_cast<TSVGCustomText *>(this)->ResolvedFont().FontVariant()) {
     case TSVGFontVariant::fvUpperCase:
         return text.toUpper();
     case TSVGFontVariant::fvLowerCase:
@@ -365,7 +365,7 @@ QString TSVGCustomText::DisplayText() const
 TSizeF TSVGCustomText::MeasureText()
 {
     if (FTextWidth < 0 || UseFillText()) {
-        const TSVGFont &font = *GetFont();
+        const TSVGFont &font = ResolvedFont();
         double w = 0, h = 0;
         for (const char32_t c : DisplayText().toStdU32String()) {
             const TSizeF s = MeasureChar(c, font);
@@ -601,7 +601,7 @@ TRectF TSVGText::GetBoundsRect() const
         if (!r.isEmpty())
             return r;
     }
-    const float size = float(self->GetFont()->Size());
+    const float size = float(self->ResolvedFont().Size());
     if (FTextWidth < 0)
         return TRectF(x, y - size * float(FMatrix.m22()) * 1.1f, float(GetText().size()) * size * float(FMatrix.m11()),
                       size * float(FMatrix.m22()) * 1.1f);

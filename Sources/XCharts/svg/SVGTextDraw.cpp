@@ -132,7 +132,7 @@ bool TSVGCustomText::DrawChunks(const TMatrix &aMatrix, TCanvas *Canvas, const T
 {
     if (!Visible() || Canvas->Fill()->Kind() == TBrushKind::None)
         return false;
-    const TSVGGlyphFace face = SVGGlyphFaceOf(*GetFont());
+    const TSVGGlyphFace face = SVGGlyphFaceOf(ResolvedFont());
     const bool allAtOnce = ShouldDrawTextAllAtOnce();
     const TMatrix saved = Canvas->Matrix();
     const auto restore = qScopeGuard([&] { Canvas->SetMatrix(saved); });
@@ -197,7 +197,7 @@ void TSVGCustomText::FillText(const TMatrix &aMatrix, TCanvas *Canvas, const TRe
         return;
     const TMatrix saved = Canvas->Matrix();
     const auto restore = qScopeGuard([&] { Canvas->SetMatrix(saved); });
-    const TSVGFont &font = *GetFont();
+    const TSVGFont &font = ResolvedFont();
     SetReferenceFont(Canvas, SVGGlyphFaceOf(font));
     const double k = font.Size() / ReferenceSize;
     Canvas->SetMatrix(TMatrix::fromScale(k, k) * TMatrix::fromTranslate(X, Y) * aMatrix * saved);
@@ -224,7 +224,7 @@ bool TSVGCustomText::ShouldDrawTextAllAtOnce()
         || GlyphOrientationVertical() != TSVGGlyphOrientationVertical::ovAuto || IsTurned(GlyphOrientationHorizontal())
         || !LetterSpacing()->Automatic() || !WordSpacing()->Automatic() || !Kerning()->Automatic())
         return false;
-    switch (GetFont()->FontVariant()) {
+    switch (ResolvedFont().FontVariant()) {
     case TSVGFontVariant::fvNone:
     case TSVGFontVariant::fvNormal:
     case TSVGFontVariant::fvUpperCase:
@@ -241,7 +241,7 @@ void TSVGCustomText::TextToPath(TCXPathData *Path, const QString &AText, float X
 {
     if (AText.isEmpty())
         return;
-    const TSVGFont &font = *GetFont();
+    const TSVGFont &font = ResolvedFont();
     const TSVGGlyphFace face = SVGGlyphFaceOf(font);
     TSVGGlyphSource *source = SVGGlyphSource();
     const double size = font.Size();

@@ -172,7 +172,7 @@ TMatrix TSVGCustomText::GetGlyphMatrix(char32_t aChar, float aRotate, const TPoi
 TPointF TSVGCustomText::GetGlyphOffset(TSVGCustomText *Element, char32_t aChar)
 {
     Q_UNUSED(aChar);
-    const TSVGFont &font = *Element->GetFont();
+    const TSVGFont &font = Element->ResolvedFont();
     const TSVGGlyphFace face = SVGGlyphFaceOf(font);
     const double b = SVGGlyphSource()->Ascent(face, font.Size());
     const bool vertical = IsVertical(WritingMode());
@@ -180,7 +180,7 @@ TPointF TSVGCustomText::GetGlyphOffset(TSVGCustomText *Element, char32_t aChar)
     TPointF offset(0, b);
     for (TSVGCustomText *e = Element; e && e->GetTextParent(); e = e->GetTextParent()) {
         const TSVGBaselineShiftLength *shift = e->BaselineShift();
-        const TSVGFont &f = *e->GetFont();
+        const TSVGFont &f = e->ResolvedFont();
         const double s = f.Size();
         const double star = vertical ? MeasureChar(U'*', SVGGlyphFaceOf(f), s).width() : 0;
         switch (shift->Shift()) {
@@ -206,7 +206,7 @@ TPointF TSVGCustomText::GetGlyphOffset(TSVGCustomText *Element, char32_t aChar)
 TPointF TSVGCustomText::GetDecorationPoint(const TPointF &P) const
 {
     auto *self = const_cast<TSVGCustomText *>(this);
-    const TSVGFont &font = *self->GetFont();
+    const TSVGFont &font = self->ResolvedFont();
     const double s = font.Size();
     TPointF p = P;
     const bool vertical = IsVertical(WritingMode());
@@ -257,7 +257,7 @@ void TSVGCustomText::BuildChunks(TSVGTextChunks &Chunks)
             start = start || Chunks.empty();
             if (!start && UseFillText())
                 if (TSVGCustomText *p = GetTextParent()) {
-                    const TSVGFont *own = GetFont(), *parent = p->GetFont();
+                    const TSVGFont *own = &ResolvedFont(), *parent = &p->ResolvedFont();
                     start = own->Family() != parent->Family() || own->Size() != parent->Size();
                 }
         }
@@ -382,7 +382,7 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             ++laidOut;
             TSVGCharChunk &r = chunk.Chars[k];
             TSVGCustomText *E = r.Element;
-            const TSVGFont &font = *E->GetFont();
+            const TSVGFont &font = E->ResolvedFont();
             const TSVGGlyphFace face = SVGGlyphFaceOf(font);
 
             // The decoration's owner: the element that declares it (the text element when it
@@ -487,7 +487,7 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
         // Each decoration line is outlined once per chunk, painted by its owner.
         for (const auto &[owner, line] : decorations) {
             QPainterPathStroker stroker;
-            stroker.setWidth(0.04 * owner->GetFont()->Size());
+            stroker.setWidth(0.04 * owner->ResolvedFont().Size());
             stroker.setCapStyle(Qt::FlatCap);
             stroker.setJoinStyle(Qt::MiterJoin);
             pieces.push_back({owner, stroker.createStroke(line).simplified(), 0, 0, true});

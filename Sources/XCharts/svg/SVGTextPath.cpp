@@ -190,7 +190,7 @@ void TSVGTextPath::LayoutOnPath(TSVGTextChunks &Chunks)
     }
     FCharDistance = d0;
     FPolygonIndex = FPointIndex = 0;
-    const TSVGFont &font = *GetFont();
+    const TSVGFont &font = ResolvedFont();
     const TSVGGlyphFace face = SVGGlyphFaceOf(font);
     for (const char32_t original : Chars()) {
         double size = font.Size();
@@ -238,7 +238,7 @@ float TSVGTextPath::PlaceCharOnPath(TSVGTextChunk &Chunk, int Index, float Accum
         FPolygonIndex = FPointIndex = 0;
     }
     const char32_t c = Chunk.Text[size_t(Index)];
-    const TSizeF box = MeasureChar(c, *r.Element->GetFont());
+    const TSizeF box = MeasureChar(c, r.Element->ResolvedFont());
     const double d = FCharDistance + box.width() / 2;
     FCharDistance = d;
     if (d >= 0 && d <= FLength && !FPolygons.isEmpty()) {
@@ -315,7 +315,7 @@ TPointF TSVGTextPath::GetGlyphOffset(TSVGCustomText *Element, char32_t aChar)
 {
     // Each glyph is centred on its point of the path.
     const TPointF base = TSVGCustomText::GetGlyphOffset(Element, aChar);
-    return TPointF(MeasureChar(aChar, *Element->GetFont()).width() / 2, base.y());
+    return TPointF(MeasureChar(aChar, Element->ResolvedFont()).width() / 2, base.y());
 }
 
 TPointF TSVGTextPath::AlignChunkPiece(TSVGCustomText *Element, QPainterPath &Path, const QRectF &ChunkRect,

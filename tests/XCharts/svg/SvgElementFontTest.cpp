@@ -367,4 +367,46 @@ TEST(SvgElementFont, ChangesFromOutsideReachTheSubtree)
     EXPECT_FLOAT_EQ(parent->GetFont()->Size(), TFont::DefaultSize);
 }
 
+// An element that declares no font reads its parent's; what it reads follows the parent's
+// changes and its moves, also once the parent it read is gone.
+TEST(SvgElementFont, AnElementWithoutAFontReadsWhatItsParentResolvesTo)
+{
+    TSVGDocument doc;
+    doc.LoadFromText(uR"(<svg><g id='a' font-size='10' font-style='italic'><text id='t'>x<tspan id='s'>y</tspan></text></g>
+        <g id='b' font-family='serif' font-weight='bold' font-size='14'/><g id='c' font-weight='bold'/></svg>)"_qs);
+    TSVGGraphicElement *a = ById(doc, "a"), *b = ById(doc, "b"), *c = ById(doc, "c"), *t = ById(doc, "t"),
+                       *s = ById(doc, "s");
+    ASSERT_TRUE(a && b && c && t && s);
+    EXPECT_FLOAT_EQ(s->ResolvedFont().Size(), 10);
+    EXPECT_TRUE(s->ResolvedFont().Style().Contains(TFontStyle::fsItalic));
+    a->GetFont()->SetSize(30);
+    EXPECT_FLOAT_EQ(s->ResolvedFont().Size(), 30);
+
+    const auto move = [t](TSVGElement *To) {
+        t->Parent()->Items().Extract(t);
+        To->AddOwnedChild(t);
+    };
+    move(b);
+    EXPECT_FLOAT_EQ(s->ResolvedFont().Size(), 14);
+    EXPECT_EQ(s->ResolvedFont().ComputedWeight(), 700);
+    EXPECT_EQ(s->ResolvedFont().Family(), SVGGenericFont(TSVGGenericFontFamily::gffSerif));
+    EXPECT_FALSE(s->ResolvedFont().Style().Contains(TFontStyle::fsItalic));
+    doc.Items().Remove(a);
+    b->GetFont()->SetSize(16);
+    EXPECT_FLOAT_EQ(s->ResolvedFont().Size(), 16);
+    // A parent font whose bold does not follow its weight is resolved as an own font would be.
+    c->GetFont()->SetStyle(TFontStyles());
+    move(c);
+    EXPECT_EQ(s->ResolvedFont().ComputedWeight(), 700);
+    EXPECT_TRUE(s->ResolvedFont().Style().Contains(TFontStyle::fsBold));
+    EXPECT_EQ(s->ResolvedFont().Style(), s->GetFont()->Style());
+    // The defaults without any ancestor's font, and nothing written back for them.
+    move(&doc);
+    EXPECT_FLOAT_EQ(s->ResolvedFont().Size(), TFont::DefaultSize);
+    const QString text = doc.SaveToText();
+    const qsizetype from = text.indexOf(u"<text"_qs);
+    ASSERT_GE(from, 0);
+    EXPECT_FALSE(text.mid(from, text.indexOf(u"</text>"_qs) - from).contains(u"font"_qs)) << text.toStdString();
+}
+
 } // namespace
