@@ -24,8 +24,13 @@ QString TrimBlanks(const QString &Text)
 // The inherit protocol; true (with the trimmed text) when the text sets a value.
 bool Protocol(const QString &Text, bool &Inherited, QString &T)
 {
+    // Most declarations asked are absent: no text keeps the flag and sets nothing.
+    if (Text.isEmpty()) {
+        T.clear();
+        return false;
+    }
     T = TrimBlanks(Text);
-    Inherited = T == u"inherit" || (Inherited && T.isEmpty());
+    Inherited = T == u"inherit"_qs || (Inherited && T.isEmpty());
     return !T.isEmpty() && !Inherited;
 }
 
