@@ -385,5 +385,8 @@ bool TSVGRectangle::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRe
     const TRectF r = GetBoundsRect();
     if (!(r.width() > 0 && r.height() > 0))
         return false;
+    // Square corners and only a fill: painted without an outline.
+    if (!FShape && (FRX == 0 || FRY == 0) && PaintFilledRect(r, aMatrix, Canvas))
+        return true;
     return TSVGBasicShape::DrawShape(aMatrix, Canvas, aRect);
 }

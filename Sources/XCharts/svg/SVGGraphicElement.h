@@ -357,6 +357,9 @@ protected:
     // Fills and strokes Path under aMatrix with the canvas's fill and stroke, by the
     // element's fill rule and opacities.
     void PaintShape(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas);
+    // PaintShape for an axis-aligned rectangle with area and no stroke under a matrix that
+    // keeps it one, without building its outline; false (nothing done) otherwise.
+    bool PaintFilledRect(const TRectF &Rect, const TMatrix &aMatrix, TCanvas *Canvas);
     // Round and square caps of the subpaths that never leave their start.
     void PaintZeroLengthCaps(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas, double Opacity);
     // Sets the canvas fill, stroke and font from the element's resolved paints.

@@ -568,6 +568,19 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
     PaintZeroLengthCaps(Path, aMatrix, Canvas, FPen->Opacity() * opacity);
 }
 
+bool TSVGGraphicElement::PaintFilledRect(const TRectF &Rect, const TMatrix &aMatrix, TCanvas *Canvas)
+{
+    if (aMatrix.type() > QTransform::TxScale || Canvas->Stroke()->Kind() != TBrushKind::None
+        || !(Rect.width() > 0 && Rect.height() > 0))
+        return false;
+    // The corners as an outline of the rectangle holds them.
+    const TRectF r = NormalizeRectF(Rect);
+    const TRectF device = aMatrix.mapRect(TRectF(r.topLeft(), r.bottomRight()).normalized());
+    if (SVGMeetsCanvas(device, Canvas, 1) && Canvas->Fill()->Kind() != TBrushKind::None)
+        Canvas->FillRect(device, FBrush->Opacity() * GetAbsoluteOpacity());
+    return true;
+}
+
 void TSVGGraphicElement::PaintZeroLengthCaps(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas,
                                              double Opacity)
 {

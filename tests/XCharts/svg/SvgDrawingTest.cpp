@@ -315,6 +315,34 @@ TEST(SvgDrawing, LayersSizedToTheirContentKeepThePixels)
     }
 }
 
+// A filled rect is painted without its outline; the same rectangle as a path goes the outline's
+// way. Both give the same pixels: fractional edges, opacities, a stretched view box, a mirror.
+TEST(SvgDrawing, AFilledRectPaintsAsItsOutline)
+{
+    struct TCase
+    {
+        const char *Body;
+        const char *Extra = "";
+    };
+    const TCase cases[] = {
+        {"<g opacity='0.8'>%1</g>"},
+        {"%1", "viewBox='0 0 50 200' preserveAspectRatio='none'"},
+        {"<g transform='scale(-1.5 0.75) translate(-90 10)'>%1</g>"},
+        {"<g opacity='0.5'>%1<circle cx='40' cy='40' r='20' fill='blue'/></g>"},
+    };
+    const QString rect = u"<rect x='10.3' y='20.6' width='40.25' height='35.5' rx='0' ry='4' fill='#c04080' "
+                         u"fill-opacity='0.7' opacity='0.9'/>"_qs;
+    const QString path = u"<path d='M10.3 20.6H50.55V56.1H10.3Z' fill='#c04080' fill-opacity='0.7' opacity='0.9'/>"_qs;
+    for (const TCase &c : cases) {
+        const QString body = QString::fromLatin1(c.Body), extra = QString::fromLatin1(c.Extra);
+        auto asRect = Load(Svg(100, 100, body.arg(rect), extra));
+        auto asPath = Load(Svg(100, 100, body.arg(path), extra));
+        const QImage painted = Render(*asRect, 100, 100);
+        EXPECT_EQ(painted, Render(*asPath, 100, 100)) << c.Body;
+        EXPECT_NE(painted, Render(*Load(Svg(100, 100, body.arg(QString()), extra)), 100, 100)) << c.Body;
+    }
+}
+
 TEST(SvgDrawing, GroupBoundsFollowChangesDeepDown)
 {
     auto doc = Load(Svg(100, 100, u"<g id='a'><g id='b'><g id='c'><rect id='r' width='10' height='10'/></g></g>"
