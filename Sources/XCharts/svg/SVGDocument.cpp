@@ -82,7 +82,7 @@ TXMLReadOptions SvgReadOptions()
     TXMLReadOptions options;
     options.MaxTextSize = qint64(64) << 20;
     options.MaxDepth = 256;
-    options.MaxElements = 100000;
+    options.MaxElements = 1000000;
     options.MaxEntityExpansion = 1 << 20;
     options.ExtraNamespaces.push_back({QStringLiteral("xlink"), xlinkNamespace});
     return options;
@@ -101,7 +101,7 @@ void ReadXML(TXMLDocument &XML, TRead Read)
         case EXMLLimitError::TLimit::Depth:
             throw ESVGException(QStringLiteral("SVG elements are nested deeper than 256 levels"));
         case EXMLLimitError::TLimit::Elements:
-            throw ESVGException(QStringLiteral("SVG document has more than 100000 elements"));
+            throw ESVGException(QStringLiteral("SVG document has more than 1000000 elements"));
         }
         throw;
     }

@@ -8,7 +8,7 @@
 // entity expands to at most 1 MiB, and the XML errors read "XML error in line %d, column %d: %s".
 // Limits, checked while the XML is read and before the document is touched: "SVG text is larger
 // than 64 MiB" (before or after entity expansion), "SVG elements are nested deeper than 256
-// levels", "SVG document has more than 100000 elements". An undeclared "xlink" prefix is read as
+// levels", "SVG document has more than 1000000 elements". An undeclared "xlink" prefix is read as
 // declared. Then: "Empty XML document" (no document element) and "Not a valid SVG" (a root that
 // is not "svg") also leave the document as it was. Once the tree is read, a load clears the
 // document, fires OnLoading, reads the tree, applies the style sheet, fires OnLoaded (also when

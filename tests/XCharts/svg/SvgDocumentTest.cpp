@@ -465,7 +465,8 @@ TEST(SvgDocument, HostileInputEndsInItsError)
         {"65 MiB of text", "<svg>" + QByteArray(65 << 20, ' ') + "</svg>", "SVG text is larger than 64 MiB"},
         {"300 nested groups", "<svg>" + QByteArray("<g>").repeated(300) + QByteArray("</g>").repeated(300) + "</svg>",
          "SVG elements are nested deeper than 256 levels"},
-        {"200000 rects", "<svg>" + QByteArray("<rect/>").repeated(200000) + "</svg>", "SVG document has more than 100000 elements"},
+        {"1000001 elements", "<svg>" + QByteArray("<g/>").repeated(1000000) + "</svg>",
+         "SVG document has more than 1000000 elements"},
         {"entity bomb", bomb, "XML error in line 1"},
     };
     for (const TCase &c : cases) {

@@ -78,6 +78,18 @@ TEST(SvgHugeInput, ATallRectangleFillsExactlyTheDeviceRows)
     }
 }
 
+TEST(SvgHugeInput, APictureOfManyElementsLoadsAndDraws)
+{
+    // 150,000 elements, the last of them a square over the whole picture.
+    const QByteArray text = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                            + QByteArray("<g/>").repeated(149998) + "<rect width='10' height='10' fill='#00ff00'/></svg>";
+    TSVGDocument doc;
+    doc.LoadFromBytes(text);
+    EXPECT_EQ(doc.Count(), 149999);
+    const QImage image = Render(doc, 10, 10);
+    EXPECT_EQ(image.pixel(5, 5), qRgb(0, 255, 0));
+}
+
 TEST(SvgHugeInput, ShapesOutsideThePictureAreNotPainted)
 {
     TSVGDocument doc;
