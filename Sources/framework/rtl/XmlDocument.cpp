@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <array>
+#include <cstring>
 #include <limits>
 
 QString NodeTypeName(TNodeType Type)
@@ -154,9 +155,12 @@ QString TXMLNode::NodeName() const
 int TXMLNode::AttributeIndex(const QString &Name) const
 {
     // Compared in place: a reader asks for many names an element lacks.
+    const auto same = [](const QString &A, const QString &B) {
+        return A.size() == B.size() && std::memcmp(A.constData(), B.constData(), size_t(A.size()) * sizeof(QChar)) == 0;
+    };
     for (size_t i = 0; i < m_attributes.size(); ++i) {
         const TXMLAttribute &a = m_attributes[i];
-        if (a.Prefix.isEmpty() ? a.LocalName == Name
+        if (a.Prefix.isEmpty() ? same(a.LocalName, Name)
                                : Name.size() == a.Prefix.size() + 1 + a.LocalName.size() && Name.startsWith(a.Prefix)
                                      && Name[a.Prefix.size()] == u':' && Name.endsWith(a.LocalName))
             return int(i);
@@ -498,6 +502,17 @@ private:
     static bool IsNameChar(char16_t c) { return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'; }
 
     bool At(QStringView s) const { return m_end - m_p >= s.size() && QStringView(m_p, s.size()) == s; }
+    // The words the scanner looks for, measured where they are written.
+    template <size_t N>
+    bool At(const char16_t (&s)[N]) const
+    {
+        return m_end - m_p >= qsizetype(N - 1) && std::equal(s, s + N - 1, m_p);
+    }
+    template <size_t N>
+    static bool Is(QStringView View, const char16_t (&s)[N])
+    {
+        return View.size() == qsizetype(N - 1) && std::equal(s, s + N - 1, View.utf16());
+    }
     void SkipSpace()
     {
         while (m_p < m_end && IsSpace(*m_p))
@@ -580,19 +595,19 @@ private:
         m_p += 5;
         QStringView name, value;
         SkipSpace();
-        if (!NCName(name) || name != u"version" || !Eq() || !Literal(value) || value != u"1.0")
+        if (!NCName(name) || !Is(name, u"version") || !Eq() || !Literal(value) || !Is(value, u"1.0"))
             return false;
         bool space = m_p < m_end && IsSpace(*m_p);
         SkipSpace();
         if (space && At(u"encoding")) {
-            if (!NCName(name) || name != u"encoding" || !Eq() || !Literal(value)
+            if (!NCName(name) || !Is(name, u"encoding") || !Eq() || !Literal(value)
                 || value.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
                 return false;
             space = m_p < m_end && IsSpace(*m_p);
             SkipSpace();
         }
         if (space && At(u"standalone")) {
-            if (!NCName(name) || name != u"standalone" || !Eq() || !Literal(value) || (value != u"yes" && value != u"no"))
+            if (!NCName(name) || !Is(name, u"standalone") || !Eq() || !Literal(value) || (!Is(value, u"yes") && !Is(value, u"no")))
                 return false;
             SkipSpace();
         }
@@ -611,15 +626,15 @@ private:
             return false;
         const QStringView name(m_p + 1, semicolon - m_p - 1);
         m_p = semicolon + 1;
-        if (name == u"lt")
+        if (Is(name, u"lt"))
             Out += u'<';
-        else if (name == u"gt")
+        else if (Is(name, u"gt"))
             Out += u'>';
-        else if (name == u"amp")
+        else if (Is(name, u"amp"))
             Out += u'&';
-        else if (name == u"quot")
+        else if (Is(name, u"quot"))
             Out += u'"';
-        else if (name == u"apos")
+        else if (Is(name, u"apos"))
             Out += u'\'';
         else if (name.size() > 1 && name[0] == u'#') {
             const bool hex = name[1] == u'x';
@@ -783,11 +798,11 @@ private:
             if (!CharData(quote, true, value) || m_p == m_end)
                 return false;
             ++m_p;
-            const bool declaresDefault = aPrefix.isEmpty() && aLocal == u"xmlns";
-            if (declaresDefault || aPrefix == u"xmlns") {
+            const bool declaresDefault = aPrefix.isEmpty() && Is(aLocal, u"xmlns");
+            if (declaresDefault || Is(aPrefix, u"xmlns")) {
                 const QStringView declared = declaresDefault ? QStringView() : aLocal;
-                if (declared == u"xml" || declared == u"xmlns" || (!declaresDefault && value.isEmpty())
-                    || value == xmlNamespace || value == u"http://www.w3.org/2000/xmlns/")
+                if (Is(declared, u"xml") || Is(declared, u"xmlns") || (!declaresDefault && value.isEmpty())
+                    || value == xmlNamespace || Is(value, u"http://www.w3.org/2000/xmlns/"))
                     return false;
                 for (const TXMLNamespace &d : declarations)
                     if (d.Prefix == declared)
@@ -795,7 +810,7 @@ private:
                 declarations.push_back({m_names.Get(declared), m_names.Get(value)});
                 m_bindings.push_back({declarations.back().Prefix, declarations.back().NamespaceURI});
             } else {
-                if (m_pending.size() >= 64 || aPrefix == u"xmlns")
+                if (m_pending.size() >= 64 || Is(aPrefix, u"xmlns"))
                     return false;
                 const bool replaced = !value.isEmpty() && value.data() == m_buffer.constData();
                 m_pending.push_back({aPrefix, aLocal, replaced ? QStringView() : value, replaced ? m_buffer : QString(), nullptr});
@@ -807,7 +822,7 @@ private:
             return false;
         static const QString none;
         const QString *uri = &none;
-        if (prefix == u"xml" || prefix == u"xmlns")
+        if (Is(prefix, u"xml") || Is(prefix, u"xmlns"))
             return false;
         if (prefix.isEmpty()) {
             if (const QString *d = Lookup(QStringView()))
@@ -818,7 +833,7 @@ private:
         for (size_t i = 0; i < m_pending.size(); ++i) {
             TPending &a = m_pending[i];
             a.URI = &none;
-            if (a.Prefix == u"xml")
+            if (Is(a.Prefix, u"xml"))
                 a.URI = &xmlNamespace;
             else if (!a.Prefix.isEmpty() && !(a.URI = Lookup(a.Prefix)))
                 return false;
