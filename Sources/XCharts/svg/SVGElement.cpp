@@ -36,6 +36,28 @@ TStringList *TSVGElement::List(std::unique_ptr<TStringList> &Slot) const
     return Slot.get();
 }
 
+TStrings *TSVGElement::Classes() const
+{
+    if (!FClasses) {
+        FClasses = const_cast<TSVGElement *>(this)->NewList();
+        const auto handler = std::exchange(FClasses->OnChange, nullptr);
+        FClasses->SetStringList(FClassNames);
+        FClasses->OnChange = handler;
+        FClassNames.clear();
+    }
+    return FClasses.get();
+}
+
+bool TSVGElement::HasClass(const QString &Name) const
+{
+    if (!FClasses)
+        return FClassNames.contains(Name);
+    for (int i = 0; i < FClasses->Count(); ++i)
+        if (FClasses->Get(i) == Name)
+            return true;
+    return false;
+}
+
 TSVGElement::~TSVGElement()
 {
     SetState(TSVGElementStateItem::esDestroying, true);
@@ -275,16 +297,26 @@ TSVGGraphicElement *TSVGElement::ElementFound(TSVGGraphicElement *Element)
 
 void TSVGElement::ChangeNotification(TSVGElement *aListener)
 {
-    if (aListener && FListeners.IndexOf(aListener) < 0)
-        FListeners.Add(aListener);
+    if (!aListener)
+        return;
+    if (!FListeners)
+        FListeners = std::make_unique<QList<TSVGElement *>>();
+    if (!FListeners->contains(aListener))
+        FListeners->append(aListener);
 }
 
-void TSVGElement::RemoveChangeNotification(TSVGElement *aListener) { FListeners.Remove(aListener); }
+void TSVGElement::RemoveChangeNotification(TSVGElement *aListener)
+{
+    if (FListeners)
+        FListeners->removeOne(aListener);
+}
 
 void TSVGElement::NotifyListeners()
 {
+    if (!FListeners)
+        return;
     // A listener may drop itself while it is told.
-    const QList<TSVGElement *> listeners(FListeners.begin(), FListeners.end());
+    const QList<TSVGElement *> listeners = *FListeners;
     for (TSVGElement *l : listeners)
         l->NotifyOwner(this);
 }
@@ -384,18 +416,22 @@ void TSVGElement::LoadAttributesFromXML(TXMLNode *Node)
         FTitle = GetXMLAttribute(Node, QStringLiteral("title"));
     if (const QString desc = GetXMLChildText(Node, QStringLiteral("desc"), QString()); FDescription || !desc.isEmpty())
         List(FDescription)->SetText(desc);
-    const QStringList classes = SplitAtCommasAndBlanks(GetXMLAttribute(Node, QStringLiteral("class")));
-    if (classes.isEmpty()) {
-        if (FClasses)
-            FClasses->Clear();
-    }
-    for (const QString &c : classes)
-        List(FClasses)->Add(c);
+    SetClassNames(SplitAtCommasAndBlanks(GetXMLAttribute(Node, QStringLiteral("class"))));
     for (const auto &[name, list] : {std::pair(u"requiredFeatures"_qs, &FRequiredFeatures),
                                      std::pair(u"requiredExtensions"_qs, &FRequiredExtensions),
                                      std::pair(u"systemLanguage"_qs, &FSystemLanguages)})
         if (*list || Node->HasAttribute(name))
             GetXMLStringsAttribute(Node, name, List(*list), QStringLiteral(", "));
+}
+
+void TSVGElement::SetClassNames(const QStringList &Names)
+{
+    if (FClasses) {
+        FClasses->SetStringList(Names);
+    } else if (Names != FClassNames) {
+        FClassNames = Names;
+        ValueChanged();
+    }
 }
 
 void TSVGElement::AssignProperties(const TSVGElement *Source)
@@ -412,7 +448,7 @@ void TSVGElement::AssignProperties(const TSVGElement *Source)
         else if (Mine)
             Mine->Clear();
     };
-    copy(FClasses, Source->FClasses);
+    SetClassNames(Source->ClassNames());
     copy(FDescription, Source->FDescription);
     copy(FSystemLanguages, Source->FSystemLanguages);
     copy(FRequiredFeatures, Source->FRequiredFeatures);
@@ -453,11 +489,12 @@ void TSVGElement::Clear()
     FTitle.clear();
     FLanguage.clear();
     FEnabled = true;
+    FClassNames.clear();
     for (TStringList *list : {FClasses.get(), FDescription.get(), FRequiredExtensions.get(), FRequiredFeatures.get(), FSystemLanguages.get()})
         if (list)
             list->Clear();
     FItems.Clear();
-    FListeners.Clear();
+    FListeners.reset();
 }
 
 void TSVGElement::Reset()
@@ -575,7 +612,7 @@ void TSVGElement::SaveAttributesToXML(TXMLNode *Node)
     SetXMLChildText(Node, QStringLiteral("title"), FTitle, FTitle.isEmpty(), true);
     const bool noDescription = !FDescription || FDescription->IsEmpty();
     SetXMLChildText(Node, QStringLiteral("desc"), noDescription ? QString() : FDescription->Text().trimmed(), noDescription, true);
-    SetXMLStringsAttribute(Node, QStringLiteral("class"), FClasses.get(), !HasClasses(), true);
+    SetXMLStringsAttribute(Node, QStringLiteral("class"), ClassNames(), !HasClasses(), true);
     for (const auto &[name, list] : {std::pair(u"requiredFeatures"_qs, FRequiredFeatures.get()),
                                      std::pair(u"requiredExtensions"_qs, FRequiredExtensions.get()),
                                      std::pair(u"systemLanguage"_qs, FSystemLanguages.get())})

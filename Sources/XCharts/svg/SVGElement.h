@@ -108,10 +108,13 @@ public:
     void SetTitle(const QString &Value);
     TStrings *Description() const { return List(FDescription); }
     void SetDescription(TStrings *Value) { List(FDescription)->Assign(Value); }
-    TStrings *Classes() const { return List(FClasses); }
-    void SetClasses(TStrings *Value) { List(FClasses)->Assign(Value); }
-    // Whether the element names a class; asks without making the list.
-    bool HasClasses() const { return FClasses && !FClasses->IsEmpty(); }
+    // The class list to read or write; made when first asked for, from the names read.
+    TStrings *Classes() const;
+    void SetClasses(TStrings *Value) { Classes()->Assign(Value); }
+    // The class names; read without making the list.
+    QStringList ClassNames() const { return FClasses ? FClasses->ToStringList() : FClassNames; }
+    bool HasClasses() const { return FClasses ? !FClasses->IsEmpty() : !FClassNames.isEmpty(); }
+    bool HasClass(const QString &Name) const;
     TStrings *RequiredExtensions() const { return List(FRequiredExtensions); }
     void SetRequiredExtensions(TStrings *Value) { List(FRequiredExtensions)->Assign(Value); }
     TStrings *RequiredFeatures() const { return List(FRequiredFeatures); }
@@ -270,6 +273,8 @@ private:
     // The description, the classes, the conditions and the languages are made when first asked
     // for: most elements never have them.
     TStringList *List(std::unique_ptr<TStringList> &Slot) const;
+    // Sets the class names as read or copied; a change is told as the list would tell it.
+    void SetClassNames(const QStringList &Names);
 
     QString FID;
     TSVGDocument *FOwner;
@@ -277,6 +282,9 @@ private:
     QString FTitle;
     mutable std::unique_ptr<TStringList> FDescription;
     TSVGElement *FParent = nullptr;
+    // The class names while nobody has asked for the list (most elements of a drawing only
+    // name their classes); then the list holds them.
+    mutable QStringList FClassNames;
     mutable std::unique_ptr<TStringList> FClasses;
     int FUpdateCount = 0;
     QString FLanguage;
@@ -284,7 +292,8 @@ private:
     mutable std::unique_ptr<TStringList> FRequiredFeatures;
     mutable std::unique_ptr<TStringList> FRequiredExtensions;
     bool FEnabled = true;
-    TItems FListeners;
+    // Made with the first listener: few elements have one.
+    std::unique_ptr<QList<TSVGElement *>> FListeners;
     qint64 FTag = 0;
     quint8 FElementState = 0;
 };

@@ -157,7 +157,7 @@ void TSVGGraphicElement::ApplyStyles()
             if (!noRules) {
                 candidates += index.ById.value(ID());
                 candidates += index.ByType.value(SVGTypeName());
-                QStringList classes = HasClasses() ? Classes()->ToStringList() : QStringList();
+                QStringList classes = ClassNames();
                 classes.removeDuplicates();
                 for (const QString &c : classes)
                     candidates += index.ByClass.value(c);

@@ -242,7 +242,7 @@ bool AttributeValueMatches(const TSVGElement *E, const TSimpleTest &Test)
     if (Test.Name == u"systemLanguage")
         return anyOf(E->SystemLanguages()->ToStringList());
     if (Test.Name == u"class")
-        return anyOf(E->Classes()->ToStringList()) || MatchAttributeValue(Test.ValueKind, Test.Value, E->Classes()->ToStringList().join(u' '));
+        return anyOf(E->ClassNames()) || MatchAttributeValue(Test.ValueKind, Test.Value, E->ClassNames().join(u' '));
     const auto *g = qobject_cast<const TSVGGraphicElement *>(E);
     if (!g)
         return false;
@@ -263,13 +263,7 @@ bool TestMatches(const TSVGElement *E, const TSimpleTest &Test)
     case sttIDHashChar:
         return !Test.Name.isEmpty() && Test.Name == E->ID();
     case sttClassChar: {
-        if (!E->HasClasses())
-            return false;
-        const TStrings *classes = E->Classes();
-        for (int i = 0; i < classes->Count(); ++i)
-            if (classes->Get(i) == Test.Name)
-                return true;
-        return false;
+        return E->HasClass(Test.Name);
     }
     case sttLanguage:
         return E->HasLanguage(Test.Name);

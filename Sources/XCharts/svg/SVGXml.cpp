@@ -123,10 +123,17 @@ bool SetXMLAttribute(TXMLNode *Node, const QString &Name, const QString &Value, 
 bool SetXMLStringsAttribute(TXMLNode *Node, const QString &Name, const TStrings *Strings, bool Remove, bool AllowDelete,
                             QChar Delimiter)
 {
+    return SetXMLStringsAttribute(Node, Name, Remove ? QStringList() : Strings->ToStringList(), Remove, AllowDelete,
+                                  Delimiter);
+}
+
+bool SetXMLStringsAttribute(TXMLNode *Node, const QString &Name, const QStringList &Strings, bool Remove,
+                            bool AllowDelete, QChar Delimiter)
+{
     if (Remove)
         return SetXMLAttribute(Node, Name, QString(), true, AllowDelete);
     QStringList items;
-    for (const QString &item : Strings->ToStringList()) {
+    for (const QString &item : Strings) {
         if (item.contains(u' ') || item.contains(Delimiter) || item.contains(u'"'))
             items.append(u'"' + QString(item).replace(u'"', u"\"\""_qs) + u'"');
         else

@@ -50,6 +50,8 @@ bool SetXMLAttribute(TXMLNode *Node, const QString &Name, const QString &Value, 
 // The list as delimited text (an item holding a blank, the delimiter or a quote is quoted).
 bool SetXMLStringsAttribute(TXMLNode *Node, const QString &Name, const TStrings *Strings, bool Remove,
                             bool AllowDelete, QChar Delimiter = u' ');
+bool SetXMLStringsAttribute(TXMLNode *Node, const QString &Name, const QStringList &Strings, bool Remove,
+                            bool AllowDelete, QChar Delimiter = u' ');
 // The text of the first child element of that name, which is added in the SVG namespace when
 // missing; with Remove, that child is removed when AllowDelete is set.
 bool SetXMLChildText(TXMLNode *Node, const QString &Name, const QString &Text, bool Remove, bool AllowDelete);

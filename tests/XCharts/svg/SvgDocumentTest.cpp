@@ -407,6 +407,10 @@ TEST(SvgDocument, CopiesAreDeep)
     EXPECT_NE(other->Item(0), doc.Item(0));
     EXPECT_EQ(other->Item(0)->ID().toStdString(), "a");
     EXPECT_EQ(other->Item(0)->Classes()->Strings(0).toStdString(), "k");
+    // The names read are the list once it is asked for; what is written there is saved.
+    doc.Item(0)->Classes()->Add(u"m"_qs);
+    EXPECT_TRUE(doc.Item(0)->HasClass(u"m"_qs));
+    EXPECT_TRUE(doc.SaveToText().contains(u"class=\"k m\""_qs)) << doc.SaveToText().toStdString();
     EXPECT_EQ(other->Item(0)->Item(0)->ID().toStdString(), "b");
     EXPECT_EQ(other->Styles().Count(), 1);
     // The copy's elements are its own, found through its own id table.
