@@ -417,14 +417,43 @@ void TSVGGraphicElement::RestoreCanvas(TCanvas *Canvas)
     }
 }
 
+bool TSVGGraphicElement::PaintsOnPreparedCanvas() const
+{
+    using enum TSVGElementType;
+    switch (GetSVGType()) {
+    case etPath:
+    case etLine:
+    case etPolyline:
+    case etPolygon:
+        if (!MarkerStartURI().isEmpty() || !MarkerMidURI().isEmpty() || !MarkerEndURI().isEmpty())
+            return false;
+        [[fallthrough]];
+    case etRectangle:
+    case etCircle:
+    case etEllipse:
+        break;
+    default:
+        return false;
+    }
+    if (Count() > 0 || !(IsInherited(TSVGStyleProperty::ipClipPath) || FClipURI.isEmpty()) || !IsEnabled())
+        return false;
+    const TSVGDocument *root = RootDocument();
+    if (!root || root->OnDrawing || root->OnDrawn)
+        return false;
+    // Drawn as part of its parent, which saved the canvas and puts it back.
+    const TSVGElement *parent = Parent();
+    return parent && SVGDrawFrameOf(parent);
+}
+
 bool TSVGGraphicElement::BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
 {
     const TRectF bounds = GetBoundsRect();
-    try {
-        FCanvasState = Canvas->SaveState();
-    } catch (...) {
-        // A state that cannot be saved is not restored either; drawing goes on.
-    }
+    if (!PaintsOnPreparedCanvas())
+        try {
+            FCanvasState = Canvas->SaveState();
+        } catch (...) {
+            // A state that cannot be saved is not restored either; drawing goes on.
+        }
     ApplyClipPath(aMatrix, Canvas);
     PrepareFill(Canvas, aMatrix, bounds, GetNearestViewport(aRect));
     PrepareStroke(Canvas, aMatrix, VectorEffect() == TSVGVectorEffect::veNone);

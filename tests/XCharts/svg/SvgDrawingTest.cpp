@@ -143,6 +143,42 @@ TEST(SvgDrawing, ADrawingStopsAtItsElementLimitWithTheCanvasRestored)
     EXPECT_TRUE(Painted(Render(*doc, 20, 20), 15, 10));
 }
 
+// A drawing, whole or of one shape alone, leaves the canvas it was given as it found it: its
+// brushes, font, matrix and the painter's opacity and clip.
+TEST(SvgDrawing, TheCanvasIsLeftAsItWasFound)
+{
+    auto doc = Load(Svg(40, 40, u"<g fill='red'><rect id='r' width='10' height='10' opacity='0.3'/>"
+                                u"<circle id='c' cx='20' cy='20' r='5' stroke='blue' stroke-width='3'/>"
+                                u"<path id='p' d='M0 30H40' stroke='green' stroke-opacity='0.5'/></g>"_qs));
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.setOpacity(0.8);
+    painter.setClipRect(QRect(2, 2, 30, 30));
+    TCanvas canvas(&painter);
+    canvas.Fill()->SetColor(0xFF123456);
+    canvas.Stroke()->SetThickness(7);
+    canvas.Font()->SetSize(21);
+    const auto same = [&](const char *What) {
+        EXPECT_EQ(canvas.Fill()->Color(), 0xFF123456u) << What;
+        EXPECT_EQ(canvas.Stroke()->Thickness(), 7) << What;
+        EXPECT_EQ(canvas.Font()->Size(), 21) << What;
+        EXPECT_TRUE(canvas.Matrix().isIdentity()) << What;
+        EXPECT_DOUBLE_EQ(painter.opacity(), 0.8) << What;
+        EXPECT_EQ(painter.clipBoundingRect(), QRectF(2, 2, 30, 30)) << What;
+    };
+    doc->Draw(&canvas, TRectF(0, 0, 40, 40));
+    same("document");
+    for (const char *id : {"r", "c", "p"}) {
+        auto *shape = Find<TSVGGraphicElement>(*doc, QString::fromLatin1(id));
+        ASSERT_TRUE(shape);
+        shape->Draw(TMatrix(), &canvas, TRectF(0, 0, 40, 40));
+        same(id);
+    }
+    painter.end();
+    EXPECT_GT(qAlpha(image.pixel(5, 5)), 0);
+}
+
 TEST(SvgDrawing, ADisabledElementIsDrawnGreyUnlessTheDocumentRefuses)
 {
     auto doc = Load(Svg(20, 20, u"<rect id='r' width='20' height='20' fill='#ff0000'/>"_qs));
