@@ -38,7 +38,9 @@ void ApplyPaint(const QString &Text, T *Paint, const TCurrent &CurrentColorOf)
     }
     bool none = false, inherited = false;
     QString uri, fallback;
-    if (SplitFuncIRI(t, uri, fallback) || (uri = ExtractPaintURIRef(t), !uri.isEmpty())) {
+    // A hex colour (most paints) names no paint server.
+    const bool hex = t.startsWith(u'#') && IsHexColor(t);
+    if (!hex && (SplitFuncIRI(t, uri, fallback) || (uri = ExtractPaintURIRef(t), !uri.isEmpty()))) {
         // Without a fallback an unresolved server paints nothing.
         if (fallback.isEmpty() || fallback == u"none") {
             Paint->SetKind(TBrushKind::None);
