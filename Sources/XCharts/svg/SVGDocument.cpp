@@ -153,6 +153,7 @@ TSVGDocument::TSVGDocument(TSVGDocument *aOwner)
     : TSVGCustomViewBox(aOwner), FPreferredLanguages(std::make_unique<TStringList>()),
       FDefaultAspectRatio(std::make_unique<TSVGPreserveAspectRatio>())
 {
+    FKind |= KindDocument;
     FDefaultAspectRatio->OnChange = [this](TSVGPreserveAspectRatio *) { ValueChanged(); };
     FStyles.OnValueNotify = [this](auto *, TSVGStyle *const &aStyle, TCXNotification Action) { StylesNotify(aStyle, Action); };
     SetDPI(96);
@@ -180,6 +181,8 @@ TSVGDocument::~TSVGDocument()
         delete style;
     FStyles.Clear();
     FStyles.EndUpdate();
+    // The bases go on as an element of the owner's, as they are once this part is gone.
+    FKind &= ~KindDocument;
 }
 
 TSVGOptions TSVGDocument::GetOptions() const { return Owner() ? Owner()->GetOptions() : SVGOptionsOf(FOptions); }

@@ -78,8 +78,8 @@ TPersistent *TSVGElement::GetOwner() const { return FOwner; }
 
 TSVGDocument *TSVGElement::Document() const
 {
-    if (auto *self = qobject_cast<TSVGDocument *>(const_cast<TSVGElement *>(this)))
-        return self;
+    if (FKind & KindDocument)
+        return static_cast<TSVGDocument *>(const_cast<TSVGElement *>(this));
     return FOwner;
 }
 

@@ -263,8 +263,8 @@ protected:
     // most-derived destructor).
     void BeginDestruction() { SetState(TSVGElementStateItem::esDestroying, true); }
 
-    // Set by the constructors of the graphic, group and view-box bases.
-    static constexpr quint8 KindGraphic = 1, KindViewBox = 2, KindGroup = 4;
+    // Set by the constructors of the graphic, group, view-box and document bases.
+    static constexpr quint8 KindGraphic = 1, KindViewBox = 2, KindGroup = 4, KindDocument = 8;
     quint8 FKind = 0;
     TSVGStyleProperties FAttributes;
 
