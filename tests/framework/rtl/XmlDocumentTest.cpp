@@ -1,5 +1,6 @@
 #include "XmlDocument.h"
 #include "TestSupport.h"
+#include "../../XCharts/svg/SvgSuite.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -271,12 +272,12 @@ TEST(XmlDocument, QuickScanBuildsTheStreamReadersTree)
     }
 }
 
-// The SVG suite (XS_SVG_SUITE), each file read both ways.
+// The SVG suite (XS_SVG_SUITE, or the one beside the project), each file read both ways.
 TEST(XmlDocument, QuickScanMatchesOnAFolder)
 {
-    const QString folder = qEnvironmentVariable("XS_SVG_SUITE");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "XS_SVG_SUITE not set";
+    const QString folder = SvgSuiteFolder();
+    if (!QFileInfo(folder).isDir())
+        GTEST_SKIP() << "no SVG suite at " << folder.toStdString();
     TXMLReadOptions options;
     options.ExtraNamespaces.push_back({u"xlink"_qs, u"http://www.w3.org/1999/xlink"_qs});
     int files = 0, differ = 0;
@@ -290,6 +291,7 @@ TEST(XmlDocument, QuickScanMatchesOnAFolder)
             ADD_FAILURE() << f.fileName().toStdString();
         }
     }
+    EXPECT_GT(files, 1000);
     std::printf("files=%d differ=%d\n", files, differ);
 }
 
