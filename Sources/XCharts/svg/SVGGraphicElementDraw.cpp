@@ -21,6 +21,16 @@
 namespace {
 
 thread_local std::vector<TSVGDrawFrame> g_frames;
+// The two innermost frames (null when there are fewer), for the lookups every drawn element makes
+// many times: plain values, read without the vector's per-thread set-up.
+thread_local TSVGDrawFrame *g_inner = nullptr, *g_around = nullptr;
+
+void NoteInnerFrames()
+{
+    const std::size_t n = g_frames.size();
+    g_inner = n > 0 ? &g_frames[n - 1] : nullptr;
+    g_around = n > 1 ? &g_frames[n - 2] : nullptr;
+}
 
 // A dashed stroke needing more dashes than this is drawn solid.
 constexpr double SVGMaxDashes = 100000;
@@ -83,10 +93,9 @@ bool SVGMeetsCanvas(const QRectF &Bounds, const TCanvas *Canvas, double StrokeSc
 
 TSVGDrawFrame *SVGDrawFrameOf(const TSVGElement *Element)
 {
-    const std::size_t n = g_frames.size();
-    for (std::size_t i = n; i > 0 && i + 2 > n; --i)
-        if (TSVGDrawFrame &f = g_frames[i - 1]; f.Element == Element)
-            return f.Ready ? &f : nullptr;
+    for (TSVGDrawFrame *f : {g_inner, g_around})
+        if (f && f->Element == Element)
+            return f->Ready ? f : nullptr;
     return nullptr;
 }
 
@@ -94,9 +103,14 @@ TSVGDrawFramePush::TSVGDrawFramePush(const TSVGElement *Element) : m_index(unsig
 {
     TSVGDrawFrame &f = g_frames.emplace_back();
     f.Element = Element;
+    NoteInnerFrames();
 }
 
-TSVGDrawFramePush::~TSVGDrawFramePush() { g_frames.resize(m_index); }
+TSVGDrawFramePush::~TSVGDrawFramePush()
+{
+    g_frames.resize(m_index);
+    NoteInnerFrames();
+}
 
 void TSVGDrawFramePush::Ready(float Opacity, TSVGCustomViewBox *ViewBox, bool Enabled, bool Displayed, bool Shown)
 {
