@@ -345,7 +345,8 @@ protected:
     // True for a shape that changes nothing of the canvas but its fill, stroke and font, which
     // whatever paints after it prepares afresh (no children, clip path or markers), drawn inside
     // its parent's drawing, which puts the canvas back; the document hears nothing of the
-    // drawing. Such a shape saves no canvas state.
+    // drawing, and neither it nor its parent paints with a paint server. Such a shape saves no
+    // canvas state.
     bool PaintsOnPreparedCanvas() const;
     virtual bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     virtual void DrawChildren(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);

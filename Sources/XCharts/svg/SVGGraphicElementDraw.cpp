@@ -455,8 +455,13 @@ bool TSVGGraphicElement::PaintsOnPreparedCanvas() const
     if (!root || root->OnDrawing || root->OnDrawn)
         return false;
     // Drawn as part of its parent, which saved the canvas and puts it back.
-    const TSVGElement *parent = Parent();
-    return parent && SVGDrawFrameOf(parent);
+    const TSVGGraphicElement *parent = GetGraphicParent();
+    if (!parent || !SVGDrawFrameOf(parent))
+        return false;
+    // A paint server leaves a gradient or a pattern on the canvas, which the next save would
+    // copy: such a shape puts back the state its parent left, whose copy is kept.
+    return FBrush->URI().isEmpty() && FPen->URI().isEmpty() && parent->FBrush->URI().isEmpty()
+           && parent->FPen->URI().isEmpty();
 }
 
 bool TSVGGraphicElement::BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
