@@ -348,6 +348,8 @@ protected:
     // drawing, and neither it nor its parent paints with a paint server. Such a shape saves no
     // canvas state.
     bool PaintsOnPreparedCanvas() const;
+    // A basic shape or a path, line, polyline or polygon that names no marker.
+    bool IsShapeWithoutMarkers() const;
     virtual bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     virtual void DrawChildren(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
     virtual void EndDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);

@@ -360,44 +360,47 @@ bool TSVGGraphicElement::LayerReach(const TMatrix &aMatrix, TCanvas *Canvas, con
     if (!IsRendered() || !Displayed())
         return true; // not drawn at all
     const TMatrix m = FMatrix * aMatrix;
-    using enum TSVGElementType;
-    switch (GetSVGType()) {
-    case etGroup:
+    if (GetSVGType() == TSVGElementType::etGroup) {
         for (int i = 0; i < Count(); ++i)
             if (TSVGElement *child = Item(i); child->IsGraphicElement()
                 && !static_cast<TSVGGraphicElement *>(child)->LayerReach(m, Canvas, aRect, Reach, Budget))
                 return false;
         return true;
+    }
+    if (!IsShapeWithoutMarkers() || Count() > 0 || VectorEffect() != TSVGVectorEffect::veNone)
+        return false;
+    UpdateShape(m, Canvas, aRect);
+    const TCXPathData *shape = GetShape();
+    if (!shape || shape->IsEmpty())
+        return true;
+    // The fill stays within the outline's control points, its edge coverage a pixel beyond;
+    // the stroke, its caps and joins reach as far as PaintShape lets them meet the canvas.
+    const QRectF outline = m.mapRect(shape->GetBounds());
+    double widest = 1;
+    if (!SVGIsSimilarity(m) && std::hypot(m.m21(), m.m22()) > 0)
+        widest = std::hypot(m.m11(), m.m12(), std::hypot(m.m21(), m.m22())) / std::hypot(m.m21(), m.m22());
+    const TSVGPen *pen = GetPen();
+    const double miter = pen->Join() == TStrokeJoin::Miter ? std::max(1.0, double(pen->MiterLimit())) : 1.0;
+    const double margin = 2 + StrokeWidthUnder(pen, m, true) * widest * std::max(miter, M_SQRT2);
+    if (!(outline.width() >= 0 && outline.height() >= 0) || !std::isfinite(margin))
+        return false;
+    Reach |= outline.adjusted(-margin, -margin, margin, margin);
+    return true;
+}
+
+bool TSVGGraphicElement::IsShapeWithoutMarkers() const
+{
+    using enum TSVGElementType;
+    switch (GetSVGType()) {
     case etPath:
     case etLine:
     case etPolyline:
     case etPolygon:
-        if (!MarkerStartURI().isEmpty() || !MarkerMidURI().isEmpty() || !MarkerEndURI().isEmpty())
-            return false;
-        [[fallthrough]];
+        return MarkerStartURI().isEmpty() && MarkerMidURI().isEmpty() && MarkerEndURI().isEmpty();
     case etRectangle:
     case etCircle:
-    case etEllipse: {
-        if (Count() > 0 || VectorEffect() != TSVGVectorEffect::veNone)
-            return false;
-        UpdateShape(m, Canvas, aRect);
-        const TCXPathData *shape = GetShape();
-        if (!shape || shape->IsEmpty())
-            return true;
-        // The fill stays within the outline's control points, its edge coverage a pixel beyond;
-        // the stroke, its caps and joins reach as far as PaintShape lets them meet the canvas.
-        const QRectF outline = m.mapRect(shape->GetBounds());
-        double widest = 1;
-        if (!SVGIsSimilarity(m) && std::hypot(m.m21(), m.m22()) > 0)
-            widest = std::hypot(m.m11(), m.m12(), std::hypot(m.m21(), m.m22())) / std::hypot(m.m21(), m.m22());
-        const TSVGPen *pen = GetPen();
-        const double miter = pen->Join() == TStrokeJoin::Miter ? std::max(1.0, double(pen->MiterLimit())) : 1.0;
-        const double margin = 2 + StrokeWidthUnder(pen, m, true) * widest * std::max(miter, M_SQRT2);
-        if (!(outline.width() >= 0 && outline.height() >= 0) || !std::isfinite(margin))
-            return false;
-        Reach |= outline.adjusted(-margin, -margin, margin, margin);
+    case etEllipse:
         return true;
-    }
     default:
         return false;
     }
@@ -433,23 +436,7 @@ void TSVGGraphicElement::RestoreCanvas(TCanvas *Canvas)
 
 bool TSVGGraphicElement::PaintsOnPreparedCanvas() const
 {
-    using enum TSVGElementType;
-    switch (GetSVGType()) {
-    case etPath:
-    case etLine:
-    case etPolyline:
-    case etPolygon:
-        if (!MarkerStartURI().isEmpty() || !MarkerMidURI().isEmpty() || !MarkerEndURI().isEmpty())
-            return false;
-        [[fallthrough]];
-    case etRectangle:
-    case etCircle:
-    case etEllipse:
-        break;
-    default:
-        return false;
-    }
-    if (Count() > 0 || !(IsInherited(TSVGStyleProperty::ipClipPath) || FClipURI.isEmpty()) || !IsEnabled())
+    if (!IsShapeWithoutMarkers() || Count() > 0 || !(IsInherited(TSVGStyleProperty::ipClipPath) || FClipURI.isEmpty()) || !IsEnabled())
         return false;
     const TSVGDocument *root = RootDocument();
     if (!root || root->OnDrawing || root->OnDrawn)

@@ -189,7 +189,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
 {
     const TSVGStyleProperties before = FInherits;
     TSVGStyleProperties &inh = FInherits;
-    const auto text = [aStyle](TSVGStyleProperty P) { return aStyle->HasStyleProp(P) ? Declared(aStyle, P) : QString(); };
+    const auto text = [aStyle](TSVGStyleProperty P) { return Declared(aStyle, P); };
 
     // visibility hides the element's own shape and passes down; display "none" leaves out the
     // whole subtree.

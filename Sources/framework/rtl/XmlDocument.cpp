@@ -715,17 +715,23 @@ private:
         Value = m_buffer;
         return true;
     }
-    bool Comment(TXMLNode *Parent)
+    // Characters up to Close (a line end gives up: the stream reader normalises it), left at Close.
+    bool RunUntil(QStringView Close, QStringView &Text)
     {
-        m_p += 4;
         const char16_t *start = m_p;
-        while (!At(u"--")) {
+        while (!At(Close)) {
             if (m_p == m_end || *m_p == u'\r' || !Char())
                 return false;
         }
-        if (!At(u"-->"))
+        Text = QStringView(start, m_p - start);
+        return true;
+    }
+    bool Comment(TXMLNode *Parent)
+    {
+        m_p += 4;
+        QStringView text;
+        if (!RunUntil(u"--", text) || !At(u"-->"))
             return false;
-        const QStringView text(start, m_p - start);
         m_p += 3;
         if (!Count(text.size()))
             return false;
@@ -735,12 +741,9 @@ private:
     bool CData(TXMLNode *Parent)
     {
         m_p += 9;
-        const char16_t *start = m_p;
-        while (!At(u"]]>")) {
-            if (m_p == m_end || *m_p == u'\r' || !Char())
-                return false;
-        }
-        const QStringView text(start, m_p - start);
+        QStringView text;
+        if (!RunUntil(u"]]>", text))
+            return false;
         m_p += 3;
         if (text.isEmpty() || !Count(text.size()))
             return false;
