@@ -46,6 +46,12 @@ TXEditBase<TPlatformEdit>::~TXEditBase()
 template <class TPlatformEdit>
 void TXEditBase<TPlatformEdit>::Enter()
 {
+    if (!this->IsDesigning() && !this->IsLoading() && EntryHoldsNothing()) {
+        // An operator clears a field to retype it: sending that as a value would write a number
+        // nobody typed into the plant.
+        Cancel();
+        return;
+    }
     SetShowEnter(false);
     if (this->IsDesigning() || this->IsLoading())
         return;

@@ -5,7 +5,8 @@
 // The field is idle or pending: a key that changes the entry makes it pending (ShowEnter), a
 // commit, a cancel or a value written from outside makes it idle again, and leaving a pending
 // field commits it. The commit runs the field's value links (they read Value) and then fires
-// OnChangeValue; a value written from outside never does either. While designed, the field
+// OnChangeValue; a value written from outside never does either. A field whose entry holds no
+// value (the emptied number field) cancels on commit instead. While designed, the field
 // swallows every key and commits nothing. UI thread only.
 //
 // The class is a template over the edit so that each field keeps its edit's own behaviour; the
@@ -76,6 +77,8 @@ protected:
     // pending, the commit, the cancel, or nothing at all.
     enum class TKeyRoute { Pass, PassAndMark, Commit, Cancel, Swallow };
     virtual TKeyRoute KeyRoute(int Key, QChar KeyChar) const = 0;
+    // An entry that holds no value at all: committing it cancels instead (no links, no event).
+    virtual bool EntryHoldsNothing() const { return false; }
     // The text field lets the edit see Enter and Esc before it commits or cancels.
     bool FCommitKeysToEdit = false;
 

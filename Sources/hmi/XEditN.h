@@ -4,7 +4,8 @@
 // operator's entry when Value is read, must lie within ValueMin..ValueMax: anything else (also a
 // text that is not a number) brings back the last accepted number and is reported as
 // Name " Range Error Min:" min " Max:" max " Cur:" text. An empty text empties the field and
-// reads as 0. Enter commits (the links read Value, which is where the entry is checked).
+// reads as 0. Enter commits (the links read Value, which is where the entry is checked); an
+// emptied field is not committed: Enter or leaving it brings back the last accepted number.
 //
 // ValueMax, ValueMin and DecimalDigits are declared before Value, so a project text sets the
 // range and the rounding before the number it holds.
@@ -83,6 +84,7 @@ public:
 
 protected:
     TKeyRoute KeyRoute(int Key, QChar KeyChar) const override;
+    bool EntryHoldsNothing() const override { return Text().isEmpty(); }
     QVariant NewObjectValue() const override { return 0; }
 
 private:

@@ -230,6 +230,43 @@ TEST_F(EditFixture, NumberFieldKeysAndTheCheckOnReading)
     EXPECT_EQ(changes, 1);
 }
 
+// Clearing a number field to retype it and then pressing Enter or leaving it sends nothing: the
+// last number comes back as with Esc. Only an empty text written from outside reads as 0.
+TEST_F(EditFixture, AnEmptiedNumberFieldCommitsNothing)
+{
+    number->SetAlarmError(alarm);
+    number->SetValue(42.5);
+    const struct
+    {
+        const char *how;
+        bool leave;
+    } commits[] = {{"Enter", false}, {"leaving", true}};
+    for (const auto &c : commits) {
+        SCOPED_TRACE(c.how);
+        number->SetFocus();
+        Press(router, vkEnd);
+        for (int i = 0; i < 6; ++i)
+            Press(router, vkBack);
+        ASSERT_EQ(number->Text(), QString());
+        ASSERT_TRUE(number->ShowEnter());
+        if (c.leave)
+            text->SetFocus();
+        else
+            Press(router, vkReturn);
+        EXPECT_EQ(number->Text(), QStringLiteral("42.5"));
+        EXPECT_FALSE(number->ShowEnter());
+        EXPECT_EQ(number->Value().toDouble(), 42.5);
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(rangeErrors, 0);
+    EXPECT_EQ(alarm->Count(), 0);
+
+    number->SetValue(QString());
+    EXPECT_EQ(number->Text(), QString());
+    EXPECT_EQ(number->Value().toDouble(), 0) << "an empty text from outside still reads 0";
+    EXPECT_EQ(rangeErrors, 0);
+}
+
 // The machine's separator is typed like a digit; "," always passes and is reported where it is
 // not the separator; a "." where it is not is swallowed.
 TEST_F(EditFixture, TypedFractionsFollowTheDecimalSeparator)
@@ -441,6 +478,24 @@ end
     Type(router, QStringLiteral("12.5"));
     Press(router, vkReturn);
     EXPECT_EQ(gauge->Value().toDouble(), 12.5) << "a typed fraction travels whole";
+    // Emptying the field and committing it leaves the target alone, by Enter and by leaving.
+    gauge->SetValue(77);
+    for (int i = 0; i < 6; ++i)
+        Press(router, vkBack);
+    Press(router, vkReturn);
+    EXPECT_EQ(number->Text(), QStringLiteral("12.5"));
+    for (int i = 0; i < 6; ++i)
+        Press(router, vkBack);
+    text->SetFocus();
+    EXPECT_EQ(number->Text(), QStringLiteral("12.5"));
+    EXPECT_EQ(gauge->Value().toDouble(), 77) << "an emptied entry sends no 0";
+    number->SetFocus();
+    Press(router, vkEnd);
+    Press(router, vkBack);
+    Type(router, QStringLiteral("4"));
+    Press(router, vkReturn);
+    EXPECT_EQ(gauge->Value().toDouble(), 12.4);
+
 
     text->SetFocus();
     EXPECT_EQ(value->IRGetLinkToValue(), QVariant()) << "leaving an idle field commits nothing";
