@@ -2,6 +2,7 @@
 #include "Dispatcher.h"
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
 
 TBaseThread::~TBaseThread()
 {
@@ -24,7 +25,12 @@ void TBaseThread::Start()
 
 void TBaseThread::Terminate()
 {
-    m_terminated.store(true, std::memory_order_release);
+    {
+        // Under the lock, so that a wait between its test and its sleep does not miss it.
+        std::lock_guard lock(m_waitMutex);
+        m_terminated.store(true, std::memory_order_release);
+    }
+    m_stopRequested.notify_all();
     TerminatedSet();
 }
 
@@ -53,16 +59,11 @@ std::exception_ptr TBaseThread::FatalException() const
 
 void TBaseThread::InterruptibleSleep(int Timeout)
 {
-    while (Timeout > 0 && !Terminated()) {
-        const int step = Timeout <= 10 ? Timeout : 10;
-        SleepStep(step);
-        Timeout -= step;
-    }
-}
-
-void TBaseThread::SleepStep(int Milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+    if (Timeout <= 0)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Timeout);
+    std::unique_lock lock(m_waitMutex);
+    m_stopRequested.wait_until(lock, deadline, [this] { return Terminated(); });
 }
 
 void TBaseThread::Run()

@@ -1,8 +1,10 @@
 #pragma once
 // TBaseThread: the base of the long-running worker threads (polling threads, reconnect
 // watchdogs, receive threads, the scope's sampling thread). It adds a wait that a stop request
-// cuts short to a plain thread, so that an owner stopping its thread is held up by at most one
-// 10 ms step of a wait plus the step of real work the thread is in.
+// cuts short to a plain thread, so that an owner stopping its thread is held up only by the step
+// of real work the thread is in. The wait sleeps on a condition variable that the stop request
+// signals: a waiting thread costs nothing until its time is up or it is asked to stop (a machine
+// hosting many runners, each with a few dozen such threads, pays for every wake-up).
 //
 // The owner's protocol:
 //   start: FThread = TBaseThread::CreateRunning<TMyThread>(this);  (only while FThread is empty)
@@ -25,6 +27,7 @@
 // members are gone: a descendant whose Execute uses members of its own calls TerminateAndWait
 // in its destructor (owners using Free never rely on this).
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -76,12 +79,10 @@ protected:
     TBaseThread() = default;
 
     virtual void Execute() = 0;
-    // Waits Timeout milliseconds in steps of at most 10 ms, looking at Terminated() before every
-    // step: a stop request ends the wait at the end of the current step; a wait begun after the
-    // request does not sleep at all. Zero or negative waits return at once.
+    // Waits Timeout milliseconds, or less when a stop is requested meanwhile: the request ends
+    // the wait at once. A wait begun after the request does not sleep at all. Zero or negative
+    // waits return at once. Only the thread itself calls it.
     void InterruptibleSleep(int Timeout);
-    // One step of the wait; tests replace it to see the steps.
-    virtual void SleepStep(int Milliseconds);
     // Called on the requesting thread when termination is requested: a descendant blocked in
     // something InterruptibleSleep does not cover (a socket read) can cut it short here.
     virtual void TerminatedSet() {}
@@ -94,6 +95,8 @@ private:
     std::atomic<std::thread::id> m_id{};
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_terminated{false};
+    std::mutex m_waitMutex; // orders a stop request against a wait that is about to sleep
+    std::condition_variable m_stopRequested;
     std::atomic<bool> m_finished{false};
     std::exception_ptr m_fatal; // written before m_finished is set
 };

@@ -2,41 +2,41 @@
 #include "Dispatcher.h"
 #include "ThreadTestSupport.h"
 #include "TestSupport.h"
+#include "WakeUps.h"
 #include <QObject>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// Records the steps of the wait instead of sleeping them.
-class TStepThread : public TBaseThread
+// Calls the wait on the test's own thread.
+class TWaitCaller : public TBaseThread
 {
 public:
     using TBaseThread::InterruptibleSleep;
-    std::vector<int> steps;
-    int terminateAfterStep = -1;
 
 protected:
     void Execute() override {}
-    void SleepStep(int Milliseconds) override
-    {
-        steps.push_back(Milliseconds);
-        if (int(steps.size()) == terminateAfterStep)
-            Terminate();
-    }
 };
 
+// Waits once, long, and tells when the wait ended and which kernel thread it is.
 class TSleeper : public TBaseThread
 {
 public:
     std::atomic<bool> sleeping{false};
+    std::atomic<pid_t> tid{0};
+    std::atomic<std::chrono::steady_clock::rep> wokeAt{0};
 
 protected:
     void Execute() override
     {
+        tid = CurrentThreadTid();
         sleeping = true;
-        InterruptibleSleep(10000);
+        InterruptibleSleep(60000);
+        wokeAt = std::chrono::steady_clock::now().time_since_epoch().count();
     }
 };
 
@@ -69,43 +69,62 @@ private:
 
 } // namespace
 
-TEST(BaseThread, InterruptibleSleepWaitsInStepsOfTenAndStopsOnTermination)
+TEST(BaseThread, InterruptibleSleepLastsItsTimeUnlessAStopCameFirst)
 {
+    using namespace std::chrono;
     struct TCase
     {
         int timeout;
         bool terminatedBefore;
-        int terminateAfterStep;
-        std::vector<int> steps;
+        milliseconds atLeast;
+        milliseconds below; // far below what a wait of the full time would take
     };
     const TCase cases[] = {
-        {25, false, -1, {10, 10, 5}},
-        {10, false, -1, {10}},
-        {3, false, -1, {3}},
-        {0, false, -1, {}},
-        {-5, false, -1, {}},
-        {1000, true, -1, {}},         // asked to stop before: no sleep at all
-        {1000, false, 2, {10, 10}},   // asked during a step: the wait ends after it
+        {25, false, milliseconds(25), seconds(20)},
+        {0, false, milliseconds(0), milliseconds(500)},
+        {-5, false, milliseconds(0), milliseconds(500)},
+        {2000, true, milliseconds(0), milliseconds(1000)}, // asked to stop before: no sleep at all
     };
     for (const TCase &c : cases) {
-        TStepThread thread;
-        thread.terminateAfterStep = c.terminateAfterStep;
+        TWaitCaller thread;
         if (c.terminatedBefore)
             thread.Terminate();
+        const auto start = steady_clock::now();
         thread.InterruptibleSleep(c.timeout);
-        EXPECT_EQ(thread.steps, c.steps) << "timeout " << c.timeout;
+        const auto took = steady_clock::now() - start;
+        EXPECT_GE(took, c.atLeast) << "timeout " << c.timeout;
+        EXPECT_LT(took, c.below) << "timeout " << c.timeout;
     }
 }
 
-TEST(BaseThread, StopEndsALongWaitEarly)
+TEST(BaseThread, AWaitingThreadDoesNotWakeUntilAStopRequestThenEndsAtOnce)
 {
-    auto thread = TBaseThread::CreateRunning<TSleeper>();
-    ASSERT_TRUE(WaitWithoutServing([&] { return thread->sleeping.load(); }));
-    const auto start = std::chrono::steady_clock::now();
-    TBaseThread::Free(thread);
-    EXPECT_EQ(thread, nullptr);
-    // The wait was 10 s; a generous bound far below it.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    using namespace std::chrono;
+    // Three at once: the quickest end tells how soon a stop is seen even on a loaded machine.
+    std::vector<std::unique_ptr<TSleeper>> threads;
+    for (int i = 0; i < 3; ++i)
+        threads.push_back(TBaseThread::CreateRunning<TSleeper>());
+    for (auto &t : threads)
+        ASSERT_TRUE(WaitWithoutServing([&] { return t->sleeping.load(); }));
+    std::vector<long> before;
+    for (auto &t : threads)
+        before.push_back(ThreadWakeUps(t->tid));
+    // Checking that nothing happens: a wait that polled would wake about a hundred times here.
+    std::this_thread::sleep_for(seconds(1));
+    for (size_t i = 0; i < threads.size(); ++i) {
+        const long after = ThreadWakeUps(threads[i]->tid);
+        ASSERT_GE(before[i], 0);
+        EXPECT_LE(after - before[i], 3) << "thread " << i;
+    }
+    auto quickest = steady_clock::duration::max();
+    for (auto &t : threads) {
+        const auto asked = steady_clock::now();
+        t->Terminate();
+        ASSERT_TRUE(WaitWithoutServing([&] { return t->wokeAt.load() != 0; }));
+        quickest = std::min(quickest, steady_clock::time_point(steady_clock::duration(t->wokeAt.load())) - asked);
+        TBaseThread::Free(t);
+    }
+    EXPECT_LT(quickest, milliseconds(20));
 }
 
 TEST(BaseThread, UIThreadStopsWorkersThatCallItInALoopWithoutDeadlock)

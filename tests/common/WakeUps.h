@@ -1,0 +1,33 @@
+#pragma once
+// Counting how often a thread wakes: the kernel counts every time it is put back on a CPU
+// (voluntary and involuntary context switches) in /proc. A thread that waits for an event should
+// not wake at all until the event comes; one that polls wakes at its polling rate. Linux only.
+#include <fstream>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+
+// The kernel's id of the calling thread, for ThreadWakeUps.
+inline pid_t CurrentThreadTid()
+{
+    return ::gettid();
+}
+
+// The context switches of thread Tid of this process so far; -1 when it is gone.
+inline long ThreadWakeUps(pid_t Tid)
+{
+    std::ifstream Status("/proc/self/task/" + std::to_string(Tid) + "/status");
+    if (!Status)
+        return -1;
+    long Total = 0;
+    bool Found = false;
+    for (std::string Line; std::getline(Status, Line);) {
+        for (const char *Key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+            if (Line.rfind(Key, 0) == 0) {
+                Total += std::stol(Line.substr(std::string(Key).size()));
+                Found = true;
+            }
+        }
+    }
+    return Found ? Total : -1;
+}
