@@ -1,5 +1,5 @@
 #include "PascalLexer.h"
-#include "ScriptError.h"
+#include "ScriptScanner.h"
 #include <QHash>
 
 namespace {
@@ -34,10 +34,10 @@ const QHash<QString, TPasTok> &Keywords()
 bool IsIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
-class Lexer
+class Lexer : TScriptScanner
 {
 public:
-    explicit Lexer(const QString &src) : s(src), n(int(src.size())) {}
+    explicit Lexer(const QString &src) : TScriptScanner(src) {}
 
     std::vector<TPasToken> Run()
     {
@@ -46,7 +46,7 @@ public:
             SkipBlanks();
             TPasToken t;
             t.Line = line;
-            t.Col = i - lineStart + 1;
+            t.Col = Col();
             if (i >= n) {
                 out.push_back(t);
                 return out;
@@ -57,25 +57,6 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const QString &msg, int l, int c) { throw EScriptError(msg, QStringLiteral("Exception"), l, c); }
-
-    QChar At(int k) const { return k < n ? s[k] : QChar(); }
-
-    // Advances over one character, counting CR, LF and CR LF each as one line end.
-    void Advance()
-    {
-        const QChar c = s[i++];
-        if (c == QLatin1Char('\r')) {
-            if (At(i) == QLatin1Char('\n'))
-                ++i;
-            ++line;
-            lineStart = i;
-        } else if (c == QLatin1Char('\n')) {
-            ++line;
-            lineStart = i;
-        }
-    }
-
     void SkipBlanks()
     {
         while (i < n) {
@@ -86,14 +67,14 @@ private:
                 while (i < n && s[i] != QLatin1Char('\r') && s[i] != QLatin1Char('\n'))
                     ++i;
             } else if (c == QLatin1Char('{')) {
-                const int l = line, col = i - lineStart + 1;
+                const int l = line, col = Col();
                 while (i < n && s[i] != QLatin1Char('}'))
                     Advance();
                 if (i >= n)
                     Fail(QStringLiteral("Unterminated comment"), l, col);
                 ++i;
             } else if (c == QLatin1Char('(') && At(i + 1) == QLatin1Char('*')) {
-                const int l = line, col = i - lineStart + 1;
+                const int l = line, col = Col();
                 i += 2;
                 while (i < n && !(s[i] == QLatin1Char('*') && At(i + 1) == QLatin1Char(')')))
                     Advance();
@@ -110,16 +91,21 @@ private:
     {
         const QChar c = s[i];
         if (IsIdentStart(c)) {
-            const int start = i;
-            while (i < n && IsIdentChar(s[i]))
-                ++i;
-            t.Text = s.mid(start, i - start);
+            t.Text = Identifier(IsIdentChar);
             t.Upper = t.Text.toUpper();
             t.Kind = Keywords().value(t.Upper, TPasTok::Ident);
             return;
         }
-        if (c.isDigit() || (c == QLatin1Char('$') && IsHex(At(i + 1)))) {
-            Number(t);
+        if (c == QLatin1Char('$') && IsHex(At(i + 1))) {
+            t.Kind = TPasTok::Int;
+            t.Int = Hex(1, nullptr, t.Line, t.Col);
+            return;
+        }
+        if (c.isDigit()) {
+            const TNumber number = Decimal(IsIdentStart, t.Line, t.Col);
+            t.Kind = number.IsFloat ? TPasTok::Float : TPasTok::Int;
+            t.Int = number.Int;
+            t.Float = number.Float;
             return;
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('#')) {
@@ -156,79 +142,13 @@ private:
         Fail(QStringLiteral("Illegal character '%1'").arg(c), t.Line, t.Col);
     }
 
-    static bool IsHex(QChar c)
-    {
-        return c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-    }
-
-    void Number(TPasToken &t)
-    {
-        const int start = i;
-        if (s[i] == QLatin1Char('$')) {
-            ++i;
-            const int digits = i;
-            while (i < n && IsHex(s[i]))
-                ++i;
-            if (i - digits > 16)
-                Fail(QStringLiteral("Integer constant too large"), t.Line, t.Col);
-            t.Kind = TPasTok::Int;
-            t.Int = qint64(s.mid(digits, i - digits).toULongLong(nullptr, 16));
-            return;
-        }
-        while (i < n && s[i].isDigit())
-            ++i;
-        bool isFloat = false;
-        if (At(i) == QLatin1Char('.') && At(i + 1).isDigit()) {
-            isFloat = true;
-            ++i;
-            while (i < n && s[i].isDigit())
-                ++i;
-        }
-        if ((At(i) == QLatin1Char('e') || At(i) == QLatin1Char('E'))
-            && (At(i + 1).isDigit() || ((At(i + 1) == QLatin1Char('+') || At(i + 1) == QLatin1Char('-')) && At(i + 2).isDigit()))) {
-            isFloat = true;
-            i += 2;
-            while (i < n && s[i].isDigit())
-                ++i;
-        }
-        if (i < n && IsIdentStart(s[i]))
-            Fail(QStringLiteral("Syntax error in number"), t.Line, t.Col);
-        const QString text = s.mid(start, i - start);
-        bool ok = false;
-        if (!isFloat) {
-            t.Int = text.toLongLong(&ok);
-            if (ok) {
-                t.Kind = TPasTok::Int;
-                return;
-            }
-        }
-        t.Kind = TPasTok::Float;
-        t.Float = text.toDouble(&ok);
-        if (!ok)
-            Fail(QStringLiteral("Syntax error in number"), t.Line, t.Col);
-    }
-
     // A run of quoted parts and #nn character codes forms one string constant.
     void String(TPasToken &t)
     {
         t.Kind = TPasTok::Str;
         for (;;) {
             if (At(i) == QLatin1Char('\'')) {
-                ++i;
-                for (;;) {
-                    if (i >= n || s[i] == QLatin1Char('\r') || s[i] == QLatin1Char('\n'))
-                        Fail(QStringLiteral("Unterminated string"), t.Line, t.Col);
-                    if (s[i] == QLatin1Char('\'')) {
-                        if (At(i + 1) == QLatin1Char('\'')) {
-                            t.Text += QLatin1Char('\'');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    t.Text += s[i++];
-                }
+                t.Text += Quoted(QLatin1Char('\''), TQuoting::Doubled, t.Line, t.Col);
             } else if (At(i) == QLatin1Char('#')) {
                 ++i;
                 const int start = i;
@@ -252,12 +172,6 @@ private:
             }
         }
     }
-
-    const QString &s;
-    const int n;
-    int i = 0;
-    int line = 1;
-    int lineStart = 0;
 };
 
 } // namespace
