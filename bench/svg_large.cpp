@@ -7,7 +7,11 @@
 // The drawings: a P&ID plant of 20,000 paths with and without tag labels, and of 60,000; 20,000
 // rects under 200 nested groups; three documents of huge geometry; a long descendant selector
 // over deep groups; 250 nested groups of opacity 0.99; 400 translucent groups of two overlapping
-// shapes; one text of 1,000,000 characters.
+// shapes; one text of 1,000,000 characters; an empty document (the fixed cost of a child);
+// 900,000 empty groups; 20,000 labels; one rect of 40,000 and one of 200,000 attributes (after a
+// document type), 500 rects of 2,040; 50 MB of random lines in one stroked path (cut into ten
+// for librsvg, which refuses an attribute that long); a gradient of 99,990 stops; a text of 70
+// references to an entity of 900,000 characters (librsvg not asked).
 // Prints one line per drawing, then text_bytes_per_char= (ours on the long text; librsvg is not
 // asked, it needs seconds for a few thousand characters), mem_ratio=<ours / librsvg, worst of the
 // plant, the groups and the opacities>, and last ratio=<librsvg's time / ours, worst of the
@@ -42,6 +46,8 @@ struct TDrawing
     int Width, Height;
     std::function<QString()> Text;
     bool AskLibrsvg = true;
+    // The same picture in a form librsvg reads, where it refuses the text itself.
+    std::function<QString()> PeerText = nullptr;
 };
 
 QString Num(double V) { return QString::number(V, 'f', 1); }
@@ -152,6 +158,70 @@ QString OpacityGroups()
     return s + u"</svg>"_qs;
 }
 
+// Rects of Count attributes the renderers do not know each, after an optional document type.
+QString ManyAttributes(int Count, bool DocumentType, int Rects = 1)
+{
+    QString rect = u"<rect"_qs;
+    for (int i = 0; i < Count; ++i)
+        rect += QStringLiteral(" data-a%1=\"%1\"").arg(i);
+    rect += u" width=\"50\" height=\"50\" fill=\"green\"/>"_qs;
+    return (DocumentType ? u"<!DOCTYPE svg>"_qs : QString()) + u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\">"_qs
+           + rect.repeated(Rects) + u"</svg>"_qs;
+}
+
+// Empty groups, then one rect.
+QString EmptyGroups(int Count)
+{
+    return u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\">"_qs + QString(u"<g/>"_qs).repeated(Count)
+           + u"<rect width=\"50\" height=\"50\" fill=\"green\"/></svg>"_qs;
+}
+
+QString Labels(int Count)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> place(0, 19800);
+    QString s = u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"2000\" viewBox=\"0 0 20000 20000\">"_qs;
+    for (int i = 0; i < Count; ++i)
+        s += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"40\">TAG-%3</text>")
+                 .arg(place(random))
+                 .arg(place(random))
+                 .arg(i, 5, 10, QLatin1Char('0'));
+    return s + u"</svg>"_qs;
+}
+
+// About Bytes of random line segments in Paths stroked paths, over a picture of 2000 x 2000.
+QString RandomLines(qsizetype Bytes, int Paths)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> place(0, 2000);
+    QString s = u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"2000\">"_qs;
+    s.reserve(Bytes + 1000);
+    const qsizetype each = Bytes / Paths;
+    for (int p = 0; p < Paths; ++p) {
+        s += u"<path fill=\"none\" stroke=\"#036\" d=\"M0 0"_qs;
+        for (const qsizetype end = s.size() + each; s.size() < end;)
+            s += QStringLiteral(" L%1 %2").arg(place(random)).arg(place(random));
+        s += u"\"/>"_qs;
+    }
+    return s + u"</svg>"_qs;
+}
+
+QString ManyStops(int Count)
+{
+    QString s = u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\"><linearGradient id=\"g\">"_qs;
+    for (int i = 0; i < Count; ++i)
+        s += QStringLiteral("<stop offset=\"%1\" stop-color=\"#%2\"/>").arg(double(i) / Count, 0, 'f', 6).arg(i % 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    return s + u"</linearGradient><rect width=\"800\" height=\"600\" fill=\"url(#g)\"/></svg>"_qs;
+}
+
+// A text of 70 references to an entity of 900,000 characters: 63 million characters to lay out.
+QString EntityText()
+{
+    return u"<!DOCTYPE svg [<!ENTITY a \""_qs + QString(900000, u'A')
+           + u"\">]><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\"><text x=\"10\" y=\"50\">"_qs
+           + QString(u"&a;"_qs).repeated(70) + u"</text></svg>"_qs;
+}
+
 const std::vector<TDrawing> &Drawings()
 {
     static const std::vector<TDrawing> all = {
@@ -184,6 +254,15 @@ const std::vector<TDrawing> &Drawings()
                     + QString(1000000, u'A') + u"</text></svg>"_qs;
          },
          false},
+        {"empty", 2000, 2000, [] { return u"<svg xmlns='http://www.w3.org/2000/svg' width='2000' height='2000'/>"_qs; }},
+        {"groups_900000", 200, 200, [] { return EmptyGroups(900000); }},
+        {"labels_20000", 2000, 2000, [] { return Labels(20000); }},
+        {"attrs_40000", 200, 200, [] { return ManyAttributes(40000, false); }},
+        {"attrs_2040_x500", 200, 200, [] { return ManyAttributes(2040, false, 500); }},
+        {"attrs_200000", 200, 200, [] { return ManyAttributes(200000, true); }},
+        {"path_50mb", 800, 600, [] { return RandomLines(50 << 20, 1); }, true, [] { return RandomLines(50 << 20, 10); }},
+        {"stops_99990", 800, 600, [] { return ManyStops(99990); }},
+        {"entity_text", 800, 600, EntityText, false},
     };
     return all;
 }
@@ -255,7 +334,7 @@ int Child(int argc, char **argv)
         RegisterChartClasses();
         FillSystemFonts();
     }
-    const QByteArray bytes = d->Text().toUtf8();
+    const QByteArray bytes = (renderer == u"librsvg" && d->PeerText ? d->PeerText() : d->Text()).toUtf8();
     const qint64 before = StatusKB("VmRSS:");
     QString error;
     const auto start = std::chrono::steady_clock::now();
@@ -346,7 +425,8 @@ TFigures Figures(const std::vector<TRun> &Runs)
 QString Shown(const TFigures &F, const char *What)
 {
     if (!F.Ok)
-        return QStringLiteral("%1=failed(%2) %1_mb=%3").arg(QLatin1String(What), F.Error.left(60), QString::number(F.MB, 'f', 1));
+        return QStringLiteral("%1=failed(%2) %1_ms=%3 %1_mb=%4")
+            .arg(QLatin1String(What), F.Error.left(60), QString::number(F.Ms, 'f', 1), QString::number(F.MB, 'f', 1));
     return QStringLiteral("%1_ms=%2 %1_mb=%3").arg(QLatin1String(What), QString::number(F.Ms, 'f', 1), QString::number(F.MB, 'f', 1));
 }
 

@@ -83,6 +83,7 @@ TXMLReadOptions SvgReadOptions()
     options.MaxTextSize = qint64(64) << 20;
     options.MaxDepth = 256;
     options.MaxElements = 1000000;
+    options.MaxAttributes = 2048;
     options.MaxEntityExpansion = 1 << 20;
     options.ExtraNamespaces.push_back({QStringLiteral("xlink"), xlinkNamespace});
     return options;
@@ -102,6 +103,8 @@ void ReadXML(TXMLDocument &XML, TRead Read)
             throw ESVGException(QStringLiteral("SVG elements are nested deeper than 256 levels"));
         case EXMLLimitError::TLimit::Elements:
             throw ESVGException(QStringLiteral("SVG document has more than 1000000 elements"));
+        case EXMLLimitError::TLimit::Attributes:
+            throw ESVGException(QStringLiteral("SVG element has more than 2048 attributes"));
         }
         throw;
     }

@@ -69,6 +69,8 @@ qsizetype TSVGStyle::IndexOf(const QString &Name, TSVGStyleProperty Property) co
 {
     if (Property != TSVGStyleProperty::ipNone && !(FMask & (quint64(1) << unsigned(Property))))
         return -1;
+    if (FIndex)
+        return FIndex->value(Name, -1);
     for (size_t i = 0; i < FValues.size(); ++i)
         if (FValues[i].Name == Name)
             return qsizetype(i);
@@ -83,6 +85,14 @@ void TSVGStyle::Put(const QString &Name, TSVGStyleProperty Property, const QStri
         FValues.push_back({Property != TSVGStyleProperty::ipNone ? PropertyName(Property) : Name, Value});
         if (Property != TSVGStyleProperty::ipNone)
             FMask |= quint64(1) << unsigned(Property);
+        if (FIndex) {
+            FIndex->insert(FValues.back().Name, qsizetype(FValues.size() - 1));
+        } else if (FValues.size() > IndexedFrom) {
+            FIndex = std::make_unique<QHash<QString, qsizetype>>();
+            FIndex->reserve(qsizetype(FValues.size()) * 2);
+            for (size_t i = 0; i < FValues.size(); ++i)
+                FIndex->insert(FValues[i].Name, qsizetype(i));
+        }
     }
     if (FUpdating == 0)
         Change();
@@ -112,6 +122,7 @@ void TSVGStyle::ClearValues()
     FValues.clear();
     FValues.shrink_to_fit();
     FMask = 0;
+    FIndex.reset();
 }
 
 TSVGStyleProperties TSVGStyle::AddStyle(const QString &aStyles)
@@ -191,6 +202,7 @@ void TSVGStyle::Assign(const TPersistent *Source)
         BeginUpdate();
         FValues = style->FValues;
         FMask = style->FMask;
+        FIndex = style->FIndex ? std::make_unique<QHash<QString, qsizetype>>(*style->FIndex) : nullptr;
         EndUpdate();
         return;
     }

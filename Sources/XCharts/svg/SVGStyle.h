@@ -10,13 +10,16 @@
 //
 // Every graphic element holds one of these with all its attributes, so the table is a short list
 // in the order the names were first given: a handful of names is looked up faster in a list than
-// in a hash, and takes a fraction of its room.
+// in a hash, and takes a fraction of its room. A table of more names than a list serves well
+// (an element of thousands of attributes) keeps a hash of them beside the list.
 #include "CXGenericsCollections.h"
 #include "Persistent.h"
 #include "SVGSelector.h"
 #include "SVGTypes.h"
 
+#include <QHash>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -102,6 +105,9 @@ private:
     bool FEnabled = true;
     quint64 FSourceIndex = 0;
     mutable std::optional<TSVGSelector> FSelector;
+    // Name -> position in FValues, kept once the table holds more than IndexedFrom names.
+    static constexpr size_t IndexedFrom = 24;
+    std::unique_ptr<QHash<QString, qsizetype>> FIndex;
 };
 
 // The text with CSS comments (/* ... */) removed; an unclosed comment runs to the end.

@@ -7,6 +7,9 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 QString NodeTypeName(TNodeType Type)
 {
@@ -110,6 +113,131 @@ void Escape(QString &Out, const QString &Text, bool InAttribute)
         default:
             if (Representable(c))
                 Out += ch;
+        }
+    }
+}
+
+EXMLLimitError AttributesLimit(const TXMLReadOptions &Options)
+{
+    return EXMLLimitError(EXMLLimitError::TLimit::Attributes,
+                          QStringLiteral("XML element has more than %1 attributes").arg(Options.MaxAttributes));
+}
+
+// Raises the attribute limit when an element of the text may hold more attributes than it, before
+// the stream reader, whose cost grows with the square of an element's attributes, sees the text.
+// One linear pass: in a start tag every '=' outside quotes begins an attribute; comments, CDATA,
+// instructions and end tags are passed over. Elements an entity brings in are written in its
+// quoted value in the document type, where quotes may be character references: there every '='
+// (or a reference to one) after a '<' (or a reference to one) counts, which a well-formed tag
+// never undercounts. Bytes in an encoding of two or four bytes a character are read by their
+// ASCII units; the zero bytes between are passed over.
+template <class TUnit>
+void CheckAttributes(const TUnit *P, const TUnit *End, const TXMLReadOptions &Options)
+{
+    const size_t limit = size_t(std::max(Options.MaxAttributes, 0));
+    const auto next = [&]() -> char32_t {
+        while (P < End && *P == 0)
+            ++P;
+        return P < End ? char32_t(std::make_unsigned_t<TUnit>(*P++)) : 0;
+    };
+    // Past the units that end with Close (ASCII); false at the end of the text.
+    const auto skipPast = [&](const char *Close) {
+        const size_t n = std::strlen(Close);
+        std::array<char32_t, 4> last{};
+        for (char32_t c; (c = next()) != 0;) {
+            std::move(last.begin() + 1, last.begin() + qsizetype(n), last.begin());
+            last[n - 1] = c;
+            if (std::equal(last.begin(), last.begin() + qsizetype(n), Close, [](char32_t a, char b) { return a == char32_t(b); }))
+                return;
+        }
+    };
+    const auto peekIs = [&](const char *Word) {
+        const TUnit *at = P;
+        for (const char *w = Word; *w; ++w)
+            if (next() != char32_t(*w)) {
+                P = at;
+                return false;
+            }
+        return true;
+    };
+    // A character reference after its '&': the character, or 0 for anything else.
+    const auto reference = [&]() -> char32_t {
+        const TUnit *at = P;
+        if (next() != u'#') {
+            P = at;
+            return 0;
+        }
+        char32_t c = next(), code = 0;
+        const bool hex = c == u'x';
+        if (hex)
+            c = next();
+        for (int digits = 0; c != u';'; c = next(), ++digits) {
+            const int d = c >= u'0' && c <= u'9' ? int(c - u'0')
+                          : hex && c >= u'a' && c <= u'f' ? int(c - u'a' + 10)
+                          : hex && c >= u'A' && c <= u'F' ? int(c - u'A' + 10)
+                                                          : -1;
+            if (d < 0 || digits > 8) {
+                P = at;
+                return 0;
+            }
+            code = code * (hex ? 16 : 10) + char32_t(d);
+        }
+        return code;
+    };
+    // A quoted value of the document type, after its quote.
+    const auto literal = [&](char32_t Quote) {
+        size_t count = 0;
+        for (char32_t c; (c = next()) != 0 && c != Quote;) {
+            if (c == u'&')
+                c = reference();
+            if (c == u'<')
+                count = 0;
+            else if (c == u'=' && ++count > limit)
+                throw AttributesLimit(Options);
+        }
+    };
+    const auto documentType = [&] {
+        int brackets = 0;
+        for (char32_t c; (c = next()) != 0;) {
+            if (c == u'"' || c == u'\'')
+                literal(c);
+            else if (c == u'[')
+                ++brackets;
+            else if (c == u']')
+                --brackets;
+            else if (c == u'>' && brackets <= 0)
+                return;
+            else if (c == u'<' && peekIs("!--"))
+                skipPast("-->");
+            else if (c == u'<' && peekIs("?"))
+                skipPast("?>");
+        }
+    };
+    for (char32_t c; (c = next()) != 0;) {
+        if (c != u'<')
+            continue;
+        if (peekIs("!--")) {
+            skipPast("-->");
+        } else if (peekIs("![CDATA[")) {
+            skipPast("]]>");
+        } else if (peekIs("?")) {
+            skipPast("?>");
+        } else if (peekIs("!")) {
+            documentType();
+        } else if (peekIs("/")) {
+            skipPast(">");
+        } else {
+            size_t count = 0;
+            for (char32_t quote = 0; (c = next()) != 0;) {
+                if (quote)
+                    quote = c == quote ? 0 : quote;
+                else if (c == u'"' || c == u'\'')
+                    quote = c;
+                else if (c == u'>')
+                    break;
+                else if (c == u'=' && ++count > limit)
+                    throw AttributesLimit(Options);
+            }
         }
     }
 }
@@ -448,7 +576,7 @@ public:
         : m_p(Text.utf16()), m_end(Text.utf16() + Text.size()), m_options(Options)
     {
         for (const TXMLNamespace &d : Options.ExtraNamespaces)
-            m_bindings.push_back({d.Prefix, d.NamespaceURI});
+            Bind(d.Prefix, d.NamespaceURI);
     }
 
     std::unique_ptr<TXMLNode> Read(bool &HasDeclaration)
@@ -457,7 +585,7 @@ public:
         HasDeclaration = At(u"<?xml") && m_end - m_p > 5 && IsSpace(m_p[5]);
         if (HasDeclaration && !Declaration())
             return nullptr;
-        bool element = false;
+        bool element = false, documentType = false;
         for (;;) {
             SkipSpace();
             if (m_p == m_end)
@@ -465,6 +593,10 @@ public:
             if (At(u"<!--")) {
                 if (!Comment(root.get()))
                     return nullptr;
+            } else if (!element && !documentType && At(u"<!DOCTYPE")) {
+                if (!DocumentType(root.get()))
+                    return nullptr;
+                documentType = true;
             } else if (!element && m_end - m_p > 1 && m_p[0] == u'<' && IsNameStart(m_p[1])) {
                 if (!Element(root.get()))
                     return nullptr;
@@ -480,6 +612,22 @@ private:
     {
         QString Prefix;
         QString URI;
+        qsizetype Hidden; // the binding of the same prefix this one hides; -1 when none
+    };
+    struct TViewHash
+    {
+        size_t operator()(QStringView View) const { return qHash(View); }
+    };
+    // An attribute's name within its element: its local name and its namespace.
+    struct TNameKey
+    {
+        QStringView Local;
+        const QString *URI;
+        bool operator==(const TNameKey &Other) const { return Local == Other.Local && *URI == *Other.URI; }
+    };
+    struct TNameHash
+    {
+        size_t operator()(const TNameKey &Key) const { return qHash(Key.Local) ^ (qHash(*Key.URI) * 31); }
     };
     struct TPending
     {
@@ -726,6 +874,69 @@ private:
         Text = QStringView(start, m_p - start);
         return true;
     }
+    // A quoted identifier of the document type: a public one holds only the characters a public
+    // identifier may.
+    bool Identifier(bool Public)
+    {
+        if (m_p == m_end || (*m_p != u'"' && *m_p != u'\''))
+            return false;
+        const char16_t quote = *m_p++;
+        static constexpr std::u16string_view publicMarks = u" \n-'()+,./:=?;!*#@$_%";
+        while (m_p < m_end && *m_p != quote) {
+            const char16_t c = *m_p;
+            if (!Public) {
+                if (c == u'\r' || !Char())
+                    return false;
+            } else if ((c >= u'0' && c <= u'9') || IsNameStart(c) || publicMarks.find(c) != publicMarks.npos) {
+                ++m_p;
+            } else {
+                return false;
+            }
+        }
+        if (m_p == m_end)
+            return false;
+        ++m_p;
+        return true;
+    }
+    // A document type without internal subset ("<!DOCTYPE svg>", or with a public or system
+    // identifier): its name and its text; one with declarations goes to the stream reader.
+    bool DocumentType(TXMLNode *Parent)
+    {
+        const char16_t *start = m_p;
+        m_p += 9;
+        if (m_p == m_end || !IsSpace(*m_p))
+            return false;
+        SkipSpace();
+        QStringView name;
+        if (!NCName(name))
+            return false;
+        const bool space = m_p < m_end && IsSpace(*m_p);
+        SkipSpace();
+        if (space && (At(u"SYSTEM") || At(u"PUBLIC"))) {
+            const bool isPublic = At(u"PUBLIC");
+            m_p += 6;
+            if (m_p == m_end || !IsSpace(*m_p))
+                return false;
+            SkipSpace();
+            if (isPublic) {
+                if (!Identifier(true) || m_p == m_end || !IsSpace(*m_p))
+                    return false;
+                SkipSpace();
+            }
+            if (!Identifier(false))
+                return false;
+            SkipSpace();
+        }
+        if (m_p == m_end || *m_p != u'>')
+            return false;
+        ++m_p;
+        const QStringView text(start, m_p - start);
+        if (text.contains(u'\r'))
+            return false;
+        TXMLNode *node = Append(Parent, TNodeType::ntDocType, text.toString());
+        node->m_localName = name.toString();
+        return true;
+    }
     bool Comment(TXMLNode *Parent)
     {
         m_p += 4;
@@ -758,12 +969,51 @@ private:
         Parent->m_children.push_back(std::move(node));
         return Parent->m_children.back().get();
     }
+    // The prefixes in scope: a stack of bindings, and for each prefix its innermost binding, so
+    // that an element declaring thousands of prefixes, or nested under such elements, costs no
+    // more per name than one declaring two.
+    void Bind(const QString &Prefix, const QString &URI)
+    {
+        const auto it = m_innermost.find(Prefix);
+        const qsizetype hidden = it == m_innermost.end() ? -1 : it->second;
+        if (it != m_innermost.end())
+            m_innermost.erase(it);
+        m_bindings.push_back({Prefix, URI, hidden});
+        m_innermost.emplace(QStringView(m_bindings.back().Prefix), qsizetype(m_bindings.size() - 1));
+    }
+    void Unbind(size_t Outer)
+    {
+        while (m_bindings.size() > Outer) {
+            const TBinding &b = m_bindings.back();
+            m_innermost.erase(QStringView(b.Prefix));
+            if (b.Hidden >= 0)
+                m_innermost.emplace(QStringView(m_bindings[size_t(b.Hidden)].Prefix), b.Hidden);
+            m_bindings.pop_back();
+        }
+    }
+    // The binding of Prefix in scope; -1 when none.
+    qsizetype Binding(QStringView Prefix) const
+    {
+        if (m_bindings.size() <= 8) {
+            for (size_t i = m_bindings.size(); i-- > 0;)
+                if (m_bindings[i].Prefix == Prefix)
+                    return qsizetype(i);
+            return -1;
+        }
+        const auto it = m_innermost.find(Prefix);
+        return it == m_innermost.end() ? -1 : it->second;
+    }
     const QString *Lookup(QStringView Prefix) const
     {
-        for (auto b = m_bindings.rbegin(); b != m_bindings.rend(); ++b)
-            if (b->Prefix == Prefix)
-                return &b->URI;
-        return nullptr;
+        const qsizetype i = Binding(Prefix);
+        return i < 0 ? nullptr : &m_bindings[size_t(i)].URI;
+    }
+    // One attribute or declaration more on the element being read; past the limit, the text is
+    // refused here, as the stream road refuses it before reading (CheckAttributes).
+    void CountAttribute(size_t Count) const
+    {
+        if (Count > size_t(std::max(m_options.MaxAttributes, 0)))
+            throw AttributesLimit(m_options);
     }
     // At '<' and a name start: the start tag; an element with content is left open.
     bool StartTag(TXMLNode *Parent, std::vector<TOpen> &Open)
@@ -807,14 +1057,15 @@ private:
                 if (Is(declared, u"xml") || Is(declared, u"xmlns") || (!declaresDefault && value.isEmpty())
                     || value == xmlNamespace || Is(value, u"http://www.w3.org/2000/xmlns/"))
                     return false;
-                for (const TXMLNamespace &d : declarations)
-                    if (d.Prefix == declared)
-                        return false;
-                declarations.push_back({m_names.Get(declared), m_names.Get(value)});
-                m_bindings.push_back({declarations.back().Prefix, declarations.back().NamespaceURI});
-            } else {
-                if (m_pending.size() >= 64 || Is(aPrefix, u"xmlns"))
+                if (const qsizetype b = Binding(declared); b >= 0 && size_t(b) >= outer)
                     return false;
+                CountAttribute(declarations.size() + m_pending.size() + 1);
+                declarations.push_back({m_names.Get(declared), m_names.Get(value)});
+                Bind(declarations.back().Prefix, declarations.back().NamespaceURI);
+            } else {
+                if (Is(aPrefix, u"xmlns"))
+                    return false;
+                CountAttribute(declarations.size() + m_pending.size() + 1);
                 const bool replaced = !value.isEmpty() && value.data() == m_buffer.constData();
                 m_pending.push_back({aPrefix, aLocal, replaced ? QStringView() : value, replaced ? m_buffer : QString(), nullptr});
                 if (!Count(value.size() + (aPrefix.isEmpty() ? 0 : aPrefix.size() + 1) + aLocal.size()))
@@ -833,6 +1084,9 @@ private:
         } else if (!(uri = Lookup(prefix))) {
             return false;
         }
+        // Duplicates: a few names are compared with each other, many are found by hash.
+        constexpr size_t compared = 16;
+        m_seen.clear();
         for (size_t i = 0; i < m_pending.size(); ++i) {
             TPending &a = m_pending[i];
             a.URI = &none;
@@ -840,9 +1094,13 @@ private:
                 a.URI = &xmlNamespace;
             else if (!a.Prefix.isEmpty() && !(a.URI = Lookup(a.Prefix)))
                 return false;
-            for (size_t j = 0; j < i; ++j)
-                if (m_pending[j].Local == a.Local && *m_pending[j].URI == *a.URI)
-                    return false;
+            if (m_pending.size() <= compared) {
+                for (size_t j = 0; j < i; ++j)
+                    if (m_pending[j].Local == a.Local && *m_pending[j].URI == *a.URI)
+                        return false;
+            } else if (!m_seen.insert({a.Local, a.URI}).second) {
+                return false;
+            }
         }
         std::unique_ptr<TXMLNode> node(new TXMLNode(TNodeType::ntElement));
         node->m_prefix = m_names.Get(prefix);
@@ -857,7 +1115,7 @@ private:
         Parent->m_children.push_back(std::move(node));
         TXMLNode *added = Parent->m_children.back().get();
         if (empty) {
-            m_bindings.resize(outer);
+            Unbind(outer);
             --m_depth;
         } else {
             Open.push_back({added, name, outer});
@@ -893,7 +1151,7 @@ private:
                 if (m_p == m_end || *m_p != u'>')
                     return false;
                 ++m_p;
-                m_bindings.resize(open.back().Bindings);
+                Unbind(open.back().Bindings);
                 open.pop_back();
                 --m_depth;
             } else if (At(u"<!--")) {
@@ -918,6 +1176,8 @@ private:
     TSharedTexts m_names{std::numeric_limits<qsizetype>::max()};
     TSharedTexts m_values{16};
     std::vector<TBinding> m_bindings;
+    std::unordered_map<QStringView, qsizetype, TViewHash> m_innermost;
+    std::unordered_set<TNameKey, TNameHash> m_seen;
     std::vector<TPending> m_pending;
     QString m_buffer;
     qint64 m_characters = 0;
@@ -989,6 +1249,8 @@ void TXMLDocument::LoadFromBytes(const QByteArray &Bytes, const TXMLReadOptions 
         if (!decode.hasError() && LoadPlain(text, Options))
             return;
     }
+    if (Bytes.size() <= Options.MaxTextSize)
+        CheckAttributes(Bytes.constData(), Bytes.constData() + Bytes.size(), Options);
     QXmlStreamReader reader(Bytes);
     Load(reader, Bytes.size(), Options);
 }
@@ -997,6 +1259,8 @@ void TXMLDocument::LoadFromText(const QString &Text, const TXMLReadOptions &Opti
 {
     if (LoadPlain(Text, Options))
         return;
+    if (Text.size() <= Options.MaxTextSize)
+        CheckAttributes(Text.utf16(), Text.utf16() + Text.size(), Options);
     QXmlStreamReader reader(Text);
     Load(reader, Text.size(), Options);
 }

@@ -3,16 +3,19 @@
 // instructions, entity references, the document type) that keeps what the text said, whitespace
 // text and attribute order included, so that a document read and written again loses nothing.
 //
-// Reading goes through QXmlStreamReader with namespace processing; a plain text (no document
-// type, no processing instruction, no reference but the five predefined entities and character
-// references, names in ASCII) is read by a scanner of its own that builds the same tree at a
+// Reading goes through QXmlStreamReader with namespace processing; a plain text (no declarations
+// in a document type, no processing instruction, no reference but the five predefined entities
+// and character references, names in ASCII) is read by a scanner of its own that builds the same tree at a
 // fraction of the cost, and hands any other text to the stream reader. Texts come from anywhere, so
 // the reader never fetches anything: no external DTD subset, no external entity (an entity it
 // cannot expand stays an entity-reference node without children), and it is bounded: the size
 // of the text, the characters after entity expansion, the depth of nesting, the number of
-// elements and the expansion of one entity (TXMLReadOptions). A limit met raises EXMLLimitError
-// naming the limit; malformed text raises EXMLError "XML error in line %d, column %d: %s".
-// Both are raised before any document is touched: a failed load leaves the document as it was.
+// elements, the attributes of one element and the expansion of one entity (TXMLReadOptions). A
+// limit met raises EXMLLimitError naming the limit; malformed text raises EXMLError "XML error in
+// line %d, column %d: %s". Both are raised before any document is touched: a failed load leaves
+// the document as it was. The attributes of every element are counted before the stream reader
+// sees the text (it compares each attribute with all before it), so an element holding more than
+// the limit is refused whichever reader would have read it, malformed text after it or not.
 //
 // Names: an element's or attribute's NodeName is its qualified name (prefix:local); LocalName
 // and Prefix are its parts; NamespaceURI the namespace it belongs to. Attribute look-ups by
@@ -43,7 +46,7 @@ public:
 class EXMLLimitError : public EXMLError
 {
 public:
-    enum class TLimit { TextSize, Depth, Elements };
+    enum class TLimit { TextSize, Depth, Elements, Attributes };
     EXMLLimitError(TLimit Limit, QString Message) : EXMLError(std::move(Message)), m_limit(Limit) {}
     TLimit Limit() const { return m_limit; }
 
@@ -64,6 +67,8 @@ struct TXMLReadOptions
     // Elements nested in each other, the document element being level 1.
     int MaxDepth = 256;
     int MaxElements = 100000;
+    // Attributes of one element, namespace declarations included.
+    int MaxAttributes = 2048;
     // Characters one entity may expand to, nested expansions included.
     int MaxEntityExpansion = 1 << 20;
     // Prefixes taken as declared on the document element when the text does not declare them.

@@ -461,6 +461,45 @@ TEST(SvgSceneRunText, TheRunWindowKeepsDataAsWrittenAndABrokenTextWithItsMessage
     EXPECT_EQ(messages.size(), 2);
 }
 
+// A picture holding an element of 40,000 attributes: the run window opens at once with the
+// refusal on the alarm and the text kept; one at the limit is drawn.
+TEST(SvgSceneRunText, AnElementOfManyAttributesIsRefusedAtOnceAndOneAtTheLimitDrawn)
+{
+    TFormatSettingsPin pin{TFormatSettings::Invariant()};
+    const auto picture = [](int Attributes) {
+        QString s = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><rect");
+        for (int i = 0; i < Attributes - 3; ++i)
+            s += QStringLiteral(" data-a%1='%1'").arg(i);
+        return s + QStringLiteral(" width='50' height='50' fill='#0000FF'/></svg>");
+    };
+    const QString many = picture(40000), atLimit = picture(2048);
+    QStringList messages;
+    TLogSubscription listen([&](QObject *Sender, const QString &Text) {
+        if (Sender && Sender->objectName() == QLatin1String("SvgDocument1"))
+            messages << Text;
+    });
+    const QString project = SchemeText(
+        ObjectText(QStringLiteral("SvgDocument1"), QStringLiteral("TXSvgDocument"), {QStringLiteral("Data = ") + ProjectString(many)})
+        + ObjectText(QStringLiteral("SvgDocument2"), QStringLiteral("TXSvgDocument"),
+                     {QStringLiteral("Data = ") + ProjectString(atLimit)})
+        + ObjectText(QStringLiteral("SvgImage1"), QStringLiteral("TXSvgImage"),
+                     {QStringLiteral("Size.Width = 200"), QStringLiteral("Size.Height = 100"),
+                      QStringLiteral("SvgDoc = SvgDocument2")}));
+    std::unique_ptr<TRunningProject> run;
+    {
+        const TDeadlockGuard deadline("the project of 40,000 attributes loaded", 5s);
+        run = std::make_unique<TRunningProject>(project);
+    }
+    auto *refused = run->Get<TXSvgDocument>(QStringLiteral("SvgDocument1"));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Data(), many);
+    EXPECT_EQ(refused->GetDocument()->SVG()->Count(), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("SvgDocument1:SVG element has more than 2048 attributes"));
+    EXPECT_EQ(run->Get<TXSvgDocument>(QStringLiteral("SvgDocument2"))->GetDocument()->SVG()->Count(), 1);
+    EXPECT_EQ(Picture(run->Get<TXSvgImage>(QStringLiteral("SvgImage1"))).pixel(50, 50), Blue);
+}
+
 namespace {
 
 class DesignerMode : public TDesignerRegistries

@@ -1,5 +1,6 @@
 #include "XmlDocument.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "../../XCharts/svg/SvgSuite.h"
 
 #include <QDir>
@@ -213,7 +214,7 @@ TEST(XmlDocument, QuickScanBuildsTheStreamReadersTree)
 {
     // Each text, read as bytes and as text, gives the same tree (or the same error) by the quick
     // scanner as by the stream reader alone: the plain ones, and those the scanner hands over.
-    const std::vector<QByteArray> texts = {
+    std::vector<QByteArray> texts = {
         "<?xml version=\"1.0\" encoding=\"utf-8\" standalone='no' ?>\n<!-- head -->\n<svg xmlns=\"http://www.w3.org/2000/svg\"\r\n"
         " xmlns:x=\"urn:x\" width='10' x:k=\"a&amp;b&#x20AC;&#65;\t&#9;c\r\nd\" xml:lang=\"en\" xlink:href=\"#a\">\r\n"
         "  <g id=\"a b\">x &lt;&gt;&quot;&apos; y\rz<![CDATA[ <&> ]]>tail\xc3\xa9\xf0\x9f\x98\x80</g><x:e xmlns:x=\"urn:y\" x:k='1'/>"
@@ -233,7 +234,26 @@ TEST(XmlDocument, QuickScanBuildsTheStreamReadersTree)
         "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "<a>\x01</a>", "<a b='\x01'/>", "<a>\xff</a>", "<a>\xef\xbf\xbe</a>",
         "<a>\xed\xa0\x80</a>", "<a\xc3\xa9/>", "<\xc3\xa9/>", "<a>\xc3</a>", "<a xmlns='urn:a'><b xmlns=''><c/></b><d/></a>",
         "<a xmlns:p='urn:p'><p:b><p:c xmlns:p='urn:q'/></p:b></a>", "<xlink:a/>", "<a><b/>\n\t <c>  </c>\r\n</a>",
+        // Document types without declarations are the scanner's; any other goes on.
+        "<!DOCTYPE svg><svg/>", "<!-- a --><!DOCTYPE  svg  ><!-- b --><svg/>",
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\"><svg/>",
+        "<!DOCTYPE svg SYSTEM 'a\"b.dtd'><svg>&nbsp;</svg>", "<!DOCTYPE svg PUBLIC 'a' 'b'\n><svg/>", "<!DOCTYPE svg\r\n><svg/>",
+        "<!DOCTYPE svg PUBLIC 'a{' 'b'><svg/>", "<!DOCTYPE svg PUBLIC 'a''b'><svg/>", "<!DOCTYPE svg PUBLIC 'a'><svg/>",
+        "<!DOCTYPE svg SYSTEM><svg/>", "<!DOCTYPE svg []><svg/>", "<!DOCTYPEsvg><svg/>", "<!DOCTYPE svg><!DOCTYPE svg><svg/>",
+        "<svg/><!DOCTYPE svg>", "<!DOCTYPE 1svg><svg/>", "<!DOCTYPE s:vg><svg/>", "<!DOCTYPE svg SYSTEM 'x'junk><svg/>",
+        "<?xml version=\"1.0\"?><!DOCTYPE svg><svg/>", "<!doctype svg><svg/>",
     };
+    // Elements of many attributes and declarations, with a duplicate at the end or not.
+    const auto many = [](int Count, const char *Last, const char *Form = " a%1='%1'") {
+        QByteArray tag = "<a xmlns:p='urn:p'";
+        for (int i = 0; i < Count; ++i)
+            tag += QString::fromLatin1(Form).arg(i).toLatin1();
+        return tag + Last + "/>";
+    };
+    for (const int count : {15, 16, 17, 64, 65, 300})
+        for (const char *last : {"", " a0='x'", " p:a0='x'", " xmlns:p='urn:q'", " xmlns:q='urn:p' q:b='1' p:b='2'"})
+            for (const char *form : {" a%1='%1'", " xmlns:q%1='urn:%1'", " p:b%1=\"&amp;%1\""})
+                texts.push_back(many(count, last, form));
     TXMLReadOptions options;
     options.ExtraNamespaces.push_back({u"xlink"_qs, u"http://www.w3.org/1999/xlink"_qs});
     for (const QByteArray &text : texts)
@@ -273,6 +293,61 @@ TEST(XmlDocument, QuickScanBuildsTheStreamReadersTree)
 }
 
 // The SVG suite (XS_SVG_SUITE, or the one beside the project), each file read both ways.
+// An element's attributes are counted before either reader builds anything: a text of one
+// element with hundreds of thousands is refused at once, by both readers alike, with or without
+// a document type sending it to the stream reader, and an element at the limit reads the same.
+TEST(XmlDocument, AttributesOfAnElementAreBounded)
+{
+    const auto element = [](int Attributes, int Declarations = 0) {
+        QByteArray text = "<rect";
+        for (int i = 0; i < Declarations; ++i)
+            text += " xmlns:n" + QByteArray::number(i) + "='urn:" + QByteArray::number(i) + "'";
+        for (int i = 0; i < Attributes; ++i)
+            text += " data-a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+        return text + "/>";
+    };
+    const TXMLReadOptions defaults;
+    const QString refused = u"limit "_qs + QString::number(int(EXMLLimitError::TLimit::Attributes))
+                            + u" XML element has more than 2048 attributes"_qs;
+    {
+        const TDeadlockGuard deadline("200,000 attributes read within 2 s", std::chrono::seconds(2));
+        const QByteArray body = "<svg>" + element(200000) + "</svg>";
+        for (const QByteArray &head : {QByteArray(), QByteArray("<!DOCTYPE svg>"), QByteArray("<?pi x?>")})
+            for (const bool quick : {true, false})
+                for (const bool asText : {false, true})
+                    EXPECT_EQ(ReadBoth(head + body, asText, quick, defaults).toStdString(), refused.toStdString())
+                        << head.toStdString() << quick << asText;
+    }
+    // The edges of the limit, namespace declarations counted, in the text and inside an entity
+    // (whose quotes may be written as references); malformed text after the element or not.
+    TXMLReadOptions options;
+    options.MaxAttributes = 100;
+    const QString over = u"limit "_qs + QString::number(int(EXMLLimitError::TLimit::Attributes))
+                         + u" XML element has more than 100 attributes"_qs;
+    const QByteArray inEntity = element(101).replace("\"", "&#34;").replace("<", "&#60;");
+    const std::vector<std::pair<QByteArray, bool>> cases = {
+        {"<svg>" + element(100) + "</svg>", true},
+        {"<svg>" + element(101) + "</svg>", false},
+        {"<svg>" + element(99, 1) + "</svg>", true},
+        {"<svg>" + element(100, 1) + "</svg>", false},
+        {"<svg>" + element(0, 101) + "</svg>", false},
+        {"<svg>" + element(101) + "</svg", false},
+        {"<svg><!--" + element(500) + "-->" + element(100) + "</svg>", true},
+        {"<!DOCTYPE svg [<!ENTITY e '" + element(100) + "'>]><svg>&e;</svg>", true},
+        {"<!DOCTYPE svg [<!ENTITY e '" + element(101) + "'>]><svg>&e;</svg>", false},
+        {"<!DOCTYPE svg [<!ENTITY e '" + inEntity + "'>]><svg>&e;</svg>", false},
+    };
+    for (const auto &[text, reads] : cases)
+        for (const bool asText : {false, true}) {
+            const QString quick = ReadBoth(text, asText, true, options);
+            EXPECT_EQ(quick.toStdString(), ReadBoth(text, asText, false, options).toStdString()) << text.left(80).toStdString();
+            if (reads)
+                EXPECT_FALSE(quick.startsWith(u"limit"_qs) || quick.startsWith(u"error"_qs)) << quick.left(200).toStdString();
+            else
+                EXPECT_EQ(quick.toStdString(), over.toStdString()) << text.left(80).toStdString();
+        }
+}
+
 TEST(XmlDocument, QuickScanMatchesOnAFolder)
 {
     const QString folder = SvgSuiteFolder();
