@@ -26,9 +26,10 @@ void TTestMainForm::loadScheme(const QString &ProjectBuffer)
     FTestMainProject->ScemeAfterLoad();
 }
 
-void TTestMainForm::loadFromFile(const QString &FileName)
+bool TTestMainForm::loadFromFile(const QString &FileName)
 {
-    FTestMainProject->SchemeLoadFromFile(FileName);
+    const bool Loaded = FTestMainProject->SchemeLoadFromFile(FileName);
     FTestMainProject->SetMainWindowsSize();
     FTestMainProject->ScemeAfterLoad();
+    return Loaded;
 }

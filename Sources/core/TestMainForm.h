@@ -16,8 +16,9 @@ public:
     TXProject *TestMainProject() const { return FTestMainProject; }
     // Loads a scheme from its object text and starts its run.
     void loadScheme(const QString &ProjectBuffer);
-    // Loads a project file, sizes the window to its scheme and starts its run.
-    void loadFromFile(const QString &FileName);
+    // Loads a project file, sizes the window to its scheme and starts its run; false when the
+    // file did not load (the project's LoadError says why).
+    bool loadFromFile(const QString &FileName);
 
 private:
     TXProject *FTestMainProject;

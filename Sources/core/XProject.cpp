@@ -18,6 +18,7 @@
 #include "GuardedPtr.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <mutex>
 
 namespace {
@@ -165,22 +166,31 @@ bool TXProject::RepairProjectText(TStringList *Lines, QObject *Sender, bool Verb
 
 bool TXProject::SchemeLoadFromFile(const QString &PathAndFileName)
 {
+    FLoadError.clear();
     if (!FMainScene || !QFileInfo::exists(PathAndFileName))
         return false;
     // The runner loads silently.
     const bool Verbose = IsDesigner();
     FMainScene->SetInLoad(true);
-    auto Finish = [this](bool Result) {
+    // Objects find the files they name beside the project while they are read, so "@" names the
+    // new file's folder from here on. A load that fails leaves all that names the scheme still
+    // shown as it was: its file, the folder of its "@" paths and its unsaved mark, or the next
+    // save would write that scheme over the file that failed.
+    const QString PreviousFolder = ProjectFolder();
+    bool Loaded = false;
+    const auto Finish = qScopeGuard([&] {
         FMainScene->SetInLoad(false);
-        FMainScene->SetNeedSave(false);
-        return Result;
+        if (!Loaded)
+            SetProjectFolder(PreviousFolder);
+    });
+    const auto Fail = [&](const QString &Error) {
+        FLoadError = Error;
+        return false;
     };
-    TStringList Lines;
     QString Text;
     try {
         Text = ReadTextFile(PathAndFileName);
         SetProjectFolderOf(PathAndFileName);
-        FActiveFileName = PathAndFileName;
         if (Text.startsWith(QLatin1Char('?'))) {
             // Line breaks inside the Base64 part are ignored.
             Text.remove(QLatin1Char('\n'));
@@ -190,8 +200,9 @@ bool TXProject::SchemeLoadFromFile(const QString &PathAndFileName)
     } catch (const Exception &E) {
         if (Verbose)
             PostLogMessageFrom(FMainScene, E.Message(), true);
-        return Finish(false);
+        return Fail(E.Message());
     }
+    TStringList Lines;
     Lines.SetText(Text);
     QString Error;
     const bool Designing = Verbose && !FRunWindowProject;
@@ -201,17 +212,20 @@ bool TXProject::SchemeLoadFromFile(const QString &PathAndFileName)
             PostLogMessageFrom(FMainScene, Error, true);
         // Nothing deleted: the text is the one that just failed.
         if (!RepairProjectText(&Lines, FMainScene, Verbose))
-            return Finish(false);
+            return Fail(Error);
         if (Verbose)
             PostLogMessageFrom(FMainScene, QStringLiteral(" Save Project To Repair It."), true);
         Scheme = ReadScheme(Lines.Text(), Error, Designing);
         if (!Scheme)
-            return Finish(false);
+            return Fail(Error);
     }
     AddNewScheme(Scheme);
+    FActiveFileName = PathAndFileName;
+    Loaded = true;
     if (OnLoadParameters)
         OnLoadParameters(this);
-    return Finish(true);
+    FMainScene->SetNeedSave(false);
+    return true;
 }
 
 void TXProject::SchemeLoadFromText(const QString &ProjectBuffer)
@@ -301,6 +315,9 @@ void TXProject::WriteProject(const QString &FileName)
         Data.append('\n');
     // Written beside and renamed over: a failed save leaves the previous file whole.
     SaveFileAtomically(FileName, Data);
+    // Only a file written whole becomes the project's file: after a failed save as, "Prj. Save"
+    // still writes the file the title names.
+    FActiveFileName = FileName;
     // From now on "@" means the folder the project was just written to, as after a load: files
     // the project writes (logs, recipes) land beside it, not beside the file it was opened from.
     SetProjectFolderOf(FileName);
@@ -336,10 +353,9 @@ QString TXProject::PrjSaveAs()
     QString Result = QFileInfo(FActiveFileName).fileName();
     const QString Chosen = D.SaveFileName(ProjectFilter(), FActiveFileName);
     if (!Chosen.isEmpty()) {
-        FActiveFileName = ChangeFileExt(Chosen, QStringLiteral("xPrj"));
         SetPlatformCursor(crHourGlass);
         try {
-            WriteProject(FActiveFileName);
+            WriteProject(ChangeFileExt(Chosen, QStringLiteral("xPrj")));
         } catch (...) {
             SetPlatformCursor(crDefault);
             FMainScene->LoadClipBoard()->Clear();

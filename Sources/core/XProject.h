@@ -53,8 +53,12 @@ public:
     void SetActiveFileName(const QString &Value) { FActiveFileName = Value; }
 
     // Loads a project file; false (silently) when there is no scene or no such file, or when the
-    // text does not load even after the repair. The previous scheme then stays.
+    // text does not load even after the repair. The previous scheme then stays, and with it the
+    // current file name, the project folder and NeedSave.
     bool SchemeLoadFromFile(const QString &PathAndFileName);
+    // Why the last SchemeLoadFromFile failed (the reader's or the file's message); empty after a
+    // load that succeeded or found no file.
+    QString LoadError() const { return FLoadError; }
     // Loads a scheme from an object text (never decoded or repaired).
     void SchemeLoadFromText(const QString &ProjectBuffer);
     // Frees the scene's active scheme (after its connect task) and makes Scheme the active one.
@@ -86,6 +90,7 @@ private:
     void WriteProject(const QString &FileName);
 
     QString FActiveFileName;
+    QString FLoadError;
     bool FRunWindowProject = false;
     TGuardedPtr<TXScene> FMainScene;
 };

@@ -78,7 +78,10 @@ void TXSchemeCall::ShowModal()
         project->SetRunWindowProject(true);
         project->OnLoadParameters = [this](TXProject *Sender) { LoadParameters(Sender); };
     }
-    form->loadFromFile(full);
+    // A project that does not load is no call: the caller learns why, as for a missing file,
+    // instead of an empty window and the result of an earlier call.
+    if (!form->loadFromFile(full))
+        throw Exception(full + QStringLiteral(" Not Loaded: ") + form->TestMainProject()->LoadError());
     form->OnHide = [self](TFmxObject *) {
         if (self)
             self->FOnClose.Fire();

@@ -178,7 +178,8 @@ void TMainForm::OnChangePropValue(QObject *SelObject, const QString &PropName, c
     RefitCursorD2();
     Scene->FitCursorD3();
     FObjectInspector->ChangeCurrentItemState();
-    if (PropName.toUpper() == u"NAME"_s)
+    // Only a rename that took place is told: one refused (a name taken) left the old name.
+    if (PropName.toUpper() == u"NAME"_s && SelObject->objectName() != OldValue)
         NotifyAll(SelObject, TXNotificationType::ntAfterRename, OldValue);
     if (IDesignInterface *Design = GetDesignInterface(SelObject)) {
         if (Design->IDGetNeedRebuildProperty()) {
@@ -215,11 +216,18 @@ void TMainForm::OnPropertyEditButton(QObject *SelObject, QObject *PropObject, co
         return;
     // 1. The object may take the button over. Its own editor writes the object's fields as it
     // likes, so whether anything changed is read off the object's stored text: a changed value
-    // must be saved (and asked for on close), a cancelled editor marks nothing.
+    // must be saved (and asked for on close), a cancelled editor marks nothing, and an editor
+    // that failed half-way is shown as failed with what it wrote marked.
+    auto *Component = qobject_cast<TComponent *>(SelObject);
+    const QString Before = Component ? ObjectToDfmText(Component) : QString();
     if (IDesignInterface *Design = GetDesignInterface(SelObject)) {
-        auto *Component = qobject_cast<TComponent *>(SelObject);
-        const QString Before = Component ? ObjectToDfmText(Component) : QString();
-        if (Design->IDClickPropertyButton(Prop.Name())) {
+        bool Handled = true;
+        try {
+            Handled = Design->IDClickPropertyButton(Prop.Name());
+        } catch (...) {
+            ShowMessage(ExceptionText(std::current_exception()));
+        }
+        if (Handled) {
             FinishPropertyEdit(SelObject);
             if (Component && ObjectToDfmText(Component) != Before)
                 Scene->SetNeedSave(true);
@@ -291,6 +299,8 @@ void TMainForm::OnPropertyEditButton(QObject *SelObject, QObject *PropObject, co
             Run(TPropertyEditorRow::perAlphaColor);
     } catch (...) {
         ShowMessage(ExceptionText(std::current_exception()));
+        // An editor that failed may have written part of its value.
+        Changed = Changed || (Component && ObjectToDfmText(Component) != Before);
     }
     // 4. An edit is a change of the project, whichever way it was written.
     FinishPropertyEdit(SelObject);

@@ -1,5 +1,6 @@
 // Project files: saving and loading back, the protected form and the password hash, the repair
 // of texts whose properties no longer exist, and the run window's placing.
+#include "BadProjectFiles.h"
 #include "CoreRegistries.h"
 #include "GeneratedProjects.h"
 #include "LogChannel.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -163,25 +165,63 @@ TEST_F(ProjectRepair, TheWholeValueOfAMultiLinePropertyGoes)
 
 TEST_F(ProjectRepair, AnUnrepairableFileKeepsThePreviousScheme)
 {
-    WriteFile(Path(QStringLiteral("good.xPrj")), ProjectText(QStringLiteral("Good"), 0));
-    ASSERT_TRUE(Project()->SchemeLoadFromFile(Path(QStringLiteral("good.xPrj"))));
-    const struct {
-        const char *Name;
-        QString Text;
-    } Cases[] = {
-        {"unknown class", QStringLiteral("object Bad: TXScheme\n  object P: TXNoSuchClass\n  end\nend\n")},
-        {"not a scheme", QStringLiteral("object Box: TRunProbe\nend\n")},
-        {"damaged protected form", QStringLiteral("?not base64 at all!\n")},
-        {"not a project", QStringLiteral("hello\n")},
-    };
-    for (const auto &C : Cases) {
-        const QString File = Path(QStringLiteral("bad.xPrj"));
-        WriteFile(File, C.Text);
-        EXPECT_FALSE(Project()->SchemeLoadFromFile(File)) << C.Name;
-        EXPECT_EQ(Scheme()->Name(), QStringLiteral("Good")) << C.Name;
+    const QString Good = Path(QStringLiteral("good.xPrj"));
+    WriteFile(Good, ProjectText(QStringLiteral("Good"), 0));
+    ASSERT_TRUE(Project()->SchemeLoadFromFile(Good));
+    const QString Folder = ProjectFolder();
+    // The bad files lie in another folder: a failed load must not move "@" there.
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("other")));
+    for (const TBadProjectFile &C : BadProjectFiles(ProjectText(QStringLiteral("Bad"), 2), "object Box: TRunProbe\nend\n")) {
+        SCOPED_TRACE(C.Name);
+        const QString File = Path(QStringLiteral("other/%1.xPrj").arg(QString::fromLatin1(C.Name)));
+        ASSERT_TRUE(PutBadProjectFile(File, C));
+        // Unsaved work is shown: the failed load must leave it marked, and named by its own file.
+        Project()->MainScene()->SetNeedSave(true);
+        EXPECT_FALSE(Project()->SchemeLoadFromFile(File));
+        EXPECT_EQ(Scheme()->Name(), QStringLiteral("Good"));
         EXPECT_FALSE(Project()->MainScene()->InLoad());
+        EXPECT_TRUE(Project()->MainScene()->NeedSave());
+        EXPECT_EQ(Project()->ActiveFileName().toStdString(), Good.toStdString());
+        EXPECT_EQ(ProjectFolder().toStdString(), Folder.toStdString());
+        EXPECT_FALSE(Project()->LoadError().isEmpty());
     }
     EXPECT_FALSE(Project()->SchemeLoadFromFile(Path(QStringLiteral("missing.xPrj"))));
+    EXPECT_EQ(Project()->ActiveFileName().toStdString(), Good.toStdString());
+    EXPECT_TRUE(Project()->MainScene()->NeedSave());
+
+    // A file that loads is the current one from now on.
+    const QString Next = Path(QStringLiteral("other/next.xPrj"));
+    WriteFile(Next, ProjectText(QStringLiteral("Next"), 0));
+    ASSERT_TRUE(Project()->SchemeLoadFromFile(Next));
+    EXPECT_EQ(Project()->ActiveFileName(), Next);
+    EXPECT_EQ(ProjectFolder(), QDir(Path(QStringLiteral("other"))).absolutePath() + QLatin1Char('/'));
+    EXPECT_FALSE(Project()->MainScene()->NeedSave());
+    EXPECT_TRUE(Project()->LoadError().isEmpty());
+}
+
+TEST_F(ProjectRepair, AFailedSaveAsKeepsTheFileTheProjectWasWrittenTo)
+{
+    const QString Good = Path(QStringLiteral("good.xPrj"));
+    WriteFile(Good, ProjectText(QStringLiteral("Good"), 0));
+    ASSERT_TRUE(Project()->SchemeLoadFromFile(Good));
+    const QString Folder = ProjectFolder();
+    QString Answer;
+    TProjectDialogs D;
+    D.SaveFileName = [&](const QString &, const QString &) { return Answer; };
+    SetProjectDialogs(D);
+    const auto Reset = qScopeGuard([] { SetProjectDialogs({}); });
+    // A path below a file cannot be written.
+    Answer = Path(QStringLiteral("good.xPrj/inner.xPrj"));
+    Project()->MainScene()->SetNeedSave(true);
+    EXPECT_ANY_THROW(Project()->PrjSaveAs());
+    EXPECT_EQ(Project()->ActiveFileName().toStdString(), Good.toStdString());
+    EXPECT_EQ(ProjectFolder().toStdString(), Folder.toStdString());
+    EXPECT_TRUE(Project()->MainScene()->NeedSave());
+    // Save writes the file the project came from.
+    Scheme()->SetParam1(7);
+    ASSERT_TRUE(Project()->PrjSave());
+    EXPECT_TRUE(ReadFile(Good).contains(QStringLiteral("Param1 = 7")));
+    EXPECT_FALSE(Project()->MainScene()->NeedSave());
 }
 
 TEST_F(ProjectRepair, AnErrorThatNamesNoPropertyEndsTheRepairAtOnce)

@@ -1,12 +1,17 @@
 // What the main window keeps of the engineer's work, driven through its controls: values written
 // by an object's own editor mark the project, "@" follows the file the project was last written
-// to, a test run hands an untouched script back as it was read, and the file and folder buttons
-// give values the objects can use.
+// to, a failed open or save as leaves the shown scheme named by its own file, a test run hands an
+// untouched script back as it was read, and the file and folder buttons give values the objects
+// can use.
+#include "BadProjectFiles.h"
+#include "ClassRegistry.h"
 #include "CoreRegistries.h"
+#include "Exception.h"
 #include "DesignDataModule.h"
 #include "GlobalDataModule.h"
 #include "LogChannel.h"
 #include "MainForm.h"
+#include "MainFormDriver.h"
 #include "ModalDriver.h"
 #include "ModbusTestServer.h"
 #include "PropertyInspector.h"
@@ -25,6 +30,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -48,12 +55,33 @@ void WriteText(const QString &Path, const QString &Text)
     File.write(Text.toUtf8());
 }
 
+// A label whose Level is written but refused when read back: a scheme holding one does not load.
+class TUnreadableLabel : public TXLabel
+{
+    Q_OBJECT
+    Q_PROPERTY(int Level READ Level WRITE SetLevel)
+public:
+    using TXLabel::TXLabel;
+    int Level() const { return FLevel; }
+    void SetLevel(int Value)
+    {
+        if (IsLoading())
+            throw Exception(QStringLiteral("refused"));
+        FLevel = Value;
+    }
+
+private:
+    int FLevel = 1;
+};
+
 struct MainFormKeepsWork : ::testing::Test
 {
     QTemporaryDir Folder;
     std::unique_ptr<TMainForm> Form;
     QStringList Questions, Shown;
     QString SaveAnswer, OpenAnswer;
+    // The questions answered Yes.
+    QStringList YesTo;
 
     void SetUp() override
     {
@@ -62,10 +90,10 @@ struct MainFormKeepsWork : ::testing::Test
         SetBeepHandler([] {});
         SetShowMessageHandler([this](const QString &Text) { Shown << Text; });
         TProjectDialogs D;
-        // Every question is answered No: nothing is lost by a question.
+        // A question is answered No unless the test says otherwise: nothing is lost by a question.
         D.Confirm = [this](const QString &Question) {
             Questions << Question;
-            return false;
+            return YesTo.contains(Question);
         };
         D.SaveFileName = [this](const QString &, const QString &) { return SaveAnswer; };
         D.OpenFileName = [this](const QString &, const QString &) { return OpenAnswer; };
@@ -100,14 +128,7 @@ struct MainFormKeepsWork : ::testing::Test
         return Obj;
     }
     bool MarkShown() const { return Form->findChild<QWidget *>(QStringLiteral("NeedSaveStatus"))->isVisible(); }
-    void ClickEntry(const QString &Text)
-    {
-        auto *List = Form->findChild<QListWidget *>(QStringLiteral("ProjectListBox"));
-        QListWidgetItem *Item = List->findItems(Text, Qt::MatchExactly).value(0);
-        ASSERT_NE(Item, nullptr) << Text.toStdString();
-        List->scrollToItem(Item);
-        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualItemRect(Item).center());
-    }
+    void ClickEntry(const QString &Text) { MainFormDriver::ClickEntry(*Form, Text); }
     // Selects Obj and presses the "..." of its grid row Row.
     void PressButton(TFmxObject *Obj, const QString &Row)
     {
@@ -237,6 +258,40 @@ end
         .arg(Port);
 }
 
+QByteArray ReadBytes(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// Runs a test of the shown scheme: WhileOpen runs once the test window shows, then the window
+// is closed.
+void RunTest(TMainForm &Form, const std::function<void(TTestMainForm *)> &WhileOpen)
+{
+    bool Opened = false;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        TTestMainForm *Window = Form.TestForm();
+        if (!Window || !Window->Visible())
+            return;
+        Poll.stop();
+        Opened = true;
+        WhileOpen(Window);
+        Window->SetModalResult(mrOk);
+    });
+    Poll.start(10);
+    QTest::mouseClick(Form.findChild<QWidget *>(QStringLiteral("barPrjRun")), Qt::LeftButton);
+    EXPECT_TRUE(Opened);
+}
+
+// A test run that waits, while its window is open, until Log holds Value; true when it did.
+bool TestRunLogs(TMainForm &Form, const QString &Log, const QString &Value)
+{
+    bool Logged = false;
+    RunTest(Form, [&](TTestMainForm *) { Logged = WaitUntil([&] { return ReadText(Log).contains(Value); }); });
+    return Logged;
+}
+
 } // namespace
 
 TEST_F(MainFormKeepsWork, AfterASaveUnderANewNameTheProjectFolderIsThatOfTheFileWritten)
@@ -288,39 +343,116 @@ TEST_F(MainFormKeepsWork, AfterASaveUnderANewNameTheProjectFolderIsThatOfTheFile
     SaveAnswer = QDir(B).filePath(QStringLiteral("Plant.xPrj"));
     ClickEntry(QStringLiteral("Prj. Save As"));
     const QString Log = QDir(B).filePath(QStringLiteral("PlantLevel.txt"));
-    bool Logged = false;
-    QTimer Poll;
-    QObject::connect(&Poll, &QTimer::timeout, [&] {
-        TTestMainForm *Window = Form->TestForm();
-        if (!Window || !Window->Visible())
-            return;
-        Poll.stop();
-        Logged = WaitUntil([&] { return ReadText(Log).contains(QStringLiteral("1234")); });
-        Window->SetModalResult(mrOk);
-    });
-    Poll.start(10);
-    QTest::mouseClick(Form->findChild<QWidget *>(QStringLiteral("barPrjRun")), Qt::LeftButton);
-    EXPECT_TRUE(Logged) << ReadText(Log).toStdString();
+    EXPECT_TRUE(TestRunLogs(*Form, Log, QStringLiteral("1234"))) << ReadText(Log).toStdString();
     EXPECT_FALSE(QFile::exists(QDir(A).filePath(QStringLiteral("PlantLevel.txt"))));
     EXPECT_FALSE(QFile::exists(QDir(Started).filePath(QStringLiteral("PlantLevel.txt"))));
+}
+
+
+TEST_F(MainFormKeepsWork, AFailedOpenOrSaveAsLeavesTheShownSchemeNamedByItsOwnFile)
+{
+    ModbusTestServer Server;
+    Server.Start();
+    Server.SetHoldingRegister(7, 4321);
+    const QString A = SubFolder(QStringLiteral("A")), B = SubFolder(QStringLiteral("B"));
+    const QString FileA = QDir(A).filePath(QStringLiteral("A.xPrj"));
+    // The engineer's plant, saved as A.xPrj.
+    WriteText(QDir(A).filePath(QStringLiteral("start.xPrj")), PlantProject(Server.Port()));
+    OpenAnswer = QDir(A).filePath(QStringLiteral("start.xPrj"));
+    ClickEntry(QStringLiteral("Prj.  Open"));
+    ASSERT_EQ(Scheme()->Name(), QStringLiteral("Plant"));
+    SaveAnswer = FileA;
+    ClickEntry(QStringLiteral("Prj. Save As"));
+    ASSERT_EQ(Form->windowTitle(), QStringLiteral("A.xPrj"));
+    // Unsaved work: a label placed from the palette.
+    MainFormDriver::MakeRoomForTheScheme(*Form);
+    MainFormDriver::ClickPalette(*Form, "InstrumentsExpander", "InstrumentsListBox", QStringLiteral("Label"));
+    MainFormDriver::ClickScheme(*Form, {300, 200});
+    auto *Label = qobject_cast<TXLabel *>(Scheme()->FindComponent(QStringLiteral("Label1")));
+    ASSERT_NE(Label, nullptr);
+    ASSERT_TRUE(MarkShown());
+
+    const QString Question = QStringLiteral(" Open  Without Save Changes ? ");
+    YesTo = {Question};
+    QHash<QString, QByteArray> Before;
+    for (const TBadProjectFile &C : BadProjectFiles(PlantProject(Server.Port()), "object Label9: TXLabel\nend\n")) {
+        SCOPED_TRACE(C.Name);
+        const QString File = QDir(B).filePath(QString::fromLatin1(C.Name) + QStringLiteral(".xPrj"));
+        ASSERT_TRUE(PutBadProjectFile(File, C));
+        if (!C.Folder)
+            Before.insert(File, C.Bytes);
+        Questions.clear();
+        OpenAnswer = File;
+        ClickEntry(QStringLiteral("Prj.  Open"));
+        EXPECT_EQ(Questions, QStringList{Question});
+        EXPECT_EQ(Scheme()->FindComponent(QStringLiteral("Label1")), Label);
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("A.xPrj"));
+        EXPECT_EQ(Form->DesignProject()->ActiveFileName().toStdString(), FileA.toStdString());
+        EXPECT_TRUE(Scene()->NeedSave());
+        EXPECT_TRUE(MarkShown());
+        EXPECT_EQ(ExpandProjectPath(QStringLiteral("@x.txt")).toStdString(), QDir(A).filePath(QStringLiteral("x.txt")).toStdString());
+        // Closing still asks (No keeps the window).
+        Questions.clear();
+        EXPECT_FALSE(Form->FormCloseQuery());
+        EXPECT_EQ(Questions, QStringList{QStringLiteral(" Close Without Save Changes ? ")});
+    }
+    YesTo.clear();
+
+    // "Prj. Save" writes A with the label; the files that failed stay as they were, byte for byte.
+    ClickEntry(QStringLiteral("Prj. Save"));
+    EXPECT_TRUE(ReadText(FileA).contains(QStringLiteral("object Label1: TXLabel")));
+    EXPECT_FALSE(MarkShown());
+    for (auto It = Before.cbegin(); It != Before.cend(); ++It)
+        EXPECT_EQ(ReadBytes(It.key()), It.value()) << It.key().toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(B).filePath(QStringLiteral("unreadable.xPrj"))).isDir());
+
+    // A save as below a file fails with a message; the title's file stays the one "Prj. Save"
+    // writes, and nothing is made below the file.
+    Label->SetValue(QStringLiteral("after"));
+    Scene()->SetNeedSave(true);
+    Shown.clear();
+    SaveAnswer = QDir(A).filePath(QStringLiteral("A.xPrj/inner.xPrj"));
+    ClickEntry(QStringLiteral("Prj. Save As"));
+    EXPECT_EQ(Shown.size(), 1);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("A.xPrj"));
+    EXPECT_TRUE(MarkShown());
+    SaveAnswer.clear();
+    ClickEntry(QStringLiteral("Prj. Save"));
+    EXPECT_TRUE(ReadText(FileA).contains(QStringLiteral("'after'")));
+    EXPECT_TRUE(QFileInfo(FileA).isFile());
+    EXPECT_FALSE(MarkShown());
+
+    // The test run of the shown scheme logs "@PlantLevel.txt" beside A, where its file is.
+    const QString Log = QDir(A).filePath(QStringLiteral("PlantLevel.txt"));
+    EXPECT_TRUE(TestRunLogs(*Form, Log, QStringLiteral("4321"))) << ReadText(Log).toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(B).filePath(QStringLiteral("PlantLevel.txt"))));
+    EXPECT_FALSE(Scene()->NeedSave());
+
+    // A test run whose text does not load leaves the designer's file, folder, mark and script.
+    RegisterClass<TUnreadableLabel>();
+    Make<TUnreadableLabel>(QStringLiteral("Unreadable1"));
+    Scheme()->SetScript(QStringLiteral("begin end."));
+    Form->StoreTextFromProject();
+    Scene()->SetNeedSave(true);
+    bool Ran = true;
+    RunTest(*Form, [&](TTestMainForm *Window) { Ran = Window->TestMainProject()->MainScene()->ActiveScheme() != nullptr; });
+    EXPECT_FALSE(Ran);
+    EXPECT_EQ(Form->DesignProject()->ActiveFileName().toStdString(), FileA.toStdString());
+    EXPECT_EQ(ExpandProjectPath(QStringLiteral("@x.txt")).toStdString(), QDir(A).filePath(QStringLiteral("x.txt")).toStdString());
+    EXPECT_TRUE(Scene()->NeedSave());
+    EXPECT_TRUE(MarkShown());
+    EXPECT_EQ(Scheme()->Script(), QStringLiteral("begin end."));
+    EXPECT_NE(Scheme()->FindComponent(QStringLiteral("Unreadable1")), nullptr);
 }
 
 TEST_F(MainFormKeepsWork, ATestRunHandsAnUntouchedScriptBackAsItWasRead)
 {
     const auto RunTest = [&] {
         QString Tested;
-        QTimer Poll;
-        QObject::connect(&Poll, &QTimer::timeout, [&] {
-            TTestMainForm *Window = Form->TestForm();
-            if (!Window || !Window->Visible())
-                return;
-            Poll.stop();
+        ::RunTest(*Form, [&](TTestMainForm *Window) {
             if (TXScheme *Run = Window->TestMainProject()->MainScene()->ActiveScheme())
                 Tested = Run->Script();
-            Window->SetModalResult(mrOk);
         });
-        Poll.start(10);
-        QTest::mouseClick(Form->findChild<QWidget *>(QStringLiteral("barPrjRun")), Qt::LeftButton);
         return Tested;
     };
     // The project the designer starts with.
@@ -391,3 +523,5 @@ TEST_F(MainFormKeepsWork, FolderRowsTakeAFolderAndFileRowsAFile)
         EXPECT_EQ(Obj->property("FileName").toString(), Before);
     }
 }
+
+#include "MainFormKeepsWorkTest.moc"

@@ -5,6 +5,7 @@
 #include "DesignDataModule.h"
 #include "DesignHost.h"
 #include "Dispatcher.h"
+#include "Exception.h"
 #include "Expander.h"
 #include "FakeDesignerServices.h"
 #include "GlobalDataModule.h"
@@ -64,6 +65,11 @@ public:
     bool IDClickPropertyButton(const QString &Value) override
     {
         Clicked << Value;
+        // An editor that fails half-way, after it wrote a value.
+        if (FailHalfWay) {
+            FDocument = QStringLiteral("half written");
+            throw Exception(QStringLiteral("the editor failed"));
+        }
         return TakeOver;
     }
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override
@@ -72,6 +78,7 @@ public:
         Parameters << Parameter;
     }
     bool TakeOver = false;
+    bool FailHalfWay = false;
     QStringList Clicked, Parameters;
 
 private:
@@ -446,6 +453,11 @@ TEST_F(MainFormTest, ARenameInTheGridTellsEveryDesignControlTheOldName)
     EXPECT_EQ(Nested->Parameters, QStringList({"Tag1"}));
     EXPECT_TRUE(Scene()->NeedSave());
     EXPECT_FALSE(Find<QWidget>("NeedSaveStatus")->isHidden());
+    // A rename refused (the name is taken) renamed nothing: nobody is told of one.
+    TypeInGrid(QStringLiteral("Name"), QStringLiteral("Other1"));
+    EXPECT_EQ(Tag->Name(), QStringLiteral("Tag2"));
+    EXPECT_EQ(Other->Parameters, QStringList({"Tag1"}));
+    EXPECT_EQ(Nested->Parameters, QStringList({"Tag1"}));
 }
 
 TEST_F(MainFormTest, ToolStripsKeepTheOrderAtTheEndsAndTheSplitBetween30And80)
@@ -538,6 +550,15 @@ TEST_F(MainFormTest, EditButtonsGoToTheObjectFirstThenToTheEditorThatFits)
     EXPECT_EQ(Box->Clicked, QStringList({"Toggle"}));
     EXPECT_FALSE(Box->Toggle());
     EXPECT_FALSE(Scene()->NeedSave());
+    // An editor of its own that fails after it changed a value: the failure is shown, and the
+    // change is marked all the same.
+    Box->FailHalfWay = true;
+    Form->OnPropertyEditButton(Box, nullptr, Toggle);
+    Box->FailHalfWay = false;
+    EXPECT_EQ(Shown, QStringList{QStringLiteral("the editor failed")});
+    Shown.clear();
+    EXPECT_EQ(Box->Document(), QStringLiteral("half written"));
+    EXPECT_TRUE(Scene()->NeedSave());
 
     // A button-only property flips at each press and marks the project changed.
     Box->TakeOver = false;
@@ -560,6 +581,16 @@ TEST_F(MainFormTest, EditButtonsGoToTheObjectFirstThenToTheEditorThatFits)
     Services.ObjectLists.Answer = [&](const TObjectListRequest &) { return TObjectListResult{{Other}}; };
     Form->OnPropertyEditButton(Box, nullptr, Target);
     EXPECT_EQ(Box->Target(), Other);
+    // A picker that fails after something was written: shown, and marked.
+    Scene()->SetNeedSave(false);
+    Services.ObjectLists.Answer = [&](const TObjectListRequest &) -> std::optional<TObjectListResult> {
+        Box->SetDocument(QStringLiteral("written by the picker"));
+        throw Exception(QStringLiteral("the picker failed"));
+    };
+    Form->OnPropertyEditButton(Box, nullptr, Target);
+    EXPECT_EQ(Shown, QStringList{QStringLiteral("the picker failed")});
+    Shown.clear();
+    EXPECT_TRUE(Scene()->NeedSave());
 
     // The "..." of a file name row of an object that leaves it to the designer opens the file
     // dialog; the chosen name is written through the row's edit and committed by the grid like a

@@ -192,20 +192,45 @@ TEST_F(SchemeCall, TheFileNameTakesTheProjectExtensionAndAtMeansTheLoadedProject
     }
 }
 
-TEST_F(SchemeCall, AMissingFileRaisesItsFullNameAndOpensNoWindow)
+TEST_F(SchemeCall, AFileThatIsMissingOrDoesNotLoadRaisesItsFullNameAndOpensNoWindow)
 {
-    SetProjectFolder(Root);
+    SetProjectFolder(Root + QLatin1Char('/'));
+    WriteFile(Root + QStringLiteral("/Good.xPrj"), SchemeText({}));
+    WriteFile(Root + QStringLiteral("/Broken.xPrj"), QStringLiteral("object Broken: TXScheme\n  object P: TXNoSuchClass\n  end\nend\n"));
+    WriteFile(Root + QStringLiteral("/Half.xPrj"), SchemeText({}).left(12));
+    const struct
+    {
+        const char *Name;
+        QString Message;
+    } cases[] = {
+        {"Nope", Root + QStringLiteral("/Nope.xPrj Not Found.")},
+        {"Broken", Root + QStringLiteral("/Broken.xPrj Not Loaded: ")},
+        {"Half", Root + QStringLiteral("/Half.xPrj Not Loaded: ")},
+    };
     TXSchemeCall call;
-    call.SetFileName(QStringLiteral("Nope"));
-    const int formsBefore = TScreen::FormCount();
-    try {
-        call.ShowModal();
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), Root + QStringLiteral("/Nope.xPrj Not Found."));
+    // A result of an earlier call must not pass for the result of a call that failed.
+    call.SetFileName(QStringLiteral("Good"));
+    call.SetResult(41);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        call.SetFileName(QString::fromLatin1(c.Name));
+        const int formsBefore = TScreen::FormCount();
+        try {
+            call.ShowModal();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().startsWith(c.Message)) << e.Message().toStdString();
+            // A file that is there but does not load tells the reader's reason behind.
+            if (c.Message.endsWith(QLatin1Char(' ')))
+                EXPECT_GT(e.Message().size(), c.Message.size());
+            else
+                EXPECT_EQ(e.Message(), c.Message);
+        }
+        EXPECT_EQ(TScreen::FormCount(), formsBefore);
+        EXPECT_EQ(call.TestForm(), nullptr);
+        EXPECT_EQ(call.Result().toInt(), 41);
+        EXPECT_EQ(ProjectFolder(), Root + QLatin1Char('/'));
     }
-    EXPECT_EQ(TScreen::FormCount(), formsBefore);
-    EXPECT_EQ(call.TestForm(), nullptr);
 }
 
 TEST_F(SchemeCall, ThePropertyButtonPicksTheProjectFileAndCancelChangesNothing)
