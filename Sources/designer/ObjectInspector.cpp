@@ -183,31 +183,42 @@ void TZObjectInspector::Rebuild(TFmxObject *Base, TFmxObject *Selected)
 {
     if (IsUpdating())
         return;
-    BeginUpdate();
-    auto end = qScopeGuard([this] { EndUpdate(); });
-    // Each rebuild starts collapsed. A row that still stands for the same object at the same
-    // place is kept (its text brought up to date), the others are made anew: a rebuild after a
-    // placement or a delete then walks the objects instead of freeing and making every row.
-    collapseAll();
-    FSelectedRow = nullptr;
-    // One buffer for every level of the walk: a level's entries stand behind those of the levels
-    // above it.
-    std::vector<TObjectTreeEntry> listed;
-    listed.reserve(256);
-    if (Base) {
-        if (IsListed(Base))
-            listed.push_back({Base->Name(), Base});
-        else
-            CollectListed(Base, listed);
+    QTreeWidgetItem *selectedRow = nullptr;
+    {
+        BeginUpdate();
+        auto end = qScopeGuard([this] { EndUpdate(); });
+        // Each rebuild starts collapsed. A row that still stands for the same object at the same
+        // place is kept (its text brought up to date), the others are made anew: a rebuild after
+        // a placement or a delete then walks the objects instead of freeing and making every row.
+        collapseAll();
+        FSelectedRow = nullptr;
+        // One buffer for every level of the walk: a level's entries stand behind those of the
+        // levels above it.
+        std::vector<TObjectTreeEntry> listed;
+        listed.reserve(256);
+        if (Base) {
+            if (IsListed(Base))
+                listed.push_back({Base->Name(), Base});
+            else
+                CollectListed(Base, listed);
+        }
+        SyncRows(invisibleRootItem(), 0, listed, Base, Selected);
+        selectedRow = FSelectedRow;
+        FSelectedRow = nullptr;
+        if (selectedRow) {
+            setCurrentItem(selectedRow);
+        } else {
+            setCurrentItem(nullptr);
+            clearSelection();
+        }
     }
-    SyncRows(invisibleRootItem(), 0, listed, Base, Selected);
-    if (FSelectedRow) {
-        setCurrentItem(FSelectedRow);
-    } else {
-        setCurrentItem(nullptr);
-        clearSelection();
+    // The selected row is shown, in the rows it sits in, opened again. A row made anew got that
+    // from becoming the current one; a kept row already was, so it is done here for either.
+    if (selectedRow) {
+        for (QTreeWidgetItem *up = selectedRow->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        scrollToItem(selectedRow);
     }
-    FSelectedRow = nullptr;
 }
 
 void TZObjectInspector::SyncRows(QTreeWidgetItem *Row, size_t First, std::vector<TObjectTreeEntry> &Listed,

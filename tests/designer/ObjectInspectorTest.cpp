@@ -209,6 +209,12 @@ TEST_F(TreeFixture, ARebuildOverTheOldRowsGivesTheTreeOfAFreshOne)
              placed->SetParent(storage);
              return placed;
          }},
+        {"a child placed into the value, which stays selected", [&]() -> TFmxObject * {
+             auto *child = new TXValue(owner.get());
+             child->SetName(QStringLiteral("Inner"));
+             child->SetParent(placed);
+             return placed;
+         }},
         {"the timer renamed past the others, unseen by the tree", [&]() -> TFmxObject * {
              timer->SetName(QStringLiteral("zeta"));
              return timer;
@@ -256,6 +262,9 @@ TEST_F(TreeFixture, ARebuildOverTheOldRowsGivesTheTreeOfAFreshOne)
         ASSERT_TRUE(WaitUntil([&] { return scheme->TagObject() == scheme; }));
         EXPECT_EQ(RowStates(*tree), RowStates(fresh));
         EXPECT_EQ(tree->selectedItems().size(), selected ? 1 : 0);
+        if (selected) {
+            EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualItemRect(tree->FindRow(selected)).center()));
+        }
     }
 }
 
