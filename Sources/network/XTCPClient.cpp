@@ -47,6 +47,9 @@ void TXTCPClient::Send(const QVariant &Value)
             }
         } catch (const EThreadStopping &) {
             throw;
+        } catch (const ENotConnected &) {
+            // Closed under the exchange (Disconnect, the end of the run): it ends without a word.
+            return;
         } catch (const Exception &E) {
             Failure = E.Message();
             FTCPClient.Disconnect();

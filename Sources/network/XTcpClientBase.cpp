@@ -91,24 +91,28 @@ void TXTcpClientBase::TestConnect()
     if (IOInfo())
         DoInfo(QStringLiteral(" Connect To:") + IDGetShortInfo());
     QString Failure;
+    bool CalledOff = false;
     {
         std::lock_guard Io(FIoLock);
         FTCPClient.Disconnect();
         ConfigureTcpClient();
         try {
             FTCPClient.Connect();
+        } catch (const ENotConnected &) {
+            CalledOff = true; // a disconnect or a close came meanwhile, and stands
         } catch (const Exception &E) {
             Failure = E.Message();
             FTCPClient.Disconnect();
         }
         FGeneration.fetch_add(1);
     }
-    if (Failure.isNull()) {
+    if (Failure.isNull() && !CalledOff) {
         DoState(true);
         return;
     }
     DoState(false);
-    DoError(Failure + QLatin1Char(':') + IDGetShortInfo());
+    if (!CalledOff)
+        DoError(Failure + QLatin1Char(':') + IDGetShortInfo());
 }
 
 void TXTcpClientBase::Connect()
@@ -124,10 +128,9 @@ void TXTcpClientBase::Connect()
 
 void TXTcpClientBase::Disconnect()
 {
-    {
-        std::lock_guard Io(FIoLock);
-        FTCPClient.Disconnect();
-    }
+    // Without the exchange lock: the close ends an exchange's wait for its answer and calls off
+    // an attempt under way, instead of waiting for either.
+    FTCPClient.Disconnect();
     DoState(false);
 }
 

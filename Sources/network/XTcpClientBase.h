@@ -9,7 +9,9 @@
 //
 // Threads: the connection is used by the sends (pool), the watchdog, a descendant's receive
 // thread and the UI thread (Connect/Disconnect from logic). Attempts and sends hold FIoLock while
-// they use the connection and report only after letting it go. IRClose (UI thread) stops the
+// they use the connection and report only after letting it go; a receive thread reads without it
+// (the connection's own lock is never held across a wait). Disconnect takes no lock: it ends a
+// send's wait for its answer and calls off an attempt under way. IRClose (UI thread) stops the
 // watchdog and the descendant's threads, drops waiting values and waits for the running send,
 // serving their synchronous calls; it may be repeated.
 #include "BaseThread.h"

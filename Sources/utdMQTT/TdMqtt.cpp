@@ -260,12 +260,21 @@ void TTdMqtt::WaitForReaders()
 
 void TTdMqtt::WriteLocked(const QByteArray &Packet)
 {
-    if (!FSocket)
+    std::shared_ptr<TMqttSocket> Socket;
+    {
+        std::lock_guard Guard(FLock);
+        Socket = FSocket;
+    }
+    if (!Socket)
         throw ENotConnected();
+    // The wait for room holds only the write lock: the reader, a close and the questions about
+    // the connection go on meanwhile, and a close ends the wait.
     try {
-        FSocket->Write(Packet.constData(), size_t(Packet.size()), int(TimeOut()));
+        Socket->Write(Packet.constData(), size_t(Packet.size()), int(TimeOut()));
     } catch (const Exception &) {
-        CloseLocked();
+        std::lock_guard Guard(FLock);
+        if (FSocket == Socket)
+            CloseLocked();
         throw;
     }
 }
@@ -273,23 +282,21 @@ void TTdMqtt::WriteLocked(const QByteArray &Packet)
 void TTdMqtt::MQTTConnect()
 {
     const QByteArray Packet = Mqtt::BuildConnect(Mqtt::MakeClientIdentifier(ClientID()), User(), Pwd());
-    std::lock_guard Guard(FLock);
+    std::lock_guard Writing(FWriteLock);
     WriteLocked(Packet);
 }
 
 void TTdMqtt::MQTTPing()
 {
     static const QByteArray Packet = Mqtt::BuildPingReq();
-    std::lock_guard Guard(FLock);
+    std::lock_guard Writing(FWriteLock);
     WriteLocked(Packet);
 }
 
 bool TTdMqtt::MQTTPublish(const QString &Topic, const QString &Payload)
 {
     const QByteArray Packet = Mqtt::BuildPublish(Topic, Payload);
-    std::lock_guard Guard(FLock);
-    if (!FSocket)
-        return false;
+    std::lock_guard Writing(FWriteLock);
     try {
         WriteLocked(Packet);
     } catch (const Exception &) {
@@ -300,7 +307,7 @@ bool TTdMqtt::MQTTPublish(const QString &Topic, const QString &Payload)
 
 void TTdMqtt::MQTTSubscribe(const QString &TopicFilter)
 {
-    std::lock_guard Guard(FLock);
+    std::lock_guard Writing(FWriteLock);
     const int Id = FMessageID;
     const QByteArray Packet = Mqtt::BuildSubscribe(uint16_t(Id), TopicFilter);
     WriteLocked(Packet);
@@ -310,6 +317,6 @@ void TTdMqtt::MQTTSubscribe(const QString &TopicFilter)
 
 int TTdMqtt::NextMessageID() const
 {
-    std::lock_guard Guard(FLock);
+    std::lock_guard Writing(FWriteLock);
     return FMessageID;
 }

@@ -7,7 +7,9 @@
 // Threads:
 // - Every packet is built in memory and written whole under one write lock, which also guards
 //   the packet identifier; writes come from any thread (publishing from the thread that writes a
-//   tag, CONNECT and SUBSCRIBE from whoever connects, PINGREQ from a watchdog).
+//   tag, CONNECT and SUBSCRIBE from whoever connects, PINGREQ from a watchdog). A write waiting
+//   for room holds only that lock: the reader, Connected, Active and a close never wait for it,
+//   and a close ends its wait.
 // - The handlers run on the UI thread, one packet at a time in arrival order, while the reader
 //   waits. The reader uses copies of the handlers taken when its connection was opened.
 // - Closing (SetActive(false), a failed write, the broker going away) never waits for the reader:
@@ -119,6 +121,7 @@ private:
     void Close();
     // With FLock held: forgets the current connection and sends its reader on its way out.
     void CloseLocked();
+    // With FWriteLock held: writes Packet whole on the current connection (closing it on failure).
     void WriteLocked(const QByteArray &Packet);
     void JoinFinishedReaders();
 
@@ -132,12 +135,13 @@ private:
     THandlers FHandlers;
 
     std::mutex FOpenLock; // one opening at a time
-    mutable std::mutex FLock; // the write lock: the fields below and every write
+    mutable std::mutex FWriteLock; // one packet written at a time, and FMessageID
+    int FMessageID = 1;
+    mutable std::mutex FLock; // the fields below; never held across a wait
     bool FActive = false;
     std::shared_ptr<TMqttSocket> FSocket;
     std::unique_ptr<TClientHandleThread> FReadThread;
     std::vector<std::unique_ptr<TClientHandleThread>> FEndedReaders;
-    int FMessageID = 1;
     std::atomic<std::chrono::steady_clock::rep> FLastReceived{0};
     std::atomic<int> FReportPeriod{10000};
 };

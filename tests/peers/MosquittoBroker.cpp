@@ -17,14 +17,10 @@ namespace {
 
 bool Accepts(uint16_t Port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(Port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
+    const int fd = PeerSocket::ConnectLoopback(Port);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
 }
 
 // MQTT 3.1.1 framing for the publisher below.

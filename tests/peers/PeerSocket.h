@@ -9,6 +9,8 @@ namespace PeerSocket {
 // back on the port it had). Port receives the port in use. Throws std::runtime_error.
 int ListenLoopback(uint16_t &Port);
 uint16_t LocalPort(int Fd);
+// A blocking socket connected to 127.0.0.1:Port, or -1 when nothing accepts there.
+int ConnectLoopback(uint16_t Port);
 
 // Wakes a peer's thread out of its poll() (stop, drop the client, a new mode).
 class WakePipe

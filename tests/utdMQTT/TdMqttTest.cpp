@@ -4,10 +4,16 @@
 #include "Exception.h"
 #include "FakeMqttBroker.h"
 #include "MqttPacket.h"
+#include "PeerSocket.h"
 #include "TdMqtt.h"
 #include "WaitUntil.h"
 
 #include <QRegularExpression>
+#include <atomic>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -313,4 +319,38 @@ TEST_F(TdMqttTest, AHandlerMayCloseAndReopenTheConnectionItCameFrom)
     EXPECT_EQ(Reopened, 1);
     Client.WaitForReaders();
     EXPECT_TRUE(Client.Active());
+}
+
+// A broker that has stopped reading: a publish waiting for room holds up neither the questions
+// about the connection (the watchdog's) nor a close, and the close ends the publish.
+TEST(TdMqttStalledWrite, APublishWaitingForRoomHoldsUpNeitherTheWatchdogNorAClose)
+{
+    TDeadlockGuard Guard("a question or a close waited for a publish");
+    uint16_t Port = 0;
+    const int Listener = PeerSocket::ListenLoopback(Port);
+    TTdMqtt Client;
+    Client.SetHost(QStringLiteral("127.0.0.1"));
+    Client.SetPort(Port);
+    Client.SetTimeOut(3600 * 1000);
+    Client.SetActive(true);
+    const int Broker = ::accept(Listener, nullptr, nullptr);
+    std::atomic<int> Published{-1};
+    // Far more than the socket buffers hold: this publish cannot end while the broker sleeps.
+    std::thread Publisher([&] {
+        Published.store(Client.MQTTPublish(QStringLiteral("a"), QString(16 * 1024 * 1024, QLatin1Char('x'))) ? 1 : 0);
+    });
+    // Once more than the CONNECT has reached the broker, the publish has begun.
+    ASSERT_TRUE(WaitWithoutServing([&] {
+        int Pending = 0;
+        return ::ioctl(Broker, FIONREAD, &Pending) == 0 && Pending > 100;
+    }));
+    EXPECT_TRUE(Client.Connected());
+    EXPECT_TRUE(Client.Active());
+    Client.SetActive(false);
+    Publisher.join();
+    EXPECT_EQ(Published.load(), 0);
+    EXPECT_FALSE(Client.Active());
+    Client.WaitForReaders();
+    ::close(Broker);
+    ::close(Listener);
 }

@@ -62,6 +62,8 @@ TTcpClient::~TTcpClient()
 {
     std::lock_guard lock(m_mutex);
     CloseLocked();
+    for (const int closed : m_closeLater)
+        ::close(closed);
 }
 
 QString TTcpClient::Host() const
@@ -141,38 +143,70 @@ void TTcpClient::Connect()
 {
     QString host;
     quint16 port;
+    quint64 disconnects;
     {
         std::lock_guard lock(m_mutex);
         CloseLocked();
         host = m_host;
         port = m_port;
+        disconnects = m_disconnects;
     }
-    Connect(Resolve(host, port));
+    ConnectTo(Resolve(host, port), disconnects);
 }
 
 void TTcpClient::Connect(const std::vector<TSocketAddress> &Addresses)
 {
-    std::lock_guard lock(m_mutex);
-    CloseLocked();
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_connectTimeout);
+    quint64 disconnects;
+    {
+        std::lock_guard lock(m_mutex);
+        CloseLocked();
+        disconnects = m_disconnects;
+    }
+    ConnectTo(Addresses, disconnects);
+}
+
+void TTcpClient::ConnectTo(const std::vector<TSocketAddress> &Addresses, quint64 Disconnects)
+{
+    int timeout;
+    {
+        std::lock_guard lock(m_mutex);
+        timeout = m_connectTimeout;
+    }
+    // The attempt holds no lock: a reader or a writer finds no connection meanwhile and says so
+    // at once instead of waiting for the attempt.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
     int error = EHOSTUNREACH;
     for (size_t i = 0; i < Addresses.size(); ++i) {
         // A silent address (a filtered IPv6 route, say) must not use up the time of the others:
         // each gets an equal share of what is left.
         const auto left = deadline - Clock::now();
         const auto share = left / int(Addresses.size() - i);
-        if (ConnectOneLocked(Addresses[i], Clock::now() + share, error))
-            return;
+        const int fd = ConnectOne(Addresses[i], Clock::now() + share, error);
+        if (fd < 0)
+            continue;
+        std::lock_guard lock(m_mutex);
+        if (m_disconnects != Disconnects) {
+            // Disconnected while the attempt ran: the disconnect stands.
+            ::close(fd);
+            throw ENotConnected();
+        }
+        CloseLocked();
+        m_fd = fd;
+        m_peer = Addresses[i];
+        m_begin = m_end = 0;
+        ++m_generation;
+        m_connected.store(true, std::memory_order_release);
+        return;
     }
     throw ESocketError(error == ETIMEDOUT ? QStringLiteral("Connect timed out.") : SocketErrorText(error));
 }
 
-bool TTcpClient::ConnectOneLocked(const TSocketAddress &Address, Clock::time_point Deadline, int &Error)
+int TTcpClient::ConnectOne(const TSocketAddress &Address, Clock::time_point Deadline, int &Error)
 {
     const int fd = ::socket(Address.Family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
         Error = errno;
-        return false;
+        return -1;
     }
     int rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&Address.Storage), Address.Length);
     if (rc != 0 && errno == EINPROGRESS) {
@@ -180,7 +214,7 @@ bool TTcpClient::ConnectOneLocked(const TSocketAddress &Address, Clock::time_poi
         if (events == 0) {
             Error = ETIMEDOUT;
             ::close(fd);
-            return false;
+            return -1;
         }
         int soError = 0;
         socklen_t len = sizeof soError;
@@ -192,21 +226,18 @@ bool TTcpClient::ConnectOneLocked(const TSocketAddress &Address, Clock::time_poi
     if (rc != 0) {
         Error = errno;
         ::close(fd);
-        return false;
+        return -1;
     }
     // Requests are small and each waits for its answer: do not hold them back.
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    m_fd = fd;
-    m_peer = Address;
-    m_begin = m_end = 0;
-    m_connected.store(true, std::memory_order_release);
-    return true;
+    return fd;
 }
 
 void TTcpClient::Disconnect()
 {
     std::lock_guard lock(m_mutex);
+    ++m_disconnects;
     CloseLocked();
 }
 
@@ -220,8 +251,15 @@ void TTcpClient::CloseLocked()
 {
     m_connected.store(false, std::memory_order_release);
     if (m_fd >= 0) {
-        ::close(m_fd);
+        // Wakes every thread that polls the socket; the number is given back only when none
+        // does any more, so that none polls a stranger's socket under the same number.
+        ::shutdown(m_fd, SHUT_RDWR);
+        if (m_waiters > 0)
+            m_closeLater.push_back(m_fd);
+        else
+            ::close(m_fd);
         m_fd = -1;
+        ++m_generation;
     }
     m_begin = m_end = 0;
 }
@@ -234,14 +272,33 @@ void TTcpClient::FailLocked(int Error, const char *What)
     throw ESocketError(QStringLiteral("%1: %2").arg(QLatin1String(What), SocketErrorText(Error)));
 }
 
+bool TTcpClient::WaitLocked(TLock &Lock, short Events, Clock::time_point Deadline)
+{
+    const int fd = m_fd;
+    const quint64 generation = m_generation;
+    ++m_waiters;
+    Lock.unlock();
+    const short events = PollOne(fd, Events, Deadline);
+    Lock.lock();
+    if (--m_waiters == 0) {
+        for (const int closed : m_closeLater)
+            ::close(closed);
+        m_closeLater.clear();
+    }
+    if (generation != m_generation)
+        throw ENotConnected();
+    return events != 0;
+}
+
 void TTcpClient::Write(const uint8_t *Data, size_t Size)
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard writing(m_writeMutex);
+    TLock lock(m_mutex);
     if (m_fd < 0)
         throw ENotConnected();
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_writeTimeout);
     while (Size > 0) {
-        const ssize_t n = ::send(m_fd, Data, Size, MSG_NOSIGNAL);
+        const ssize_t n = ::send(m_fd, Data, Size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             Data += n;
             Size -= size_t(n);
@@ -250,8 +307,9 @@ void TTcpClient::Write(const uint8_t *Data, size_t Size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const short events = PollOne(m_fd, POLLOUT, deadline);
-            if (events == 0) {
+            // The wait for room lets the reader read meanwhile: a peer that answers while we
+            // still write must be read from, or neither side moves.
+            if (!WaitLocked(lock, POLLOUT, deadline)) {
                 CloseLocked();
                 throw ESocketError(QStringLiteral("Write timed out."));
             }
@@ -261,16 +319,14 @@ void TTcpClient::Write(const uint8_t *Data, size_t Size)
     }
 }
 
-// Reads what the system holds into the input buffer, waiting until Deadline for the first byte.
-bool TTcpClient::ReceiveLocked(Clock::time_point Deadline)
+bool TTcpClient::ReceiveLocked(TLock &Lock, Clock::time_point Deadline, size_t Room)
 {
-    if (m_end == m_input.size())
-        EnsureRoomLocked(1);
     // An answer is rarely there the moment we look for it: wait first, then read all there is.
-    if (PollOne(m_fd, POLLIN, Deadline) == 0)
+    if (!WaitLocked(Lock, POLLIN, Deadline))
         return false;
     for (;;) {
-        const ssize_t n = ::recv(m_fd, m_input.data() + m_end, m_input.size() - m_end, 0);
+        EnsureRoomLocked(Room);
+        const ssize_t n = ::recv(m_fd, m_input.data() + m_end, m_input.size() - m_end, MSG_DONTWAIT);
         if (n > 0) {
             m_end += size_t(n);
             return true;
@@ -281,15 +337,14 @@ bool TTcpClient::ReceiveLocked(Clock::time_point Deadline)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             FailLocked(errno, "Read");
-        const short events = PollOne(m_fd, POLLIN, Deadline);
-        if (events == 0)
+        if (!WaitLocked(Lock, POLLIN, Deadline))
             return false;
     }
 }
 
 bool TTcpClient::Peek(uint8_t *Data, size_t Size, Clock::time_point Deadline)
 {
-    std::lock_guard lock(m_mutex);
+    TLock lock(m_mutex);
     if (m_fd < 0)
         throw ENotConnected();
     if (Size > InputCapacity)
@@ -300,7 +355,7 @@ bool TTcpClient::Peek(uint8_t *Data, size_t Size, Clock::time_point Deadline)
         m_begin = 0;
     }
     while (m_end - m_begin < Size) {
-        if (!ReceiveLocked(Deadline))
+        if (!ReceiveLocked(lock, Deadline))
             return false;
     }
     std::memcpy(Data, m_input.data() + m_begin, Size);
@@ -360,7 +415,7 @@ QByteArray TTcpClient::TakeLocked(size_t Size, size_t Skip)
 
 std::optional<QByteArray> TTcpClient::ReadUntil(const QByteArray &Terminator, Clock::time_point Deadline, size_t MaxSize)
 {
-    std::lock_guard lock(m_mutex);
+    TLock lock(m_mutex);
     if (m_fd < 0)
         throw ENotConnected();
     if (Terminator.isEmpty())
@@ -378,19 +433,18 @@ std::optional<QByteArray> TTcpClient::ReadUntil(const QByteArray &Terminator, Cl
         scanned = buffered >= termSize ? buffered - termSize + 1 : 0;
         if (buffered > MaxSize + termSize)
             throw ESocketError(QStringLiteral("Read: message too large."));
-        if (!ReceiveLocked(Deadline))
+        if (!ReceiveLocked(lock, Deadline))
             return std::nullopt;
     }
 }
 
 std::optional<QByteArray> TTcpClient::ReadBytes(size_t Size, Clock::time_point Deadline)
 {
-    std::lock_guard lock(m_mutex);
+    TLock lock(m_mutex);
     if (m_fd < 0)
         throw ENotConnected();
     while (m_end - m_begin < Size) {
-        EnsureRoomLocked(Size - (m_end - m_begin));
-        if (!ReceiveLocked(Deadline))
+        if (!ReceiveLocked(lock, Deadline, Size - (m_end - m_begin)))
             return std::nullopt;
     }
     return TakeLocked(Size, 0);
@@ -398,15 +452,12 @@ std::optional<QByteArray> TTcpClient::ReadBytes(size_t Size, Clock::time_point D
 
 QByteArray TTcpClient::ReadAvailable(Clock::time_point Deadline)
 {
-    std::lock_guard lock(m_mutex);
+    TLock lock(m_mutex);
     if (m_fd < 0)
         throw ENotConnected();
     // One read takes what the system holds (up to the room made here); a close that follows the
     // bytes is seen by the next call, so the bytes are not lost with the connection.
-    if (m_end == m_begin) {
-        EnsureRoomLocked(ReadChunk);
-        if (!ReceiveLocked(Deadline))
-            return {};
-    }
+    if (m_end == m_begin && !ReceiveLocked(lock, Deadline, ReadChunk))
+        return {};
     return TakeLocked(m_end - m_begin, 0);
 }

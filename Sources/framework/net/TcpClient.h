@@ -2,9 +2,14 @@
 // TTcpClient: a blocking TCP client connection over POSIX sockets with poll() time-outs.
 //
 // One connection is used from several threads (a connect task or a watchdog connects it, a
-// polling thread talks over it), so every operation runs under the client's own mutex and the
-// connected flag is atomic. The caller still serialises whole exchanges (request + reply) with
-// a lock of its own.
+// polling thread talks over it, a receive thread reads while senders write), so every operation
+// is thread-safe and the connected flag is atomic. The client's state lock is held only to look
+// at the buffer or to make one non-blocking call of the system, never across a wait: a reader
+// waiting for bytes, a writer waiting for room and a connection attempt wait without it, so that
+// they never hold up one another (a receive thread that waits in a loop would otherwise starve
+// every sender). Writes are serialised among themselves by a lock of their own. Disconnect ends
+// every wait on the connection at once; the waiter then raises ENotConnected. The caller still
+// serialises whole exchanges (request + reply) with a lock of its own, and reads with one another.
 //
 // Received bytes go into an input buffer first; a reader looks at them (Peek) and takes them
 // (Consume) only once a whole message is there, so a time-out in the middle of a message leaves
@@ -57,9 +62,11 @@ public:
     static std::vector<TSocketAddress> Resolve(const QString &Host, quint16 Port);
 
     // Closes any previous connection, then tries the addresses of Host one after the other until
-    // one accepts, all within ConnectTimeout. Raises ESocketError with the last failure.
+    // one accepts, all within ConnectTimeout. Raises ESocketError with the last failure, and
+    // ENotConnected when Disconnect was called while it tried (the disconnect stands).
     void Connect();
     void Connect(const std::vector<TSocketAddress> &Addresses);
+    // Closes the connection; a read or a write waiting on it raises ENotConnected at once.
     void Disconnect();
     bool Connected() const { return m_connected.load(std::memory_order_acquire); }
     // The address of the current (or last) connection's peer.
@@ -97,15 +104,31 @@ public:
     static constexpr size_t ReadChunk = 64 * 1024;
 
 private:
+    using TLock = std::unique_lock<std::mutex>;
+
     void CloseLocked();
     [[noreturn]] void FailLocked(int Error, const char *What);
-    bool ReceiveLocked(Clock::time_point Deadline);
+    // Waits (unlocked) until bytes come, then reads what the system holds into the buffer, with
+    // room for at least Room more bytes. False when Deadline passes first.
+    bool ReceiveLocked(TLock &Lock, Clock::time_point Deadline, size_t Room = 1);
+    // Lets the lock go while poll() waits for Events on the current connection, and takes it
+    // again. False when Deadline passed first; raises ENotConnected when the connection was closed
+    // or replaced meanwhile.
+    bool WaitLocked(TLock &Lock, short Events, Clock::time_point Deadline);
     // Makes room for at least Free more bytes after m_end (moving or growing the buffer).
     void EnsureRoomLocked(size_t Free);
     QByteArray TakeLocked(size_t Size, size_t Skip);
-    bool ConnectOneLocked(const TSocketAddress &Address, Clock::time_point Deadline, int &Error);
+    // Connects (without any lock) unless Disconnect is called after its count was Disconnects.
+    void ConnectTo(const std::vector<TSocketAddress> &Addresses, quint64 Disconnects);
+    // A connected socket to Address (without any lock), or -1 with Error set.
+    static int ConnectOne(const TSocketAddress &Address, Clock::time_point Deadline, int &Error);
 
-    mutable std::mutex m_mutex;
+    mutable std::mutex m_mutex;  // everything below; never held across a wait
+    std::mutex m_writeMutex;     // one Write at a time
+    quint64 m_generation = 0;    // grows with every connection made or closed
+    quint64 m_disconnects = 0;   // grows with every Disconnect
+    int m_waiters = 0;           // threads in WaitLocked
+    std::vector<int> m_closeLater; // closed sockets that waiters still poll
     QString m_host;
     quint16 m_port = 0;
     int m_connectTimeout = 5000;

@@ -117,7 +117,9 @@ void TTcpConnection::Touch()
 
 void TTcpConnection::Close()
 {
-    std::lock_guard lock(m_writeLock);
+    // Without the write lock: a write waiting for room (up to its time-out) must not hold up the
+    // close, which ends that wait too (the shut-down socket is writable and fails the send).
+    std::lock_guard lock(m_fdLock);
     m_closing.store(true, std::memory_order_release);
     // The descriptor stays valid until a worker lets the connection go; the poll thread sees the
     // end of a connection that waits.
@@ -704,7 +706,7 @@ void TTcpServer::Serve(const TTcpConnectionPtr &Connection, bool First, std::vec
 void TTcpServer::Finish(const TTcpConnectionPtr &Connection)
 {
     {
-        std::lock_guard lock(Connection->m_writeLock);
+        std::scoped_lock lock(Connection->m_writeLock, Connection->m_fdLock);
         Connection->m_closing.store(true, std::memory_order_release);
         if (Connection->m_fd >= 0)
             ::close(Connection->m_fd);

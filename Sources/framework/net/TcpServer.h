@@ -30,8 +30,9 @@
 //
 // A connection is written by any thread: each write holds the connection's write lock and waits
 // at most its write time-out for room (again after every part the peer took); a peer that does
-// not read by then is closed and the write raises. The connection list is kept under the server's
-// lock; Connections() gives a snapshot.
+// not read by then is closed and the write raises. Close never waits for a write: it ends the
+// write's wait as well. The connection list is kept under the server's lock; Connections() gives
+// a snapshot.
 //
 // Stop closes the listener and every connection and joins every thread. On the UI thread it
 // serves the synchronous calls of those threads while it waits (TDispatcher::WaitServing), so a
@@ -99,7 +100,8 @@ private:
     TTcpConnection(int Fd, quint64 Id, QString PeerIP, quint16 PeerPort, int WriteTimeout);
     void Touch();
 
-    std::mutex m_writeLock; // m_fd's writes and its closing
+    std::mutex m_writeLock; // m_fd's writes (one at a time); with m_fdLock, its closing
+    std::mutex m_fdLock;    // m_fd's closing, and Close's shutdown of it (never held across a wait)
     int m_fd;
     const quint64 m_id;
     const QString m_peerIP;

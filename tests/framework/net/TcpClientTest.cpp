@@ -1,10 +1,13 @@
 #include "PeerSocket.h"
 #include "TcpClient.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -152,4 +155,38 @@ TEST(TcpClient, ReadBytesAndReadAvailable)
     listener.Send("abc");
     EXPECT_FALSE(client.ReadBytes(4, TTcpClient::Clock::now() + 50ms));
     EXPECT_EQ(client.ReadAvailable(TTcpClient::Clock::now() + 5s), QByteArray("abc"));
+}
+
+// A receive thread waits for bytes on the connection that senders write to: its wait holds up
+// neither a write nor a close, and a close ends the wait at once.
+TEST(TcpClient, AWaitingReaderHoldsUpNeitherAWriterNorAClose)
+{
+    TDeadlockGuard Guard("a reader's wait held up a writer or a close");
+    Listener listener;
+    TTcpClient client;
+    client.Connect({AddressOf("127.0.0.1", listener.Port)});
+    listener.Accept();
+    std::atomic<int> Replies{0};
+    std::atomic<bool> Ended{false};
+    std::thread Reader([&] {
+        try {
+            // Without end: only the bytes or the close can end this wait.
+            for (;;)
+                Replies.fetch_add(int(client.ReadAvailable(TTcpClient::Clock::now() + 1h).size()));
+        } catch (const ENotConnected &) {
+            Ended.store(true);
+        }
+    });
+    // The peer answers each byte, and the next is written while the reader waits for that answer.
+    for (int I = 1; I <= 20; ++I) {
+        const uint8_t Byte = 'p';
+        client.Write(&Byte, 1);
+        uint8_t Got = 0;
+        ASSERT_TRUE(PeerSocket::ReadAll(listener.Client, &Got, 1));
+        listener.Send("q");
+        ASSERT_TRUE(WaitWithoutServing([&] { return Replies.load() == I; }));
+    }
+    client.Disconnect();
+    Reader.join();
+    EXPECT_TRUE(Ended.load());
 }

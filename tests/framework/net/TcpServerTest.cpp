@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <thread>
@@ -278,6 +279,38 @@ TEST(TcpServer, PeerThatDoesNotReadIsClosedWhenTheWriteWaitEnds)
     ASSERT_TRUE(WaitWithoutServing([&] { return Disconnected.load() == 1; }));
     std::lock_guard lock(Mutex);
     EXPECT_EQ(Failure, "Write timed out.");
+}
+
+// A close (an eviction on the poll thread, a stop, a handler's) ends a write that waits for room
+// instead of waiting for that write's time-out.
+TEST(TcpServer, ACloseEndsAWriteWaitingForRoom)
+{
+    TDeadlockGuard Guard("a close waited for a write");
+    TTcpServer Server;
+    Server.SetWriteTimeout(3600 * 1000);
+    std::atomic<bool> Ended{false};
+    Server.OnData = [&](const TTcpConnectionPtr &C, QByteArrayView) {
+        // Far more than the socket buffers hold: this write cannot end while the peer sleeps.
+        const QByteArray Block(64 * 1024 * 1024, 'w');
+        try {
+            C->Write(Block);
+        } catch (const ESocketError &) {
+            Ended.store(true);
+        }
+    };
+    Server.Start();
+    PeerSocket::LineClient Sleeper(Server.Port());
+    ASSERT_TRUE(Sleeper.Send("go"));
+    // The peer reads nothing; once bytes reach it, the write has begun.
+    ASSERT_TRUE(WaitWithoutServing([&] {
+        int Pending = 0;
+        return ::ioctl(Sleeper.Fd(), FIONREAD, &Pending) == 0 && Pending > 0;
+    }));
+    const std::vector<TTcpConnectionPtr> Open = Server.Connections();
+    ASSERT_EQ(Open.size(), 1u);
+    Open.front()->Close();
+    EXPECT_TRUE(WaitWithoutServing([&] { return Ended.load(); }));
+    Server.Stop();
 }
 
 TEST(TcpServer, StopServesHandlersWaitingForTheUIThreadAndJoinsThemAll)

@@ -153,6 +153,24 @@ TEST_F(TcpClientObject, AnswersBecomeTheValueAfterTheLinksAndTimeOutsAreReported
     EXPECT_TRUE(History(Errors).isEmpty()) << History(Errors).toStdString();
 }
 
+// Disconnect (logic on the UI thread, the end of a run) ends an exchange that waits for its
+// answer at once, without a report, instead of waiting for its time-out.
+TEST_F(TcpClientObject, ADisconnectEndsAnExchangeWaitingForItsAnswer)
+{
+    TDeadlockGuard Guard("a disconnect waited for an exchange");
+    ScriptedPeer Peer;
+    Start(Peer.Port);
+    Client->SetTimeOut(3600 * 1000);
+    Client->SetValue(QStringLiteral("SILENT"));
+    ASSERT_TRUE(WaitUntil([&] { return Client->IsRun(); }));
+    Client->Disconnect();
+    EXPECT_TRUE(WaitUntil([&] { return !Client->IsRun(); }));
+    EXPECT_FALSE(Client->Connected());
+    EXPECT_FALSE(LedOn());
+    EXPECT_TRUE(History(Errors).isEmpty()) << History(Errors).toStdString();
+    EXPECT_EQ(Timeouts(), 0);
+}
+
 TEST_F(TcpClientObject, RefusedConnectionIsReportedAndAValueThenIsNotSent)
 {
     const uint16_t Closed = FreePort();
