@@ -7,12 +7,42 @@
 #include "ShowMessage.h"
 #include "Strings.h"
 #include "XScheme.h"
+#include <QTimer>
 #include <atomic>
 #include <cmath>
 
 namespace {
 
 std::atomic<int> g_sceneCounter{0};
+
+// Schemes that a close left with a worker still running, kept (detached from their scene) until
+// the worker and their connect task have ended: the worker may still use any object of them. A
+// worker that never ends keeps its scheme to the end of the process.
+struct TKeptScheme
+{
+    TXScheme *Scheme;
+    TTask Connect;
+};
+std::vector<TKeptScheme> g_kept;
+QTimer *g_keptCheck = nullptr;
+
+void FreeEndedKeptSchemes()
+{
+    for (size_t i = 0; i < g_kept.size();) {
+        TKeptScheme &K = g_kept[i];
+        if (K.Connect.Finished() && !K.Scheme->HasStuckWorkers()) {
+            TXScheme *S = K.Scheme;
+            g_kept.erase(g_kept.begin() + std::ptrdiff_t(i));
+            delete S;
+        } else {
+            ++i;
+        }
+    }
+    if (g_kept.empty() && g_keptCheck) {
+        g_keptCheck->deleteLater();
+        g_keptCheck = nullptr;
+    }
+}
 
 bool ContainsMapped(const TControl *Control, const TRectF &Local, double X, double Y)
 {
@@ -167,14 +197,14 @@ void TXScene::RefreshPropertyItems()
         FPrjPropertyInspector->RefreshPropertyItems();
 }
 
-void TXScene::WaitConnectTask()
+bool TXScene::WaitConnectTask(std::chrono::milliseconds Timeout)
 {
     TTask Task = FConnectTask;
-    FConnectTask = TTask();
     if (!Task.IsValid())
-        return;
+        return true;
     try {
-        Task.Wait();
+        if (!Task.Wait(Timeout))
+            return false;
     } catch (const EThreadStopping &) {
     } catch (const Exception &E) {
         if (FActiveScheme)
@@ -183,21 +213,45 @@ void TXScene::WaitConnectTask()
         if (FActiveScheme)
             FActiveScheme->LogError(QString::fromLocal8Bit(E.what()));
     }
+    FConnectTask = TTask();
+    return true;
+}
+
+void TXScene::KeepUntilStopped(TXScheme *Scheme, const TTask &Connect)
+{
+    if (TComponent *Owner = Scheme->Owner())
+        Owner->RemoveComponent(Scheme);
+    Scheme->SetParent(nullptr);
+    g_kept.push_back({Scheme, Connect});
+    if (!g_keptCheck) {
+        g_keptCheck = new QTimer;
+        QObject::connect(g_keptCheck, &QTimer::timeout, [] { GuardEventHandler(FreeEndedKeptSchemes); });
+        g_keptCheck->start(200);
+    }
 }
 
 void TXScene::FreeActiveScheme()
 {
-    WaitConnectTask();
     TXScheme *Old = FActiveScheme;
-    FActiveScheme = nullptr;
-    if (!Old)
+    if (!Old) {
+        WaitConnectTask();
         return;
-    ParkCursorD2();
-    ParkCursorD3();
-    // A running scheme closes before any of its objects is destroyed.
+    }
+    // A running scheme closes before any of its objects is destroyed. The close comes first: it
+    // stops what the connect phase may still run (a script started by OnStart), and it waits for
+    // the object being connected.
     if (Old->IsRunning())
         Old->RunTimeCloseAll();
-    delete Old;
+    const bool Connected = WaitConnectTask(std::chrono::milliseconds(Old->CloseBound()));
+    const TTask Connect = FConnectTask;
+    FConnectTask = TTask();
+    FActiveScheme = nullptr;
+    ParkCursorD2();
+    ParkCursorD3();
+    if (!Connected || Old->HasStuckWorkers())
+        KeepUntilStopped(Old, Connect);
+    else
+        delete Old;
     RealignContent();
 }
 

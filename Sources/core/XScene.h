@@ -37,6 +37,7 @@
 #include "ThreadPool.h"
 #include "GuardedPtr.h"
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -172,13 +173,16 @@ public:
     void RefreshPropertyItems();
     // Replaces the active scheme by a new empty one in design state.
     void NewSheme();
-    // Frees the active scheme: waits (serving synchronous calls) for its connect task, then
-    // closes it when it runs.
+    // Frees the active scheme: closes it when it runs, then waits (serving synchronous calls)
+    // for its connect task, both within the scheme's close bound. A scheme whose close left a
+    // worker running, or whose connect task did not end, is not freed under them: it leaves the
+    // scene and goes once they have ended.
     void FreeActiveScheme();
     // The connect task of the active scheme's run; WaitConnectTask waits for it (serving
-    // synchronous calls) and reports a failure of it to the scheme's AlarmError.
+    // synchronous calls) and reports a failure of it to the scheme's AlarmError. False when
+    // Timeout passed first.
     void SetConnectTask(const TTask &Task) { FConnectTask = Task; }
-    void WaitConnectTask();
+    bool WaitConnectTask(std::chrono::milliseconds Timeout = std::chrono::milliseconds(-1));
     // The window's close handler: a scheme that is not being designed runs its close phase.
     void HostFormClose();
 
@@ -288,6 +292,8 @@ private:
     TGuardedPtr<TXScheme> FActiveScheme;
     double FMoveStep = 5;
     std::unique_ptr<TStringList> FLoadClipBoard;
+    // Takes Scheme out of the scene and frees it once its stuck workers and Connect have ended.
+    static void KeepUntilStopped(TXScheme *Scheme, const TTask &Connect);
     // Puts the frame back into the scene, detached: before the scheme it may sit in goes.
     void ParkCursorD2();
     // Takes the 3D cursor out of the object it sits in, detached and hidden.

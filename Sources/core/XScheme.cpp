@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <thread>
 #include "ReferenceTree.h"
 #include "XAlarm.h"
 
@@ -345,14 +347,46 @@ void TXScheme::RunTimePrepareAll()
 
 void TXScheme::RunTimeConnectAll()
 {
+    // A close that began meanwhile ends the phase: nothing is connected or started after it.
     LogInfo(QStringLiteral("<4> Connect."));
-    ForEachDesignObject([](TComponent *, IDesignInterface *D) { D->IRConnect(); });
+    // A close waits until the object being connected is done (its IRClose must not run beside
+    // its IRConnect); the event handlers it does not wait for: it stops what they run.
+    struct TConnecting
+    {
+        TXScheme *Scheme;
+        explicit TConnecting(TXScheme *S) : Scheme(S)
+        {
+            Scheme->FConnectThread = std::this_thread::get_id();
+            Scheme->FConnecting = true;
+        }
+        ~TConnecting()
+        {
+            Scheme->FConnecting = false;
+            Scheme->FConnectThread = std::thread::id();
+            TDispatcher::NotifyWaiters();
+        }
+    };
+    std::optional<TConnecting> Connecting(std::in_place, this);
+    ForEachDesignObject([this](TComponent *, IDesignInterface *D) {
+        if (FRunning)
+            D->IRConnect();
+    });
+    Connecting.reset();
+    if (!FRunning)
+        return;
     if (FOnConnect.IsAssigned()) {
         FOnConnect.Fire();
         LogInfo(QStringLiteral("< OnConnect Event >"));
     }
     LogInfo(QStringLiteral("<5> Connect Devices."));
-    ForEachDesignObject([](TComponent *, IDesignInterface *D) { D->IRAfterConnect(); });
+    Connecting.emplace(this);
+    ForEachDesignObject([this](TComponent *, IDesignInterface *D) {
+        if (FRunning)
+            D->IRAfterConnect();
+    });
+    Connecting.reset();
+    if (!FRunning)
+        return;
     if (FOnStart.IsAssigned()) {
         FOnStart.Fire();
         LogInfo(QStringLiteral("< OnStart Event >"));
@@ -363,8 +397,37 @@ void TXScheme::RunTimeCloseAll()
 {
     FObserverTimer->SetEnabled(false);
     FRunning = false;
+    const auto Start = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds Bound(FCloseBound);
+    // The connect phase stops at the next object; the one it connects now is left to finish.
+    if (!RunsOnClosingThread(FConnectThread.load()))
+        TDispatcher::WaitServing([this] { return !FConnecting.load(); }, Bound);
     FOnClose.Fire();
+    // Every object is asked to stop before any is waited for, so that one slow worker does not
+    // keep the others running; a worker an earlier close gave up on is not waited for again.
+    const auto Spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start);
+    TStopWaits Waits(
+        std::max(Bound - Spent, std::chrono::milliseconds(0)),
+        [this](QObject *Obj, const QString &Text) {
+            if (auto *C = qobject_cast<TComponent *>(Obj))
+                ReportObjectError(C, Text);
+        },
+        [this](QObject *Obj) {
+            return std::any_of(FStuck.begin(), FStuck.end(), [Obj](const TStopWaits::TStuck &S) {
+                return S.Object == Obj && !S.Stopped();
+            });
+        });
     ForEachDesignObject([](TComponent *, IDesignInterface *D) { D->IRClose(); });
+    for (TStopWaits::TStuck &S : Waits.Wait())
+        FStuck.push_back(std::move(S));
+}
+
+bool TXScheme::HasStuckWorkers()
+{
+    FStuck.erase(std::remove_if(FStuck.begin(), FStuck.end(),
+                                [](const TStopWaits::TStuck &S) { return S.Object.isNull() || S.Stopped(); }),
+                 FStuck.end());
+    return !FStuck.empty();
 }
 
 void TXScheme::ObserverTick()

@@ -2,8 +2,10 @@
 // TXScheme: the root object of a project. It owns every object of the project, is the surface
 // the visual objects sit on, holds the project's settings and drives a run:
 // - the prepare phase (UI thread): alarms handed to the objects, IRInitialize, IRAfterRun;
-// - the connect phase (a pool worker): IRConnect, OnConnect, IRAfterConnect, OnStart;
-// - the close phase: the observer stops, OnClose, IRClose (safe to repeat).
+// - the connect phase (a pool worker): IRConnect, OnConnect, IRAfterConnect, OnStart; a close
+//   that begins meanwhile ends it at the next object;
+// - the close phase: the observer stops, OnClose, IRClose of every object (each asks its workers
+//   to stop), then one wait for all of them within CloseBound (StopWaits.h). Safe to repeat.
 // Progress goes to AlarmInfo as "<name>:<1> Prepare." and so on.
 //
 // An object whose run-phase call raises does not stop the others: its error goes to AlarmError as
@@ -15,8 +17,10 @@
 #include "XAlarm.h"
 #include "XLangEvent.h"
 #include "GuardedPtr.h"
+#include "StopWaits.h"
 #include <QVariant>
 #include <atomic>
+#include <thread>
 
 class TTimer;
 class TPosition;
@@ -164,9 +168,17 @@ public:
     // The run phases.
     void RunTimePrepareAll();
     void RunTimeConnectAll();
+    // The close phase: every object is asked to stop (IRClose), then the workers still running
+    // are waited for, all together, within CloseBound (StopWaits.h).
     void RunTimeCloseAll();
     // Whether a prepare ran and no close since.
     bool IsRunning() const { return FRunning; }
+    // The bound of the close phase's wait for the workers, in milliseconds (not stored).
+    int CloseBound() const { return FCloseBound; }
+    void SetCloseBound(int Value) { FCloseBound = Value < 0 ? 0 : Value; }
+    // A worker that an earlier close reported as not stopped still runs: the scheme must not be
+    // freed yet.
+    bool HasStuckWorkers();
 
     double ScaleWidth() const;
     double ScaleHeight() const;
@@ -235,4 +247,9 @@ private:
     bool FCloseAfterCalls = false;
     TTimer *FObserverTimer;
     std::atomic<bool> FRunning{false};
+    int FCloseBound = kDefaultCloseBound;
+    // The connect phase is inside an object's IRConnect or IRAfterConnect, on FConnectThread.
+    std::atomic<bool> FConnecting{false};
+    std::atomic<std::thread::id> FConnectThread{};
+    std::vector<TStopWaits::TStuck> FStuck;
 };

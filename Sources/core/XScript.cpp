@@ -1,4 +1,5 @@
 #include "XScript.h"
+#include "StopWaits.h"
 #include "DesignerServices.h"
 #include "Dispatcher.h"
 #include "Exception.h"
@@ -57,9 +58,11 @@ QString ScriptSyntaxName(TXScriptLanguage Language)
 }
 
 TXScript::TXScript(TComponent *AOwner)
-    : TXScriptBase(AOwner), FDsignImplObject(new TDesignImplClass(this)), FScript(std::make_unique<TScriptEngine>()),
+    : TXScriptBase(AOwner), FDsignImplObject(new TDesignImplClass(this)), FRun(std::make_shared<TRunState>()),
       FScriptCode(DefaultCode)
 {
+    FRun->Engine = std::make_unique<TScriptEngine>();
+    FScript = FRun->Engine.get();
     FScript->AddRTTI();
     SetFormatTagClassName(QStringLiteral("TXObjectRef"));
     SetTabStop(false);
@@ -75,12 +78,13 @@ TXScript::TXScript(TComponent *AOwner)
 
 TXScript::~TXScript()
 {
-    // Any run still going ends before the engine and the object go, and has left the run lock.
+    // A run still going is aborted and waited for within the close bound; one that does not end
+    // (a call of the program that ignores the stop) keeps the engine it runs on, and the object
+    // goes without it.
+    FRun->Closing = true;
     FScript->Abort();
-    {
-        TRunGuard Guard(this);
-    }
-    FScript.reset();
+    const std::shared_ptr<TRunState> Run = FRun;
+    AwaitStop(this, {[Run] { return Run->Runs.load() == 0; }, {}, {}});
     delete FDsignImplObject;
 }
 
@@ -132,7 +136,7 @@ QList<QObject *> TXScript::ReferencedObjects() const
     return Result;
 }
 
-TXScript::TRunGuard::TRunGuard(TXScript *Script) : FLock(Script->FRunLock, std::defer_lock)
+TXScript::TRunGuard::TRunGuard(TRunState &State) : FLock(State.Lock, std::defer_lock)
 {
     // The UI thread serves the synchronous calls of the run it waits for: that run may be waiting
     // for the UI thread itself (a property of a gauge, a timer's Start).
@@ -150,7 +154,8 @@ TXScript::TRunGuard::~TRunGuard()
 
 void TXScript::Prepare()
 {
-    TRunGuard Guard(this);
+    TRunGuard Guard(*FRun);
+    FRun->Closing = false;
     TScriptEngine &E = *FScript;
     E.Clear();
     E.SetSyntaxName(ScriptSyntaxName(FScriptLanguage));
@@ -180,18 +185,54 @@ void TXScript::Run()
         return;
     if (std::find(RunningHere.begin(), RunningHere.end(), this) != RunningHere.end())
         throw Exception(Name() + QStringLiteral(": a script cannot run itself"));
+    // From here on the run uses only its state: the object may go while it runs.
+    const std::shared_ptr<TRunState> State = FRun;
+    if (State->Closing)
+        return;
     RunningHere.push_back(this);
+    ++State->Runs;
     struct TLeave
     {
-        ~TLeave() { RunningHere.pop_back(); }
-    } Leave;
-    TRunGuard Guard(this);
-    FScript->Run();
+        TRunState &State;
+        ~TLeave()
+        {
+            RunningHere.pop_back();
+            --State.Runs;
+            TDispatcher::NotifyWaiters();
+        }
+    } Leave{*State};
+    TRunGuard Guard(*State);
+    if (State->Closing)
+        return;
+    struct TOnThisThread
+    {
+        std::atomic<std::thread::id> &Thread;
+        ~TOnThisThread() { Thread = std::thread::id(); }
+    } OnThisThread{State->Thread};
+    State->Thread = std::this_thread::get_id();
+    State->Engine->Run();
 }
 
 void TXScript::Stop()
 {
     FScript->Stop();
+}
+
+void TXScript::IRClose()
+{
+    const std::shared_ptr<TRunState> State = FRun;
+    if (State->Runs.load() == 0)
+        return;
+    // The script that closes its scheme, and one waiting for the synchronous call this close
+    // runs in, cannot end before the close returns: they are told to stop (the latter) and go on.
+    if (std::find(RunningHere.begin(), RunningHere.end(), this) != RunningHere.end())
+        return;
+    State->Closing = true;
+    FScript->Stop();
+    if (RunsOnClosingThread(State->Thread.load()))
+        return;
+    AwaitStop(this, {[State] { return State->Runs.load() == 0; }, [State] { State->Engine->Abort(); },
+                     [State] { State->Closing = false; }});
 }
 
 void TXScript::Load()

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class TPosition;
 class TScriptEngine;
@@ -102,7 +103,7 @@ public:
     void Prepare();
     bool CompileError() const { return FCompileError; }
     QString FullFileName() const { return FFullFileName; }
-    TScriptEngine *Engine() const { return FScript.get(); }
+    TScriptEngine *Engine() const { return FScript; }
     // The objects the child references point to, in child order (the program's globals).
     QList<QObject *> ReferencedObjects() const;
 
@@ -122,26 +123,39 @@ public:
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
     void IRAfterRun() override;
+    // Stops a run in progress on another thread and leaves the wait for it to the close phase;
+    // a run on the closing thread (the script that closes its scheme) goes on.
+    void IRClose() override;
 
 protected:
     void HeaderMade() override;
 
 private:
     bool EditScriptCode();
+    // What a run uses, shared with the runs: a run that outlives its script object (one that a
+    // close gave up on) keeps its engine and lock.
+    struct TRunState
+    {
+        std::mutex Lock; // one run or preparation at a time
+        std::unique_ptr<TScriptEngine> Engine;
+        std::atomic<int> Runs{0};              // calls of Run under way, waiting ones included
+        std::atomic<std::thread::id> Thread{}; // the thread of the run holding Lock
+        std::atomic<bool> Closing{false};      // a close waits for the runs: no new one starts
+    };
     // Holds the script's run lock for a run or a preparation.
     class TRunGuard
     {
     public:
-        explicit TRunGuard(TXScript *Script);
+        explicit TRunGuard(TRunState &State);
         ~TRunGuard();
 
     private:
         std::unique_lock<std::mutex> FLock;
     };
 
-    std::mutex FRunLock;
     TDesignImplClass *FDsignImplObject;
-    std::unique_ptr<TScriptEngine> FScript;
+    std::shared_ptr<TRunState> FRun;
+    TScriptEngine *FScript; // FRun's engine
     QString FScriptCode;
     TXScriptLanguage FScriptLanguage = TXScriptLanguage::slPascal;
     QString FFilePath;

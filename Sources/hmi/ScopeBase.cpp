@@ -1,4 +1,5 @@
 #include "ScopeBase.h"
+#include "StopWaits.h"
 #include "Dispatcher.h"
 #include "NumberFormat.h"
 #include "Rounding.h"
@@ -155,13 +156,16 @@ void TScopeBase::EndStep()
 void TScopeBase::PauseSampling()
 {
     SetActivate(false);
-    if (FSamplingThreadId.load() == std::this_thread::get_id())
+    // Once Activate is off no step begins; the one under way may wait for this thread, and the
+    // wait for it is the close phase's when there is one.
+    if (RunsOnClosingThread(FSamplingThreadId.load()))
         return;
-    // Once Activate is off no step begins; the one under way may wait for this thread.
-    TDispatcher::WaitServing([this] {
-        std::lock_guard lock(FStepLock);
-        return !FStepping;
-    });
+    AwaitStop(this, {[this] {
+                         std::lock_guard lock(FStepLock);
+                         return !FStepping;
+                     },
+                     {},
+                     {}});
 }
 
 void TScopeBase::SetBaseLineColor(TAlphaColor Value)

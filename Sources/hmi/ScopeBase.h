@@ -17,7 +17,7 @@
 // series, the scroll state and the copy of the plot geometry the other threads use; it is held to
 // append, trim, clear and to copy the series for a paint. A repaint asked for off the UI thread
 // (UpdateControlCanvas) is posted to it, one at a time, and never waited for. PauseSampling (the close phase) also waits for a
-// step under way, so no handler of the scope runs once the run is closed. A step that raises ends
+// step under way, within the close bound, so no handler of the scope runs once the run is closed. A step that raises ends
 // the thread: the failure
 // goes to the thread error handler and the scope forgets the thread, so the next activation makes
 // a new one. The owner stops and frees the thread before any of the scope is freed; a repaint
@@ -118,7 +118,8 @@ public:
     // Makes the sampling thread when there is none (or the last one ended).
     void MakeThread();
     // Activate False, and a wait (serving the step's synchronous calls) until a step under way has
-    // ended; on the sampling thread itself it only pauses.
+    // ended, within the close bound (StopWaits.h; in a close phase, the phase's wait); on the
+    // sampling thread itself, or one waiting for this thread, it only pauses.
     void PauseSampling();
     // One sample; nothing here. Runs on the sampling thread.
     virtual void SampleStep() {}

@@ -1,4 +1,5 @@
 #include "LangRungBlock.h"
+#include "StopWaits.h"
 
 #include "Dispatcher.h"
 #include "Exception.h"
@@ -30,7 +31,7 @@ TXLangRungBlock::TXLangRungBlock(TComponent *AOwner) : TXLangBlockBase(AOwner)
 TXLangRungBlock::~TXLangRungBlock()
 {
     StopRun();
-    WaitForTask();
+    AwaitStop(this, {[this] { return RunEnded(); }, {}, {}});
     delete FDsignImplObject;
     FDsignImplObject = nullptr;
 }
@@ -109,9 +110,16 @@ void TXLangRungBlock::RunRungs(bool Reported)
 {
     struct TClearRun
     {
+        std::atomic<std::thread::id> &Thread;
         std::atomic<bool> &Flag;
-        ~TClearRun() { Flag = false; }
-    } clear{FIsRun};
+        ~TClearRun()
+        {
+            Thread = std::thread::id();
+            Flag = false;
+            TDispatcher::NotifyWaiters();
+        }
+    } clear{FRunThread, FIsRun};
+    FRunThread = std::this_thread::get_id();
     if (!Reported) {
         TXLangBlockBase::Run();
         return;
@@ -148,7 +156,18 @@ void TXLangRungBlock::IRClose()
     if (!FIsRun)
         return;
     StopRun();
-    WaitForTask();
+    // A run on the closing thread (a rung that closed the scheme) ends after the close returns.
+    if (RunsOnClosingThread(FRunThread.load()))
+        return;
+    AwaitStop(this, {[this] { return RunEnded(); }, {}, {}});
+}
+
+bool TXLangRungBlock::RunEnded()
+{
+    if (FIsRun)
+        return false;
+    std::lock_guard<std::mutex> guard(m_taskLock);
+    return m_task.Finished();
 }
 
 void TXLangRungBlock::StopRun() { TXLangBlockBase::StopRun(); }

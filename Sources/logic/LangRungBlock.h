@@ -9,6 +9,7 @@
 #include "GuardedPtr.h"
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "XAlarm.h"
 
@@ -38,7 +39,8 @@ class TXLangRungBlock : public TXLangBlockBase
     Q_PROPERTY(bool ShowExpands READ ShowExpands WRITE SetShowExpands)
 public:
     explicit TXLangRungBlock(TComponent *AOwner = nullptr);
-    // Waits for a task run still in progress, so that it never outlives its rungs.
+    // Stops a run still in progress and waits for it (within the close bound, StopWaits.h), so
+    // that it never outlives its rungs.
     ~TXLangRungBlock() override;
 
     TXAlarm *AlarmError() const;
@@ -88,18 +90,21 @@ public:
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *) override {}
     void IRAfterRun() override;
-    // Stops a run in progress and waits for a task run, so that none outlives the close phase
-    // (the scheme frees the rungs after it).
+    // Stops a run in progress; the close phase waits for it (a run on another thread), so that
+    // none outlives the phase (the scheme frees the rungs after it).
     void IRClose() override;
 
 private:
     // The rung loop and what must follow it whether it returned or raised.
     void RunRungs(bool Reported);
+    // No run is under way, and the last task run has ended.
+    bool RunEnded();
 
     TGuardedPtr<TXAlarm> FAlarmError;
     quint32 FTimeOut = 3000;
     bool FUseTask = false;
     std::atomic<bool> FIsRun{false};
+    std::atomic<std::thread::id> FRunThread{}; // the thread of the run under way
     // Result and ParamN are read and written by rungs on a pool thread and by the UI at once.
     mutable std::mutex m_valueLock;
     QVariant FResult, FParam1, FParam2, FParam3;

@@ -257,6 +257,69 @@ TEST_F(RunnerProcessFixture, RunsAProjectEndToEndWithADeviceLoggersAndAStartBloc
     Runner->Stop(SIGTERM);
 }
 
+TEST_F(RunnerProcessFixture, ClosingTheSchemeWhileATaskRunsAnEndlessScriptStopsItAndEndsTheProgram)
+{
+    // T1 starts TaskBlock, whose task runs Script1's endless loop; T2 then runs Closer on the UI
+    // thread, which closes the scheme: the close stops Script1 (its finally writes the log),
+    // Closer goes on, and the window's close ends the program.
+    const QString Body = QStringLiteral(
+        "  object Log1: TXTextLogger\n"
+        "    FileName = 'out.txt'\n"
+        "    FilePath = '@'\n"
+        "  end\n"
+        "  object Script1: TXScript\n"
+        "    ScriptCode = 'var i: Integer; begin try while True do i := i + 1; finally Log1.Value := ''finally ran''; end; end.'\n"
+        "    object Ref1: TXObjectRef\n"
+        "      RefObject = Log1\n"
+        "    end\n"
+        "  end\n"
+        "  object TaskBlock: TXLangRungBlock\n"
+        "    UseTask = True\n"
+        "    object CallRung: TXLangRungMet\n"
+        "      object CallRef: TXLangMetRef\n"
+        "        ToObject = Script1\n"
+        "        MethodName = 'Run'\n"
+        "      end\n"
+        "    end\n"
+        "  end\n"
+        "  object Closer: TXScript\n"
+        "    ScriptCode = 'begin Scheme1.Close; Log1.Value := ''close returned''; end.'\n"
+        "    object Ref2: TXObjectRef\n"
+        "      RefObject = Log1\n"
+        "    end\n"
+        "    object Ref3: TXObjectRef\n"
+        "      RefObject = Scheme1\n"
+        "    end\n"
+        "  end\n"
+        "  object T1: TXTimer\n"
+        "    Delay = 1000\n"
+        "    Value = True\n"
+        "    object T1Cmd: TXEventCommad\n"
+        "      EventName = 'OnTimer'\n"
+        "      RefObject = TaskBlock\n"
+        "      RefCommand = 'Run'\n"
+        "    end\n"
+        "  end\n"
+        "  object T2: TXTimer\n"
+        "    Delay = 3000\n"
+        "    Value = True\n"
+        "    object T2Cmd: TXEventCommad\n"
+        "      EventName = 'OnTimer'\n"
+        "      RefObject = Closer\n"
+        "      RefCommand = 'Run'\n"
+        "    end\n"
+        "  end\n");
+    Write(QStringLiteral("Close.xPrj"), SchemeText(QStringLiteral("Scheme1"), Body));
+    Start();
+    int Status = 0;
+    ASSERT_TRUE(Runner->WaitExit(std::chrono::seconds(90), Status)) << Trace().join('\n').toStdString() << Output();
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Output();
+    EXPECT_EQ(ReadLines(RunnerDir.filePath(QStringLiteral("out.txt"))),
+              (QStringList{QStringLiteral("finally ran"), QStringLiteral("close returned")}));
+    const QStringList Lines = Trace();
+    EXPECT_TRUE(Lines.filter(QStringLiteral("alarm ErrorAlarm")).isEmpty()) << Lines.join('\n').toStdString();
+}
+
 TEST(RunnerProgram, NeedsNoLibraryOfTheBuildTree)
 {
     QProcess Ldd;

@@ -233,4 +233,37 @@ TEST(ScopeThread, ARunningProjectSamplesItsTagsAndItsEventRunsLogicOffTheUIThrea
     run.reset();
 }
 
+// Scope1 samples every 5 ms and each sample runs Script1 through OnActiveCalculate; Script1 loops
+// until it is stopped, and its finally writes Gauge1.
+QString ScriptSamplingProject()
+{
+    const QString script = ObjectText(
+        QStringLiteral("Script1"), QStringLiteral("TXScript"),
+        {QStringLiteral("ScriptCode = 'var i: Integer; begin Gauge1.Level := 1; try while True do i := i + 1; "
+                        "finally Gauge1.Result := ''finally ran''; end; end.'")},
+        ObjectText(QStringLiteral("Ref1"), QStringLiteral("TXObjectRef"), {QStringLiteral("RefObject = Gauge1")}));
+    const QString scope = ObjectText(
+        QStringLiteral("Scope1"), QStringLiteral("TXScope"),
+        {QStringLiteral("Delay = 5"), QStringLiteral("ScopeStart = True")},
+        EventCommandText(QStringLiteral("EventCommad1"), QStringLiteral("OnActiveCalculate"), QStringLiteral("Script1"),
+                         QStringLiteral("Run")));
+    return SchemeText(ObjectText(QStringLiteral("Gauge1"), QStringLiteral("TTestGauge"), {}) + script + scope);
+}
+
+TEST(ScopeThread, TheCloseStopsAScriptItsSampleRunsAndGoesOn)
+{
+    TDeadlockGuard guard("closing a scheme whose scope runs a script");
+    auto run = std::make_unique<TRunningProject>(ScriptSamplingProject());
+    auto *scope = run->Get<TXScope>(QStringLiteral("Scope1"));
+    auto *gauge = run->Get<TTestGauge>(QStringLiteral("Gauge1"));
+    ASSERT_TRUE(scope && gauge);
+    ASSERT_TRUE(WaitUntil([&] { return gauge->Level() == 1; })); // the sampling thread loops in it now
+
+    run->Scheme()->RunTimeCloseAll();
+    EXPECT_FALSE(scope->Activate());
+    EXPECT_EQ(gauge->Result().toString(), QStringLiteral("finally ran"));
+    EXPECT_EQ(run->Errors(), QStringList());
+    run.reset();
+}
+
 } // namespace

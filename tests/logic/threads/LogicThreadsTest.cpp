@@ -4,9 +4,16 @@
 #include "LangRungBlock.h"
 #include "ThreadPool.h"
 #include "WaitUntil.h"
+#include "XAlarm.h"
+#include "ScriptEngine.h"
+#include "TestMainForm.h"
+#include "XProject.h"
+#include "XScene.h"
+#include "XScheme.h"
 #include "XScript.h"
 #include "XValue.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <condition_variable>
@@ -194,4 +201,181 @@ TEST_F(ScriptFromATask, ATaskBlockStopsAScriptThatLoopsOnTheUIThread)
     EXPECT_EQ(gauge->Result().toString(), QStringLiteral("finally ran"));
 }
 
+// An object whose Hold ignores every stop: it returns only once the test releases it. It lives
+// on no thread, so a program calls it on its own thread.
+class THoldHost : public TFmxObject
+{
+    Q_OBJECT
+public:
+    THoldHost()
+    {
+        SetName(QStringLiteral("Host"));
+        moveToThread(nullptr);
+    }
+    Q_INVOKABLE void Hold()
+    {
+        std::unique_lock<std::mutex> l(m_lock);
+        m_held = true;
+        m_wake.wait(l, [this] { return m_released; });
+    }
+    bool Held()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_held;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            m_released = true;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_held = false, m_released = false;
+};
+
+// A running scheme in its window with an error alarm, Gauge1, Script1 (reaching Gauge1 and Host)
+// and TaskBlock, a block run as a task whose one rung runs Script1: the close phase of a real
+// scheme.
+class CloseWhileBusy : public ::testing::Test
+{
+protected:
+    void Build(const QString &Code)
+    {
+        window.reset();
+        window = std::make_unique<TTestMainForm>();
+        window->loadScheme(QStringLiteral("object Main: TXScheme\nend\n"));
+        window->TestMainProject()->MainScene()->WaitConnectTask();
+        scheme = window->TestMainProject()->MainScene()->ActiveScheme();
+        ASSERT_NE(scheme, nullptr);
+        scheme->SetCloseBound(1000);
+        alarm = new TXAlarm(scheme);
+        alarm->SetName(QStringLiteral("Errors"));
+        scheme->SetAlarmError(alarm);
+        gauge = new TTestGauge(scheme);
+        gauge->SetName(QStringLiteral("Gauge1"));
+        gauge->SetParent(scheme);
+        block = new TXLangRungBlock(scheme);
+        block->SetName(QStringLiteral("TaskBlock"));
+        block->SetParent(scheme);
+        block->SetUseTask(true);
+        script = new TXScript(scheme);
+        script->SetName(QStringLiteral("Script1"));
+        script->SetParent(scheme);
+        for (TFmxObject *target : {static_cast<TFmxObject *>(gauge), static_cast<TFmxObject *>(&host)}) {
+            auto *ref = new TXObjectRef(scheme);
+            ref->SetRefObject(target);
+            ref->SetParent(script);
+        }
+        script->SetScriptCode(Code);
+        AddMethodRung(block, 1, nullptr, QString(), script, QStringLiteral("Run"), {});
+        for (TFmxObject *child : scheme->ChildList())
+            StartRun(child);
+        ASSERT_FALSE(script->CompileError());
+    }
+    // Starts the block and waits until the script has written Level 1.
+    void StartBusy()
+    {
+        block->Run();
+        ASSERT_TRUE(WaitUntil([&] { return gauge->Level() == 1; }));
+    }
+    void TearDown() override
+    {
+        host.Release();
+        if (block)
+            EXPECT_TRUE(WaitUntil([&] { return !block->IsRun(); }));
+        window.reset();
+    }
+
+    THoldHost host;
+    std::unique_ptr<TTestMainForm> window;
+    TXScheme *scheme = nullptr;
+    TXAlarm *alarm = nullptr;
+    TTestGauge *gauge = nullptr;
+    TXLangRungBlock *block = nullptr;
+    TXScript *script = nullptr;
+};
+
+TEST_F(CloseWhileBusy, TheCloseStopsATaskStartedScriptAndItsFinallyRunsWhole)
+{
+    // A loop, and a loop that sleeps: both end with the close, and the finally's call of the UI
+    // thread is served while the close waits.
+    for (const char *loop : {"while True do i := i + 1;", "while True do Sleep(1000);"}) {
+        SCOPED_TRACE(loop);
+        Build(QStringLiteral("var i: Integer; begin Gauge1.Level := 1; try %1 "
+                             "finally Sleep(50); Gauge1.Result := 'finally ran'; end; end.")
+                  .arg(QLatin1String(loop)));
+        TDeadlockGuard guard("closing a scheme whose task runs a script");
+        StartBusy();
+        scheme->RunTimeCloseAll();
+        EXPECT_FALSE(block->IsRun());
+        EXPECT_FALSE(script->Engine()->IsRunning());
+        EXPECT_EQ(gauge->Result().toString(), QStringLiteral("finally ran"));
+        EXPECT_EQ(alarm->Count(), 0) << alarm->Text().toStdString();
+        scheme->RunTimeCloseAll(); // safe to repeat
+        EXPECT_EQ(alarm->Count(), 0);
+    }
+}
+
+TEST_F(CloseWhileBusy, AnEndlessFinallyIsAbortedAtHalfTheBound)
+{
+    Build(QStringLiteral("var i: Integer; begin Gauge1.Level := 1; try while True do i := i + 1; "
+                         "finally Gauge1.Result := 'finally'; while True do i := i + 1; end; end."));
+    TDeadlockGuard guard("closing a scheme whose script loops in its finally");
+    StartBusy();
+    scheme->RunTimeCloseAll();
+    EXPECT_FALSE(block->IsRun());
+    EXPECT_EQ(gauge->Result().toString(), QStringLiteral("finally"));
+    EXPECT_EQ(alarm->Count(), 0) << alarm->Text().toStdString();
+}
+
+TEST_F(CloseWhileBusy, ACallThatIgnoresTheStopIsReportedAtTheBoundAndTheCloseGoesOn)
+{
+    Build(QStringLiteral("begin Gauge1.Level := 1; Host.Hold; Gauge1.Result := 'after the hold'; end."));
+    TDeadlockGuard guard("closing a scheme whose script is held in a call");
+    StartBusy();
+    ASSERT_TRUE(WaitUntil([&] { return host.Held(); }));
+    scheme->RunTimeCloseAll();
+    EXPECT_TRUE(block->IsRun()) << "the close went on without it";
+    ASSERT_GE(alarm->Count(), 1);
+    const QStringList lines = alarm->History();
+    EXPECT_TRUE(lines.filter(QStringLiteral("Script1: did not stop within 1000 ms")).size() == 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("TaskBlock: did not stop within 1000 ms")).size() == 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(scheme->HasStuckWorkers());
+    // A second close neither waits for them again nor reports them twice.
+    const int reported = alarm->Count();
+    scheme->RunTimeCloseAll();
+    EXPECT_EQ(alarm->Count(), reported);
+    host.Release();
+    EXPECT_TRUE(WaitUntil([&] { return !block->IsRun(); }));
+    EXPECT_FALSE(scheme->HasStuckWorkers());
+    EXPECT_NE(gauge->Result().toString(), QStringLiteral("after the hold")) << "the stopped program did not go on";
+}
+
+TEST_F(CloseWhileBusy, ASchemeWhoseWorkerDidNotStopIsFreedOnlyOnceItHasEnded)
+{
+    Build(QStringLiteral("begin Gauge1.Level := 1; Host.Hold; end."));
+    TDeadlockGuard guard("replacing a scheme whose script is held in a call");
+    StartBusy();
+    ASSERT_TRUE(WaitUntil([&] { return host.Held(); }));
+    const QPointer<TXLangRungBlock> heldBlock = block;
+    const QPointer<TXScheme> old = scheme;
+    // Loading another project closes the old one within its bound; the old one leaves the scene
+    // and stays while its task is held.
+    window->loadScheme(QStringLiteral("object Next: TXScheme\nend\n"));
+    EXPECT_EQ(window->TestMainProject()->MainScene()->ActiveScheme()->Name(), QStringLiteral("Next"));
+    ASSERT_FALSE(old.isNull());
+    EXPECT_EQ(old->Parent(), nullptr);
+    EXPECT_TRUE(heldBlock->IsRun());
+    host.Release();
+    EXPECT_TRUE(WaitUntil([&] { return old.isNull(); }));
+    block = nullptr;
+}
+
 } // namespace
+
+#include "LogicThreadsTest.moc"
