@@ -270,7 +270,11 @@ void TRunnerForm::LoadSchemeInSelectProject(const QString &ProjectName)
         }
         FTimeoutTimer->SetInterval(FSettings.TimeoutInterval);
         FTimeoutTimer->SetEnabled(true);
-        Trace(QStringLiteral("failed ") + Caption());
+        // The window stays silent; the trace tells why, in the words the designer's log uses.
+        QString Reason = FMainProject->LoadError().simplified();
+        if (Reason.isEmpty())
+            Reason = QStringLiteral("not loaded");
+        Trace(QStringLiteral("failed ") + Caption() + QStringLiteral(": ") + Reason);
         TraceList();
     } else {
         FFileRectangle->SendToBack();

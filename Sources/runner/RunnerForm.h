@@ -33,7 +33,8 @@ struct TRunnerSettings
     std::function<void()> Terminate;
     // Runs after a successful load, before the run starts.
     std::function<void(TXScheme *Scheme)> OnSchemeLoaded;
-    // Receives one line for each step the window takes (list filled, countdown, open, result).
+    // Receives one line for each step the window takes (list filled, countdown, open, result); a
+    // failed load is "failed <file>: <why>", in the words of the reader's error.
     std::function<void(const QString &Line)> Trace;
 };
 

@@ -230,7 +230,36 @@ TEST_F(RunnerFormFixture, TheTimersDriveTheFailureRoadToTheEnd)
     QStringList Expected{QStringLiteral("list A.xPrj")};
     for (int Left = 9; Left >= 0; --Left)
         Expected << QStringLiteral("countdown %1").arg(Left);
-    Expected << QStringLiteral("open A.xPrj") << QStringLiteral("failed A.xPrj") << QStringLiteral("list")
-             << QStringLiteral("terminate");
+    Expected << QStringLiteral("open A.xPrj") << QStringLiteral("failed A.xPrj: Error reading Scheme1: Class TXNoSuchScheme not found (line 1)")
+             << QStringLiteral("list") << QStringLiteral("terminate");
     EXPECT_EQ(Trace, Expected);
+}
+
+TEST_F(RunnerFormFixture, AFailedLoadTracesWhyNamingTheObjectAndTheLine)
+{
+    const QString Whole = QStringLiteral("object Scheme1: TXScheme\n"
+                                         "  object Label1: TXLabel\n"
+                                         "    Value = 'the user''s work'\n"
+                                         "  end\n"
+                                         "  object Fancy1: TXClassFromAPlugin\n"
+                                         "    Position.X = 60.0\n"
+                                         "  end\n"
+                                         "end\n");
+    const struct
+    {
+        const char *Case;
+        QString Text;
+        const char *Reason;
+    } Cases[] = {
+        {"unknown class", Whole, "Error reading Fancy1: Class TXClassFromAPlugin not found (line 5)"},
+        {"cut in half", Whole.left(Whole.size() / 2), "Error reading Label1: 'end' expected (line 3)"},
+    };
+    for (const auto &C : Cases) {
+        Trace.clear();
+        Write(QStringLiteral("A.xPrj"), C.Text);
+        Open()->LoadSchemeInSelectProject(QStringLiteral("A.xPrj"));
+        const QStringList Failed = Trace.filter(QRegularExpression(QStringLiteral("^failed ")));
+        EXPECT_EQ(Failed, QStringList{QStringLiteral("failed A.xPrj: ") + QLatin1String(C.Reason)}) << C.Case;
+        Form.reset();
+    }
 }

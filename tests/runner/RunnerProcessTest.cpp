@@ -128,7 +128,8 @@ TEST_F(RunnerProcessFixture, ABrokenProjectEmptiesTheListAndTheProgramEndsFiveSe
     Write(QStringLiteral("b.xPrj"), SchemeText(QStringLiteral("NeverTried")));
     Start();
 
-    ASSERT_TRUE(WaitFor([&] { return Trace().contains(QStringLiteral("failed A.xPrj")); })) << Output();
+    const QString FailedLine = QStringLiteral("failed A.xPrj: Error reading Scheme1: Class TXNoSuchScheme not found (line 1)");
+    ASSERT_TRUE(WaitFor([&] { return Trace().contains(FailedLine); })) << Output();
     QElapsedTimer SinceFailure;
     SinceFailure.start();
     int Status = 0;
@@ -138,7 +139,7 @@ TEST_F(RunnerProcessFixture, ABrokenProjectEmptiesTheListAndTheProgramEndsFiveSe
     EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Output();
 
     const QStringList Lines = Trace();
-    const qsizetype Failed = Lines.indexOf(QStringLiteral("failed A.xPrj"));
+    const qsizetype Failed = Lines.indexOf(FailedLine);
     EXPECT_EQ(Lines.value(Failed + 1), QStringLiteral("list")) << "the list is empty";
     EXPECT_EQ(Lines.last(), QStringLiteral("terminate"));
     EXPECT_TRUE(Lines.filter(QRegularExpression(QStringLiteral("^message"))).isEmpty());
