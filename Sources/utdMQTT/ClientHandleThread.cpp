@@ -17,8 +17,8 @@ struct TReaderItem
 } // namespace
 
 TClientHandleThread::TClientHandleThread(TTdMqtt *Owner, std::shared_ptr<TMqttSocket> Socket,
-                                         TTdMqtt::THandlers Handlers, int ReadTimeOut)
-    : FOwner(Owner), FSocket(std::move(Socket)), FHandlers(std::move(Handlers)), FReadTimeOut(ReadTimeOut)
+                                         TTdMqtt::THandlers Handlers)
+    : FOwner(Owner), FSocket(std::move(Socket)), FHandlers(std::move(Handlers))
 {
 }
 
@@ -52,7 +52,12 @@ void TClientHandleThread::Execute()
     };
     while (!Terminated() && FSocket->Connected()) {
         size_t Count = 0;
-        const int Wait = Throttle.NextDue() ? std::min(FReadTimeOut, 200) : FReadTimeOut;
+        // A stop or a closed connection ends a waiting read at once (the socket is shut down), so
+        // the read waits for bytes only, or for the next held-back report line to fall due.
+        int Wait = -1;
+        if (const auto Due = Throttle.NextDue())
+            Wait = int(std::max<qint64>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(*Due - std::chrono::steady_clock::now()).count()));
         try {
             Count = FSocket->Read(Buffer.data(), Buffer.size(), Wait);
         } catch (const Exception &) {

@@ -15,8 +15,7 @@ struct TMQTTMessage;
 class TClientHandleThread : public TBaseThread
 {
 public:
-    TClientHandleThread(TTdMqtt *Owner, std::shared_ptr<TMqttSocket> Socket, TTdMqtt::THandlers Handlers,
-                        int ReadTimeOut);
+    TClientHandleThread(TTdMqtt *Owner, std::shared_ptr<TMqttSocket> Socket, TTdMqtt::THandlers Handlers);
     ~TClientHandleThread() override;
 
     const TMqttSocket *Socket() const { return FSocket.get(); }
@@ -32,5 +31,4 @@ private:
     TTdMqtt *FOwner;
     std::shared_ptr<TMqttSocket> FSocket;
     TTdMqtt::THandlers FHandlers;
-    int FReadTimeOut;
 };

@@ -14,12 +14,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Waits until Deadline for Events on Fd; Clock::time_point::max() waits without a limit.
 short PollOne(int Fd, short Events, Clock::time_point Deadline)
 {
     for (;;) {
-        const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - Clock::now()).count();
+        const bool Forever = Deadline == Clock::time_point::max();
+        const auto Left = Forever ? -1 : std::chrono::ceil<std::chrono::milliseconds>(Deadline - Clock::now()).count();
         pollfd P{Fd, Events, 0};
-        const int Rc = ::poll(&P, 1, int(std::max<long long>(Left, 0)));
+        const int Rc = ::poll(&P, 1, Forever ? -1 : int(std::max<long long>(Left, 0)));
         if (Rc > 0)
             return P.revents;
         if (Rc == 0)
@@ -134,7 +136,8 @@ size_t TMqttSocket::Read(uint8_t *Data, size_t Size, int TimeoutMs)
 {
     if (!Connected())
         throw EConnectionClosed();
-    if (PollOne(m_fd, POLLIN, Clock::now() + std::chrono::milliseconds(TimeoutMs)) == 0)
+    const auto Deadline = TimeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(TimeoutMs);
+    if (PollOne(m_fd, POLLIN, Deadline) == 0)
         return 0;
     for (;;) {
         const ssize_t N = ::recv(m_fd, Data, Size, 0);

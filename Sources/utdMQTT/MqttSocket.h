@@ -24,7 +24,8 @@ public:
     // Writes all bytes, waiting at most TimeoutMs for room each time the send buffer is full.
     // Raises EConnectionClosed or ESocketError and shuts the socket down.
     void Write(const char *Data, size_t Size, int TimeoutMs);
-    // Waits at most TimeoutMs for bytes and reads what there is (up to Size). 0 after a time-out;
+    // Waits at most TimeoutMs (without a limit when negative) for bytes and reads what there is
+    // (up to Size). 0 after a time-out;
     // raises EConnectionClosed when the broker closed the connection or Shutdown was called.
     size_t Read(uint8_t *Data, size_t Size, int TimeoutMs);
     // Ends the connection in both directions; a blocked Read returns.

@@ -171,7 +171,7 @@ void TTdMqtt::Open()
         NoteReceived();
         MQTTConnect();
         // The handlers are in place before the reader reads its first byte.
-        auto Reader = TBaseThread::CreateRunning<TClientHandleThread>(this, Socket, std::move(Handlers), Timeout);
+        auto Reader = TBaseThread::CreateRunning<TClientHandleThread>(this, Socket, std::move(Handlers));
         std::lock_guard Guard(FLock);
         FReadThread = std::move(Reader);
         if (FSocket == Socket)

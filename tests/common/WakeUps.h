@@ -2,7 +2,9 @@
 // Counting how often a thread wakes: the kernel counts every time it is put back on a CPU
 // (voluntary and involuntary context switches) in /proc. A thread that waits for an event should
 // not wake at all until the event comes; one that polls wakes at its polling rate. Linux only.
+#include <dirent.h>
 #include <fstream>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -30,4 +32,18 @@ inline long ThreadWakeUps(pid_t Tid)
         }
     }
     return Found ? Total : -1;
+}
+
+// The kernel ids of this process's threads now: the difference of two calls finds the threads an
+// object started meanwhile.
+inline std::set<pid_t> ProcessThreads()
+{
+    std::set<pid_t> Tids;
+    if (DIR *Dir = ::opendir("/proc/self/task")) {
+        while (const dirent *Entry = ::readdir(Dir))
+            if (Entry->d_name[0] != '.')
+                Tids.insert(pid_t(std::stol(Entry->d_name)));
+        ::closedir(Dir);
+    }
+    return Tids;
 }

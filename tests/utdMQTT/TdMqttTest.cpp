@@ -7,6 +7,7 @@
 #include "PeerSocket.h"
 #include "TdMqtt.h"
 #include "WaitUntil.h"
+#include "WakeUps.h"
 
 #include <QRegularExpression>
 #include <atomic>
@@ -15,6 +16,8 @@
 #include <thread>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -229,6 +232,28 @@ TEST_F(TdMqttTest, BrokerPacketsReachTheirHandlersOnTheUIThreadInOrder)
     ASSERT_TRUE(WaitUntil([&] { return Events.Events.size() >= Expected.size() + Again.size(); }));
     EXPECT_EQ(Events.Events, Expected + Again);
     EXPECT_TRUE(Events.AllOnUIThread);
+}
+
+TEST_F(TdMqttTest, AReaderWithNothingToReadSleepsUntilBytesOrTheEndOfItsConnection)
+{
+    const std::set<pid_t> Before = ProcessThreads();
+    Connect();
+    std::set<pid_t> Started = ProcessThreads();
+    for (pid_t Tid : Before)
+        Started.erase(Tid);
+    ASSERT_EQ(Started.size(), 1u); // the reader
+    const pid_t Reader = *Started.begin();
+    const long Woken = ThreadWakeUps(Reader);
+    // Checking that nothing happens: a reader that looked up every read time-out (300 ms here)
+    // would wake five times.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_LE(ThreadWakeUps(Reader) - Woken, 1);
+    // It still hears what comes, and a close still ends it.
+    ASSERT_TRUE(Broker.Send({0xD0, 0x00}));
+    EXPECT_TRUE(WaitForEvent(QStringLiteral("pingresp")));
+    Client.SetActive(false);
+    Client.WaitForReaders();
+    EXPECT_TRUE(WaitWithoutServing([&] { return ThreadWakeUps(Reader) < 0; }));
 }
 
 TEST_F(TdMqttTest, BadInputIsReadPastOrEndsTheConnectionAndIsReported)
