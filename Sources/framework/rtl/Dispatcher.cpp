@@ -145,11 +145,15 @@ void RunCall(TCall &call, bool posted)
         return;
     }
     TCore &c = Core();
-    std::lock_guard lock(c.mutex);
-    // Hand the only reference over: the exception must be freed by the caller that catches it,
-    // never later here, while the caller may still be reading it.
-    call.error = std::move(error);
-    call.state = gone ? TCallState::Dropped : TCallState::Done;
+    {
+        std::lock_guard lock(c.mutex);
+        // Hand the only reference over: the exception must be freed by the caller that catches
+        // it, never later here, while the caller may still be reading it.
+        call.error = std::move(error);
+        call.state = gone ? TCallState::Dropped : TCallState::Done;
+    }
+    // After the lock is let go: a caller woken under it would only wait again, for the lock.
+    // The call (and so its condition variable) lives on in the caller's reference and ours.
     call.finished.notify_all();
 }
 
