@@ -8,6 +8,7 @@
 #include <QHash>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stop_token>
 #include <vector>
@@ -64,7 +65,15 @@ struct RunContext
     int Depth = 0;
     const char *StackLimit = nullptr; // see ThreadStackLimit
     std::vector<Handling> Handled; // exceptions whose handlers are running, innermost last
-    std::mt19937_64 Random{std::random_device{}()};
+    // Seeded on first use: most runs (a timer's script ten times a second) draw no number, and
+    // a random device costs more to open than such a run takes.
+    std::optional<std::mt19937_64> RandomEngine;
+    std::mt19937_64 &Random()
+    {
+        if (!RandomEngine)
+            RandomEngine.emplace(std::random_device{}());
+        return *RandomEngine;
+    }
 
     void CheckStop() const
     {

@@ -315,15 +315,15 @@ TScriptValue fMin(RunContext &, Args a, int)
 TScriptValue fRandom(RunContext &Ctx, Args a, int n)
 {
     if (n == 0)
-        return std::uniform_real_distribution<double>(0.0, 1.0)(Ctx.Random);
+        return std::uniform_real_distribution<double>(0.0, 1.0)(Ctx.Random());
     const qint64 range = ARG(0).ToInt();
     if (range <= 0)
         return qint64(0);
-    return std::uniform_int_distribution<qint64>(0, range - 1)(Ctx.Random);
+    return std::uniform_int_distribution<qint64>(0, range - 1)(Ctx.Random());
 }
 TScriptValue fRandomize(RunContext &Ctx, Args, int)
 {
-    Ctx.Random.seed(std::random_device{}());
+    Ctx.Random().seed(std::random_device{}());
     return TScriptValue();
 }
 
