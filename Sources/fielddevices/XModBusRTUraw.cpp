@@ -50,17 +50,27 @@ TXModBusRTUraw::TXModBusRTUraw(TComponent *AOwner)
 TXModBusRTUraw::~TXModBusRTUraw()
 {
     // The thread uses this object's members: it ends before anything of it goes.
+    EndPollingThread();
+}
+
+void TXModBusRTUraw::EndPollingThread()
+{
     std::unique_ptr<TRawPollingThread> Thread;
     {
         std::lock_guard guard(FThreadLock);
         Thread = std::move(FRTUComunicationThread);
     }
-    if (Thread) {
-        Thread->Terminate();
+    if (!Thread)
+        return;
+    // Terminated first, so that a read the stop cuts short is not reported as a failure.
+    Thread->Terminate();
+    {
+        // Under the lock, so that a reply wait between its test and its sleep does not miss it.
+        std::lock_guard guard(FValueLock);
         FStopRequested.store(true);
-        FReplyArrived.notify_all();
-        TBaseThread::Free(Thread);
     }
+    FReplyArrived.notify_all();
+    TBaseThread::Free(Thread);
 }
 
 QVariant TXModBusRTUraw::Value() const
@@ -137,15 +147,12 @@ bool TXModBusRTUraw::WaitForReply(const std::function<bool(const QString &)> &Co
 {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeOutMs);
     std::unique_lock guard(FValueLock);
-    for (;;) {
-        if (Complete(FInValue)) {
-            Reply = FInValue;
-            return true;
-        }
-        if (FStopRequested.load() || std::chrono::steady_clock::now() >= Deadline)
-            return false;
-        FReplyArrived.wait_until(guard, std::min(Deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
-    }
+    // The in-value and the stop request both change under the lock and signal FReplyArrived.
+    FReplyArrived.wait_until(guard, Deadline, [&] { return Complete(FInValue) || FStopRequested.load(); });
+    if (!Complete(FInValue))
+        return false;
+    Reply = FInValue;
+    return true;
 }
 
 TModbusMaster *TXModBusRTUraw::Master()
@@ -192,18 +199,7 @@ void TXModBusRTUraw::IRAfterConnect()
 void TXModBusRTUraw::IRClose()
 {
     DoState(false);
-    std::unique_ptr<TRawPollingThread> Thread;
-    {
-        std::lock_guard guard(FThreadLock);
-        Thread = std::move(FRTUComunicationThread);
-    }
-    if (!Thread)
-        return;
-    // Terminated first, so that a read the stop cuts short is not reported as a failure.
-    Thread->Terminate();
-    FStopRequested.store(true);
-    FReplyArrived.notify_all();
-    TBaseThread::Free(Thread);
+    EndPollingThread();
 }
 
 TPelmarkTypes TXModBusRTUraw::IDGetDesignType()

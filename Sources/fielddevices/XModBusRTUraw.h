@@ -99,6 +99,9 @@ protected:
 private:
     friend class TRawPollingThread;
 
+    // Stops the polling thread, cutting a reply wait short, and frees it.
+    void EndPollingThread();
+
     bool FAutoStart = true;
     std::atomic<int> FBaseRegister{0};
     std::atomic<int> FDelay{100};
