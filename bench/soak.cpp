@@ -7,26 +7,12 @@
 // shows the resident set, open descriptors and threads, with what flowed meanwhile; the last line
 // is growth_ratio=<RSS at the end / RSS after the first report> (goal: at most 1.05, with no
 // growth of descriptors or threads).
-#include "ChartRegistration.h"
-#include "ClassRegistry.h"
-#include "CodeEditorRegistration.h"
-#include "CoreRegistration.h"
 #include "CXPlatform.h"
-#include "DataSourceRegistration.h"
-#include "FieldDeviceRegistration.h"
 #include "GlobalDataModule.h"
-#include "GraphicsRegistration.h"
-#include "HmiRegistration.h"
-#include "LogicRegistration.h"
 #include "ModbusTestServer.h"
 #include "MosquittoBroker.h"
-#include "NetworkRegistration.h"
 #include "PDFLibPlatformServices.h"
-#include "ProgramMode.h"
-#include "Registration3D.h"
-#include "ReportRegistration.h"
-#include "RunnerForm.h"
-#include "UiRegistration.h"
+#include "RunnerLibraries.h"
 #include "XScheme.h"
 
 #include <QApplication>
@@ -280,21 +266,7 @@ int main(int argc, char **argv)
         return 2;
     }
     // The runner's registrations, in its order.
-    SetProgramMode(TProgramMode::pmRunner);
-    RegisterRtlClasses();
-    RegisterUiClasses();
-    Register3DClasses();
-    RegisterCodeEditorClasses();
-    RegisterCoreClasses();
-    RegisterFieldDeviceClasses();
-    RegisterHmiClasses();
-    RegisterGraphicsClasses();
-    RegisterLogicClasses();
-    RegisterDataSourceClasses();
-    RegisterReportClasses();
-    RegisterNetworkClasses();
-    RegisterChartClasses();
-    RegisterPdfLibServices();
+    RegisterRunnerLibraries();
     QApplication App(argc, argv);
     FillSystemFonts();
     CreateGlobalDataModule();
@@ -325,14 +297,8 @@ int main(int argc, char **argv)
         f.write(ProjectText(Device.Port(), Broker.Port(), HttpPort, DbFile).toUtf8());
     }
 
-    TRunnerSettings Settings;
-    Settings.Folder = Folder.path() + QLatin1Char('/');
-    Settings.Terminate = [] {};
     TXScheme *Scheme = nullptr;
-    Settings.OnSchemeLoaded = [&Scheme](TXScheme *Loaded) { Scheme = Loaded; };
-    auto *Form = new TRunnerForm(nullptr, Settings);
-    Form->Show();
-    Form->LoadSchemeInSelectProject(QStringLiteral("Soak.xPrj"));
+    auto *Form = OpenAsRunner(Folder.path(), QStringLiteral("Soak.xPrj"), Scheme);
     if (!Scheme) {
         std::fprintf(stderr, "the project did not load\n");
         return 1;
