@@ -1,5 +1,4 @@
 #include "XReport.h"
-#include "ReportWalkState.h"
 #include "Brush.h"
 #include "ContainerParts.h"
 #include "DesignerServices.h"
@@ -65,7 +64,11 @@ TXReport::TXReport(TComponent *AOwner) : TReportBaseFrame(AOwner)
     FDsignImplObject->SetMinSize(QSizeF(240, 44));
 }
 
-TXReport::~TXReport() = default;
+TXReport::~TXReport()
+{
+    // A task still walking finds the report gone at its next step and drops the rest.
+    FOutputStop.request_stop();
+}
 
 void TXReport::MakeTitleStrip()
 {

@@ -15,7 +15,10 @@
 #include "ReportBaseFrame.h"
 #include "ScrollBox.h"
 #include "GuardedPtr.h"
+#include "ThreadPool.h"
+#include <functional>
 #include <memory>
+#include <stop_token>
 
 class TLabelBase;
 class TGlyphBase;
@@ -168,6 +171,8 @@ public:
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
     void IRAfterRun() override;
+    // Stops the output task first, then waits for it a bounded time.
+    void IRClose() override;
     QVariant IRGetLinkToValue() override { return {}; }
 
 protected:
@@ -176,30 +181,15 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
-    struct TWalkState;
-    // The walk over the whole PDF document, its file name; the document is not ended yet.
-    std::unique_ptr<TpdfPDFLib> WalkPDF(TReportContent *Content, QString &FileName);
-    void StartWalkPage();
-    void StartPDFPage();
-    void StartPreviewPage();
-    void WalkObject(TFmxObject *Obj);
-    void WritePDFObject(TFmxObject *Obj);
-    void PreviewObject(TFmxObject *Obj);
-    // One pass over Obj; true when Obj was walked as a report container (a band may repeat).
-    bool WalkPass(TFmxObject *Obj);
-    void RepeatDataBand(TXReportDataBand *Band);
-    // A new page when the band's content and the page footer's do not fit below the cursor; the
-    // page footer is written before the break and the page header after it.
-    void CheckWalkPageBreak(TXReportDataBand *Band);
-    void CheckPDFPageBreak(TXReportDataBand *Band);
-    void CheckPreviewPageBreak(TXReportDataBand *Band);
-    // Obj's rectangle on the page: at its position on a page, else relative to the cursor;
-    // rounded half to even in PDF output.
-    TRectF WalkRect(TControl *Obj, double GapX = 0, double GapY = 0) const;
-    void DrawWalkObject(TControl *Obj);
-    void DrawPdfCell(TXReportCell *Cell);
-    void DrawPdfPicture(TControl *Obj);
-    void PreviewCopy(TControl *Source);
+    // One output walk: the PDF document or the preview pages (XReportOutput.cpp).
+    class TWalk;
+    // Runs Work as the report's output task, after the one still running (one report's outputs
+    // share its pages, bands and queries, so they take turns).
+    void StartOutputTask(std::function<void()> Work);
+    // Waits for the output task still running, serving its steps meanwhile; nothing when called
+    // from a step of that task.
+    void WaitForOutputTask();
+    bool OutputTaskRunning() const;
 
     void MakeTitleStrip();
     void Expand();
@@ -224,5 +214,10 @@ private:
     TGuardedPtr<TXReportView> FPreview;
     bool FOpenInScheme = false;
     std::unique_ptr<TDesignImplClass> FDsignImplObject;
-    std::unique_ptr<TWalkState> FWalk;
+    // The last output task, and the stop every task of this run of the report obeys.
+    TTask FOutputTask;
+    std::stop_source FOutputStop;
+    // Steps of this report's task running now on the UI thread (a step may run a script that
+    // asks the report for another output).
+    int FStepsRunning = 0;
 };

@@ -49,11 +49,7 @@ struct ReportFixture
     template <class T>
     T *Add(TFmxObject *Parent, const QString &Name)
     {
-        auto *obj = new T(&scheme);
-        obj->SetName(Name);
-        obj->SetParent(Parent);
-        GetDesignInterface(obj)->IDDoAfterNew();
-        return obj;
+        return AddReportObject<T>(&scheme, Parent, Name);
     }
 };
 

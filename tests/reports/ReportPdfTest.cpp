@@ -1,6 +1,7 @@
 // Reports written as PDF files from SQLite queries, checked with qpdf and poppler's tools; and
 // the preview pages laid into a report view.
 #include "TestSupport.h"
+#include "ReportTestSupport.h"
 #include "CoreRegistries.h"
 #include "DbConnection.h"
 #include "Environment.h"
@@ -100,8 +101,8 @@ struct ReportOutput : ::testing::Test
 {
     QTemporaryDir project;
     TXScheme scheme;
-    TXAlarm *info = new TXAlarm(&scheme);
-    TXAlarm *errors = new TXAlarm(&scheme);
+    TXAlarm *info = NewAlarm(scheme, QStringLiteral("Info"));
+    TXAlarm *errors = NewAlarm(scheme, QStringLiteral("Errors"));
     TXDatabase *database = new TXDatabase(&scheme);
     TXQuery *query = new TXQuery(&scheme);
     TXReport *report = new TXReport(&scheme);
@@ -115,10 +116,6 @@ struct ReportOutput : ::testing::Test
     ReportOutput()
     {
         SetProjectFolder(project.path());
-        info->SetName(QStringLiteral("Info"));
-        info->SetParent(&scheme);
-        errors->SetName(QStringLiteral("Errors"));
-        errors->SetParent(&scheme);
         TDbConnection c;
         c.SetParams({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + project.filePath("items.sdb")});
         c.Open();
@@ -177,11 +174,7 @@ struct ReportOutput : ::testing::Test
     template <class T>
     T *Add(TFmxObject *Parent, const QString &Name)
     {
-        auto *obj = new T(&scheme);
-        obj->SetName(Name);
-        obj->SetParent(Parent);
-        GetDesignInterface(obj)->IDDoAfterNew();
-        return obj;
+        return AddReportObject<T>(&scheme, Parent, Name);
     }
     TXReportCell *Cell(TXReportBand *Band, const QString &Name, const QString &Value, double X)
     {
@@ -487,7 +480,7 @@ TEST_F(ReportOutput, NoUsableFontIsOneErrorLineAndNoFile)
     EXPECT_FALSE(Lines(info).contains(QStringLiteral("Report1: Make PDF  Report ")));
 }
 
-TEST_F(ReportOutput, PreviewPdfAsATaskWalksOnTheUIThreadAndOpensTheFile)
+TEST_F(ReportOutput, PreviewPdfAsATaskPreparesOnTheUIThreadAndOpensTheFile)
 {
     QStringList opened;
     SetShellOpenHandler([&opened](TShellOpenKind, const QString &Target) { opened << Target; });

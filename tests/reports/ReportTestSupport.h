@@ -3,6 +3,7 @@
 // (the pickers' scheme, moving a report onto the scheme).
 #include "Control.h"
 #include "ObjectLookup.h"
+#include "XAlarm.h"
 #include "XScheme.h"
 
 class TReportTestScene : public TControl, public IXScene
@@ -30,3 +31,24 @@ struct TSchemeInWindow
     }
     ~TSchemeInWindow() { Scheme.SetParent(nullptr); }
 };
+
+// A report object made as the designer makes one: owned by Owner, named, placed in Parent, then
+// its new-object step.
+template <class T>
+T *AddReportObject(TComponent *Owner, TFmxObject *Parent, const QString &Name)
+{
+    auto *obj = new T(Owner);
+    obj->SetName(Name);
+    obj->SetParent(Parent);
+    GetDesignInterface(obj)->IDDoAfterNew();
+    return obj;
+}
+
+// An alarm of the scheme, named.
+inline TXAlarm *NewAlarm(TXScheme &Scheme, const QString &Name)
+{
+    auto *alarm = new TXAlarm(&Scheme);
+    alarm->SetName(Name);
+    alarm->SetParent(&Scheme);
+    return alarm;
+}

@@ -35,15 +35,16 @@ uint16_t FreePort()
 class EmailSend : public ::testing::Test
 {
 protected:
-    void StartSink(const char *Mode)
+    // With a gate port the sink takes a message only once a connection there opens the gate.
+    void StartSink(const char *Mode, uint16_t Gate = 0)
     {
         ASSERT_TRUE(Certs.Ok);
         Port = FreePort();
-        Sink = std::make_unique<PeerProcess>(
-            QStringLiteral("/usr/bin/python3"),
-            QStringList{QStringLiteral(XS_SMTP_SINK_PATH), QString::number(Port), Certs.Dir.path(), Certs.Path("server.pem"),
-                        Certs.Path("server.key"), QLatin1String(Mode)},
-            QString(), true);
+        QStringList Arguments{QStringLiteral(XS_SMTP_SINK_PATH), QString::number(Port), Certs.Dir.path(),
+                              Certs.Path("server.pem"), Certs.Path("server.key"), QLatin1String(Mode)};
+        if (Gate)
+            Arguments << QString::number(Gate);
+        Sink = std::make_unique<PeerProcess>(QStringLiteral("/usr/bin/python3"), Arguments, QString(), true);
         QByteArray Out;
         ASSERT_TRUE(WaitUntil([&] {
             Out += Sink->ReadStdout(100);
@@ -120,6 +121,19 @@ TEST_F(EmailSend, QuickWritesSendOneMessageEachOverStartTls)
                                    QStringLiteral("first\r\n.\r\n.second\r\nlast \u00e9\r\n")}));
     EXPECT_EQ(Info.History().filter(QStringLiteral("EmailSend1:EmailSend1 Send :a@example.com, b@example.com")).size(), 3)
         << Text(Info).toStdString();
+    EXPECT_TRUE(Errors.History().isEmpty()) << Text(Errors).toStdString();
+}
+
+// Sending is the task's: the UI thread goes on at once after the write, and only then opens the
+// sink's gate, without which the message would be refused.
+TEST_F(EmailSend, SendingRunsOnItsTaskWhileTheUiThreadGoesOn)
+{
+    const uint16_t Gate = FreePort();
+    StartSink("tls", Gate);
+    Sender.SetValue(QStringLiteral("gated"));
+    PeerSocket::LineClient Opener(Gate);
+    ASSERT_TRUE(Sender.WaitIdle(std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitUntil([&] { return Messages().size() == 1; })) << Text(Errors).toStdString();
     EXPECT_TRUE(Errors.History().isEmpty()) << Text(Errors).toStdString();
 }
 

@@ -4,6 +4,7 @@
 #include "Credential.h"
 #include "GlyphBase.h"
 #include "HttpRecorder.h"
+#include "PeerProcess.h"
 #include "LabelBase.h"
 #include "ObjectText.h"
 #include "TcpProjectFixture.h"
@@ -180,6 +181,30 @@ TEST_F(HttpClientRun, ASilentPeerFailsAfterTheTimeOutAndRequestsRunInOrder)
     EXPECT_EQ(Errors->History().filter(QStringLiteral("HTTPClient1:HTTPClient1:Read timed out.")).size(), 2)
         << History(Errors).toStdString();
     EXPECT_FALSE(Client->IsRun());
+}
+
+// The request is the task's: the UI thread goes on at once after the write, and only then opens
+// the peer's gate, without which the peer answers 504 after 10 s.
+TEST_F(HttpClientRun, RequestsRunOnTheirTaskWhileTheUiThreadGoesOn)
+{
+    uint16_t Port = 0, Gate = 0;
+    ::close(PeerSocket::ListenLoopback(Port));
+    ::close(PeerSocket::ListenLoopback(Gate));
+    PeerProcess Peer(QStringLiteral("python3"),
+                     {QStringLiteral(XS_WEB_PEERS_PATH), QStringLiteral("gated"), QString::number(Port), QString::number(Gate)},
+                     {}, true);
+    QByteArray Out;
+    ASSERT_TRUE(WaitUntil([&] {
+        Out += Peer.ReadStdout(100);
+        return Out.contains("ready");
+    })) << "the gated peer did not start";
+    Start(QStringLiteral("clGet"), {});
+    Client->SetTimeOut(20000);
+    Client->SetValue(QStringLiteral("http://127.0.0.1:%1/gated").arg(Port));
+    PeerSocket::LineClient Opener(Gate);
+    ASSERT_TRUE(Client->WaitIdle(std::chrono::seconds(30)));
+    EXPECT_TRUE(Errors->History().isEmpty()) << History(Errors).toStdString();
+    EXPECT_EQ(Client->ResNo(), QVariant(200));
 }
 
 TEST_F(HttpClientRun, ClosingTheRunEndsARunningRequest)

@@ -7,6 +7,8 @@ slow PORT N SECONDS TARGET N connections trickle one byte per second of a GET of
                           probe GET of TARGET goes out every second; print the probes' worst
                           answer time in ms (or -1 for a probe that got no 200) and how many
                           trickling connections are still open at the end
+gated PORT GATE           answer one request on PORT only once a connection on GATE opens the
+                          gate: 200 "opened"; 504 when none comes within 10 s; prints "ready"
 """
 import resource
 import selectors
@@ -87,9 +89,34 @@ def slow(port, n, seconds, target):
     print(worst, open_count)
 
 
+def gated(port, gate_port):
+    server = socket.create_server(("127.0.0.1", port))
+    gate = socket.create_server(("127.0.0.1", gate_port))
+    print("ready", flush=True)
+    conn, _ = server.accept()
+    conn.settimeout(10)
+    head = b""
+    while b"\r\n\r\n" not in head:
+        chunk = conn.recv(65536)
+        if not chunk:
+            return
+        head += chunk
+    gate.settimeout(10)
+    try:
+        gate.accept()[0].close()
+        body, status = b"opened", b"200 OK"
+    except OSError:
+        body, status = b"the gate stayed shut", b"504 Gateway Timeout"
+    conn.sendall(b"HTTP/1.1 " + status + b"\r\nContent-Type: text/plain\r\nContent-Length: "
+                 + str(len(body)).encode() + b"\r\nConnection: close\r\n\r\n" + body)
+    conn.close()
+
+
 if __name__ == "__main__":
     mode, port = sys.argv[1], int(sys.argv[2])
     if mode == "held":
         held(port, int(sys.argv[3]), sys.argv[4])
     elif mode == "slow":
         slow(port, int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
+    elif mode == "gated":
+        gated(port, int(sys.argv[3]))
