@@ -25,6 +25,8 @@
 #include "GuardedPtr.h"
 
 #include <QScopedValueRollback>
+#include <condition_variable>
+#include <mutex>
 
 
 namespace {
@@ -42,28 +44,74 @@ QString ExceptionMessage()
 }
 
 constexpr std::chrono::milliseconds kReconnectInterval{2000};
+// How long the UI thread waits for a reconnect it handed to the watch.
+constexpr std::chrono::milliseconds kHandOverWait{500};
 
 } // namespace
 
-// The AutoConnect watch: a turn every two seconds while the run lasts.
+// Reconnects asked for on the UI thread, handed to the database's watch thread.
+struct TDbAttempts
+{
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Watching = false; // a watch thread takes requests
+    quint64 Requested = 0;
+    quint64 Done = 0;
+};
+
+// The database's thread while the run lasts: with AutoConnect a turn every two seconds (reconnect,
+// then reopen the AutoOpen queries); and at once a reconnect that the UI thread asks for, so
+// that the UI thread never waits for a connect longer than it chooses to.
 class TDbWatchThread : public TBaseThread
 {
 public:
-    explicit TDbWatchThread(TXDatabase *Database) : FDatabase(Database) {}
+    TDbWatchThread(TXDatabase *Database, bool Periodic, std::shared_ptr<TDbAttempts> Attempts)
+        : FDatabase(Database), FPeriodic(Periodic), FAttempts(std::move(Attempts))
+    {
+    }
     ~TDbWatchThread() override { TerminateAndWait(); }
 
 protected:
     void Execute() override
     {
+        auto next = std::chrono::steady_clock::now() + kReconnectInterval;
         while (!Terminated()) {
-            InterruptibleSleep(int(kReconnectInterval.count()));
-            if (!Terminated())
+            quint64 ticket = 0;
+            {
+                std::unique_lock lock(FAttempts->Lock);
+                auto woken = [&] { return Terminated() || FAttempts->Requested > FAttempts->Done; };
+                if (FPeriodic)
+                    FAttempts->Changed.wait_until(lock, next, woken);
+                else
+                    FAttempts->Changed.wait(lock, woken);
+                if (Terminated())
+                    break;
+                if (FAttempts->Requested > FAttempts->Done)
+                    ticket = FAttempts->Requested;
+            }
+            if (ticket) {
+                FDatabase->ReconnectHere();
+                {
+                    std::lock_guard lock(FAttempts->Lock);
+                    FAttempts->Done = ticket;
+                }
+                TDispatcher::NotifyWaiters();
+            } else if (FPeriodic && std::chrono::steady_clock::now() >= next) {
                 FDatabase->WatchConnection();
+                next = std::chrono::steady_clock::now() + kReconnectInterval;
+            }
         }
+    }
+    void TerminatedSet() override
+    {
+        std::lock_guard lock(FAttempts->Lock);
+        FAttempts->Changed.notify_all();
     }
 
 private:
     TXDatabase *FDatabase;
+    bool FPeriodic;
+    std::shared_ptr<TDbAttempts> FAttempts;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -71,7 +119,8 @@ private:
 
 TXDatabase::TXDatabase(TComponent *AOwner)
     : TXDbComunicator(AOwner), FConnectionParams(new TStringList(this)), FTransactionParams(new TStringList(this)),
-      FConnection(std::make_shared<TDbConnection>()), FDsignImplObject(new TDesignImplClass(this))
+      FAttempts(std::make_shared<TDbAttempts>()), FConnection(std::make_shared<TDbConnection>()),
+      FDsignImplObject(new TDesignImplClass(this))
 {
     RoundCorners(this);
     CaptionLabel()->SetVisible(true);
@@ -187,14 +236,46 @@ bool TXDatabase::Reconnect()
     }
     if (FConnection->Params().isEmpty())
         SetConnectParmeters();
+    if (TDispatcher::IsUIThread() && HandOver())
+        return FConnection->IsOpen();
     ConnectReporting(true);
     return FConnection->IsOpen();
 }
 
+bool TXDatabase::HandOver()
+{
+    quint64 Ticket;
+    {
+        std::lock_guard lock(FAttempts->Lock);
+        if (!FAttempts->Watching)
+            return false;
+        Ticket = ++FAttempts->Requested;
+        FAttempts->Changed.notify_all();
+    }
+    TDispatcher::WaitServing(
+        [&] {
+            std::lock_guard lock(FAttempts->Lock);
+            return FAttempts->Done >= Ticket || !FAttempts->Watching;
+        },
+        kHandOverWait);
+    return true;
+}
+
+void TXDatabase::ReconnectHere()
+{
+    ConnectReporting(true);
+    if (FAutoConnect && FConnection->IsOpen())
+        ReopenQueries();
+}
+
 void TXDatabase::WatchConnection()
 {
-    if (!Reconnect())
-        return;
+    if (Reconnect())
+        ReopenQueries();
+}
+
+void TXDatabase::ReopenQueries()
+{
     const quint64 Opened = FConnection->OpenCount();
     if (Opened == FReopenedAt)
         return;
@@ -209,8 +290,20 @@ void TXDatabase::WatchConnection()
             Q->Open();
 }
 
+void TXDatabase::StartWatch()
+{
+    FWatch = TBaseThread::CreateRunning<TDbWatchThread>(this, FAutoConnect, FAttempts);
+    std::lock_guard lock(FAttempts->Lock);
+    FAttempts->Watching = true;
+}
+
 void TXDatabase::StopWatch()
 {
+    {
+        std::lock_guard lock(FAttempts->Lock);
+        FAttempts->Watching = false;
+    }
+    TDispatcher::NotifyWaiters();
     TBaseThread::Free(FWatch);
 }
 
@@ -292,8 +385,10 @@ void TXDatabase::IRConnect()
             Q->Close();
     FConnection->Close();
     SetConnectParmeters();
-    if (!FAutoConnect)
+    if (!FAutoConnect) {
+        StartWatch();
         return;
+    }
     {
         std::lock_guard lock(FReconnectLock);
         FAttempted = true;
@@ -305,7 +400,7 @@ void TXDatabase::IRConnect()
     }
     ConnectReporting(true);
     FReopenedAt = FConnection->OpenCount();
-    FWatch = TBaseThread::CreateRunning<TDbWatchThread>(this);
+    StartWatch();
 }
 
 void TXDatabase::IRClose()

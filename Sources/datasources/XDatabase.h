@@ -23,6 +23,12 @@
 // from the previous one; Connect called by a script always reports. Nothing keeps values back
 // during an outage: each statement that fails is reported as it fails.
 //
+// A server that stops answering (DbConnection.h) never holds up the UI thread for more than about
+// a second: its statement fails, and the attempts to connect again fail at once with "The server
+// does not answer.", reported once (Db:The server does not answer.) until " Active." follows. A
+// reconnect that a statement of the UI thread needs runs on the database's own thread; the UI
+// thread waits for it half a second at most.
+//
 // TransactionParams are kept but not applied (the drivers take none); VendorLib keeps its
 // information line and loads nothing: client libraries are the system's own.
 #include "XDbComunicator.h"
@@ -32,6 +38,7 @@
 #include <memory>
 
 class TDbConnection;
+struct TDbAttempts;
 class TDbWatchThread;
 class TStringList;
 class TStrings;
@@ -86,11 +93,16 @@ public:
     void RemoveQuery(TXQuery *Query);
 
     // Connects a closed connection unless an automatic attempt was made less than two seconds
-    // ago; answers whether the connection is open afterwards.
+    // ago; answers whether the connection is open afterwards. On the UI thread, while the run
+    // lasts, the attempt runs on the database's watch thread and the UI thread waits for it half a
+    // second at most (serving synchronous calls): a server that is slow to connect, or silent,
+    // does not hold it up.
     bool Reconnect();
     // One turn of the AutoConnect watch: reconnect, then open the closed AutoOpen queries once
     // per new connection.
     void WatchConnection();
+    // The attempt a Reconnect of the UI thread handed over (on the watch thread).
+    void ReconnectHere();
 
     TDesignImplClass *IDGetDesignImplementObject() override { return FDsignImplObject; }
     TXClassTypes IDGetClassType() override { return {TXClassType::ctSQL}; }
@@ -115,6 +127,12 @@ private:
     // Connects and reports " Active."; a failure is stored and reported (an automatic one only
     // when its text is new).
     void ConnectReporting(bool Automatic);
+    // Hands a reconnect to the watch thread and waits for it a short while; false when no watch
+    // runs.
+    bool HandOver();
+    // Opens the closed AutoOpen queries once per new connection.
+    void ReopenQueries();
+    void StartWatch();
     void StopWatch();
 
     TStringList *FConnectionParams;
@@ -130,6 +148,7 @@ private:
     std::chrono::steady_clock::time_point FLastAttempt{};
     bool FAttempted = false;
     quint64 FReopenedAt = 0; // the connection (OpenCount) the AutoOpen queries were reopened for
+    std::shared_ptr<TDbAttempts> FAttempts;
     std::unique_ptr<TDbWatchThread> FWatch;
     std::shared_ptr<TDbConnection> FConnection;
     QList<TGuardedPtr<TXQuery>> FQueries;

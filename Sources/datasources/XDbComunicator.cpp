@@ -138,7 +138,13 @@ void TXDbComunicator::WriteBackPending()
     }
     if (!Write)
         return;
-    TDbRecordSet::Run(*Write);
+    try {
+        TDbRecordSet::Run(*Write);
+    } catch (...) {
+        std::lock_guard lock(FDataLock);
+        FDataSet->FailWrite(*Write, std::current_exception());
+        throw;
+    }
     std::lock_guard lock(FDataLock);
     FDataSet->FinishWrite(std::move(*Write));
 }

@@ -4,6 +4,7 @@
 #include "DbDriverMap.h"
 #include "DbError.h"
 #include "Dispatcher.h"
+#include "ServerProbe.h"
 #include "SqlPlaceholders.h"
 #include "Variants.h"
 
@@ -26,7 +27,22 @@
 #include <optional>
 #include <thread>
 
+#include <libpq-fe.h>
+#include <mysql.h>
+#include <sys/socket.h>
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The watch over a statement (see Watch): how long it may run before the server is asked, how
+// long the server has for its answer, and how often it is asked again while it answers.
+constexpr auto kFirstLook = std::chrono::milliseconds(250);
+constexpr auto kProbeLimit = std::chrono::milliseconds(500);
+constexpr auto kProbeGap = std::chrono::milliseconds(1000);
+constexpr auto kLongestProbeGap = std::chrono::milliseconds(8000);
+// How long a statement waits for a connect that is under way.
+constexpr auto kOpenWait = std::chrono::milliseconds(500);
 
 std::atomic<quint64> g_connectionNumber{0};
 
@@ -112,6 +128,38 @@ bool SupportsSavepoints(const QString &QtDriver)
     return QtDriver == u"QSQLITE" || QtDriver == u"QPSQL" || QtDriver == u"QMYSQL" || QtDriver == u"QIBASE";
 }
 
+// The servers whose silence the connection can notice (ServerProbe.h).
+TServerProtocol ProtocolOf(const QString &QtDriver)
+{
+    if (QtDriver == u"QPSQL")
+        return TServerProtocol::PostgreSql;
+    if (QtDriver == u"QMYSQL")
+        return TServerProtocol::MariaDb;
+    return TServerProtocol::None;
+}
+
+// The socket an open connection of PostgreSQL or MariaDB talks through; -1 for other drivers.
+int ConnectionSocket(const QSqlDatabase &Db)
+{
+    const QVariant handle = Db.driver()->handle();
+    if (!handle.isValid() || !handle.constData())
+        return -1;
+    // the type names the drivers register are the structures' own or their typedefs
+    const char *type = handle.typeName();
+    if (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0) {
+        PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+        return connection ? PQsocket(connection) : -1;
+    }
+    if (qstrcmp(type, "st_mysql*") == 0 || qstrcmp(type, "MYSQL*") == 0) {
+        MYSQL *connection = *static_cast<MYSQL *const *>(handle.constData());
+        return connection ? int(mysql_get_socket(connection)) : -1;
+    }
+    return -1;
+}
+
+// What a call is to the queue: a statement waits for a connect under way only a short while.
+enum class TCallKind { Statement, Connect, Other };
+
 } // namespace
 
 struct TDbConnection::TPrivate
@@ -133,8 +181,24 @@ struct TDbConnection::TPrivate
     // fails saying so) or Rollback ends it.
     std::atomic<bool> TransactionLost{false};
     std::atomic<quint64> Opens{0};
+    std::atomic<int> Opening{0}; // connects queued or running
     std::thread Worker;
     std::thread::id WorkerId;
+
+    // The watch over a server that may stop answering, shared by the worker and the waiting
+    // callers under SocketLock: the job the worker runs, the open connection's socket and
+    // server, and the probe a waiter runs for that job.
+    std::mutex SocketLock;
+    TServerAddress Server; // invalid: no watch (no connection, or a driver without one)
+    int Socket = -1;
+    quint64 JobNumber = 0;
+    bool Busy = false;
+    bool Probing = false;
+    Clock::time_point NextProbe{};
+    Clock::duration ProbeGap{};
+    // A probe found the server silent while a job ran: its socket was shut, the job fails and
+    // the connection goes with it.
+    std::atomic<bool> Silenced{false};
 
     // the worker's own
     QString ConnectionName;
@@ -168,10 +232,27 @@ struct TDbConnection::TPrivate
                 Queue.pop_front();
                 Queued.fetch_sub(1, std::memory_order_release);
             }
+            {
+                std::lock_guard lock(SocketLock);
+                ++JobNumber;
+                Busy = true;
+                Probing = false;
+                NextProbe = Clock::now() + kFirstLook;
+                ProbeGap = kProbeGap;
+            }
             try {
                 job->Fn();
             } catch (...) {
                 job->Error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(SocketLock);
+                Busy = false;
+            }
+            if (Silenced.load()) {
+                DropPending = true;
+                if (job->Error)
+                    job->Error = std::make_exception_ptr(EServerSilent());
             }
             if (DropPending)
                 DropOnWorker();
@@ -204,14 +285,28 @@ struct TDbConnection::TPrivate
         return std::this_thread::get_id() == WorkerId;
     }
 
-    void Call(std::function<void()> Fn, const TDbConnection *Owner)
+    void Call(std::function<void()> Fn, TCallKind Kind = TCallKind::Statement)
     {
         if (OnWorker()) {
             Fn();
             return;
         }
+        if (Kind == TCallKind::Statement)
+            WaitForConnect();
         auto job = std::make_shared<TJob>();
-        job->Fn = std::move(Fn);
+        if (Kind == TCallKind::Connect) {
+            Opening.fetch_add(1);
+            job->Fn = [this, Fn = std::move(Fn)] {
+                struct TDone
+                {
+                    std::atomic<int> &Opening;
+                    ~TDone() { Opening.fetch_sub(1); }
+                } done{Opening};
+                Fn();
+            };
+        } else {
+            job->Fn = std::move(Fn);
+        }
         {
             std::lock_guard lock(Mutex);
             Queue.push_back(job);
@@ -220,19 +315,104 @@ struct TDbConnection::TPrivate
         WorkCv.notify_one();
         // a short statement is done before a thread would have gone to sleep (and before a wait
         // cursor would show)
-        if (SpinUntil([&] { return job->Done.load(std::memory_order_acquire); })) {
-        } else if (TDispatcher::IsUIThread()) {
+        if (!SpinUntil([&] { return job->Done.load(std::memory_order_acquire); }))
+            Wait(*job);
+        if (job->Error)
+            std::rethrow_exception(job->Error);
+    }
+
+    // A statement does not queue behind a connect that takes long (a server that answers slowly
+    // or not at all): it waits a short while, then fails as on a closed connection.
+    void WaitForConnect()
+    {
+        if (Opening.load() == 0)
+            return;
+        auto connected = [this] { return Opening.load() == 0; };
+        bool done;
+        if (TDispatcher::IsUIThread()) {
+            done = TDispatcher::WaitServing(connected, std::chrono::duration_cast<std::chrono::milliseconds>(kOpenWait));
+        } else {
+            std::unique_lock lock(Mutex);
+            done = DoneCv.wait_for(lock, kOpenWait, connected);
+        }
+        if (!done)
+            throw EDatabaseError(QStringLiteral("The connection is not open."));
+    }
+
+    // The caller's wait for its job, watching the server meanwhile.
+    void Wait(TJob &Job)
+    {
+        std::optional<TServerProbe> probe;
+        quint64 probed = 0;
+        auto done = [&Job] { return Job.Done.load(std::memory_order_acquire); };
+        if (TDispatcher::IsUIThread()) {
             std::optional<TCursorScope> cursor;
             if (!Silent.load() && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
                 cursor.emplace(crSQLWait);
-            TDispatcher::WaitServing([&] { return job->Done.load(); });
+            TDispatcher::WaitServing([&] {
+                if (done())
+                    return true;
+                Watch(probe, probed);
+                return done();
+            });
         } else {
-            std::unique_lock lock(Mutex);
-            DoneCv.wait(lock, [&] { return job->Done.load(); });
+            for (;;) {
+                const Clock::time_point next = Watch(probe, probed);
+                std::unique_lock lock(Mutex);
+                if (DoneCv.wait_until(lock, next, done))
+                    break;
+            }
         }
-        Q_UNUSED(Owner);
-        if (job->Error)
-            std::rethrow_exception(job->Error);
+        if (probe) {
+            std::lock_guard lock(SocketLock);
+            if (JobNumber == probed)
+                Probing = false;
+        }
+    }
+
+    // One look of a waiting caller at the job the worker runs. Once the job has run for a short
+    // while, the server is asked whether it answers (one waiter asks for every waiter; again after
+    // a growing gap while it does). A server that gives no answer in time is silent: the
+    // connection's socket is shut, so the job returns at once, and the connection goes with it
+    // (its transaction too); the waiters behind it find it closed. A slow statement of a server
+    // that answers goes on. Answers when to look again.
+    Clock::time_point Watch(std::optional<TServerProbe> &Probe, quint64 &Probed)
+    {
+        const Clock::time_point now = Clock::now();
+        constexpr auto step = std::chrono::milliseconds(10);
+        if (Probe) {
+            const TServerProbe::TResult result = Probe->Step(std::chrono::milliseconds(0));
+            if (result == TServerProbe::TResult::Pending)
+                return now + step;
+            Probe.reset();
+            std::lock_guard lock(SocketLock);
+            if (JobNumber != Probed || !Busy)
+                return now + step; // the job ended meanwhile
+            Probing = false;
+            if (result == TServerProbe::TResult::Answered) {
+                NextProbe = now + ProbeGap;
+                ProbeGap = std::min<Clock::duration>(ProbeGap * 2, kLongestProbeGap);
+                return NextProbe;
+            }
+            if (Socket >= 0 && !Silenced.exchange(true))
+                ::shutdown(Socket, SHUT_RDWR);
+            return now + step;
+        }
+        TServerAddress server;
+        {
+            std::lock_guard lock(SocketLock);
+            if (!Busy || Socket < 0 || !Server.Valid() || Silenced.load())
+                return now + 5 * step;
+            if (Probing)
+                return now + 5 * step;
+            if (now < NextProbe)
+                return NextProbe;
+            Probing = true;
+            Probed = JobNumber;
+            server = Server;
+        }
+        Probe.emplace(server, kProbeLimit);
+        return now;
     }
 
     QString Scrub(QString Text) const
@@ -269,6 +449,8 @@ struct TDbConnection::TPrivate
     // asked with a statement that cannot fail otherwise. SQLite is a file and stays.
     bool ConnectionLost(const QSqlError &Error)
     {
+        if (Silenced.load())
+            return true;
         if (!Db)
             return false;
         if (!Db->isOpen())
@@ -314,6 +496,12 @@ struct TDbConnection::TPrivate
 
     void CloseOnWorker()
     {
+        {
+            // no waiter may shut a socket the driver is about to close (and the system to reuse)
+            std::lock_guard lock(SocketLock);
+            Socket = -1;
+            Server = TServerAddress();
+        }
         Prepared.clear();
         {
             std::lock_guard lock(Mutex);
@@ -327,6 +515,7 @@ struct TDbConnection::TPrivate
         }
         Open.store(false);
         InTransaction.store(false);
+        Silenced.store(false);
     }
 
     void OpenOnWorker()
@@ -355,6 +544,13 @@ struct TDbConnection::TPrivate
         Db->setUserName(s.UserName);
         Db->setPassword(s.Password);
         Db->setConnectOptions(s.ConnectOptions);
+        // A server that takes connections without answering them fails the connect at once
+        // rather than after the driver's time-out; one that is down gives the driver's text.
+        const TServerAddress server = ResolveServer(ProtocolOf(s.QtDriver), s.HostName, s.Port);
+        if (server.Valid() && ProbeServer(server, kProbeLimit) == TServerProbe::TResult::Silent) {
+            CloseOnWorker();
+            throw EDatabaseError(EServerSilent().Message());
+        }
         std::optional<TSignalKeeper> signalKeeper;
         if (s.QtDriver == u"QIBASE")
             signalKeeper.emplace();
@@ -367,6 +563,11 @@ struct TDbConnection::TPrivate
         }
         if (s.QtDriver == u"QPSQL")
             SetSessionZone();
+        if (server.Valid()) {
+            std::lock_guard lock(SocketLock);
+            Socket = ConnectionSocket(*Db);
+            Server = server;
+        }
         Open.store(true);
         ++Opens;
     }
@@ -510,7 +711,7 @@ QString TDbConnection::QtDriver() const
 
 void TDbConnection::Open()
 {
-    d->Call([this] { d->OpenOnWorker(); }, this);
+    d->Call([this] { d->OpenOnWorker(); }, TCallKind::Connect);
 }
 
 void TDbConnection::Close()
@@ -520,7 +721,7 @@ void TDbConnection::Close()
             d->TransactionLost.store(false);
             d->CloseOnWorker();
         },
-        this);
+        TCallKind::Other);
 }
 
 bool TDbConnection::IsOpen() const
@@ -551,7 +752,7 @@ TDbResult TDbConnection::Execute(const QString &Sql, const TDbParams &Params, in
 TDbResult TDbConnection::ExecutePositional(const QString &Sql, const QVariantList &Values, int FetchLimit)
 {
     TDbResult r;
-    d->Call([&] { r = d->ExecuteOnWorker(Sql, Values, FetchLimit); }, this);
+    d->Call([&] { r = d->ExecuteOnWorker(Sql, Values, FetchLimit); });
     return r;
 }
 
@@ -565,8 +766,7 @@ QStringList TDbConnection::Tables()
                 if (!t.startsWith(u"sqlite_", Qt::CaseInsensitive) && !t.startsWith(u"RDB$", Qt::CaseInsensitive)
                     && !t.startsWith(u"MON$", Qt::CaseInsensitive))
                     tables << t;
-        },
-        this);
+        });
     return tables;
 }
 
@@ -578,8 +778,7 @@ QStringList TDbConnection::PrimaryIndex(const QString &Table)
             const QSqlIndex index = d->Database().primaryIndex(Table);
             for (int i = 0; i < index.count(); ++i)
                 names << index.fieldName(i);
-        },
-        this);
+        });
     return names;
 }
 
@@ -591,8 +790,7 @@ QStringList TDbConnection::Columns(const QString &Table)
             const QSqlRecord record = d->Database().record(Table);
             for (int i = 0; i < record.count(); ++i)
                 names << record.fieldName(i);
-        },
-        this);
+        });
     return names;
 }
 
@@ -607,8 +805,7 @@ QString TDbConnection::QuoteIdentifier(const QString &Name, bool Table)
                 quoted = quote + QString(Name).replace(quote, QString(2, quote)) + quote;
             else
                 quoted = driver->escapeIdentifier(Name, Table ? QSqlDriver::TableName : QSqlDriver::FieldName);
-        },
-        this);
+        });
     return quoted;
 }
 
@@ -624,8 +821,7 @@ void TDbConnection::StartTransaction()
             if (!db.transaction())
                 d->FailStatement(db.lastError());
             d->InTransaction.store(true);
-        },
-        this);
+        });
 }
 
 void TDbConnection::Commit()
@@ -640,8 +836,7 @@ void TDbConnection::Commit()
             if (!db.commit())
                 d->FailStatement(db.lastError());
             d->InTransaction.store(false);
-        },
-        this);
+        });
 }
 
 void TDbConnection::Rollback()
@@ -655,8 +850,7 @@ void TDbConnection::Rollback()
             d->InTransaction.store(false);
             if (!db.rollback())
                 d->FailStatement(db.lastError());
-        },
-        this);
+        });
 }
 
 void TDbConnection::CommitRetaining()
@@ -665,8 +859,7 @@ void TDbConnection::CommitRetaining()
         [this] {
             Commit();
             StartTransaction();
-        },
-        this);
+        });
 }
 
 void TDbConnection::RollbackRetaining()
@@ -675,8 +868,7 @@ void TDbConnection::RollbackRetaining()
         [this] {
             Rollback();
             StartTransaction();
-        },
-        this);
+        });
 }
 
 bool TDbConnection::InTransaction() const
@@ -696,7 +888,7 @@ quint64 TDbConnection::OpenCount() const
 
 void TDbConnection::Run(const std::function<void(QSqlDatabase &Database)> &Fn)
 {
-    d->Call([&] { Fn(d->Database()); }, this);
+    d->Call([&] { Fn(d->Database()); });
 }
 
 std::shared_ptr<const void> TDbConnection::Remembered(const QString &Key,
@@ -765,8 +957,7 @@ TDbResult TDbConnection::ExecuteGuarded(const QString &Sql, const QVariantList &
                 run(QStringLiteral("RELEASE SAVEPOINT xs_row"));
             else if (own && !db.commit())
                 d->FailStatement(db.lastError());
-        },
-        this);
+        });
     return r;
 }
 

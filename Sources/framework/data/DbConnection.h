@@ -23,6 +23,20 @@
 // the connection held is gone with it: until Commit or Rollback ends it, statements are refused
 // with "The connection was lost: the transaction was rolled back.", and Commit fails with that
 // text, so that none of its rows is taken for kept.
+//
+// No call waits for a server without end. Connects give up after 5 s (the drivers' time-outs,
+// DbDriverMap.h); PostgreSQL and MariaDB are first asked whether they answer at all
+// (ServerProbe.h), and a server that takes the connection without a word fails the Open within
+// half a second with "The server does not answer.". While a statement of theirs runs longer than
+// a quarter of a second, a waiting caller asks the server the same (again after a growing gap
+// while it answers): a server that no longer answers within half a second (its processes hang,
+// the network went dead) counts as lost: the connection's socket is shut so the worker's call
+// returns, the statement fails with EServerSilent ("The server does not answer.": the server may
+// still run it when it goes on), and the connection is closed as after any loss, so the calls
+// queued behind it fail at once. A slow statement of a server that answers goes on. A statement
+// that finds a connect under way waits for it half a second at most, then fails with "The
+// connection is not open.". ODBC and Firebird connections have no such watch (their drivers
+// give no socket): their statements wait as long as the driver does.
 #include "DbField.h"
 #include "DbParams.h"
 

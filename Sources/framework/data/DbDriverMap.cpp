@@ -66,9 +66,16 @@ TDbConnectSettings DbConnectSettings(const QStringList &Lines)
         s.Port = portOk ? port : -1;
         s.UserName = user;
         s.Password = password;
-        // A row write-back counts the rows a statement found, also those it left unchanged.
+        // Connects give up after 5 s; PostgreSQL's idle sessions notice a dead network by
+        // keep-alives, and what a session sent stays unacknowledged for 15 s at most. A write-back
+        // of MariaDB counts the rows a statement found, also those it left unchanged, and a send
+        // that cannot go out in 30 s ends the session. (A read time-out would cut slow statements
+        // short: a server that stops answering is noticed by the connection's watch instead.)
         if (id == u"MYSQL")
-            s.ConnectOptions = QStringLiteral("CLIENT_FOUND_ROWS");
+            s.ConnectOptions = QStringLiteral("CLIENT_FOUND_ROWS;MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_WRITE_TIMEOUT=30");
+        else
+            s.ConnectOptions = QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=10;keepalives_interval=5;"
+                                              "keepalives_count=3;tcp_user_timeout=15000");
     } else if (id == u"FB") {
         s.QtDriver = QStringLiteral("QIBASE");
         if (server.isEmpty())
@@ -103,6 +110,7 @@ TDbConnectSettings DbConnectSettings(const QStringList &Lines)
         if (!advanced.isEmpty())
             text += advanced.endsWith(u';') ? advanced : advanced + u';';
         s.DatabaseName = text;
+        s.ConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=5");
     } else {
         throw EDatabaseError(QStringLiteral("Driver %1 is not available.").arg(s.DriverId));
     }

@@ -9,3 +9,11 @@ class EDatabaseError : public Exception
 public:
     using Exception::Exception;
 };
+
+// A statement whose server stopped answering while it ran: the connection gave it up, and the
+// server may still run it when it goes on, so whether it took effect is not known.
+class EServerSilent : public EDatabaseError
+{
+public:
+    EServerSilent() : EDatabaseError(QStringLiteral("The server does not answer.")) {}
+};

@@ -587,7 +587,12 @@ void TDbRecordSet::Append()
 void TDbRecordSet::Post()
 {
     if (std::optional<TPendingWrite> write = BeginPost()) {
-        Run(*write);
+        try {
+            Run(*write);
+        } catch (...) {
+            FailWrite(*write, std::current_exception());
+            throw;
+        }
         FinishWrite(std::move(*write));
         return;
     }
@@ -638,6 +643,30 @@ void TDbRecordSet::Run(TPendingWrite &Write)
                                  : Write.Connection->ExecutePositional(Write.Sql, Write.Values);
 }
 
+bool TDbRecordSet::IsCurrent(const TPendingWrite &Write) const
+{
+    Sync();
+    return Active() && m_store.get() == Write.Store && m_state == Write.State && m_cur >= 0 && m_cur < int(m_view.size())
+           && m_view[size_t(m_cur)] == Write.StoreRow;
+}
+
+void TDbRecordSet::FailWrite(const TPendingWrite &Write, const std::exception_ptr &Error)
+{
+    if (Write.Kind != TPendingWrite::TKind::Insert)
+        return;
+    bool gone = false;
+    {
+        try {
+            std::rethrow_exception(Error);
+        } catch (const EServerSilent &) {
+            gone = true;
+        } catch (...) {
+        }
+    }
+    if (gone && IsCurrent(Write))
+        Cancel();
+}
+
 void TDbRecordSet::FinishWrite(TPendingWrite &&Write)
 {
     const bool deleting = Write.Kind == TPendingWrite::TKind::Delete;
@@ -646,10 +675,7 @@ void TDbRecordSet::FinishWrite(TPendingWrite &&Write)
                  .arg(deleting ? QStringLiteral("Delete") : QStringLiteral("Post"))
                  .arg(Write.Result.RowsAffected));
     // the record set moved on meanwhile (another thread): the database has the change
-    Sync();
-    const bool same = Active() && m_store.get() == Write.Store && m_state == Write.State && m_cur >= 0
-                      && m_cur < int(m_view.size()) && m_view[size_t(m_cur)] == Write.StoreRow;
-    if (!same)
+    if (!IsCurrent(Write))
         return;
     if (deleting) {
         DeleteLocally();

@@ -21,7 +21,8 @@
 // open); one that matched by all values and touched several is undone first (in a transaction or
 // savepoint of its own). An insert, or a statement by the whole primary key, touches at most one
 // row and runs as it is. The table's description is read once per connection. Rows of any other statement raise "The result is not updatable." when
-// changed. On insert, a sequence named by SetGenerator fills the auto-increment field first;
+// changed. A write-back that fails leaves its record pending, to be written by the next move,
+// unless the server may have run it (FailWrite). On insert, a sequence named by SetGenerator fills the auto-increment field first;
 // without one the database's last insert id fills it afterwards.
 //
 // A clone cursor (CloneCursor) reads the same rows with a cursor of its own; a switchable row
@@ -164,6 +165,11 @@ public:
     // Raises "Post affected <n> rows instead of 1." (or "Delete ...") and leaves the record as it
     // was; else the record is posted or deleted as Post or Delete would.
     void FinishWrite(TPendingWrite &&Write);
+    // After Run(Write) raised Error. A failed write-back stays pending, and the next move writes
+    // it again, except where that would write it wrongly: an insert the server may have run
+    // after all (EServerSilent: again would be twice). Then its record goes back as a Cancel
+    // would: the appended record goes.
+    void FailWrite(const TPendingWrite &Write, const std::exception_ptr &Error);
 
     TDbState State() const { return m_state; }
     bool Modified() const { return m_modified; }
@@ -192,6 +198,8 @@ public:
 private:
     struct TStore;
     void CheckActive() const;
+    // The record the write was made for is still the current one, in the same state.
+    bool IsCurrent(const TPendingWrite &Write) const;
     void CheckBrowseMode();
     void Sync() const;
     void RebuildView(int KeepRow = -1) const;

@@ -8,10 +8,18 @@
 #include "XAlarm.h"
 #include "XDatabase.h"
 #include "XScheme.h"
+#include "XValue.h"
+#include "DateUtils.h"
+#include "LogicRegistration.h"
+#include "ObjectText.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTimer>
 #include "PeerProcess.h"
 #include <QTemporaryDir>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -25,6 +33,10 @@ public:
     bool Started() const { return FStarted; }
     bool Pause() { return Peer(QStringLiteral("pause")); }
     bool Resume() { return Peer(QStringLiteral("resume")); }
+    // Stops the server's processes where they stand (SIGSTOP): its kernel still takes
+    // connections and data, nothing answers. Thaw lets them go on.
+    bool Freeze() { return Peer(QStringLiteral("freeze")); }
+    bool Thaw() { return Peer(QStringLiteral("thaw")); }
     QStringList Params() const
     {
         QFile f(FState.filePath(FKind + QStringLiteral(".env")));
@@ -227,6 +239,418 @@ TEST_P(Outage, LossEndsTheTransaction)
     EXPECT_EQ(Count(server.Params(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 1);
 }
 
+// A statement that takes long on a server that answers is not taken for a silence.
+TEST_P(Outage, SlowStatementGoesOn)
+{
+    ASSERT_TRUE(server.Started());
+    TDbConnection c;
+    c.SetParams(server.Params());
+    c.Open();
+    const QString sleep = QLatin1String(GetParam()) == u"postgres" ? QStringLiteral("SELECT pg_sleep(2.5)") : QStringLiteral("SELECT SLEEP(2.5)");
+    EXPECT_NO_THROW(c.Execute(sleep));
+    EXPECT_TRUE(c.IsOpen());
+    EXPECT_EQ(c.OpenCount(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, Outage, ::testing::Values("postgres", "mariadb"));
+
+// ---------------------------------------------------------------------------------------------
+// A server that stops answering (its processes stopped, as a hung server or a dead network
+// looks): the historian road as a user builds it, a script on a 100 ms timer posting a row per
+// tick on the UI thread, beside a second historian on a thread of its own, as a polling thread's
+// tag event posts. The UI thread serves throughout, the database says once that the server does
+// not answer, and the values resume when it answers again.
+
+// The project: the database with AutoConnect, an AutoOpen query per historian, the script on the
+// timer. Each tick the script posts N + 1 while the query is open and adds it to Ok's text once
+// Post returned; a failure goes to PostAlarm through the event command.
+QString HistorianProject(const QStringList &Params, const QString &Table)
+{
+    QString params;
+    for (const QString &line : Params)
+        params += QStringLiteral("      '%1'\n").arg(QString(line).replace(u"'"_qs, u"''"_qs));
+    const QString select = QStringLiteral("SELECT id, ts, v FROM %1 WHERE 1=0").arg(Table);
+    return QStringLiteral(
+               "object Scheme1: TXScheme\n"
+               "  AlarmError = ErrorAlarm\n"
+               "  AlarmInfo = InfoAlarm\n"
+               "  object InfoAlarm: TXAlarm\n"
+               "  end\n"
+               "  object ErrorAlarm: TXAlarm\n"
+               "  end\n"
+               "  object PostAlarm: TXAlarm\n"
+               "  end\n"
+               "  object Db: TXDatabase\n"
+               "    ConnectionParams = (\n%1)\n"
+               "    AutoConnect = True\n"
+               "    object InsQ: TXQuery\n"
+               "      SQL = '%2'\n"
+               "      Database = Db\n"
+               "      AutoOpen = True\n"
+               "    end\n"
+               "    object ThreadQ: TXQuery\n"
+               "      SQL = '%2'\n"
+               "      Database = Db\n"
+               "      AutoOpen = True\n"
+               "    end\n"
+               "  end\n"
+               "  object N: TXValue\n"
+               "    Value = 0\n"
+               "  end\n"
+               "  object Ok: TXValue\n"
+               "    Value = ''\n"
+               "  end\n"
+               "  object Script1: TXScript\n"
+               "    ScriptCode = 'begin if InsQ.IsOpen then begin N.Value := N.Value + 1; InsQ.Append; "
+               "InsQ.SetFieldName(''TS'', Now); InsQ.SetFieldName(''V'', N.Value); InsQ.Post; "
+               "Ok.Value := Ok.Value + '' '' + IntToStr(N.Value); end; end.'\n"
+               "    object R1: TXObjectRef\n"
+               "      RefObject = InsQ\n"
+               "    end\n"
+               "    object R2: TXObjectRef\n"
+               "      RefObject = N\n"
+               "    end\n"
+               "    object R3: TXObjectRef\n"
+               "      RefObject = Ok\n"
+               "    end\n"
+               "  end\n"
+               "  object Timer1: TXTimer\n"
+               "    Delay = 100\n"
+               "    Value = True\n"
+               "    Loop = True\n"
+               "    object C1: TXEventCommad\n"
+               "      AlarmError = PostAlarm\n"
+               "      EventName = 'OnTimer'\n"
+               "      RefObject = Script1\n"
+               "      RefCommand = 'Run'\n"
+               "    end\n"
+               "  end\n"
+               "end\n")
+        .arg(params, select);
+}
+
+// The second historian: values from 100001 on, posted every 100 ms through its own query; it
+// keeps the values whose Post returned and those whose Post failed.
+class ThreadHistorian
+{
+public:
+    static constexpr int Base = 100000;
+    explicit ThreadHistorian(TXQuery *Query)
+        : FThread([this, Query] {
+              while (!FStop) {
+                  if (VarToBool(Query->IsOpen())) {
+                      const int v = Base + FNext + 1;
+                      try {
+                          Query->Append();
+                          Query->SetFieldName(QStringLiteral("TS"), QVariant::fromValue(Now()));
+                          Query->SetFieldName(QStringLiteral("V"), v);
+                          Query->Post();
+                          std::lock_guard lock(FLock);
+                          FClean << v;
+                      } catch (const std::exception &) {
+                          std::lock_guard lock(FLock);
+                          FFailed << v;
+                      }
+                      ++FNext;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              }
+              FDone = true;
+          })
+    {
+    }
+    ~ThreadHistorian() { Stop(); }
+    void Stop()
+    {
+        FStop = true;
+        // a post may wait for this (the UI) thread: an alarm, a link
+        WaitUntil([this] { return FDone.load(); });
+        if (FThread.joinable())
+            FThread.join();
+    }
+    int Attempts() const { return FNext.load(); }
+    QSet<int> Clean() const
+    {
+        std::lock_guard lock(FLock);
+        return FClean;
+    }
+    QSet<int> Failed() const
+    {
+        std::lock_guard lock(FLock);
+        return FFailed;
+    }
+
+private:
+    std::atomic<bool> FStop{false};
+    std::atomic<bool> FDone{false};
+    std::atomic<int> FNext{0};
+    mutable std::mutex FLock;
+    QSet<int> FClean, FFailed;
+    std::thread FThread;
+};
+
+// The longest time between two ticks of a 100 ms timer on the UI thread, from Restart on.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        FTimer.setInterval(100);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            const qint64 now = FClock.elapsed();
+            FLongest = std::max(FLongest, now - FLast);
+            FLast = now;
+            ++FTicks;
+        });
+        FClock.start();
+        FTimer.start();
+    }
+    void Restart()
+    {
+        FLast = FClock.elapsed();
+        FLongest = 0;
+        FTicks = 0;
+    }
+    int Ticks() const { return FTicks; }
+    // Ends the span at the time of asking.
+    qint64 Longest() const { return std::max(FLongest, FClock.elapsed() - FLast); }
+
+private:
+    QTimer FTimer;
+    QElapsedTimer FClock;
+    qint64 FLast = 0;
+    qint64 FLongest = 0;
+    int FTicks = 0;
+};
+
+struct Frozen : ::testing::TestWithParam<const char *>
+{
+    OwnServer server{QString::fromLatin1(GetParam())};
+    QString table = UniqueTable("hf");
+    std::unique_ptr<TXScheme> scheme;
+    TXAlarm *errors = nullptr;
+    TXAlarm *info = nullptr;
+    TXAlarm *posts = nullptr;
+    TXQuery *uiQuery = nullptr;
+    TXQuery *threadQuery = nullptr;
+    bool thawed = true;
+
+    Frozen()
+    {
+        static const bool logic = [] {
+            RegisterLogicClasses();
+            return true;
+        }();
+        Q_UNUSED(logic);
+    }
+    ~Frozen() override
+    {
+        if (scheme)
+            scheme->RunTimeCloseAll();
+        if (!thawed)
+            server.Thaw();
+    }
+    bool Postgres() const { return QLatin1String(GetParam()) == u"postgres"; }
+
+    bool Prepare()
+    {
+        if (!server.Started())
+            return false;
+        TDbConnection c;
+        c.SetParams(server.Params());
+        c.Open();
+        c.Execute(Postgres() ? QStringLiteral("CREATE TABLE %1 (id serial PRIMARY KEY, ts timestamp(3), v double precision)").arg(table)
+                             : QStringLiteral("CREATE TABLE %1 (id INTEGER AUTO_INCREMENT PRIMARY KEY, ts DATETIME(3), v DOUBLE)").arg(table));
+        QString error;
+        scheme.reset(qobject_cast<TXScheme *>(DfmTextToObject(HistorianProject(server.Params(), table), error)));
+        if (!scheme) {
+            ADD_FAILURE() << error.toStdString();
+            return false;
+        }
+        errors = scheme->AlarmError();
+        info = scheme->AlarmInfo();
+        posts = qobject_cast<TXAlarm *>(scheme->FindComponent(QStringLiteral("PostAlarm")));
+        uiQuery = qobject_cast<TXQuery *>(scheme->FindComponent(QStringLiteral("InsQ")));
+        threadQuery = qobject_cast<TXQuery *>(scheme->FindComponent(QStringLiteral("ThreadQ")));
+        return posts && uiQuery && threadQuery;
+    }
+    bool Freeze()
+    {
+        thawed = false;
+        return server.Freeze();
+    }
+    bool Thaw()
+    {
+        thawed = server.Thaw();
+        return thawed;
+    }
+    // The connect phase as the project's task runs it; answers how long it took.
+    qint64 ConnectPhase()
+    {
+        scheme->RunTimePrepareAll();
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<bool> connected{false};
+        std::thread connect([&] {
+            scheme->RunTimeConnectAll();
+            connected = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return connected.load(); }));
+        connect.join();
+        return clock.elapsed();
+    }
+    int UiAttempts() const { return VarToInt(qobject_cast<TXValue *>(scheme->FindComponent(QStringLiteral("N")))->Value()); }
+    QSet<int> UiClean() const
+    {
+        QSet<int> clean;
+        const QString text = VarToStr(qobject_cast<TXValue *>(scheme->FindComponent(QStringLiteral("Ok")))->Value());
+        for (const QString &v : text.split(u' ', Qt::SkipEmptyParts))
+            clean << v.toInt();
+        return clean;
+    }
+    QList<int> Rows() const
+    {
+        TDbConnection c;
+        c.SetParams(server.Params());
+        c.Open();
+        QList<int> rows;
+        for (const auto &row : c.Execute(QStringLiteral("SELECT v FROM %1 ORDER BY id").arg(table)).Rows)
+            rows << VarToInt(row.at(0));
+        return rows;
+    }
+    // A row of the UI thread's historian above Value, or of the other one's for Value >= Base.
+    bool HasRowAbove(int Value) const
+    {
+        TDbConnection c;
+        c.SetParams(server.Params());
+        c.Open();
+        const int to = Value < ThreadHistorian::Base ? ThreadHistorian::Base : std::numeric_limits<int>::max();
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE v > %2 AND v <= %3").arg(table).arg(Value).arg(to);
+        return VarToInt(c.Execute(sql).Rows.at(0).at(0)) > 0;
+    }
+    int Silences() const { return int(errors->History().filter(QStringLiteral("Db:The server does not answer.")).size()); }
+    int Actives() const { return int(info->History().filter(QStringLiteral("Db: Active.")).size()); }
+
+    // Every value a historian posted cleanly is in the table, once. Of the values whose Post
+    // failed, two may be there as well, the first two: the one in flight as the server stopped
+    // (the server ran it when it went on, after the client had given it up; it is not written
+    // again), and the next, whose record stayed pending when its Post found the connection gone
+    // and was written by the first move after the return.
+    // Answers a line for the log: the counts, and which failed values were written after all.
+    QString ExpectAccounted(const QList<int> &Rows, const QSet<int> &Clean, int Attempts, int From, const char *Who) const
+    {
+        SCOPED_TRACE(Who);
+        QList<int> failed;
+        for (int v = From + 1; v <= From + Attempts; ++v)
+            if (!Clean.contains(v))
+                failed << v;
+        QSet<int> seen;
+        QStringList written;
+        for (int v : Rows) {
+            if (v <= From || v > From + Attempts)
+                continue;
+            EXPECT_FALSE(seen.contains(v)) << v << " written twice";
+            seen << v;
+            if (!Clean.contains(v)) {
+                EXPECT_TRUE(failed.indexOf(v) == 0 || failed.indexOf(v) == 1) << v << " failed, yet written";
+                written << (failed.indexOf(v) == 0 ? QStringLiteral("the one in flight") : QStringLiteral("the pending one"));
+            }
+        }
+        for (int v : Clean)
+            EXPECT_TRUE(seen.contains(v)) << v << " returned clean but is not in the table";
+        return QStringLiteral("%1: %2 posts, %3 clean, %4 failed, rows %5, failed but written: %6")
+            .arg(QLatin1String(Who))
+            .arg(Attempts)
+            .arg(Clean.size())
+            .arg(failed.size())
+            .arg(seen.size())
+            .arg(written.isEmpty() ? QStringLiteral("none") : written.join(u", "));
+    }
+    static void Log(const QString &Line) { std::printf("%s\n", qPrintable(Line)); }
+};
+
+TEST_P(Frozen, MidRunTheUiServesOneAlarmValuesResume)
+{
+    ASSERT_TRUE(Prepare());
+    ConnectPhase();
+    ASSERT_TRUE(VarToBool(uiQuery->IsOpen())) << errors->Text().toStdString();
+    Heartbeat beat;
+    ThreadHistorian historian(threadQuery);
+    ASSERT_TRUE(WaitUntil([&] { return UiAttempts() >= 5 && historian.Attempts() >= 5; }));
+
+    ASSERT_TRUE(Freeze());
+    beat.Restart();
+    ASSERT_TRUE(WaitUntil([&] { return Silences() > 0; })) << errors->History().join(u'\n').toStdString();
+    // through several of the database's reconnect turns
+    const int ui = UiAttempts(), other = historian.Attempts();
+    ASSERT_TRUE(WaitUntil([&] { return UiAttempts() >= ui + 50 && historian.Attempts() >= other + 50; }));
+    const qint64 gap = beat.Longest();
+    EXPECT_LE(gap, 1000) << "the UI thread waited for the silent server";
+    EXPECT_EQ(Silences(), 1) << errors->History().join(u'\n').toStdString();
+
+    const int uiThaw = UiAttempts(), otherThaw = historian.Attempts();
+    ASSERT_TRUE(Thaw());
+    EXPECT_TRUE(WaitUntil([&] { return HasRowAbove(uiThaw) && HasRowAbove(ThreadHistorian::Base + otherThaw); },
+                          std::chrono::seconds(10)))
+        << "no value within 10 s of the server's return";
+    historian.Stop();
+    scheme->RunTimeCloseAll();
+    EXPECT_EQ(Silences(), 1);
+    EXPECT_EQ(Actives(), 2) << info->History().join(u'\n').toStdString();
+    const QList<int> rows = Rows();
+    const QSet<int> uiClean = UiClean();
+    Log(QStringLiteral("frozen mid-run (%1): longest UI gap %2 ms, %3 silence alarm(s)").arg(QLatin1String(GetParam())).arg(gap).arg(Silences()));
+    Log(ExpectAccounted(rows, uiClean, UiAttempts(), 0, "UI thread"));
+    EXPECT_EQ(posts->Count(), UiAttempts() - uiClean.size()) << "each failed post on an alarm";
+    Log(ExpectAccounted(rows, historian.Clean(), historian.Attempts(), ThreadHistorian::Base, "other thread"));
+    EXPECT_EQ(historian.Clean().size() + historian.Failed().size(), historian.Attempts());
+}
+
+TEST_P(Frozen, BeforeTheStartTheRunStartsAndValuesComeWhenItAnswers)
+{
+    ASSERT_TRUE(Prepare());
+    ASSERT_TRUE(Freeze());
+    const qint64 connect = ConnectPhase();
+    EXPECT_LE(connect, 6000) << "the connect phase waited for the silent server";
+    EXPECT_FALSE(VarToBool(uiQuery->IsOpen()));
+    EXPECT_EQ(Silences(), 1) << errors->History().join(u'\n').toStdString();
+    Heartbeat beat;
+    ThreadHistorian historian(threadQuery);
+    // through several of the database's reconnect turns
+    ASSERT_TRUE(WaitUntil([&] { return beat.Ticks() >= 50; }));
+    const qint64 gap = beat.Longest();
+    EXPECT_LE(gap, 1000) << "the UI thread waited for the silent server";
+    EXPECT_EQ(Silences(), 1) << errors->History().join(u'\n').toStdString();
+    EXPECT_EQ(Actives(), 0);
+
+    ASSERT_TRUE(Thaw());
+    EXPECT_TRUE(WaitUntil([&] { return HasRowAbove(0) && HasRowAbove(ThreadHistorian::Base); }, std::chrono::seconds(10)))
+        << "no value within 10 s of the server's return";
+    EXPECT_EQ(Actives(), 1) << info->History().join(u'\n').toStdString();
+
+    // closing while the server is silent again
+    ASSERT_TRUE(Freeze());
+    ASSERT_TRUE(WaitUntil([&] { return Silences() == 2; })) << errors->History().join(u'\n').toStdString();
+    historian.Stop();
+    QElapsedTimer closing;
+    closing.start();
+    scheme->RunTimeCloseAll();
+    const qint64 close = closing.elapsed();
+    EXPECT_LE(close, 2000) << "the close waited for the silent server";
+    const int uiAttempts = UiAttempts();
+    ASSERT_TRUE(Thaw());
+    const QList<int> rows = Rows();
+    Log(QStringLiteral("frozen at the start (%1): connect phase %2 ms, longest UI gap %3 ms, close while silent %4 ms, "
+                       "%5 silence alarm(s) for two silences")
+            .arg(QLatin1String(GetParam()))
+            .arg(connect)
+            .arg(gap)
+            .arg(close)
+            .arg(Silences()));
+    Log(ExpectAccounted(rows, UiClean(), uiAttempts, 0, "UI thread"));
+    Log(ExpectAccounted(rows, historian.Clean(), historian.Attempts(), ThreadHistorian::Base, "other thread"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, Frozen, ::testing::Values("postgres", "mariadb"));
 
 } // namespace

@@ -117,16 +117,20 @@ TEST(SqlTextTest, DriverMapping)
     };
     const Case cases[] = {
         {{"DriverID=SQLite", "Database=/p/TEST.sdb", "CharacterSet=utf8", "Password=123"}, "QSQLITE", "/p/TEST.sdb", "", -1, "", ""},
-        {{"driverid=pg", "SERVER=db", "Port=5433", "User_Name=u", "Password=p", "Database=plant"}, "QPSQL", "plant", "db", 5433, "u", ""},
-        {{"DriverID=MySQL", "Server=127.0.0.1", "Database=x", "User_Name=u"}, "QMYSQL", "x", "127.0.0.1", -1, "u", "CLIENT_FOUND_ROWS"},
+        {{"driverid=pg", "SERVER=db", "Port=5433", "User_Name=u", "Password=p", "Database=plant"}, "QPSQL", "plant", "db", 5433, "u",
+         "connect_timeout=5;keepalives=1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3;tcp_user_timeout=15000"},
+        {{"DriverID=MySQL", "Server=127.0.0.1", "Database=x", "User_Name=u"}, "QMYSQL", "x", "127.0.0.1", -1, "u",
+         "CLIENT_FOUND_ROWS;MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_WRITE_TIMEOUT=30"},
         {{"DriverID=FB", "Database=/d/TEST.FDB", "User_Name=SYSDBA", "CharacterSet=UTF8"}, "QIBASE", "/d/TEST.FDB", "", -1, "SYSDBA", "ISC_DPB_LC_CTYPE=UTF8"},
         {{"DriverID=FB", "Protocol=TCPIP", "Server=10.0.0.5", "Port=3051", "Database=/d/T.FDB"}, "QIBASE", "10.0.0.5/3051:/d/T.FDB", "", -1, "", ""},
-        {{"DriverID=ODBC", "ODBCDriver=SQLite3", "Database=/d/x.db"}, "QODBC", "DRIVER={SQLite3};DATABASE=/d/x.db;", "", -1, "", ""},
-        {{"DriverID=ODBC", "DataSource=plant", "User_Name=u", "Password=a;b}c"}, "QODBC", "DSN=plant;UID=u;PWD={a;b}}c};", "", -1, "", ""},
+        {{"DriverID=ODBC", "ODBCDriver=SQLite3", "Database=/d/x.db"}, "QODBC", "DRIVER={SQLite3};DATABASE=/d/x.db;", "", -1, "",
+         "SQL_ATTR_LOGIN_TIMEOUT=5"},
+        {{"DriverID=ODBC", "DataSource=plant", "User_Name=u", "Password=a;b}c"}, "QODBC", "DSN=plant;UID=u;PWD={a;b}}c};", "", -1, "",
+         "SQL_ATTR_LOGIN_TIMEOUT=5"},
         {{"DriverID=MSSQL", "Server=127.0.0.1", "Database=Northwind", "User_Name=sa", "Password=123"}, "QODBC",
-         "DRIVER={FreeTDS};SERVER=127.0.0.1;DATABASE=Northwind;UID=sa;PWD=123;", "", -1, "", ""},
+         "DRIVER={FreeTDS};SERVER=127.0.0.1;DATABASE=Northwind;UID=sa;PWD=123;", "", -1, "", "SQL_ATTR_LOGIN_TIMEOUT=5"},
         {{"DriverID=MSSQL", "Server=srv", "Database=N", "OSAuthent=Yes", "User_Name=sa", "ODBCDriver=ODBC Driver 18"}, "QODBC",
-         "DRIVER={ODBC Driver 18};SERVER=srv;DATABASE=N;Trusted_Connection=Yes;", "", -1, "", ""},
+         "DRIVER={ODBC Driver 18};SERVER=srv;DATABASE=N;Trusted_Connection=Yes;", "", -1, "", "SQL_ATTR_LOGIN_TIMEOUT=5"},
     };
     for (const Case &c : cases) {
         const TDbConnectSettings s = DbConnectSettings(c.lines);
