@@ -652,10 +652,10 @@ bool TDbRecordSet::IsCurrent(const TPendingWrite &Write) const
 
 void TDbRecordSet::FailWrite(const TPendingWrite &Write, const std::exception_ptr &Error)
 {
-    if (Write.Kind != TPendingWrite::TKind::Insert)
+    if (Write.Kind == TPendingWrite::TKind::Delete)
         return;
-    bool gone = false;
-    {
+    bool gone = Write.Connection && Write.Connection->TransactionLost();
+    if (!gone && Write.Kind == TPendingWrite::TKind::Insert) {
         try {
             std::rethrow_exception(Error);
         } catch (const EServerSilent &) {

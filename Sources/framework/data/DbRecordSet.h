@@ -22,7 +22,7 @@
 // savepoint of its own). An insert, or a statement by the whole primary key, touches at most one
 // row and runs as it is. The table's description is read once per connection. Rows of any other statement raise "The result is not updatable." when
 // changed. A write-back that fails leaves its record pending, to be written by the next move,
-// unless the server may have run it (FailWrite). On insert, a sequence named by SetGenerator fills the auto-increment field first;
+// unless its transaction went with the connection or the server may have run it (FailWrite). On insert, a sequence named by SetGenerator fills the auto-increment field first;
 // without one the database's last insert id fills it afterwards.
 //
 // A clone cursor (CloneCursor) reads the same rows with a cursor of its own; a switchable row
@@ -166,9 +166,10 @@ public:
     // was; else the record is posted or deleted as Post or Delete would.
     void FinishWrite(TPendingWrite &&Write);
     // After Run(Write) raised Error. A failed write-back stays pending, and the next move writes
-    // it again, except where that would write it wrongly: an insert the server may have run
-    // after all (EServerSilent: again would be twice). Then its record goes back as a Cancel
-    // would: the appended record goes.
+    // it again, except where that would write it wrongly: when the transaction it belonged to went
+    // with the connection (its rows are gone, a later move would write it on its own), and for an
+    // insert the server may have run after all (EServerSilent: again would be twice). Then its
+    // record goes back as a Cancel would: an appended record goes, an edit is undone.
     void FailWrite(const TPendingWrite &Write, const std::exception_ptr &Error);
 
     TDbState State() const { return m_state; }

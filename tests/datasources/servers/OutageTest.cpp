@@ -239,6 +239,56 @@ TEST_P(Outage, LossEndsTheTransaction)
     EXPECT_EQ(Count(server.Params(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 1);
 }
 
+// The same through a query's Append and Post: the record whose write-back the loss failed goes
+// with its transaction, so nothing writes it later on its own, nor twice when the batch is redone.
+TEST_P(Outage, LostTransactionKeepsNoRowOfIt)
+{
+    ASSERT_TRUE(Prepare());
+    const QString auto_ = QLatin1String(GetParam()) == u"postgres" ? QStringLiteral("serial") : QStringLiteral("INTEGER AUTO_INCREMENT");
+    const QString rows = UniqueTable("t");
+    {
+        TDbConnection c;
+        c.SetParams(server.Params());
+        c.Open();
+        c.Execute(QStringLiteral("CREATE TABLE %1 (id %2 PRIMARY KEY, v INTEGER)").arg(rows, auto_));
+    }
+    query->SetSQL(QStringLiteral("SELECT id, v FROM %1 WHERE 1=0").arg(rows));
+    query->SetAutoOpen(true);
+    StartSchemeRun(scheme);
+    ASSERT_TRUE(VarToBool(query->IsOpen())) << errors->Text().toStdString();
+    auto post = [&](int v) {
+        query->Append();
+        query->SetFieldName(QStringLiteral("V"), v);
+        query->Post();
+    };
+    database->StrartTransaction();
+    for (int v = 1; v <= 3; ++v)
+        post(v);
+    ASSERT_TRUE(server.Pause());
+    ASSERT_TRUE(server.Resume());
+    EXPECT_THROW(post(4), std::exception) << "the first statement finds the session gone";
+    EXPECT_THROW(database->Commit(), std::exception);
+    // the connection comes back by itself
+    ASSERT_TRUE(WaitUntil([&] { return database->Connection()->IsOpen(); }));
+    post(5);
+    const QString values = QStringLiteral("SELECT v FROM %1 ORDER BY id").arg(rows);
+    auto table = [&] {
+        TDbConnection c;
+        c.SetParams(server.Params());
+        c.Open();
+        QList<int> found;
+        for (const auto &row : c.Execute(values).Rows)
+            found << VarToInt(row.at(0));
+        return found;
+    };
+    EXPECT_EQ(table(), QList<int>{5});
+    database->StrartTransaction();
+    for (int v = 1; v <= 4; ++v)
+        post(v);
+    database->Commit();
+    EXPECT_EQ(table(), (QList<int>{5, 1, 2, 3, 4}));
+}
+
 // A statement that takes long on a server that answers is not taken for a silence.
 TEST_P(Outage, SlowStatementGoesOn)
 {
