@@ -1,7 +1,9 @@
 #include "ObjectInspector.h"
 #include "DesignInterface.h"
 #include "Dispatcher.h"
+#include "Exception.h"
 #include "FmxObject.h"
+#include "ObjectLookup.h"
 #include "XScheme.h"
 #include "XTreeViewItem.h"
 #include <QKeyEvent>
@@ -99,7 +101,23 @@ void TZObjectInspector::SetShowDetails(bool Value)
 
 void TZObjectInspector::RebuildObjInspectorItems(TXScheme *Scheme, TFmxObject *Selected)
 {
-    RebuildFrom(Scheme, Selected);
+    // The scene's rebuild runs after the command that asked for it, which may go on to select
+    // another object (Obj. Import ends with the scheme selected, Prj. Open with the scheme after
+    // the scene itself): the row made current is that of the scene's selection when it runs.
+    TXScene *scene = nullptr;
+    try {
+        scene = Scheme ? GetScene(Scheme) : nullptr;
+    } catch (const Exception &) {
+    }
+    if (!scene) {
+        RebuildFrom(Scheme, Selected);
+        return;
+    }
+    TGuardedPtr<TFmxObject> base = Scheme;
+    TGuardedPtr<TXScene> guardedScene = scene;
+    TDispatcher::Post(this, [this, base, guardedScene] {
+        Rebuild(base, guardedScene ? guardedScene->SelectedObject() : nullptr);
+    });
 }
 
 void TZObjectInspector::RebuildFrom(TFmxObject *BaseFMXObject, TFmxObject *SelectedObject)

@@ -9,6 +9,7 @@
 #include "GlobalDataModule.h"
 #include "LogChannel.h"
 #include "MainForm.h"
+#include "MainFormDriver.h"
 #include "ModbusTestServer.h"
 #include "ObjectInspector.h"
 #include "ObjectLookup.h"
@@ -58,38 +59,15 @@ QList<T *> Below(TFmxObject *Base)
     return Found;
 }
 
-struct DesignerToRunner : ::testing::Test
+struct DesignerToRunner : MainFormDriver::TMainFormTest
 {
-    QTemporaryDir Folder;
-    std::unique_ptr<TMainForm> Form;
-    QString SaveAnswer;
-    QStringList Shown;
-
     void SetUp() override
     {
-        CreateGlobalDataModule();
-        CreateDesignDataModule();
-        SetBeepHandler([] {});
-        SetShowMessageHandler([this](const QString &Text) { Shown << Text; });
-        TProjectDialogs D;
-        D.SaveFileName = [this](const QString &, const QString &) { return SaveAnswer; };
-        SetProjectDialogs(D);
-        Form = std::make_unique<TMainForm>();
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        TMainFormTest::SetUp();
         Form->resize(1500, 1000);
         ASSERT_TRUE(WaitUntil([&] { return Form->DesignForm()->View()->width() > 800; }));
     }
-    void TearDown() override
-    {
-        Form.reset();
-        SetProjectDialogs({});
-        SetShowMessageHandler(nullptr);
-        SetBeepHandler(nullptr);
-    }
 
-    TXScene *Scene() const { return Form->MainScene(); }
-    TXScheme *Scheme() const { return Form->ActiveScheme(); }
     QWidget *Viewport() const { return Form->DesignForm()->View()->viewport(); }
 
     void ClickAt(const TPointF &Window)

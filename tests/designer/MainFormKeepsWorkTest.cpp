@@ -34,6 +34,7 @@
 #include <QHash>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -55,7 +56,8 @@ void WriteText(const QString &Path, const QString &Text)
     File.write(Text.toUtf8());
 }
 
-// A label whose Level is written but refused when read back: a scheme holding one does not load.
+// A label whose Level is written but, while Refuse is set, refused when read back: a scheme
+// holding one then does not load.
 class TUnreadableLabel : public TXLabel
 {
     Q_OBJECT
@@ -65,53 +67,18 @@ public:
     int Level() const { return FLevel; }
     void SetLevel(int Value)
     {
-        if (IsLoading())
+        if (Refuse && IsLoading())
             throw Exception(QStringLiteral("refused"));
         FLevel = Value;
     }
+    static inline bool Refuse = false;
 
 private:
     int FLevel = 1;
 };
 
-struct MainFormKeepsWork : ::testing::Test
+struct MainFormKeepsWork : MainFormDriver::TMainFormTest
 {
-    QTemporaryDir Folder;
-    std::unique_ptr<TMainForm> Form;
-    QStringList Questions, Shown;
-    QString SaveAnswer, OpenAnswer;
-    // The questions answered Yes.
-    QStringList YesTo;
-
-    void SetUp() override
-    {
-        CreateGlobalDataModule();
-        CreateDesignDataModule();
-        SetBeepHandler([] {});
-        SetShowMessageHandler([this](const QString &Text) { Shown << Text; });
-        TProjectDialogs D;
-        // A question is answered No unless the test says otherwise: nothing is lost by a question.
-        D.Confirm = [this](const QString &Question) {
-            Questions << Question;
-            return YesTo.contains(Question);
-        };
-        D.SaveFileName = [this](const QString &, const QString &) { return SaveAnswer; };
-        D.OpenFileName = [this](const QString &, const QString &) { return OpenAnswer; };
-        SetProjectDialogs(D);
-        Form = std::make_unique<TMainForm>();
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        SetProjectDialogs({});
-        SetShowMessageHandler(nullptr);
-        SetBeepHandler(nullptr);
-    }
-
-    TXScene *Scene() const { return Form->MainScene(); }
-    TXScheme *Scheme() const { return Form->ActiveScheme(); }
     QString File(const QString &Name) const { return Folder.filePath(Name); }
     QString SubFolder(const QString &Name) const
     {
@@ -264,31 +231,11 @@ QByteArray ReadBytes(const QString &Path)
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
-// Runs a test of the shown scheme: WhileOpen runs once the test window shows, then the window
-// is closed.
-void RunTest(TMainForm &Form, const std::function<void(TTestMainForm *)> &WhileOpen)
-{
-    bool Opened = false;
-    QTimer Poll;
-    QObject::connect(&Poll, &QTimer::timeout, [&] {
-        TTestMainForm *Window = Form.TestForm();
-        if (!Window || !Window->Visible())
-            return;
-        Poll.stop();
-        Opened = true;
-        WhileOpen(Window);
-        Window->SetModalResult(mrOk);
-    });
-    Poll.start(10);
-    QTest::mouseClick(Form.findChild<QWidget *>(QStringLiteral("barPrjRun")), Qt::LeftButton);
-    EXPECT_TRUE(Opened);
-}
-
 // A test run that waits, while its window is open, until Log holds Value; true when it did.
 bool TestRunLogs(TMainForm &Form, const QString &Log, const QString &Value)
 {
     bool Logged = false;
-    RunTest(Form, [&](TTestMainForm *) { Logged = WaitUntil([&] { return ReadText(Log).contains(Value); }); });
+    MainFormDriver::RunTest(Form, [&](TTestMainForm *) { Logged = WaitUntil([&] { return ReadText(Log).contains(Value); }); });
     return Logged;
 }
 
@@ -431,11 +378,13 @@ TEST_F(MainFormKeepsWork, AFailedOpenOrSaveAsLeavesTheShownSchemeNamedByItsOwnFi
     // A test run whose text does not load leaves the designer's file, folder, mark and script.
     RegisterClass<TUnreadableLabel>();
     Make<TUnreadableLabel>(QStringLiteral("Unreadable1"));
+    TUnreadableLabel::Refuse = true;
+    const auto Reset = qScopeGuard([] { TUnreadableLabel::Refuse = false; });
     Scheme()->SetScript(QStringLiteral("begin end."));
     Form->StoreTextFromProject();
     Scene()->SetNeedSave(true);
     bool Ran = true;
-    RunTest(*Form, [&](TTestMainForm *Window) { Ran = Window->TestMainProject()->MainScene()->ActiveScheme() != nullptr; });
+    MainFormDriver::RunTest(*Form, [&](TTestMainForm *Window) { Ran = Window->TestMainProject()->MainScene()->ActiveScheme() != nullptr; });
     EXPECT_FALSE(Ran);
     EXPECT_EQ(Form->DesignProject()->ActiveFileName().toStdString(), FileA.toStdString());
     EXPECT_EQ(ExpandProjectPath(QStringLiteral("@x.txt")).toStdString(), QDir(A).filePath(QStringLiteral("x.txt")).toStdString());
@@ -449,7 +398,7 @@ TEST_F(MainFormKeepsWork, ATestRunHandsAnUntouchedScriptBackAsItWasRead)
 {
     const auto RunTest = [&] {
         QString Tested;
-        ::RunTest(*Form, [&](TTestMainForm *Window) {
+        MainFormDriver::RunTest(*Form, [&](TTestMainForm *Window) {
             if (TXScheme *Run = Window->TestMainProject()->MainScene()->ActiveScheme())
                 Tested = Run->Script();
         });

@@ -269,7 +269,7 @@ TEST_F(TreeFixture, ARebuildOverTheOldRowsGivesTheTreeOfAFreshOne)
 }
 
 // The scene drives both inspectors: a click selects, the grid lists the object, the tree finds
-// its row; a rename in the grid reaches the object.
+// its row; a rename in the grid reaches the object; a rebuild shows the selection it finds.
 TEST(Inspectors, FollowTheScenesSelection)
 {
     TZPropertyInspector grid;
@@ -301,6 +301,14 @@ TEST(Inspectors, FollowTheScenesSelection)
     EXPECT_EQ(rect->Name(), "Tank_Wall");
     tree.ChangeCurrentItemState();
     EXPECT_EQ(tree.currentItem()->text(0), "Tank_Wall");
+
+    // A rebuild the scene asked for runs later; an object selected meanwhile is the one whose row
+    // it makes current.
+    H.Scheme()->SetTagObject(nullptr);
+    H.Scene()->RebuildObjInspectorItems();
+    H.Scene()->SetSelectedObject(H.Scheme());
+    ASSERT_TRUE(WaitUntil([&] { return H.Scheme()->TagObject() == H.Scheme(); }));
+    EXPECT_EQ(tree.currentItem(), tree.FindRow(H.Scheme()));
 }
 
 } // namespace
