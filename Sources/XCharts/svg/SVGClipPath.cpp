@@ -42,7 +42,7 @@ TCXPathData *TSVGGraphicElement::GetClipPath(TCanvas *Canvas)
     if (IsInherited(TSVGStyleProperty::ipClipPath))
         if (TSVGGraphicElement *parent = GetGraphicParent())
             return parent->GetClipPath(Canvas);
-    if (auto *clip = qobject_cast<TSVGClipPath *>(FindReference(FClipURI)))
+    if (auto *clip = qobject_cast<TSVGClipPath *>(FindReference(ClipURI())))
         return clip->GetClipPath(Canvas);
     return nullptr;
 }
@@ -50,9 +50,9 @@ TCXPathData *TSVGGraphicElement::GetClipPath(TCanvas *Canvas)
 bool TSVGGraphicElement::ClipRegion(const TMatrix &aMatrix, QPainterPath &Region)
 {
     // Only the element's own reference: a parent's clip path has clipped the parent already.
-    if (IsInherited(TSVGStyleProperty::ipClipPath) || FClipURI.isEmpty())
+    if (IsInherited(TSVGStyleProperty::ipClipPath) || ClipURI().isEmpty())
         return false;
-    auto *clip = qobject_cast<TSVGClipPath *>(FindReference(FClipURI));
+    auto *clip = qobject_cast<TSVGClipPath *>(FindReference(ClipURI()));
     if (!clip || clip->Making())
         return false;
     Region = clip->Region(aMatrix, ObjectBox(this));
@@ -129,7 +129,7 @@ QPainterPath TSVGClipPath::Region(const TMatrix &aMatrix, const TRectF &Box)
     // The clip path's own clip-path cuts the region, for the same element; a reference back to
     // a clip path being made counts as none.
     if (!region.isEmpty() && !IsInherited(TSVGStyleProperty::ipClipPath))
-        if (auto *outer = qobject_cast<TSVGClipPath *>(FindReference(FClipURI)); outer && !outer->FMaking)
+        if (auto *outer = qobject_cast<TSVGClipPath *>(FindReference(ClipURI())); outer && !outer->FMaking)
             region = region.intersected(outer->Region(aMatrix, Box));
     return region;
 }

@@ -130,11 +130,11 @@ void TSVGGraphicElement::AssignTo(QObject *Dest)
         control->SetOpacity(Opacity());
         control->SetClipChildren(false);
         if (auto *shape = qobject_cast<TShape *>(control)) {
-            const TSVGBrush *brush = GetBrush();
+            const TSVGBrush *brush = ResolvedBrush();
             shape->Fill()->Assign(brush);
             if (brush->Opacity() < 1)
                 shape->Fill()->SetColor(SetColorOpacity(shape->Fill()->Color(), brush->Opacity()));
-            const TSVGPen *pen = GetPen();
+            const TSVGPen *pen = ResolvedPen();
             shape->Stroke()->Assign(pen);
             if (pen->Opacity() < 1)
                 shape->Stroke()->SetColor(SetColorOpacity(shape->Stroke()->Color(), pen->Opacity()));
@@ -166,7 +166,7 @@ void TSVGGraphicElement::AssignToControl(TControl *Control, TMatrix &aMatrix, TR
     if (!shape)
         return;
     // The stroke as the drawing road would stroke it under aMatrix.
-    const TSVGPen *pen = GetPen();
+    const TSVGPen *pen = ResolvedPen();
     double diagonal = 0;
     if (const TSVGCustomViewBox *box = GetNearestViewBox()) {
         const TRectF v = box->ViewBoxRect();

@@ -13,6 +13,8 @@
 
 class TSVGElement;
 class TSVGCustomViewBox;
+class TSVGBrush;
+class TSVGPen;
 
 struct TSVGDrawFrame
 {
@@ -46,6 +48,9 @@ struct TSVGDrawFrame
     bool Enabled = true;
     bool Displayed = true;
     bool Shown = true;
+    // The fill and stroke the element resolved to: its own, or an ancestor's it takes whole.
+    const TSVGBrush *Brush = nullptr;
+    const TSVGPen *Pen = nullptr;
     // Set once the element's own drawing has prepared its canvas; until then its values are
     // asked of it as usual.
     bool Ready = false;
@@ -71,7 +76,8 @@ public:
     TSVGDrawFramePush(const TSVGDrawFramePush &) = delete;
     TSVGDrawFramePush &operator=(const TSVGDrawFramePush &) = delete;
     // Fills in the values and makes the frame ready.
-    void Ready(float Opacity, TSVGCustomViewBox *ViewBox, bool Enabled, bool Displayed, bool Shown);
+    void Ready(float Opacity, TSVGCustomViewBox *ViewBox, bool Enabled, bool Displayed, bool Shown,
+               const TSVGBrush *Brush, const TSVGPen *Pen);
 
 private:
     unsigned m_index;

@@ -707,7 +707,7 @@ void TSVGGradientStop::ApplyStyle(const TSVGStyle *aStyle)
     // stop-color is not inherited, but "inherit" takes the gradient's own declaration.
     if (colour == u"inherit") {
         const auto *parent = qobject_cast<const TSVGGraphicElement *>(Parent());
-        colour = parent ? parent->Style()->GetStyleProp(TSVGStyleProperty::ipStopColor).trimmed() : QString();
+        colour = parent ? parent->OwnStyle().GetStyleProp(TSVGStyleProperty::ipStopColor).trimmed() : QString();
         if (colour == u"inherit")
             colour.clear();
     }

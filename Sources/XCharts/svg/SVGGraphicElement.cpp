@@ -46,39 +46,72 @@ const TSVGStyleProperties &SVGDefaultInherits()
     return set;
 }
 
-TSVGGraphicElement::TSVGGraphicElement(TSVGDocument *aOwner)
-    : TSVGElement(aOwner), FStyle(std::make_unique<TSVGStyle>()), FInherits(SVGDefaultInherits())
+TSVGGraphicElement::TSVGGraphicElement(TSVGDocument *aOwner) : TSVGElement(aOwner), FInherits(SVGDefaultInherits())
 {
     FKind |= KindGraphic;
-    FStyle->OnChange = [this](TSVGStyle *) { PropertyChanged(this); };
-    FBrush = std::make_unique<TSVGBrush>(TBrushKind::Solid, 0xFF000000);
-    FPen = std::make_unique<TSVGPen>(TBrushKind::None, 0xFF000000);
-    const auto inherited = [this](QObject *, TSVGStyleProperty P, bool &Inherited) { Inherited = FInherits.Contains(P); };
-    FBrush->OnIsInherited = inherited;
-    FPen->OnIsInherited = inherited;
-    FPen->OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) { ProvideUnitFactors(Sender, Factors); };
-    // A change made from outside (a script, the designer, a binary stream) reaches the subtree;
-    // the element's own rebuilds and the cascade write with the signals blocked. Heard through
-    // the objects' handlers, not connections (three per element cost more than the paints), and
-    // directly: a tree may be used on another thread than the one that made it.
-    FBrush->SetOnChanged([this] {
-        if (!FBrush->signalsBlocked())
-            PropertyChanged(this);
-    });
-    FPen->SetOnChanged([this] {
-        if (!FPen->signalsBlocked())
-            PropertyChanged(this);
-    });
     FAttributes = SVGStylePropertiesFromBits(0x007FFFFFFFFFFFFEull);
 }
 
 TSVGGraphicElement::~TSVGGraphicElement()
 {
-    FBrush->SetOnChanged(nullptr);
-    FPen->SetOnChanged(nullptr);
+    if (FBrush)
+        FBrush->SetOnChanged(nullptr);
+    if (FPen)
+        FPen->SetOnChanged(nullptr);
     if (FFont)
         FFont->SetOnChanged(nullptr);
 }
+
+TSVGStyle *TSVGGraphicElement::Style() const
+{
+    if (!FStyle) {
+        FStyle = std::make_unique<TSVGStyle>();
+        auto *self = const_cast<TSVGGraphicElement *>(this);
+        FStyle->OnChange = [self](TSVGStyle *) { self->PropertyChanged(self); };
+    }
+    return FStyle.get();
+}
+
+const TSVGStyle &TSVGGraphicElement::OwnStyle() const
+{
+    static const TSVGStyle empty;
+    return FStyle ? *FStyle : empty;
+}
+
+// A change made from outside (a script, the designer, a binary stream) reaches the subtree; the
+// element's own rebuilds and the cascade write with the signals blocked. Heard through the
+// objects' handlers, not connections (three per element cost more than the paints), and
+// directly: a tree may be used on another thread than the one that made it.
+TSVGBrush *TSVGGraphicElement::OwnBrush()
+{
+    if (!FBrush) {
+        FBrush = std::make_unique<TSVGBrush>(TBrushKind::Solid, 0xFF000000);
+        FBrush->OnIsInherited = [this](QObject *, TSVGStyleProperty P, bool &Inherited) { Inherited = FInherits.Contains(P); };
+        FBrush->SetOnChanged([this] {
+            if (!FBrush->signalsBlocked())
+                PropertyChanged(this);
+        });
+    }
+    return FBrush.get();
+}
+
+TSVGPen *TSVGGraphicElement::OwnPen()
+{
+    if (!FPen) {
+        FPen = std::make_unique<TSVGPen>(TBrushKind::None, 0xFF000000);
+        FPen->OnIsInherited = [this](QObject *, TSVGStyleProperty P, bool &Inherited) { Inherited = FInherits.Contains(P); };
+        FPen->OnUnitFactors = [this](QObject *Sender, TSVGUnitFactors &Factors) { ProvideUnitFactors(Sender, Factors); };
+        FPen->SetOnChanged([this] {
+            if (!FPen->signalsBlocked())
+                PropertyChanged(this);
+        });
+    }
+    return FPen.get();
+}
+
+const TSVGBrush &TSVGGraphicElement::OwnBrushValues() const { return FBrush ? *FBrush : SVGDefaultBrush(); }
+
+const TSVGPen &TSVGGraphicElement::OwnPenValues() const { return FPen ? *FPen : SVGDefaultPen(); }
 
 TSVGFont *TSVGGraphicElement::OwnFont()
 {
@@ -107,7 +140,7 @@ void TSVGGraphicElement::SetInherits(const TSVGStyleProperties &Value)
     if (Value == FInherits)
         return;
     FInherits = Value;
-    FBrushChanged = FPenChanged = FFontChanged = true;
+    FFontChanged = true;
     PropertyChanged(this);
 }
 
@@ -258,9 +291,9 @@ void TSVGGraphicElement::SetCursor(int Value)
 
 void TSVGGraphicElement::SetClipURI(const QString &Value)
 {
-    if (Value == FClipURI)
+    if (Value == ClipURI())
         return;
-    FClipURI = Value;
+    OwnReferenceSlot(TReference::Clip) = Value;
     FClippingChanged = true;
     Changed(this);
 }
@@ -339,7 +372,7 @@ void TSVGGraphicElement::SetParent(TSVGElement *Value)
 
 void TSVGGraphicElement::MarkAllChanged()
 {
-    FBrushChanged = FPenChanged = FFontChanged = FClippingChanged = FShapeCacheChanged = true;
+    FFontChanged = FClippingChanged = FShapeCacheChanged = true;
 }
 
 void TSVGGraphicElement::Reset()
@@ -358,7 +391,7 @@ void TSVGGraphicElement::Changed(TSVGElement *Sender)
 
 void TSVGGraphicElement::PropertyChanged(TSVGElement *Sender)
 {
-    FBrushChanged = FPenChanged = FFontChanged = true;
+    FFontChanged = true;
     TSVGElement::PropertyChanged(Sender);
 }
 
@@ -393,13 +426,13 @@ TSVGUnitFactors TSVGGraphicElement::GetRenderingDefaults() const
 void TSVGGraphicElement::SetBrush(TSVGBrush *Value)
 {
     if (Value && Value != FBrush.get())
-        FBrush->Assign(Value);
+        OwnBrush()->Assign(Value);
 }
 
 void TSVGGraphicElement::SetPen(TSVGPen *Value)
 {
     if (Value && Value != FPen.get())
-        FPen->Assign(Value);
+        OwnPen()->Assign(Value);
 }
 
 void TSVGGraphicElement::SetFont(TSVGFont *Value)
@@ -410,7 +443,7 @@ void TSVGGraphicElement::SetFont(TSVGFont *Value)
 
 void TSVGGraphicElement::EnabledChanged()
 {
-    FPenChanged = FFontChanged = FBrushChanged = true;
+    FFontChanged = true;
     TSVGElement::EnabledChanged();
 }
 
@@ -418,7 +451,8 @@ void TSVGGraphicElement::Clear()
 {
     const TSVGUpdateBracket bracket(this);
     TSVGElement::Clear();
-    FStyle->SetStyle(QString());
+    if (FStyle)
+        FStyle->SetStyle(QString());
     FStyleAttributeNames.clear();
     FX = FY = FWidth = FHeight = 0;
     FAttributes = SVGStylePropertiesFromBits(0x007FFFFFFFFFFFFEull);
@@ -431,8 +465,10 @@ void TSVGGraphicElement::Clear()
     FInherits = SVGDefaultInherits();
     {
         const QSignalBlocker brush(FBrush.get()), pen(FPen.get()), font(FFont.get());
-        FBrush->Clear();
-        FPen->Clear();
+        if (FBrush)
+            FBrush->Clear();
+        if (FPen)
+            FPen->Clear();
         if (FFont)
             FFont->Clear();
     }
@@ -440,7 +476,7 @@ void TSVGGraphicElement::Clear()
     FCursor = 0;
     FPointerEvents = TSVGPointerEvents::peVisiblePainted;
     FFillRule = FClipRule = TSVGFillRule::frNonZero;
-    FClipURI.clear();
+    FReferences.reset();
     FOverflow = true;
     FDirection = TSVGDirection::dirLeftToRight;
     FAlignmentBaseline = TSVGAlignmentBaseline::abAuto;
@@ -454,10 +490,6 @@ void TSVGGraphicElement::Clear()
     FTextRendering = TSVGTextRendering::txrnAuto;
     FTextAlign = TSVGTextAlign::staLeading;
     FEnableBackground = false;
-    FFilterURI.clear();
-    FMarkerStartURI.clear();
-    FMarkerMidURI.clear();
-    FMarkerEndURI.clear();
     ClearSpacingLengths();
 }
 
@@ -486,16 +518,20 @@ void TSVGGraphicElement::AssignProperties(const TSVGElement *Source)
         FTextRendering = g->TextRendering();
         FTextAlign = g->TextAlign();
         FEnableBackground = g->EnableBackground();
-        FFilterURI = g->FilterURI();
-        FMarkerStartURI = g->MarkerStartURI();
-        FMarkerMidURI = g->MarkerMidURI();
-        FMarkerEndURI = g->MarkerEndURI();
+        // The source's references as it resolves them (and its own clip path), in a block only
+        // when it names one.
+        const std::array<QString, 5> references{g->ClipURI(), g->FilterURI(), g->MarkerStartURI(), g->MarkerMidURI(),
+                                                g->MarkerEndURI()};
+        if (std::any_of(references.begin(), references.end(), [](const QString &R) { return !R.isEmpty(); }))
+            FReferences = std::make_unique<std::array<QString, 5>>(references);
+        else
+            FReferences.reset();
         FOpacityPreferredUnit = g->FOpacityPreferredUnit;
         FInherits = g->FInherits;
-        FStyle->Assign(g->FStyle.get());
+        if (g->FStyle || FStyle)
+            Style()->Assign(&g->OwnStyle());
         FStyleAttributeNames = g->FStyleAttributeNames;
         FMatrix = g->FMatrix;
-        FClipURI = g->FClipURI;
         FX = g->FX;
         FY = g->FY;
         FWidth = g->FWidth;
@@ -510,9 +546,18 @@ void TSVGGraphicElement::AssignProperties(const TSVGElement *Source)
             const TSVGFont &sourceFont = source->ResolvedFont();
             if (&sourceFont != &SVGDefaultFont())
                 OwnFont();
+            // So are fill and stroke; one that only inherits or holds the defaults is not made.
+            const TSVGBrush *sourceBrush = source->ResolvedBrush();
+            const TSVGPen *sourcePen = source->ResolvedPen();
+            if (source->FBrush || FBrush)
+                OwnBrush();
+            if (source->FPen || FPen)
+                OwnPen();
             const QSignalBlocker brush(FBrush.get()), pen(FPen.get()), font(FFont.get());
-            FBrush->Assign(source->GetBrush());
-            FPen->Assign(source->GetPen());
+            if (FBrush)
+                FBrush->Assign(sourceBrush);
+            if (FPen)
+                FPen->Assign(sourcePen);
             if (FFont)
                 FFont->Assign(&sourceFont);
         }
@@ -524,9 +569,10 @@ void TSVGGraphicElement::AssignProperties(const TSVGElement *Source)
 void TSVGGraphicElement::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGElement::LoadAttributesFromXML(Node);
-    FStyle->LoadFromXML(Node);
+    if (FStyle || !Node->Attributes().empty())
+        Style()->LoadFromXML(Node);
     const QString styleText = Node->Attribute(QStringLiteral("style"));
-    const TSVGStyleProperties inStyle = FStyle->AddStyle(styleText);
+    const TSVGStyleProperties inStyle = styleText.isEmpty() ? TSVGStyleProperties() : Style()->AddStyle(styleText);
     // The cascade applies these after the style sheet's rules.
     FStyleAttributeNames.clear();
     if (!styleText.isEmpty()) {

@@ -20,6 +20,7 @@
 #include "SVGStyle.h"
 
 #include <QPainterPath>
+#include <array>
 
 class TCanvas;
 class TCanvasSaveState;
@@ -36,6 +37,36 @@ bool SVGMeetsCanvas(const QRectF &Bounds, const TCanvas *Canvas, double StrokeSc
 // Whether M keeps shapes as they are up to one scale, a turn and a mirror (a stroke then has
 // one width on the device).
 bool SVGIsSimilarity(const TMatrix &M);
+
+// An element's own transform, which takes no room while it is the identity: most elements of a
+// drawing have none, and a matrix is the size of ten numbers.
+class TSVGElementTransform
+{
+public:
+    TSVGElementTransform() = default;
+    TSVGElementTransform(const TSVGElementTransform &Other) { *this = Other; }
+    TSVGElementTransform &operator=(const TSVGElementTransform &Other) { return *this = Other.Get(); }
+    TSVGElementTransform &operator=(const TMatrix &M)
+    {
+        if (M.isIdentity())
+            m_matrix.reset();
+        else if (m_matrix)
+            *m_matrix = M;
+        else
+            m_matrix = std::make_unique<TMatrix>(M);
+        return *this;
+    }
+    const TMatrix &Get() const
+    {
+        static const TMatrix identity;
+        return m_matrix ? *m_matrix : identity;
+    }
+    operator const TMatrix &() const { return Get(); }
+
+private:
+    std::unique_ptr<TMatrix> m_matrix;
+};
+inline TMatrix operator*(const TSVGElementTransform &A, const TMatrix &B) { return A.Get() * B; }
 
 // A presentation value resolved through the inherit rule, with its setter.
 #define XS_SVG_INHERITED_VALUE(Type, Name, Property)                                                            \
@@ -100,8 +131,11 @@ public:
     const TSVGStyleProperties &Inherits() const { return FInherits; }
     void SetInherits(const TSVGStyleProperties &Value);
     bool IsInherited(TSVGStyleProperty Property) const { return FInherits.Contains(Property); }
-    TSVGStyle *Style() const { return FStyle.get(); }
-    void SetStyle(TSVGStyle *Value) { FStyle->Assign(Value); }
+    // The element's own declarations, made when first asked for; OwnStyle reads them without
+    // making any (most groups of a drawing carry no attribute).
+    TSVGStyle *Style() const;
+    void SetStyle(TSVGStyle *Value) { Style()->Assign(Value); }
+    const TSVGStyle &OwnStyle() const;
     const TSVGStyleProperties &PreferredStyles() const;
 
     // Shown: displayed, and visible by the visibility it has or inherits. Setting it sets both
@@ -133,7 +167,7 @@ public:
     void SetVectorEffect(TSVGVectorEffect Value);
     int Cursor() const;
     void SetCursor(int Value);
-    const QString &ClipURI() const { return FClipURI; }
+    const QString &ClipURI() const { return OwnReference(TReference::Clip); }
     void SetClipURI(const QString &Value);
     bool ParentPreferredStyles() const { return FParentPreferredStyles; }
     void SetParentPreferredStyles(bool Value) { FParentPreferredStyles = Value; }
@@ -150,10 +184,34 @@ public:
     XS_SVG_INHERITED_VALUE(bool, EnableBackground, ipEnableBackground)
     XS_SVG_INHERITED_VALUE(TSVGShapeRendering, ShapeRendering, ipShapeRendering)
     XS_SVG_INHERITED_VALUE(TSVGTextRendering, TextRendering, ipTextRendering)
-    XS_SVG_INHERITED_VALUE(QString, FilterURI, ipFilter)
-    XS_SVG_INHERITED_VALUE(QString, MarkerStartURI, ipMarkerStart)
-    XS_SVG_INHERITED_VALUE(QString, MarkerMidURI, ipMarkerMid)
-    XS_SVG_INHERITED_VALUE(QString, MarkerEndURI, ipMarkerEnd)
+    // The references to a filter and to markers, resolved as the values above; kept in a block
+    // made with the first one (most elements name none).
+    QString FilterURI() const { return ResolvedReference(TSVGStyleProperty::ipFilter, TReference::Filter, &TSVGGraphicElement::FilterURI); }
+    void SetFilterURI(QString Value) { StoreReference(TSVGStyleProperty::ipFilter, TReference::Filter, Value, &TSVGGraphicElement::FilterURI); }
+    QString MarkerStartURI() const
+    {
+        return ResolvedReference(TSVGStyleProperty::ipMarkerStart, TReference::MarkerStart, &TSVGGraphicElement::MarkerStartURI);
+    }
+    void SetMarkerStartURI(QString Value)
+    {
+        StoreReference(TSVGStyleProperty::ipMarkerStart, TReference::MarkerStart, Value, &TSVGGraphicElement::MarkerStartURI);
+    }
+    QString MarkerMidURI() const
+    {
+        return ResolvedReference(TSVGStyleProperty::ipMarkerMid, TReference::MarkerMid, &TSVGGraphicElement::MarkerMidURI);
+    }
+    void SetMarkerMidURI(QString Value)
+    {
+        StoreReference(TSVGStyleProperty::ipMarkerMid, TReference::MarkerMid, Value, &TSVGGraphicElement::MarkerMidURI);
+    }
+    QString MarkerEndURI() const
+    {
+        return ResolvedReference(TSVGStyleProperty::ipMarkerEnd, TReference::MarkerEnd, &TSVGGraphicElement::MarkerEndURI);
+    }
+    void SetMarkerEndURI(QString Value)
+    {
+        StoreReference(TSVGStyleProperty::ipMarkerEnd, TReference::MarkerEnd, Value, &TSVGGraphicElement::MarkerEndURI);
+    }
     // Read through a virtual getter: text content changes the rule.
     virtual TSVGWritingMode WritingMode() const
     {
@@ -177,6 +235,11 @@ public:
     void SetKerning(TSVGStylePropertyAutoLength *Value);
     TSVGStylePropertyAutoLength *WordSpacing() const;
     void SetWordSpacing(TSVGStylePropertyAutoLength *Value);
+    // The length of a spacing property (letter-spacing, kerning, word-spacing) or of
+    // baseline-shift the element resolves to, for reading: its own when made, else the parent's
+    // while the property is inherited, else one of the defaults; none is made.
+    const TSVGStylePropertyAutoLength *ResolvedSpacing(TSVGStyleProperty Property) const;
+    const TSVGBaselineShiftLength *ResolvedBaselineShift() const;
 
     const TMatrix &Matrix() const { return FMatrix; }
     void SetMatrix(const TMatrix &Value);
@@ -259,7 +322,8 @@ public:
     void BakeTransformation(const TMatrix &aMatrix);
     // The matrix of the rendered ancestors and the element, topmost applied first.
     virtual void GetAccumulatedMatrix(TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect);
-    // The cached outline in the element's own coordinates (rebuilt when stale).
+    // The cached outline in the element's own coordinates (rebuilt when stale); nullptr for an
+    // element without an outline of its own (a group, a view box).
     virtual TCXPathData *GetShape();
     // The element's bounds grown by 1 on every side (the parent's while the clip is inherited).
     TRectF GetClipRect() const;
@@ -289,12 +353,17 @@ public:
                                              const TRectF &aRect, const TSVGSelectOptions &Options);
 
     // The fill, stroke and font as declared, with the members the element inherits taken from
-    // the parent's resolved ones. GetFont hands out the element's own font to write into; it is
-    // made when first asked for (most elements declare no font).
-    TSVGBrush *GetBrush(const TMatrix &aMatrix, const TRectF &BoundingRect, const TRectF &ViewportRect);
+    // the parent's resolved ones. GetBrush, GetPen and GetFont without arguments hand out the
+    // element's own objects to write into; each is made when first asked for (most elements of
+    // a drawing declare none of them). ResolvedBrush and ResolvedPen only read: an element
+    // without a fill or stroke of its own that takes all of it from its parent answers with the
+    // parent's, one without a parent with the defaults, and makes none.
+    const TSVGBrush *GetBrush(const TMatrix &aMatrix, const TRectF &BoundingRect, const TRectF &ViewportRect);
     TSVGBrush *GetBrush();
-    TSVGPen *GetPen(const TMatrix &aMatrix, const TRectF &aRect);
+    const TSVGPen *GetPen(const TMatrix &aMatrix, const TRectF &aRect);
     TSVGPen *GetPen();
+    const TSVGBrush *ResolvedBrush();
+    const TSVGPen *ResolvedPen();
     TSVGFont *GetFont();
     // The font the element resolves to, for reading: the same values as GetFont's, but an element
     // without a font of its own that takes all of it from its parent answers with the parent's
@@ -443,6 +512,12 @@ protected:
     const TSVGFont *FInheritedFont = nullptr;
     // The own font, made with its hooks on first use.
     TSVGFont *OwnFont();
+    // The own fill and stroke, made with their hooks on first use, and their values (the
+    // defaults while the element has none).
+    TSVGBrush *OwnBrush();
+    TSVGPen *OwnPen();
+    const TSVGBrush &OwnBrushValues() const;
+    const TSVGPen &OwnPenValues() const;
     // The own font's values: the defaults while the element has none.
     const TSVGFont &OwnFontValues() const;
     mutable std::unique_ptr<TSVGBaselineShiftLength> FBaselineShift;
@@ -527,7 +602,34 @@ protected:
         Changed(this);
     }
 
-    std::unique_ptr<TSVGStyle> FStyle;
+    // The element's own references (clip path, filter, markers): empty while it names none.
+    enum class TReference : quint8 { Clip, Filter, MarkerStart, MarkerMid, MarkerEnd };
+    const QString &OwnReference(TReference R) const
+    {
+        static const QString none;
+        return FReferences ? (*FReferences)[size_t(R)] : none;
+    }
+    QString &OwnReferenceSlot(TReference R)
+    {
+        if (!FReferences)
+            FReferences = std::make_unique<std::array<QString, 5>>();
+        return (*FReferences)[size_t(R)];
+    }
+    QString ResolvedReference(TSVGStyleProperty Property, TReference R, QString (TSVGGraphicElement::*Getter)() const) const
+    {
+        return Resolve(Property, OwnReference(R), Getter);
+    }
+    // The setter's step for a reference: the block is made only for a change.
+    void StoreReference(TSVGStyleProperty Property, TReference R, const QString &Value,
+                        QString (TSVGGraphicElement::*Getter)() const)
+    {
+        if (Value == OwnReference(R) && !(FInherits.Contains(Property) && Value != (this->*Getter)())
+            && !HasState(TSVGElementStateItem::esReading))
+            return;
+        Store(Property, OwnReferenceSlot(R), Value, Getter);
+    }
+
+    mutable std::unique_ptr<TSVGStyle> FStyle;
     QStringList FStyleAttributeNames;
     TSVGStyleProperties FInherits;
     TSVGStyleProperties FPreferredStyles;
@@ -540,7 +642,6 @@ protected:
     int FCursor = 0;
     TSVGFillRule FFillRule = TSVGFillRule::frNonZero;
     TSVGFillRule FClipRule = TSVGFillRule::frNonZero;
-    QString FClipURI;
     bool FOverflow = true;
     TSVGPointerEvents FPointerEvents = TSVGPointerEvents::peVisiblePainted;
     TSVGVectorEffect FVectorEffect = TSVGVectorEffect::veNone;
@@ -557,17 +658,12 @@ protected:
     TSVGTextRendering FTextRendering = TSVGTextRendering::txrnAuto;
     TSVGTextAlign FTextAlign = TSVGTextAlign::staLeading;
     bool FEnableBackground = false;
-    QString FFilterURI;
-    QString FMarkerStartURI;
-    QString FMarkerMidURI;
-    QString FMarkerEndURI;
-    TMatrix FMatrix;
+    std::unique_ptr<std::array<QString, 5>> FReferences;
+    TSVGElementTransform FMatrix;
     float FX = 0;
     float FY = 0;
     float FWidth = 0;
     float FHeight = 0;
-    bool FBrushChanged = true;
-    bool FPenChanged = true;
     bool FFontChanged = true;
     bool FClippingChanged = true;
     bool FShapeCacheChanged = true;

@@ -112,9 +112,12 @@ TSVGDrawFramePush::~TSVGDrawFramePush()
     NoteInnerFrames();
 }
 
-void TSVGDrawFramePush::Ready(float Opacity, TSVGCustomViewBox *ViewBox, bool Enabled, bool Displayed, bool Shown)
+void TSVGDrawFramePush::Ready(float Opacity, TSVGCustomViewBox *ViewBox, bool Enabled, bool Displayed, bool Shown,
+                              const TSVGBrush *Brush, const TSVGPen *Pen)
 {
     TSVGDrawFrame &f = g_frames[m_index];
+    f.Brush = Brush;
+    f.Pen = Pen;
     f.Opacity = Opacity;
     f.ViewBox = ViewBox;
     f.Enabled = Enabled;
@@ -217,8 +220,6 @@ void TSVGGraphicElement::GetAccumulatedMatrix(TMatrix &aMatrix, TCanvas *Canvas,
 
 TCXPathData *TSVGGraphicElement::GetShape()
 {
-    if (!FShape)
-        FShape = std::make_unique<TCXPathData>();
     FShapeCacheChanged = false;
     return FShape.get();
 }
@@ -338,8 +339,8 @@ bool TSVGGraphicElement::ChildrenApart(const TMatrix &aMatrix, TCanvas *Canvas, 
             return false;
         if (reach.isEmpty())
             continue;
-        const TSVGBrush *fill = child->GetBrush();
-        const TSVGPen *stroke = child->GetPen();
+        const TSVGBrush *fill = child->ResolvedBrush();
+        const TSVGPen *stroke = child->ResolvedPen();
         if ((fill->Kind() != TBrushKind::None || !fill->URI().isEmpty())
             && (stroke->Kind() != TBrushKind::None || !stroke->URI().isEmpty()))
             return false;
@@ -379,7 +380,7 @@ bool TSVGGraphicElement::LayerReach(const TMatrix &aMatrix, TCanvas *Canvas, con
     double widest = 1;
     if (!SVGIsSimilarity(m) && std::hypot(m.m21(), m.m22()) > 0)
         widest = std::hypot(m.m11(), m.m12(), std::hypot(m.m21(), m.m22())) / std::hypot(m.m21(), m.m22());
-    const TSVGPen *pen = GetPen();
+    const TSVGPen *pen = ResolvedPen();
     const double miter = pen->Join() == TStrokeJoin::Miter ? std::max(1.0, double(pen->MiterLimit())) : 1.0;
     const double margin = 2 + StrokeWidthUnder(pen, m, true) * widest * std::max(miter, M_SQRT2);
     if (!(outline.width() >= 0 && outline.height() >= 0) || !std::isfinite(margin))
@@ -413,7 +414,8 @@ void TSVGGraphicElement::DrawSteps(const TMatrix &aMatrix, TCanvas *Canvas, cons
     const bool allowed = BeginDraw(m, Canvas, aRect);
     // The canvas is prepared (the fill and the stroke resolved): from here on the children and
     // this element's own painting take these from the frame.
-    frame.Ready(GetAbsoluteOpacity(), GetNearestViewBox(), IsEnabled(), Displayed(), VisibilityShown());
+    frame.Ready(GetAbsoluteOpacity(), GetNearestViewBox(), IsEnabled(), Displayed(), VisibilityShown(), ResolvedBrush(),
+                ResolvedPen());
     try {
         if (allowed && VisibilityShown())
             DrawShape(m, Canvas, aRect);
@@ -436,7 +438,7 @@ void TSVGGraphicElement::RestoreCanvas(TCanvas *Canvas)
 
 bool TSVGGraphicElement::PaintsOnPreparedCanvas() const
 {
-    if (!IsShapeWithoutMarkers() || Count() > 0 || !(IsInherited(TSVGStyleProperty::ipClipPath) || FClipURI.isEmpty()) || !IsEnabled())
+    if (!IsShapeWithoutMarkers() || Count() > 0 || !(IsInherited(TSVGStyleProperty::ipClipPath) || ClipURI().isEmpty()) || !IsEnabled())
         return false;
     const TSVGDocument *root = RootDocument();
     if (!root || root->OnDrawing || root->OnDrawn)
@@ -447,8 +449,10 @@ bool TSVGGraphicElement::PaintsOnPreparedCanvas() const
         return false;
     // A paint server leaves a gradient or a pattern on the canvas, which the next save would
     // copy: such a shape puts back the state its parent left, whose copy is kept.
-    return FBrush->URI().isEmpty() && FPen->URI().isEmpty() && parent->FBrush->URI().isEmpty()
-           && parent->FPen->URI().isEmpty();
+    auto *self = const_cast<TSVGGraphicElement *>(this);
+    const TSVGDrawFrame *around = SVGDrawFrameOf(parent);
+    return self->ResolvedBrush()->URI().isEmpty() && self->ResolvedPen()->URI().isEmpty() && around->Brush->URI().isEmpty()
+           && around->Pen->URI().isEmpty();
 }
 
 bool TSVGGraphicElement::BeginDraw(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect)
@@ -570,9 +574,9 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
         // over costs more than the pixels); the pixels are the same.
         TRectF plain;
         if (aMatrix.type() <= QTransform::TxScale && PlainRectangle(Path, plain))
-            Canvas->FillRect(aMatrix.mapRect(plain), FBrush->Opacity() * opacity);
+            Canvas->FillRect(aMatrix.mapRect(plain), ResolvedBrush()->Opacity() * opacity);
         else
-            Canvas->FillShape(outline, FBrush->Opacity() * opacity);
+            Canvas->FillShape(outline, ResolvedBrush()->Opacity() * opacity);
     }
     TStrokeBrush *stroke = Canvas->Stroke();
     if (stroke->Kind() == TBrushKind::None)
@@ -586,6 +590,7 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
         if (!(dashes <= SVGMaxDashes))
             stroke->SetDash(TStrokeDash::Solid);
     }
+    const double strokeOpacity = ResolvedPen()->Opacity() * opacity;
     if (VectorEffect() == TSVGVectorEffect::veNone && !SVGIsSimilarity(aMatrix)) {
         // Under a skew or a scale that differs by direction the stroke is laid out in the
         // element's own space, where it has one width, and mapped with the geometry.
@@ -594,13 +599,13 @@ void TSVGGraphicElement::PaintShape(const TCXPathData &Path, const TMatrix &aMat
             const QPainterPath own = PointsToPainterPath(Path.PointList());
             QPainterPathStroker stroker(stroke->ToQPen(own.boundingRect()));
             stroker.setWidth(stroke->Thickness() / across);
-            Canvas->FillShape(aMatrix.map(stroker.createStroke(own)), FPen->Opacity() * opacity, stroke);
-            PaintZeroLengthCaps(Path, aMatrix, Canvas, FPen->Opacity() * opacity);
+            Canvas->FillShape(aMatrix.map(stroker.createStroke(own)), strokeOpacity, stroke);
+            PaintZeroLengthCaps(Path, aMatrix, Canvas, strokeOpacity);
         }
         return;
     }
-    Canvas->StrokeShape(outline, FPen->Opacity() * opacity);
-    PaintZeroLengthCaps(Path, aMatrix, Canvas, FPen->Opacity() * opacity);
+    Canvas->StrokeShape(outline, strokeOpacity);
+    PaintZeroLengthCaps(Path, aMatrix, Canvas, strokeOpacity);
 }
 
 bool TSVGGraphicElement::PaintFilledRect(const TRectF &Rect, const TMatrix &aMatrix, TCanvas *Canvas)
@@ -612,7 +617,7 @@ bool TSVGGraphicElement::PaintFilledRect(const TRectF &Rect, const TMatrix &aMat
     const TRectF r = NormalizeRectF(Rect);
     const TRectF device = aMatrix.mapRect(TRectF(r.topLeft(), r.bottomRight()).normalized());
     if (SVGMeetsCanvas(device, Canvas, 1) && Canvas->Fill()->Kind() != TBrushKind::None)
-        Canvas->FillRect(device, FBrush->Opacity() * GetAbsoluteOpacity());
+        Canvas->FillRect(device, ResolvedBrush()->Opacity() * GetAbsoluteOpacity());
     return true;
 }
 

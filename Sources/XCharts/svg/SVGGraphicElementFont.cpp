@@ -125,7 +125,7 @@ float TSVGGraphicElement::FontSizeReference() const
 
 void TSVGGraphicElement::ReadFontSize()
 {
-    const QString text = FontText(FStyle.get(), ipFontSize, FStyleAttributeNames.contains(u"font"));
+    const QString text = FontText(&OwnStyle(), ipFontSize, FStyleAttributeNames.contains(u"font"));
     if (text.trimmed().isEmpty())
         return;
     const float reference = FontSizeReference();

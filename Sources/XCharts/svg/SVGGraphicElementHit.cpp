@@ -151,7 +151,7 @@ TSVGGraphicElement *TSVGGraphicElement::HitTest(const TMatrix &aMatrix, TCanvas 
         && !Options.Contains(TSVGSelectOption::soSelectInsisibleElements))
         return nullptr;
     const TAreas areas = AreasOf(PointerEvents());
-    const TSVGPen *pen = GetPen();
+    const TSVGPen *pen = ResolvedPen();
     TRectF r = GetBoundsRect();
     if (Counts(areas.Stroke, Paints(pen, pen->URI(), this))) {
         const double t = pen->Thickness();

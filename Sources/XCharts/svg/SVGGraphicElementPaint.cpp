@@ -21,6 +21,11 @@ using enum TSVGStyleProperty;
 
 namespace {
 
+// The properties a pen holds.
+constexpr TSVGStyleProperty StrokeProperties[] = {ipStroke,          ipStrokeOpacity,    ipStrokeWidth,
+                                                  ipStrokeLinecap,   ipStrokeLineJoin,   ipStrokeMiterLimit,
+                                                  ipStrokeDasharray, ipStrokeDashOffset};
+
 // A paint text into a brush or pen: "none", a colour, or a paint-server reference with its
 // fallback colour (painted while the reference resolves to nothing).
 template <class T, class TCurrent>
@@ -86,112 +91,164 @@ QString PaintText(TBrushKind Kind, TAlphaColor Color, const QString &URI)
 
 void TSVGGraphicElement::ApplyPaintStyle(const TSVGStyle *aStyle, const TSVGUnitFactors &Factors)
 {
-    const QSignalBlocker blockBrush(FBrush.get()), blockPen(FPen.get());
+    // A set that names no paint makes no fill or stroke: most elements of a drawing take theirs
+    // from their parents.
+    const bool fill = aStyle->HasStyleProp(ipFill) || aStyle->HasStyleProp(ipFillOpacity);
+    bool stroke = false;
+    for (TSVGStyleProperty p : StrokeProperties)
+        stroke = stroke || aStyle->HasStyleProp(p);
+    if (!fill && !stroke)
+        return;
     const auto current = [this] { return Color(); };
     const auto text = [&](TSVGStyleProperty P) { return aStyle->HasStyleProp(P) ? aStyle->GetStyleProp(P) : QString(); };
-    ApplyPaint(text(ipFill), FBrush.get(), current);
-    FBrush->SetOpacity(ApplyOpacity(text(ipFillOpacity), FBrush->Opacity()));
-    ApplyPaint(text(ipStroke), FPen.get(), current);
-    FPen->SetOpacity(ApplyOpacity(text(ipStrokeOpacity), FPen->Opacity()));
+    if (fill) {
+        TSVGBrush *brush = OwnBrush();
+        const QSignalBlocker block(brush);
+        ApplyPaint(text(ipFill), brush, current);
+        brush->SetOpacity(ApplyOpacity(text(ipFillOpacity), brush->Opacity()));
+    }
+    if (!stroke)
+        return;
+    TSVGPen *pen = OwnPen();
+    const QSignalBlocker block(pen);
+    ApplyPaint(text(ipStroke), pen, current);
+    pen->SetOpacity(ApplyOpacity(text(ipStrokeOpacity), pen->Opacity()));
     bool inherited = false;
     if (const QString w = text(ipStrokeWidth).trimmed(); !w.isEmpty() && w != u"inherit") {
         TSVGUnit unit = TSVGUnit::suNone;
-        const float width = ParseStrokeWidth(w, float(FPen->Thickness()), inherited, unit, Factors, 0, 1);
-        FPen->SetThickness(std::max(width, 0.0f));
-        FPen->SetThicknessIsPercent(unit == TSVGUnit::suPercent);
-        FPen->SetThicknessPreferredUnit(unit);
+        const float width = ParseStrokeWidth(w, float(pen->Thickness()), inherited, unit, Factors, 0, 1);
+        pen->SetThickness(std::max(width, 0.0f));
+        pen->SetThicknessIsPercent(unit == TSVGUnit::suPercent);
+        pen->SetThicknessPreferredUnit(unit);
     }
-    FPen->SetCap(ParseLineCap(text(ipStrokeLinecap), FPen->Cap(), inherited));
-    FPen->SetJoin(ParseLineJoin(text(ipStrokeLineJoin), FPen->Join(), inherited));
-    const float limit = ParseMiterLimit(text(ipStrokeMiterLimit), float(FPen->MiterLimit()), inherited);
+    pen->SetCap(ParseLineCap(text(ipStrokeLinecap), pen->Cap(), inherited));
+    pen->SetJoin(ParseLineJoin(text(ipStrokeLineJoin), pen->Join(), inherited));
+    const float limit = ParseMiterLimit(text(ipStrokeMiterLimit), float(pen->MiterLimit()), inherited);
     // A miter limit below 1 is an error that leaves the value as it was.
     if (limit >= 1)
-        FPen->SetMiterLimit(limit);
+        pen->SetMiterLimit(limit);
     const QString dash = text(ipStrokeDasharray), offset = text(ipStrokeDashOffset);
     if (!dash.trimmed().isEmpty() || !offset.trimmed().isEmpty()) {
         TSVGStyleProperties flags = FInherits;
-        ParseStrokeDash(dash, offset, FPen.get(), flags, Factors);
+        ParseStrokeDash(dash, offset, pen, flags, Factors);
     }
-    FBrushChanged = FPenChanged = true;
 }
 
-TSVGBrush *TSVGGraphicElement::GetBrush(const TMatrix &aMatrix, const TRectF &BoundingRect, const TRectF &ViewportRect)
+const TSVGBrush *TSVGGraphicElement::ResolvedBrush()
 {
-    // Resolving writes into the own brush: not a change anyone needs to hear of.
-    const QSignalBlocker block(FBrush.get());
-    if (TSVGGraphicElement *parent = GetGraphicParent()) {
-        const bool fill = FInherits.Contains(ipFill), opacity = FInherits.Contains(ipFillOpacity);
-        if (fill || opacity) {
-            // A parent being drawn resolved its brush when it prepared the canvas.
-            const TSVGBrush *p = SVGDrawFrameOf(parent) ? parent->FBrush.get()
-                                                        : parent->GetBrush(aMatrix, BoundingRect, ViewportRect);
-            if (fill) {
-                FBrush->SetColor(p->Color());
-                FBrush->SetKind(p->Kind());
-                FBrush->SetURI(p->URI());
-            }
-            if (opacity)
-                FBrush->SetOpacity(p->Opacity());
-        }
+    TSVGGraphicElement *parent = GetGraphicParent();
+    const bool fill = FInherits.Contains(ipFill), opacity = FInherits.Contains(ipFillOpacity);
+    // A parent being drawn resolved its fill when it prepared the canvas.
+    const auto fromParent = [parent] {
+        const TSVGDrawFrame *f = SVGDrawFrameOf(parent);
+        return f && f->Brush ? f->Brush : parent->ResolvedBrush();
+    };
+    if (!FBrush) {
+        if (!parent)
+            return &SVGDefaultBrush();
+        if (fill && opacity)
+            return fromParent();
+        OwnBrush();
     }
-    FBrushChanged = false;
+    if (parent && (fill || opacity)) {
+        // Resolving writes into the own brush: not a change anyone needs to hear of.
+        const QSignalBlocker block(FBrush.get());
+        const TSVGBrush *p = fromParent();
+        if (fill) {
+            FBrush->SetColor(p->Color());
+            FBrush->SetKind(p->Kind());
+            FBrush->SetURI(p->URI());
+        }
+        if (opacity)
+            FBrush->SetOpacity(p->Opacity());
+    }
     return FBrush.get();
+}
+
+const TSVGBrush *TSVGGraphicElement::GetBrush(const TMatrix &aMatrix, const TRectF &BoundingRect, const TRectF &ViewportRect)
+{
+    Q_UNUSED(aMatrix);
+    Q_UNUSED(BoundingRect);
+    Q_UNUSED(ViewportRect);
+    return ResolvedBrush();
 }
 
 TSVGBrush *TSVGGraphicElement::GetBrush()
 {
-    if (HasState(TSVGElementStateItem::esReading))
-        return FBrush.get();
-    const TRectF bounds = GetBoundsRect();
-    return GetBrush(TMatrix(), bounds, GetNearestViewport(bounds));
+    OwnBrush();
+    if (!HasState(TSVGElementStateItem::esReading))
+        ResolvedBrush();
+    return FBrush.get();
 }
 
-TSVGPen *TSVGGraphicElement::GetPen(const TMatrix &aMatrix, const TRectF &aRect)
+const TSVGPen *TSVGGraphicElement::ResolvedPen()
 {
-    const QSignalBlocker block(FPen.get());
-    if (TSVGGraphicElement *parent = GetGraphicParent()) {
-        TSVGPen *p = nullptr;
-        const auto from = [&] {
-            if (!p)
-                p = SVGDrawFrameOf(parent) ? parent->FPen.get() : parent->GetPen(aMatrix, aRect);
-            return p;
-        };
-        if (FInherits.Contains(ipStroke)) {
-            FPen->SetColor(from()->Color());
-            FPen->SetKind(from()->Kind());
-            FPen->SetURI(from()->URI());
-        }
-        if (FInherits.Contains(ipStrokeWidth)) {
-            FPen->SetThicknessIsPercent(from()->ThicknessIsPercent());
-            FPen->SetThicknessPreferredUnit(from()->ThicknessPreferredUnit());
-            FPen->SetThickness(from()->Thickness());
-        }
-        if (FInherits.Contains(ipStrokeOpacity))
-            FPen->SetOpacity(from()->Opacity());
-        if (FInherits.Contains(ipStrokeLinecap))
-            FPen->SetCap(from()->Cap());
-        if (FInherits.Contains(ipStrokeMiterLimit))
-            FPen->SetMiterLimit(from()->MiterLimit());
-        if (FInherits.Contains(ipStrokeLineJoin))
-            FPen->SetJoin(from()->Join());
-        if (FInherits.Contains(ipStrokeDashOffset))
-            FPen->AssignDashOffset(from());
-        if (FInherits.Contains(ipStrokeDasharray)) {
-            if (from()->Dash() != TStrokeDash::Solid)
-                FPen->SetCustomDash(from()->CustomDash(), from()->SVGDashOffset()->Value());
-            else
-                FPen->SetDash(TStrokeDash::Solid);
-        }
+    TSVGGraphicElement *parent = GetGraphicParent();
+    const auto fromParent = [parent] {
+        const TSVGDrawFrame *f = SVGDrawFrameOf(parent);
+        return f && f->Pen ? f->Pen : parent->ResolvedPen();
+    };
+    if (!FPen) {
+        if (!parent)
+            return &SVGDefaultPen();
+        bool all = true;
+        for (TSVGStyleProperty p : StrokeProperties)
+            all = all && FInherits.Contains(p);
+        if (all)
+            return fromParent();
+        OwnPen();
     }
-    FPenChanged = false;
+    if (!parent)
+        return FPen.get();
+    const QSignalBlocker block(FPen.get());
+    const TSVGPen *p = nullptr;
+    const auto from = [&] {
+        if (!p)
+            p = fromParent();
+        return p;
+    };
+    if (FInherits.Contains(ipStroke)) {
+        FPen->SetColor(from()->Color());
+        FPen->SetKind(from()->Kind());
+        FPen->SetURI(from()->URI());
+    }
+    if (FInherits.Contains(ipStrokeWidth)) {
+        FPen->SetThicknessIsPercent(from()->ThicknessIsPercent());
+        FPen->SetThicknessPreferredUnit(from()->ThicknessPreferredUnit());
+        FPen->SetThickness(from()->Thickness());
+    }
+    if (FInherits.Contains(ipStrokeOpacity))
+        FPen->SetOpacity(from()->Opacity());
+    if (FInherits.Contains(ipStrokeLinecap))
+        FPen->SetCap(from()->Cap());
+    if (FInherits.Contains(ipStrokeMiterLimit))
+        FPen->SetMiterLimit(from()->MiterLimit());
+    if (FInherits.Contains(ipStrokeLineJoin))
+        FPen->SetJoin(from()->Join());
+    if (FInherits.Contains(ipStrokeDashOffset))
+        FPen->AssignDashOffset(from());
+    if (FInherits.Contains(ipStrokeDasharray)) {
+        if (from()->Dash() != TStrokeDash::Solid)
+            FPen->SetCustomDash(from()->CustomDash(), from()->SVGDashOffset()->Value());
+        else
+            FPen->SetDash(TStrokeDash::Solid);
+    }
     return FPen.get();
+}
+
+const TSVGPen *TSVGGraphicElement::GetPen(const TMatrix &aMatrix, const TRectF &aRect)
+{
+    Q_UNUSED(aMatrix);
+    Q_UNUSED(aRect);
+    return ResolvedPen();
 }
 
 TSVGPen *TSVGGraphicElement::GetPen()
 {
-    if (HasState(TSVGElementStateItem::esReading))
-        return FPen.get();
-    return GetPen(TMatrix(), GetBoundsRect());
+    OwnPen();
+    if (!HasState(TSVGElementStateItem::esReading))
+        ResolvedPen();
+    return FPen.get();
 }
 
 namespace {
@@ -331,7 +388,7 @@ double TSVGGraphicElement::StrokeWidthUnder(const TSVGPen *Pen, const TMatrix &a
 
 void TSVGGraphicElement::PrepareStroke(TCanvas *Canvas, const TMatrix &aMatrix, bool Scale)
 {
-    const TSVGPen *pen = GetPen(TMatrix(), GetBoundsRect());
+    const TSVGPen *pen = ResolvedPen();
     TStrokeBrush *stroke = Canvas->Stroke();
     stroke->Assign(pen);
     stroke->SetColor(pen->Color() | 0xFF000000);
@@ -381,16 +438,17 @@ void TSVGGraphicElement::SavePaintAttributes(TXMLNode *Node)
 {
     const QString format = GetFormatStr();
     const auto number = [&](double V) { return FormatFloat(format, V, USFormatSettings()); };
-    WriteProperty(Node, ipFill, PaintText(FBrush->Kind(), FBrush->Color(), FBrush->URI()));
-    WriteProperty(Node, ipFillOpacity, number(FBrush->Opacity()));
-    WriteProperty(Node, ipStroke, PaintText(FPen->Kind(), FPen->Color(), FPen->URI()));
-    WriteProperty(Node, ipStrokeOpacity, number(FPen->Opacity()));
-    WriteProperty(Node, ipStrokeWidth,
-                  FPen->ThicknessIsPercent() ? number(FPen->Thickness() * 100) + u'%' : number(FPen->Thickness()));
-    WriteProperty(Node, ipStrokeLinecap, FormatLineCap(FPen->Cap()));
-    WriteProperty(Node, ipStrokeLineJoin, FormatLineJoin(FPen->Join()));
-    WriteProperty(Node, ipStrokeMiterLimit, number(FPen->MiterLimit()));
-    WriteProperty(Node, ipStrokeDasharray, FPen->CustomDashArray());
+    const TSVGBrush &brush = OwnBrushValues();
+    const TSVGPen &pen = OwnPenValues();
+    WriteProperty(Node, ipFill, PaintText(brush.Kind(), brush.Color(), brush.URI()));
+    WriteProperty(Node, ipFillOpacity, number(brush.Opacity()));
+    WriteProperty(Node, ipStroke, PaintText(pen.Kind(), pen.Color(), pen.URI()));
+    WriteProperty(Node, ipStrokeOpacity, number(pen.Opacity()));
+    WriteProperty(Node, ipStrokeWidth, pen.ThicknessIsPercent() ? number(pen.Thickness() * 100) + u'%' : number(pen.Thickness()));
+    WriteProperty(Node, ipStrokeLinecap, FormatLineCap(pen.Cap()));
+    WriteProperty(Node, ipStrokeLineJoin, FormatLineJoin(pen.Join()));
+    WriteProperty(Node, ipStrokeMiterLimit, number(pen.MiterLimit()));
+    WriteProperty(Node, ipStrokeDasharray, pen.CustomDashArray());
     // In its own unit: a percentage or an em offset means something else once turned into pixels.
-    WriteProperty(Node, ipStrokeDashOffset, FPen->SVGDashOffset()->ToString(format, 0, 100));
+    WriteProperty(Node, ipStrokeDashOffset, pen.SVGDashOffset()->ToString(format, 0, 100));
 }

@@ -104,6 +104,32 @@ TSVGStylePropertyAutoLength *TSVGGraphicElement::WordSpacing() const
     return SpacingLength(this, FWordSpacing, ipWordSpacing, &TSVGGraphicElement::SetUpSpacingLength);
 }
 
+const TSVGStylePropertyAutoLength *TSVGGraphicElement::ResolvedSpacing(TSVGStyleProperty Property) const
+{
+    const std::unique_ptr<TSVGStylePropertyAutoLength> &own = Property == ipKerning       ? FKerning
+                                                              : Property == ipWordSpacing ? FWordSpacing
+                                                                                          : FLetterSpacing;
+    if (own)
+        return own.get();
+    if (FInherits.Contains(Property))
+        if (const TSVGGraphicElement *parent = GetGraphicParent())
+            return parent->ResolvedSpacing(Property);
+    // One per thread: asking a length may make parts of it.
+    thread_local const TSVGStylePropertyAutoLength defaults(ipLetterSpacing);
+    return &defaults;
+}
+
+const TSVGBaselineShiftLength *TSVGGraphicElement::ResolvedBaselineShift() const
+{
+    if (FBaselineShift)
+        return FBaselineShift.get();
+    if (FInherits.Contains(ipBaselineShift))
+        if (const TSVGGraphicElement *parent = GetGraphicParent())
+            return parent->ResolvedBaselineShift();
+    thread_local const TSVGBaselineShiftLength defaults(ipBaselineShift);
+    return &defaults;
+}
+
 void TSVGGraphicElement::ClearSpacingLengths()
 {
     // A length not made yet holds its cleared value already.

@@ -142,7 +142,8 @@ void TSVGGraphicElement::ApplyStyles()
 {
     {
         const TSVGUpdateBracket bracket(this);
-        ApplyStyle(FStyle.get());
+        if (FStyle)
+            ApplyStyle(FStyle.get());
         if (const TSVGDocument *doc = Document()) {
             struct TMatch
             {
@@ -177,7 +178,7 @@ void TSVGGraphicElement::ApplyStyles()
             TSVGStyle last;
             QString value;
             for (const QString &name : FStyleAttributeNames)
-                if (FStyle->TryGetStyleValue(name, value))
+                if (OwnStyle().TryGetStyleValue(name, value))
                     last.SetStyleValue(name, value);
             ApplyStyle(&last);
         }
@@ -214,7 +215,8 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
         FEnableBackground = t != u"accumulate";
         inh.Exclude(ipEnableBackground);
     }
-    ApplyReference(text(ipFilter), ipFilter, FFilterURI, inh);
+    if (const QString t = text(ipFilter); !t.isEmpty())
+        ApplyReference(t, ipFilter, OwnReferenceSlot(TReference::Filter), inh);
     ApplyKeyword(aStyle, ipColorInterpolation, FColorInterpolation, inh, ParseColorInterpolation,
                  SVGColorInterpolationNames);
     ApplyKeyword(aStyle, ipColorRendering, FColorRendering, inh, ParseColorRendering, SVGColorRenderingNames);
@@ -259,17 +261,20 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
         }
     }
     ApplyKeyword(aStyle, ipPointerEvents, FPointerEvents, inh, ParsePointerEvents, SVGPointerEvents);
-    ApplyReference(text(ipClipPath), ipClipPath, FClipURI, inh);
+    if (const QString t = text(ipClipPath); !t.isEmpty())
+        ApplyReference(t, ipClipPath, OwnReferenceSlot(TReference::Clip), inh);
     ApplyKeyword(aStyle, ipClipRule, FClipRule, inh, ParseFillRule, SVGFillRules);
     ApplySwitch(aStyle, ipOverflow, FOverflow, inh, {u"visible", u"auto"}, {u"hidden", u"scroll"});
     if (const QString marker = text(ipMarker); !marker.isEmpty()) {
-        ApplyReference(marker, ipMarkerStart, FMarkerStartURI, inh);
-        ApplyReference(marker, ipMarkerMid, FMarkerMidURI, inh);
-        ApplyReference(marker, ipMarkerEnd, FMarkerEndURI, inh);
+        ApplyReference(marker, ipMarkerStart, OwnReferenceSlot(TReference::MarkerStart), inh);
+        ApplyReference(marker, ipMarkerMid, OwnReferenceSlot(TReference::MarkerMid), inh);
+        ApplyReference(marker, ipMarkerEnd, OwnReferenceSlot(TReference::MarkerEnd), inh);
     } else {
-        ApplyReference(text(ipMarkerStart), ipMarkerStart, FMarkerStartURI, inh);
-        ApplyReference(text(ipMarkerMid), ipMarkerMid, FMarkerMidURI, inh);
-        ApplyReference(text(ipMarkerEnd), ipMarkerEnd, FMarkerEndURI, inh);
+        const std::pair<TSVGStyleProperty, TReference> markers[] = {
+            {ipMarkerStart, TReference::MarkerStart}, {ipMarkerMid, TReference::MarkerMid}, {ipMarkerEnd, TReference::MarkerEnd}};
+        for (const auto &[p, r] : markers)
+            if (const QString t = text(p); !t.isEmpty())
+                ApplyReference(t, p, OwnReferenceSlot(r), inh);
     }
 
     // The font first: lengths in em and ex count in the size the set gives.
@@ -293,7 +298,7 @@ void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)
     ApplySpacingStyle(aStyle);
     FClippingChanged = true;
     if (FInherits != before) {
-        FBrushChanged = FPenChanged = FFontChanged = true;
+        FFontChanged = true;
         PropertyChanged(this);
     } else {
         Changed(this);
@@ -322,16 +327,16 @@ void TSVGGraphicElement::AssignToStyle(TSVGStyle *Dest) const
     set(ipShapeRendering, SVGShapeRenderingNames[ShapeRendering()]);
     set(ipWritingMode, SVGWritingModes[WritingMode()]);
     set(ipTextAnchor, SVGTextAlignNames[TextAlign()]);
-    setRef(ipClipPath, FClipURI);
-    setRef(ipFilter, FFilterURI);
+    setRef(ipClipPath, OwnReference(TReference::Clip));
+    setRef(ipFilter, OwnReference(TReference::Filter));
     set(ipClipRule, SVGFillRules[ClipRule()]);
     set(ipFillRule, SVGFillRules[FillRule()]);
     set(ipColor, AlphaColorToText(Color()));
     set(ipDisplay, Visible() ? QStringLiteral("inline") : QStringLiteral("none"));
     set(ipEnableBackground, SVGEnableBackgrounds(EnableBackground()));
-    setRef(ipMarkerStart, FMarkerStartURI);
-    setRef(ipMarkerMid, FMarkerMidURI);
-    setRef(ipMarkerEnd, FMarkerEndURI);
+    setRef(ipMarkerStart, OwnReference(TReference::MarkerStart));
+    setRef(ipMarkerMid, OwnReference(TReference::MarkerMid));
+    setRef(ipMarkerEnd, OwnReference(TReference::MarkerEnd));
     set(ipOverflow, Overflow() ? QStringLiteral("visible") : QStringLiteral("hidden"));
     SpacingToStyle(Dest);
     set(ipOpacity, SVGNumberText(FOpacity));
@@ -342,21 +347,23 @@ void TSVGGraphicElement::AssignToStyle(TSVGStyle *Dest) const
             return UrlOf(URI);
         return Kind == TBrushKind::None ? QStringLiteral("none") : AlphaColorToText(Color);
     };
-    set(ipFill, paint(FBrush->Kind(), FBrush->Color(), FBrush->URI()));
-    set(ipFillOpacity, SVGNumberText(FBrush->Opacity()));
-    set(ipStroke, paint(FPen->Kind(), FPen->Color(), FPen->URI()));
-    set(ipStrokeOpacity, SVGNumberText(FPen->Opacity()));
-    set(ipStrokeMiterLimit, SVGNumberText(float(FPen->MiterLimit())));
-    set(ipStrokeDashOffset, SVGNumberText(FPen->SVGDashOffset()->Value()));
+    const TSVGBrush &brush = OwnBrushValues();
+    const TSVGPen &pen = OwnPenValues();
+    set(ipFill, paint(brush.Kind(), brush.Color(), brush.URI()));
+    set(ipFillOpacity, SVGNumberText(brush.Opacity()));
+    set(ipStroke, paint(pen.Kind(), pen.Color(), pen.URI()));
+    set(ipStrokeOpacity, SVGNumberText(pen.Opacity()));
+    set(ipStrokeMiterLimit, SVGNumberText(float(pen.MiterLimit())));
+    set(ipStrokeDashOffset, SVGNumberText(pen.SVGDashOffset()->Value()));
     QStringList dashes;
-    if (FPen->Dash() == TStrokeDash::Custom)
-        for (qreal d : FPen->CustomDash())
+    if (pen.Dash() == TStrokeDash::Custom)
+        for (qreal d : pen.CustomDash())
             dashes.append(SVGNumberText(float(d)));
     set(ipStrokeDasharray, dashes.join(u','));
-    set(ipStrokeLinecap, FormatLineCap(FPen->Cap()));
-    set(ipStrokeLineJoin, FormatLineJoin(FPen->Join()));
-    set(ipStrokeWidth, FPen->ThicknessIsPercent() ? SVGNumberText(float(FPen->Thickness() * 100)) + u'%'
-                                                  : SVGNumberText(float(FPen->Thickness())));
+    set(ipStrokeLinecap, FormatLineCap(pen.Cap()));
+    set(ipStrokeLineJoin, FormatLineJoin(pen.Join()));
+    set(ipStrokeWidth, pen.ThicknessIsPercent() ? SVGNumberText(float(pen.Thickness() * 100)) + u'%'
+                                                : SVGNumberText(float(pen.Thickness())));
 
     // The font.
     const TSVGFont &font = OwnFontValues();
@@ -414,8 +421,8 @@ void TSVGGraphicElement::SaveAttributesToXML(TXMLNode *Node)
     SaveSpacingAttributes(Node);
     WriteProperty(Node, ipDominantBaseline, QString(SVGDominantBaselines[FDominantBaseline]));
     WriteProperty(Node, ipEnableBackground, QString(SVGEnableBackgrounds(FEnableBackground)));
-    if (!FFilterURI.isEmpty())
-        WriteProperty(Node, ipFilter, UrlOf(FFilterURI));
+    if (const QString &filter = OwnReference(TReference::Filter); !filter.isEmpty())
+        WriteProperty(Node, ipFilter, UrlOf(filter));
     WriteProperty(Node, ipColorInterpolation, QString(SVGColorInterpolationNames[FColorInterpolation]));
     WriteProperty(Node, ipColorRendering, QString(SVGColorRenderingNames[FColorRendering]));
     WriteProperty(Node, ipShapeRendering, QString(SVGShapeRenderingNames[FShapeRendering]));
@@ -435,16 +442,14 @@ void TSVGGraphicElement::SaveAttributesToXML(TXMLNode *Node)
     WriteProperty(Node, ipTextDecoration, TextDecorationText(&OwnFontValues(), false));
     WriteProperty(Node, ipCursor, QString(SVGCursorNames[SVGCursorOfPlatformCursor(FCursor)]));
     WriteProperty(Node, ipPointerEvents, QString(SVGPointerEvents[FPointerEvents]));
-    if (FindReference(FClipURI))
-        WriteProperty(Node, ipClipPath, UrlOf(FClipURI));
+    if (FindReference(ClipURI()))
+        WriteProperty(Node, ipClipPath, UrlOf(ClipURI()));
     WriteProperty(Node, ipClipRule, QString(SVGFillRules[FClipRule]));
     WriteProperty(Node, ipOverflow, FOverflow ? QStringLiteral("visible") : QStringLiteral("hidden"));
-    if (!FMarkerStartURI.isEmpty())
-        WriteProperty(Node, ipMarkerStart, UrlOf(FMarkerStartURI));
-    if (!FMarkerMidURI.isEmpty())
-        WriteProperty(Node, ipMarkerMid, UrlOf(FMarkerMidURI));
-    if (!FMarkerEndURI.isEmpty())
-        WriteProperty(Node, ipMarkerEnd, UrlOf(FMarkerEndURI));
+    for (const auto &[p, r] : {std::pair{ipMarkerStart, TReference::MarkerStart}, std::pair{ipMarkerMid, TReference::MarkerMid},
+                               std::pair{ipMarkerEnd, TReference::MarkerEnd}})
+        if (const QString &id = OwnReference(r); !id.isEmpty())
+            WriteProperty(Node, p, UrlOf(id));
     SavePaintAttributes(Node);
     if (!SameMatrix(FMatrix, TMatrix(), 1e-5))
         SetXMLAttribute(Node, QStringLiteral("transform"), TransformMatrix());

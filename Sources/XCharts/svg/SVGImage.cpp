@@ -188,7 +188,7 @@ bool TSVGImage::DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF 
     if (!Overflow())
         Canvas->IntersectClipRect(box);
     const TRectF d = GetImageRect(box);
-    const double opacity = GetBrush()->Opacity() * GetAbsoluteOpacity();
+    const double opacity = ResolvedBrush()->Opacity() * GetAbsoluteOpacity();
     // An opaque SVG picture is drawn as vectors; a translucent one through its bitmap.
     if (FPicture && opacity >= 1) {
         FPicture->Draw(Canvas, d);

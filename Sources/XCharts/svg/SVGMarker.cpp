@@ -365,7 +365,7 @@ TSVGElementMarkers SVGElementMarkers(TSVGGraphicElement *Element)
     markers.End = marker(Element->MarkerEndURI());
     if (markers.IsEmpty())
         return markers;
-    const TSVGPen *pen = Element->GetPen();
+    const TSVGPen *pen = Element->ResolvedPen();
     markers.StrokeWidth = pen->Thickness();
     if (pen->ThicknessIsPercent())
         if (const TSVGCustomViewBox *box = Element->GetNearestViewBox()) {

@@ -479,6 +479,20 @@ const TSVGFont &SVGDefaultFont()
     return *font;
 }
 
+// One of each per thread: reading a brush or pen may make a part it lacks (a copy from it makes
+// its bitmap when the copy has one), which readers on other threads must not race for.
+const TSVGBrush &SVGDefaultBrush()
+{
+    thread_local const TSVGBrush brush(TBrushKind::Solid, 0xFF000000);
+    return brush;
+}
+
+const TSVGPen &SVGDefaultPen()
+{
+    thread_local const TSVGPen pen(TBrushKind::None, 0xFF000000);
+    return pen;
+}
+
 QString FormatLineCap(TStrokeCap Cap)
 {
     switch (Cap) {

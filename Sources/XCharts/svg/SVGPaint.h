@@ -225,6 +225,10 @@ private:
 // A font of the defaults, what an element without a font of its own reads; shared, never
 // written.
 const TSVGFont &SVGDefaultFont();
+// A fill and a stroke of the defaults (solid black; none), what an element without its own
+// reads; never written, one per thread.
+const TSVGBrush &SVGDefaultBrush();
+const TSVGPen &SVGDefaultPen();
 
 // The stroke cap and join as SVG writes them ("butt", "round", "square"; "miter", "round",
 // "bevel").

@@ -209,7 +209,7 @@ float TSVGCustomText::ListValue(const TSVGLengths &List, int i, bool Horizontal)
 
 TSVGCustomText *TSVGCustomText::GetTextParent() const { return qobject_cast<TSVGCustomText *>(Parent()); }
 
-bool TSVGCustomText::TakesPlace() { return Style()->GetStyleProp(TSVGStyleProperty::ipDisplay).trimmed() != u"none"; }
+bool TSVGCustomText::TakesPlace() { return OwnStyle().GetStyleProp(TSVGStyleProperty::ipDisplay).trimmed() != u"none"; }
 
 TSVGText *TSVGCustomText::GetTextRoot() const
 {
@@ -405,7 +405,7 @@ TCXPathData *TSVGCustomText::GetShape()
     if (!FGlyphsInShape && !FGlyphs.empty()) {
         QPainterPath glyphs;
         for (const TGlyphPlacement &g : FGlyphs)
-            glyphs.addPath(g.Char->Matrix.map(g.Outline));
+            glyphs.addPath(g.Char->Matrix().map(g.Outline));
         shape->AddPainterPath(glyphs);
         FGlyphsInShape = true;
     }
@@ -602,9 +602,11 @@ TRectF TSVGText::GetBoundsRect() const
             return r;
     }
     const float size = float(self->ResolvedFont().Size());
-    if (FTextWidth < 0)
-        return TRectF(x, y - size * float(FMatrix.m22()) * 1.1f, float(GetText().size()) * size * float(FMatrix.m11()),
-                      size * float(FMatrix.m22()) * 1.1f);
+    if (FTextWidth < 0) {
+        const TMatrix &m = Matrix();
+        return TRectF(x, y - size * float(m.m22()) * 1.1f, float(GetText().size()) * size * float(m.m11()),
+                      size * float(m.m22()) * 1.1f);
+    }
     return TRectF(x, y - FTextHeight, FTextWidth, FTextHeight);
 }
 

@@ -40,22 +40,40 @@ class TSVGText;
 class TSVGPath;
 class TCXPathData;
 
+// One character of a laid-out text. A text keeps one for each of its characters as long as it is
+// laid out, so the matrix is kept as its six numbers (an affine one; the glyph's scale and turn
+// in single precision), not as a full transform.
 struct TSVGCharChunk
 {
     float X = 0;
-    bool XIsSpecified = false;
     float Y = 0;
-    bool YIsSpecified = false;
     float DX = 0;
     float DY = 0;
     float Rotate = 0;
+    // Set by the layout: the size the glyph is shown at and the character as the font variant
+    // shows it.
+    float Size = 0;
+    char32_t Shown = 0;
+    bool XIsSpecified = false;
+    bool YIsSpecified = false;
     bool IsClipped = false;
     TSVGCustomText *Element = nullptr;
-    // Set by the layout: the character as the font variant shows it, its size, and the matrix
-    // that maps its glyph (origin on the baseline, in pixels of Size) into the element.
-    char32_t Shown = 0;
-    double Size = 0;
-    TMatrix Matrix;
+    // Set by the layout: the matrix that maps the glyph (origin on the baseline, in pixels of
+    // Size) into the element.
+    TMatrix Matrix() const { return TMatrix(M11, M12, M21, M22, Dx, Dy); }
+    void SetMatrix(const TMatrix &M)
+    {
+        M11 = float(M.m11());
+        M12 = float(M.m12());
+        M21 = float(M.m21());
+        M22 = float(M.m22());
+        Dx = M.dx();
+        Dy = M.dy();
+    }
+
+private:
+    float M11 = 1, M12 = 0, M21 = 0, M22 = 1;
+    double Dx = 0, Dy = 0;
 };
 using TSVGCharChunks = std::vector<TSVGCharChunk>;
 

@@ -80,9 +80,11 @@ bool TSVGCustomText::PaintGlyphs(const TMatrix &aMatrix, TCanvas *Canvas)
     // In the element's coordinates: the glyphs whose boxes meet what shows, then the decorations,
     // as one outline under one paint.
     QPainterPath shown;
-    for (const TGlyphPlacement &g : FGlyphs)
-        if (SVGMeetsCanvas((g.Char->Matrix * aMatrix).mapRect(g.Outline.controlPointRect()), Canvas))
-            shown.addPath(g.Char->Matrix.map(g.Outline));
+    for (const TGlyphPlacement &g : FGlyphs) {
+        const TMatrix m = g.Char->Matrix();
+        if (SVGMeetsCanvas((m * aMatrix).mapRect(g.Outline.controlPointRect()), Canvas))
+            shown.addPath(m.map(g.Outline));
+    }
     if (FShape && !FShape->IsEmpty())
         shown.addPath(FShape->ToQPainterPath());
     if (!shown.isEmpty()) {
@@ -139,7 +141,7 @@ bool TSVGCustomText::DrawChunks(const TMatrix &aMatrix, TCanvas *Canvas, const T
     SetReferenceFont(Canvas, face);
     const double ascent = SVGGlyphSource()->Ascent(face, ReferenceSize);
     const double descent = SVGGlyphSource()->Descent(face, ReferenceSize);
-    const double opacity = GetBrush()->Opacity() * GetAbsoluteOpacity();
+    const double opacity = ResolvedBrush()->Opacity() * GetAbsoluteOpacity();
     bool drawn = false;
     for (const TSVGTextChunk &chunk : Chunks) {
         const size_t n = chunk.Chars.size();
@@ -154,7 +156,7 @@ bool TSVGCustomText::DrawChunks(const TMatrix &aMatrix, TCanvas *Canvas, const T
                 std::u32string piece(1, r.Shown);
                 while (i + 1 < n && chunk.Chars[i + 1].Element == this && !chunk.Chars[i + 1].IsClipped)
                     piece.push_back(chunk.Chars[++i].Shown);
-                QPointF at = r.Matrix.map(QPointF(0, 0));
+                QPointF at = r.Matrix().map(QPointF(0, 0));
                 TSVGTextAlign align = TSVGTextAlign::staLeading;
                 if (first == 0 && i + 1 == n) {
                     at -= chunk.AnchorMove;
@@ -172,7 +174,7 @@ bool TSVGCustomText::DrawChunks(const TMatrix &aMatrix, TCanvas *Canvas, const T
             // One character from its own place, turned as the layout turned it, its glyph's line
             // top on the rectangle's top so its baseline lies on the layout's.
             const double k = r.Size / ReferenceSize;
-            Canvas->SetMatrix(TMatrix::fromScale(k, k) * r.Matrix * aMatrix * saved);
+            Canvas->SetMatrix(TMatrix::fromScale(k, k) * r.Matrix() * aMatrix * saved);
             const double w = MeasureChar(r.Shown, face, ReferenceSize).width();
             Canvas->FillText(TRectF(0, -ascent, 2 * w + ReferenceSize, ascent + descent),
                              QString::fromStdU32String(std::u32string(1, r.Shown)), false, opacity, {},
@@ -213,7 +215,7 @@ void TSVGCustomText::FillText(const TMatrix &aMatrix, TCanvas *Canvas, const TRe
         align = TTextAlign::Trailing;
     }
     Canvas->FillText(TRectF(left, -ascent, w, ascent + descent), Text, false,
-                     GetBrush()->Opacity() * GetAbsoluteOpacity(), {}, align, TTextAlign::Leading);
+                     ResolvedBrush()->Opacity() * GetAbsoluteOpacity(), {}, align, TTextAlign::Leading);
 }
 
 bool TSVGCustomText::ShouldDrawTextAllAtOnce()
@@ -222,7 +224,9 @@ bool TSVGCustomText::ShouldDrawTextAllAtOnce()
     if (GetOptions().Contains(TSVGOption::opDontAllAtOneText) || FX.Count() > 1 || FY.Count() > 1 || FDX.Count() > 1
         || FDY.Count() > 1 || !FRotate.empty() || IsVertical(WritingMode())
         || GlyphOrientationVertical() != TSVGGlyphOrientationVertical::ovAuto || IsTurned(GlyphOrientationHorizontal())
-        || !LetterSpacing()->Automatic() || !WordSpacing()->Automatic() || !Kerning()->Automatic())
+        || !ResolvedSpacing(TSVGStyleProperty::ipLetterSpacing)->Automatic()
+        || !ResolvedSpacing(TSVGStyleProperty::ipWordSpacing)->Automatic()
+        || !ResolvedSpacing(TSVGStyleProperty::ipKerning)->Automatic())
         return false;
     switch (ResolvedFont().FontVariant()) {
     case TSVGFontVariant::fvNone:

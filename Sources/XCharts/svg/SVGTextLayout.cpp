@@ -103,7 +103,8 @@ TPointF TSVGCustomText::NextTextPosition(const TPointF &OldPosition, const TPoin
                                          bool AutomaticSpacing, float aSpacing) const
 {
     TPointF p = OldPosition;
-    const float kerning = Kerning()->Automatic() ? 0.0f : Kerning()->Value();
+    const TSVGStylePropertyAutoLength *own = ResolvedSpacing(TSVGStyleProperty::ipKerning);
+    const float kerning = own->Automatic() ? 0.0f : own->Value();
     const float spacing = AutomaticSpacing ? 0.0f : aSpacing;
     if (!IsVertical(WritingMode())) {
         const TSVGGlyphOrientationHorizontal o = GetGlyphOrientation(aChar);
@@ -179,7 +180,7 @@ TPointF TSVGCustomText::GetGlyphOffset(TSVGCustomText *Element, char32_t aChar)
     // The shifts of nested content elements add up; the text element itself has none.
     TPointF offset(0, b);
     for (TSVGCustomText *e = Element; e && e->GetTextParent(); e = e->GetTextParent()) {
-        const TSVGBaselineShiftLength *shift = e->BaselineShift();
+        const TSVGBaselineShiftLength *shift = e->ResolvedBaselineShift();
         const TSVGFont &f = e->ResolvedFont();
         const double s = f.Size();
         const double star = vertical ? MeasureChar(U'*', SVGGlyphFaceOf(f), s).width() : 0;
@@ -314,7 +315,8 @@ void TSVGCustomText::ResetTextShapes()
     FGlyphs.shrink_to_fit();
     FGlyphBounds = QRectF();
     FGlyphsInShape = false;
-    OwnShape()->Clear();
+    if (FShape)
+        FShape->Clear();
     if (FDecorations)
         FDecorations->Clear();
     FShapeCacheChanged = false;
@@ -339,6 +341,13 @@ void TSVGText::BuildTextShape()
     FChunks.clear();
     FCollectedChars = 0;
     BuildChunks(FChunks);
+    // Kept while the text stays laid out: without the room the lists grew into. The layout
+    // points into them, so they take their size before it.
+    FChunks.shrink_to_fit();
+    for (TSVGTextChunk &chunk : FChunks) {
+        chunk.Chars.shrink_to_fit();
+        chunk.Text.shrink_to_fit();
+    }
     LayoutGlyphs(FChunks);
     FLaidOut = true;
 }
@@ -453,8 +462,8 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             const TMatrix m = E->GetGlyphMatrix(c, r.Rotate, offset) * TMatrix::fromTranslate(-offset.x(), -offset.y())
                               * TMatrix::fromTranslate(at.x(), at.y());
             r.Shown = c;
-            r.Size = size;
-            r.Matrix = TMatrix::fromTranslate(0, source->Ascent(face, size)) * m;
+            r.Size = float(size);
+            r.SetMatrix(TMatrix::fromTranslate(0, source->Ascent(face, size)) * m);
             if (!r.IsClipped)
                 if (const QPainterPath &glyph = outlineOf(face, c, size); !glyph.boundingRect().isEmpty()) {
                     if (E->FGlyphs.empty())
@@ -465,10 +474,11 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
             // A space advances by its own width.
             TSizeF box = MeasureChar(c, face, size);
             if (k + 1 < chunk.Chars.size() && chunk.Chars[k + 1].Element == E && !chunk.Chars[k + 1].XIsSpecified
-                && E->Kerning()->Automatic() && font.FontVariant() != TSVGFontVariant::fvSmallCaps)
+                && E->ResolvedSpacing(TSVGStyleProperty::ipKerning)->Automatic() && font.FontVariant() != TSVGFontVariant::fvSmallCaps)
                 box.rwidth() += source->PairKerning(face, c, chunk.Text[k + 1], size);
             const bool space = c == U' ';
-            const TSVGStylePropertyAutoLength *spacing = space ? E->WordSpacing() : E->LetterSpacing();
+            const TSVGStylePropertyAutoLength *spacing =
+                E->ResolvedSpacing(space ? TSVGStyleProperty::ipWordSpacing : TSVGStyleProperty::ipLetterSpacing);
             pen = E->NextTextPosition(pen, TPointF(box.width(), box.height()), c, spacing->Automatic(), spacing->Value());
             SetCurrentTextPosition(pen);
             // The advance ends at the last character's own, without the spacing after it.
@@ -507,10 +517,12 @@ void TSVGText::LayoutGlyphs(TSVGTextChunks &Chunks)
     // The glyphs' bounds where the anchors put them.
     for (TSVGCustomText *E : placed) {
         QRectF bounds;
-        for (const TGlyphPlacement &g : E->FGlyphs)
-            bounds |= g.Char->Matrix.type() <= QTransform::TxScale ? g.Char->Matrix.mapRect(g.Outline.boundingRect())
-                                                                    : g.Char->Matrix.map(g.Outline).boundingRect();
+        for (const TGlyphPlacement &g : E->FGlyphs) {
+            const TMatrix m = g.Char->Matrix();
+            bounds |= m.type() <= QTransform::TxScale ? m.mapRect(g.Outline.boundingRect()) : m.map(g.Outline).boundingRect();
+        }
         E->FGlyphBounds = bounds;
+        E->FGlyphs.shrink_to_fit();
     }
 }
 
@@ -523,7 +535,7 @@ void TSVGText::AlignChunk(std::vector<TPiece> &Pieces, TSVGTextChunk &Chunk, con
     for (TPiece &p : Pieces) {
         const TPointF move = p.Element->AlignChunkPiece(anchor, p.Path, ChunkRect, ChunkOffset);
         for (size_t i = p.Begin; i < p.End; ++i)
-            Chunk.Chars[i].Matrix = Chunk.Chars[i].Matrix * TMatrix::fromTranslate(move.x(), move.y());
+            Chunk.Chars[i].SetMatrix(Chunk.Chars[i].Matrix() * TMatrix::fromTranslate(move.x(), move.y()));
         if (!moved && p.End > p.Begin) {
             total = move;
             moved = true;

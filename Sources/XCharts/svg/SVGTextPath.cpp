@@ -218,7 +218,8 @@ void TSVGTextPath::LayoutOnPath(TSVGTextChunks &Chunks)
         FPathY.push_back(float(p1.y()));
         FPathRotate.push_back(float(angle));
         FCharDistances.push_back(float(d));
-        const TSVGStylePropertyAutoLength *spacing = c == U' ' ? WordSpacing() : LetterSpacing();
+        const TSVGStylePropertyAutoLength *spacing =
+            ResolvedSpacing(c == U' ' ? TSVGStyleProperty::ipWordSpacing : TSVGStyleProperty::ipLetterSpacing);
         FCharDistance = d - box.width() / 2
                         + NextTextPosition(TPointF(0, 0), TPointF(box.width(), box.height()), c, spacing->Automatic(),
                                            spacing->Value())
@@ -258,7 +259,8 @@ float TSVGTextPath::PlaceCharOnPath(TSVGTextChunk &Chunk, int Index, float Accum
     } else {
         r.IsClipped = true;
     }
-    const TSVGStylePropertyAutoLength *spacing = c == U' ' ? r.Element->WordSpacing() : r.Element->LetterSpacing();
+    const TSVGStylePropertyAutoLength *spacing =
+        r.Element->ResolvedSpacing(c == U' ' ? TSVGStyleProperty::ipWordSpacing : TSVGStyleProperty::ipLetterSpacing);
     FCharDistance = d - box.width() / 2
                     + r.Element
                           ->NextTextPosition(TPointF(0, 0), TPointF(box.width(), box.height()), c,

@@ -120,7 +120,7 @@ void TSVGCustomViewBox::Draw(const TMatrix &aMatrix, TCanvas *Canvas, const TRec
     ApplyViewportClip(placed, Canvas, aRect);
     const TMatrix view = GetViewMatrix(ViewportRect());
     bool invertible = true;
-    const TMatrix inverse = FMatrix.isIdentity() ? TMatrix() : FMatrix.inverted(&invertible);
+    const TMatrix inverse = Matrix().isIdentity() ? TMatrix() : Matrix().inverted(&invertible);
     TSVGCustomGroup::Draw(invertible ? inverse * view * placed : view * aMatrix, Canvas, aRect);
 }
 

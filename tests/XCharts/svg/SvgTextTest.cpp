@@ -82,7 +82,7 @@ protected:
     {
         QList<QPointF> out;
         for (const TSVGCharChunk &r : Placed(Text))
-            out.append(r.Matrix.map(QPointF(0, 0)));
+            out.append(r.Matrix().map(QPointF(0, 0)));
         return out;
     }
 
@@ -292,7 +292,7 @@ TEST_F(SvgText, VerticalLinesTurnLatinAndKeepWideCharactersUpright)
     auto *t = Find<TSVGText>(*doc, u"t"_qs);
     const std::vector<TSVGCharChunk> placed = Placed(t);
     ASSERT_EQ(placed.size(), 4u);
-    const auto angle = [&](int i) { return qRadiansToDegrees(std::atan2(placed[i].Matrix.m12(), placed[i].Matrix.m11())); };
+    const auto angle = [&](int i) { return qRadiansToDegrees(std::atan2(placed[i].Matrix().m12(), placed[i].Matrix().m11())); };
     EXPECT_NEAR(angle(0), 90, 1e-3);
     EXPECT_NEAR(angle(1), 0, 1e-3);
     EXPECT_NEAR(angle(2), 90, 1e-3);
