@@ -139,6 +139,13 @@ void TXBaseTagContiner::DoError(const QString &Value)
         alarm->SetSystemText(Name() + QLatin1Char(':') + Value);
 }
 
+void TXBaseTagContiner::DoOutsideError(const QString &Kind, const QString &Value, int Count)
+{
+    if (IsDesigning() || IsLoading())
+        return;
+    FOutsideErrors.Report(Kind, Value, [this](const QString &Line) { DoError(Line); }, Count);
+}
+
 void TXBaseTagContiner::DoInfo(const QString &Value)
 {
     if (TXAlarm *alarm = FAlarmInfo.load())

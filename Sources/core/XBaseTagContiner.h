@@ -12,6 +12,7 @@
 // Threads: DoError, DoInfo and DoState may be called from any thread (polling, watchdog and
 // receive threads); the rest runs on the UI thread.
 #include "ContainerParts.h"
+#include "ReportGate.h"
 #include "Shapes.h"
 #include <atomic>
 
@@ -73,6 +74,11 @@ public:
     // container is designed or loading, and either drops it without its alarm. Never raise.
     void DoError(const QString &Value);
     void DoInfo(const QString &Value);
+    // A failure caused from outside (a peer that does not answer or refuses, a device gone, a
+    // request that cannot be served): its line goes the way of DoError under the rate rule of
+    // TReportGate, Count events of one Kind counted together. The caller's LED and counters go on
+    // for every event.
+    void DoOutsideError(const QString &Kind, const QString &Value, int Count = 1);
     // Sets the LED's Value on the UI thread and waits for it; nothing without an LED.
     void DoState(bool Value);
 
@@ -117,6 +123,7 @@ private:
     std::atomic<TXAlarm *> FAlarmError{nullptr};
     std::atomic<TXAlarm *> FAlarmInfo{nullptr};
     std::atomic<TXLedP *> FActiveLed{nullptr};
+    TReportGateSlot FOutsideErrors;
     bool FOpenInScheme = false;
     TFmxObject *FHomeParent = nullptr;
     TPosition *FHomePosition;

@@ -74,6 +74,18 @@ void TXPortObject::DoError(const QString &Value)
         FErrorCount.fetch_add(1);
 }
 
+void TXPortObject::DoOutsideError(const QString &Kind, const QString &Value)
+{
+    if (IsDesigning() || IsLoading())
+        return;
+    if (FCountErrors)
+        FErrorCount.fetch_add(1);
+    FOutsideErrors.Report(Kind, Value, [this](const QString &Line) {
+        if (TXAlarm *Alarm = FAlarmError.load())
+            Alarm->SetSystemText(Name() + QLatin1Char(':') + Line);
+    });
+}
+
 void TXPortObject::DoInfo(const QString &Value)
 {
     if (TXAlarm *Alarm = FAlarmInfo.load())

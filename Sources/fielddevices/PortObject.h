@@ -9,6 +9,7 @@
 // report on the calling thread; the LED switches through a synchronous call to the UI thread.
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
+#include "ReportGate.h"
 #include "XFixedBase.h"
 #include "XLangEvent.h"
 #include <QVariant>
@@ -70,6 +71,9 @@ public:
 protected:
     // Outside designing and loading: the name, ":" and Value to AlarmError.
     void DoError(const QString &Value);
+    // A failure caused from outside (a line gone, a device that does not answer): counted like
+    // DoError's, its line under the rate rule of TReportGate, events of one Kind counted together.
+    void DoOutsideError(const QString &Kind, const QString &Value);
     // The name, ":" and Value to AlarmInfo, in every state.
     void DoInfo(const QString &Value);
     void SwitchLed(bool On);
@@ -84,6 +88,7 @@ private:
     std::atomic<TXAlarm *> FAlarmError{nullptr};
     std::atomic<TXAlarm *> FAlarmInfo{nullptr};
     std::atomic<TXLedP *> FActiveLed{nullptr};
+    TReportGateSlot FOutsideErrors;
     bool FAutoConnect;
     const bool FCountErrors;
     mutable std::mutex FLineEndLock;

@@ -91,7 +91,7 @@ void TXModBusRTUClient::TestOpen()
     }
     ClearWriteQueue();
     DoState(false);
-    DoError(Failure);
+    DoOutsideError(QStringLiteral("Connect"), Failure);
 }
 
 void TXModBusRTUClient::WachDogStep(int &Ticks)

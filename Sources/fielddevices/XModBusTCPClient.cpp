@@ -88,7 +88,7 @@ void TXModBusTCPClient::TestConnect()
     ClearWriteQueue();
     DoState(false);
     FTCPClient->Disconnect();
-    DoError(Name() + QLatin1Char(' ') + DeviceIp() + QLatin1Char(':') + QString::number(DevicePort())
+    DoOutsideError(QStringLiteral("Connect"), Name() + QLatin1Char(' ') + DeviceIp() + QLatin1Char(':') + QString::number(DevicePort())
             + QLatin1Char(' ') + Failure);
 }
 

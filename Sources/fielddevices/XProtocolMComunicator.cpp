@@ -577,7 +577,7 @@ bool TXProtocolMComunicator::WriteQueuedTag(const std::function<bool()> &Termina
     } else {
         Tag->SetIsWriteError(true);
         // A read-only function is refused here; sending nothing must not look like success.
-        DoError(QStringLiteral(" Write :")
+        DoOutsideError(QStringLiteral("Write"), QStringLiteral(" Write :")
                 + (Function == 0 ? Tag->Name() + QStringLiteral(" Read Only Function.") : MB->MBError()));
     }
     return true;
@@ -656,7 +656,7 @@ void TXProtocolMComunicator::ReadTransaction(const TTransaction &Transaction,
     for (TXPlcMTag *Tag : Transaction)
         Tag->SetIsReadError(true);
     FComFaults.fetch_add(1);
-    DoError(ReadErrorPrefix() + MB->MBError());
+    DoOutsideError(QStringLiteral("Read"), ReadErrorPrefix() + MB->MBError());
 }
 
 void TXProtocolMComunicator::ExecuteCycle(const std::function<bool()> &Terminated)
@@ -676,6 +676,7 @@ void TXProtocolMComunicator::ExecuteCycle(const std::function<bool()> &Terminate
     } catch (const EThreadStopping &) {
         throw;
     } catch (const Exception &E) {
-        DoError(E.Message());
+        // The connection failed under the cycle (the device or the line went away).
+        DoOutsideError(QStringLiteral("Cycle"), E.Message());
     }
 }

@@ -110,7 +110,7 @@ void TXSerialPort::TestConnect()
     Cursor.Restore();
     if (!Failure.isNull()) {
         SwitchLed(false);
-        DoError(Failure);
+        DoOutsideError(QStringLiteral("Connect"), Failure);
         return;
     }
     QString Word;
@@ -133,7 +133,7 @@ void TXSerialPort::Connect()
         } catch (const EThreadStopping &) {
             throw;
         } catch (const Exception &E) {
-            DoError(E.Message());
+            DoOutsideError(QStringLiteral("Receive"), E.Message());
             FErrorCount.fetch_add(1);
             FReceivePause.store(1000);
         }
@@ -289,7 +289,7 @@ void TXSerialPort::SetValue(const QVariant &Value)
     Line.reset();
     if (!Failure.isNull()) {
         FErrorCount.fetch_add(1);
-        DoError(Failure);
+        DoOutsideError(QStringLiteral("Send"), Failure);
     }
 }
 

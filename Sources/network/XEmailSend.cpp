@@ -115,10 +115,17 @@ void TXEmailSend::Send(const QString &Body)
         CurlSendMail(Mail);
         DoInfo(Name() + QStringLiteral(" Send :") + Emails);
     } catch (const Exception &E) {
-        DoError(Name() + E.Message());
+        SendFailed(Name() + E.Message());
     } catch (const std::exception &E) {
-        DoError(Name() + QString::fromUtf8(E.what()));
+        SendFailed(Name() + QString::fromUtf8(E.what()));
     }
+}
+
+void TXEmailSend::SendFailed(const QString &Value)
+{
+    if (IsDesigning() || IsLoading())
+        return;
+    FOutsideErrors.Report(QStringLiteral("send"), Value, [this](const QString &Line) { DoError(Line); });
 }
 
 void TXEmailSend::DoError(const QString &Value)

@@ -13,6 +13,7 @@
 // and waits for them (serving the UI thread's synchronous calls).
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
+#include "ReportGate.h"
 #include "ThreadPool.h"
 #include "XFixedBase.h"
 
@@ -90,7 +91,9 @@ private:
     void Send(const QString &Body);
     void DoError(const QString &Value);
     void DoInfo(const QString &Value);
+    void SendFailed(const QString &Value);
     void StopSends();
+
 
     std::unique_ptr<TDesignImplClass> FDsignImplObject;
     mutable std::mutex FLock; // the texts, the alarms and the tasks
@@ -103,4 +106,7 @@ private:
     TGuardedPtr<TXAlarm> FAlarmInfo;
     std::vector<TTask> FTasks;
     std::atomic<bool> FStopping{false};
+    // A failed send is caused from outside (the server, the network): its line follows the rate
+    // rule of TReportGate. Last, so that it goes first.
+    TReportGateSlot FOutsideErrors;
 };

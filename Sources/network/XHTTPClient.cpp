@@ -189,9 +189,10 @@ void TXHTTPClient::Drain()
             Execute(Request);
         } catch (const EThreadStopping &) {
         } catch (const Exception &E) {
-            DoError(Name() + QLatin1Char(':') + E.Message());
+            // The server, the network or the reply: caused from outside.
+            DoOutsideError(QStringLiteral("Request"), Name() + QLatin1Char(':') + E.Message());
         } catch (const std::exception &E) {
-            DoError(Name() + QLatin1Char(':') + QString::fromUtf8(E.what()));
+            DoOutsideError(QStringLiteral("Request"), Name() + QLatin1Char(':') + QString::fromUtf8(E.what()));
         }
         try {
             SetRunState(false);

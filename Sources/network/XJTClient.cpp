@@ -101,7 +101,8 @@ void TXJTClient::WriteStep(TXPollTag *Tag, const QVariant &Value, const TTermina
     if (*Reply == Expected)
         Tag->SetIsWrite(true);
     else
-        DoError(QStringLiteral(" Send Error (") + *Reply + QStringLiteral(")(") + Expected + QLatin1Char(')'));
+        DoOutsideError(QStringLiteral("Send Error"),
+                       QStringLiteral(" Send Error (") + *Reply + QStringLiteral(")(") + Expected + QLatin1Char(')'));
 }
 
 void TXJTClient::ReadStep(const TTerminated &Terminated)
@@ -120,14 +121,14 @@ void TXJTClient::ReadStep(const TTerminated &Terminated)
         if (!Reply)
             return;
         if (Reply->isEmpty()) {
-            DoError(Name() + QStringLiteral(" No Respond."));
+            DoOutsideError(QStringLiteral("No Respond"), Name() + QStringLiteral(" No Respond."));
         } else {
             try {
                 Deliver(*Reply, ReadList);
             } catch (const EThreadStopping &) {
                 throw;
             } catch (...) {
-                DoError(ExceptionText(std::current_exception()));
+                DoOutsideError(QStringLiteral("Reply"), ExceptionText(std::current_exception()));
             }
         }
     }
@@ -139,13 +140,13 @@ void TXJTClient::Deliver(const QString &Reply, const QList<TXPollTag *> &ReadLis
 {
     TJsonValue Message;
     if (!JtParse(Reply, Message)) {
-        DoError(Reply + QStringLiteral("  Parse Error"));
+        DoOutsideError(QStringLiteral("Parse Error"), Reply + QStringLiteral("  Parse Error"));
         return;
     }
     if (Message.Count() == 0)
         return;
     if (Message.NameAt(0) != QLatin1String("SET")) {
-        DoError(Message.NameAt(0) + QStringLiteral(" No Support Command"));
+        DoOutsideError(QStringLiteral("No Support Command"), Message.NameAt(0) + QStringLiteral(" No Support Command"));
         return;
     }
     const TJsonValue &Pairs = Message.At(0);

@@ -73,28 +73,35 @@ void TXJTServer::SetValue(const QVariant &Value)
     }
 }
 
-// The names of one request that no tag bears. They come from the peer: a request naming thousands
-// would fill the error alarm's short history and push out every earlier line, so the first few
-// get a line each and the rest one line with their number.
+// The names of one request that no tag bears. They come from the peer, by the thousand if it
+// likes: each is an event of the rate rule (TReportGate), so the first name of a flood gets its
+// line and the rest are counted. One request hands them over as two events at most, its first
+// name and the count of the others with its last.
 class TXJTServer::TUnknownNames
 {
 public:
-    static constexpr int OwnLines = 10;
     TUnknownNames(TXJTServer *Server, QString Tail) : FServer(Server), FTail(std::move(Tail)) {}
     void Add(const QString &Name)
     {
-        if (++FCount <= OwnLines)
-            FServer->DoError(QStringLiteral("Tag: ") + Name + FTail);
+        if (FCount++ == 0)
+            FFirst = Name;
+        else
+            FLast = Name;
     }
     void Finish()
     {
-        if (FCount > OwnLines)
-            FServer->DoError(QStringLiteral("Tags: ") + QString::number(FCount - OwnLines) + QStringLiteral(" more names") + FTail);
+        const QString Kind = QStringLiteral("Not Found") + FTail;
+        if (FCount > 0)
+            FServer->DoOutsideError(Kind, QStringLiteral("Tag: ") + FFirst + FTail);
+        if (FCount > 1)
+            FServer->DoOutsideError(Kind, QStringLiteral("Tag: ") + FLast + FTail, FCount - 1);
     }
 
 private:
     TXJTServer *FServer;
     QString FTail;
+    QString FFirst;
+    QString FLast;
     int FCount = 0;
 };
 
@@ -102,7 +109,7 @@ QString TXJTServer::Handle(const QString &Request, bool &Reply)
 {
     TJsonValue Message;
     if (!JtParse(Request, Message)) {
-        DoError(Name() + QStringLiteral(" Parse Error"));
+        DoOutsideError(QStringLiteral("Parse Error"), Name() + QStringLiteral(" Parse Error"));
         return {};
     }
     if (Message.Count() == 0)
@@ -119,7 +126,7 @@ QString TXJTServer::Handle(const QString &Request, bool &Reply)
     }
     if (Command == QLatin1String("GET")) {
         if (!Argument.IsArray()) {
-            DoError(QStringLiteral("GET No Array"));
+            DoOutsideError(QStringLiteral("No Array"), QStringLiteral("GET No Array"));
             return {};
         }
         TJtPairs Pairs;
@@ -137,7 +144,7 @@ QString TXJTServer::Handle(const QString &Request, bool &Reply)
     }
     if (Command == QLatin1String("SET")) {
         if (!Argument.IsObject()) {
-            DoError(QStringLiteral("SET No Array"));
+            DoOutsideError(QStringLiteral("No Array"), QStringLiteral("SET No Array"));
             return {};
         }
         int Count = 0;
@@ -155,7 +162,7 @@ QString TXJTServer::Handle(const QString &Request, bool &Reply)
         Reply = true;
         return JtWriteReply(Count);
     }
-    DoError(Command + QStringLiteral(" No Support Command"));
+    DoOutsideError(QStringLiteral("No Support Command"), Command + QStringLiteral(" No Support Command"));
     return {};
 }
 

@@ -206,7 +206,8 @@ void TXJsonParser::Parse(const QString &Text)
             std::lock_guard lock(FLock);
             FDocument = std::move(document);
         }
-        DoError(Name() + QStringLiteral(" Parse Error ") + QString::number(result));
+        // The text came from a peer (a reply, a message, a file).
+        DoOutsideError(QStringLiteral("Parse Error"), Name() + QStringLiteral(" Parse Error ") + QString::number(result));
         return;
     }
     std::lock_guard lock(FLock);
@@ -226,8 +227,8 @@ void TXJsonParser::Feed()
                 if (v && v->IsScalar())
                     Tag->SetValue(v->ValueText());
                 else
-                    DoError(Name() + u' ' + Tag->Name() + QStringLiteral(" Path:") + DoubleQuoted(Tag->Path())
-                            + QStringLiteral(" No Found"));
+                    DoOutsideError(QStringLiteral("No Found"), Name() + u' ' + Tag->Name() + QStringLiteral(" Path:")
+                                                                  + DoubleQuoted(Tag->Path()) + QStringLiteral(" No Found"));
             } else if (document) {
                 Serialize(Tag, *document);
             }

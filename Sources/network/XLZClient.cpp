@@ -144,10 +144,10 @@ void TXLZClient::ReadStep(const TTerminated &Terminated)
             break;
         case TLzReply::IncorrectFormat:
             if (!Request.isEmpty())
-                DoError(Request + QStringLiteral(" Incorect Format."));
+                DoOutsideError(QStringLiteral("Incorect Format"), Request + QStringLiteral(" Incorect Format."));
             break;
         case TLzReply::NoRespond:
-            DoError(Tag->RemoteName() + QStringLiteral(" No Respond "));
+            DoOutsideError(QStringLiteral("No Respond"), Tag->RemoteName() + QStringLiteral(" No Respond "));
             break;
         }
     }

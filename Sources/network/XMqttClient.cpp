@@ -137,7 +137,7 @@ void TXMqttClient::ConfigureModBusClient()
         // A refused log-in is a failure, not a connection.
         if (Text == QLatin1String("Connection accepted"))
             return;
-        DoError(Text.isEmpty() ? QStringLiteral("Connection refused") : Text);
+        DoOutsideError(QStringLiteral("Connect"), Text.isEmpty() ? QStringLiteral("Connection refused") : Text);
         DoState(false);
     });
     Raw->SetOnPingRespEvent([this](TTdMqtt *) {
@@ -226,7 +226,7 @@ void TXMqttClient::TestConnect()
         } catch (const Exception &E) {
             FMqttRawClient->SetActive(false);
             DoState(false);
-            DoError(E.Message());
+            DoOutsideError(QStringLiteral("Connect"), E.Message());
         }
         ShowBusyCursor(false);
     } catch (const EThreadStopping &) {
@@ -272,7 +272,7 @@ void TXMqttClient::ToDevice(TXMqttTag *Tag)
         // a topic too long for MQTT
     }
     if (!Written && Tag->TakeNotPublishedReport(FConnectionNo.load()))
-        DoError(Topic + QStringLiteral(" Not Published."));
+        DoOutsideError(QStringLiteral("Not Published"), Topic + QStringLiteral(" Not Published."));
 }
 
 void TXMqttClient::Received(const QString &Topic, const QString &Payload)
@@ -370,7 +370,7 @@ void TXMqttClient::TWachDogThread::Execute()
 void TXMqttClient::BrokerSilent(int Silence)
 {
     FMqttRawClient->SetActive(false);
-    DoError(QStringLiteral("No Answer From Broker In %1 ms: ").arg(Silence) + DeviceIp() + QStringLiteral(" : ")
+    DoOutsideError(QStringLiteral("Silent"), QStringLiteral("No Answer From Broker In %1 ms: ").arg(Silence) + DeviceIp() + QStringLiteral(" : ")
             + QString::number(DevicePort()));
     DoState(false);
 }

@@ -57,7 +57,7 @@ void TXTCPClient::Send(const QVariant &Value)
     }
     if (!Failure.isNull()) {
         DoState(false);
-        DoError(Failure + QLatin1Char(':') + IDGetShortInfo());
+        DoOutsideError(QStringLiteral("Exchange"), Failure + QLatin1Char(':') + IDGetShortInfo());
     }
     if (Answer.isEmpty()) {
         DoInfo(Name() + QStringLiteral(": Response Timeout "));

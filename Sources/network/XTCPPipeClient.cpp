@@ -14,7 +14,7 @@ void TXTCPPipeClient::TReciveThread::Execute()
         } catch (const EThreadStopping &) {
             throw;
         } catch (const Exception &E) {
-            FTCPClient->DoError(E.Message());
+            FTCPClient->DoOutsideError(QStringLiteral("Receive"), E.Message());
             InterruptibleSleep(500);
         }
     }
@@ -75,7 +75,7 @@ bool TXTCPPipeClient::ReceiveStep(TLineFramer &Framer, quint64 &Generation)
         Messages = Framer.Append(Bytes);
     } catch (const ELineTooLong &E) {
         Disconnect();
-        DoError(E.Message() + QLatin1Char(':') + IDGetShortInfo());
+        DoOutsideError(QStringLiteral("Message"), E.Message() + QLatin1Char(':') + IDGetShortInfo());
         return true;
     }
     for (const QString &Message : Messages)
@@ -101,6 +101,6 @@ void TXTCPPipeClient::Send(const QVariant &Value)
     }
     if (!Failure.isNull()) {
         DoState(false);
-        DoError(Failure + QLatin1Char(':') + IDGetShortInfo());
+        DoOutsideError(QStringLiteral("Send"), Failure + QLatin1Char(':') + IDGetShortInfo());
     }
 }

@@ -12,7 +12,12 @@ TXTCPPipeServer::TXTCPPipeServer(TComponent *AOwner)
                               DoInfo((Connected ? QStringLiteral("Conn. from  IP:") : QStringLiteral("Discon. from IP:"))
                                      + C->PeerIP() + QLatin1Char(':') + IDGetShortInfo());
                       },
-                  .Error = [this](const QString &Text) { DoError(Text + QLatin1Char(':') + IDGetShortInfo()); },
+                  // A line too long: the peer's doing.
+                  .Error =
+                      [this](const QString &Text) {
+                          DoOutsideError(QStringLiteral("Message"), Text + QLatin1Char(':') + IDGetShortInfo());
+                          DoState(false);
+                      },
                   // Peers refused, evicted or timed out: the server itself still listens.
                   .Notice =
                       [this](const QString &Text) {
@@ -72,8 +77,11 @@ void TXTCPPipeServer::SetValue(const QVariant &Value)
     }
     if (IsLoading() || IsDesigning() || Text.isEmpty())
         return;
-    for (const QString &Failure : FTCPServer.Broadcast(Text.toUtf8() + FLineEnd.Bytes()))
-        DoError(Failure + QLatin1Char(':') + IDGetShortInfo());
+    // A peer that has gone or does not read.
+    for (const QString &Failure : FTCPServer.Broadcast(Text.toUtf8() + FLineEnd.Bytes())) {
+        DoOutsideError(QStringLiteral("Broadcast"), Failure + QLatin1Char(':') + IDGetShortInfo());
+        DoState(false);
+    }
 }
 
 void TXTCPPipeServer::Receive(const QString &Message)

@@ -47,7 +47,12 @@ TXTCPServer::TXTCPServer(TComponent *AOwner)
                               DoInfo((Connected ? QStringLiteral("Conn. from  IP:") : QStringLiteral("Discon. from IP:"))
                                      + C->PeerIP() + QLatin1Char(':') + IDGetShortInfo());
                       },
-                  .Error = [this](const QString &Text) { ReportError(Text + QLatin1Char(':') + IDGetShortInfo()); },
+                  // A line too long: the peer's doing.
+                  .Error =
+                      [this](const QString &Text) {
+                          DoOutsideError(QStringLiteral("Message"), Text + QLatin1Char(':') + IDGetShortInfo());
+                          DoState(false);
+                      },
                   // Peers refused, evicted or timed out: the server itself still listens.
                   .Notice = [this](const QString &Text) { DoError(Text + QLatin1Char(':') + IDGetShortInfo()); }})
 {

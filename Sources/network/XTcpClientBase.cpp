@@ -75,7 +75,7 @@ void TXTcpClientBase::SetValue(const QVariant &Value)
     if (IsLoading() || IsDesigning())
         return;
     if (!FSender.Push(Value))
-        DoError(QStringLiteral("Send Queue Full:") + IDGetShortInfo());
+        DoOutsideError(QStringLiteral("Send Queue Full"), QStringLiteral("Send Queue Full:") + IDGetShortInfo());
 }
 
 void TXTcpClientBase::ConfigureTcpClient()
@@ -112,7 +112,7 @@ void TXTcpClientBase::TestConnect()
     }
     DoState(false);
     if (!CalledOff)
-        DoError(Failure + QLatin1Char(':') + IDGetShortInfo());
+        DoOutsideError(QStringLiteral("Connect"), Failure + QLatin1Char(':') + IDGetShortInfo());
 }
 
 void TXTcpClientBase::Connect()

@@ -81,6 +81,13 @@ void TXTcpTextObject::DoError(const QString &Value)
         Alarm->SetSystemText(Name() + QLatin1Char(':') + Value);
 }
 
+void TXTcpTextObject::DoOutsideError(const QString &Kind, const QString &Value, int Count)
+{
+    if (IsDesigning() || IsLoading())
+        return;
+    FOutsideErrors.Report(Kind, Value, [this](const QString &Line) { TXTcpTextObject::DoError(Line); }, Count);
+}
+
 void TXTcpTextObject::DoInfo(const QString &Value)
 {
     if (TXAlarm *Alarm = FAlarmInfo.load())

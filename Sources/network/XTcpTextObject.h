@@ -12,6 +12,7 @@
 // waits, then fires OnReciveValue on the calling thread.
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
+#include "ReportGate.h"
 #include "TcpLineEnd.h"
 #include "XFixedBase.h"
 #include "XLangEvent.h"
@@ -69,6 +70,10 @@ public:
 protected:
     // Outside designing and loading: the name, ":" and Value to AlarmError.
     virtual void DoError(const QString &Value);
+    // A failure caused from outside (a peer that refuses, closes, does not read or sends what
+    // cannot be used): its line goes the way of this class's DoError under the rate rule of
+    // TReportGate, Count events of one Kind counted together. LEDs and retries are the caller's.
+    void DoOutsideError(const QString &Kind, const QString &Value, int Count = 1);
     // The name, ":" and Value to AlarmInfo.
     void DoInfo(const QString &Value);
     // The LED on or off, on the UI thread; nothing without one.
@@ -84,6 +89,7 @@ protected:
 
 private:
     std::atomic<TXAlarm *> FAlarmError{nullptr};
+    TReportGateSlot FOutsideErrors;
     std::atomic<TXAlarm *> FAlarmInfo{nullptr};
     std::atomic<TXLedP *> FActiveLed{nullptr};
     std::atomic<bool> FIOInfo{false};

@@ -1,6 +1,7 @@
 // The RTU communicator loaded from a project text and started by the scheme's run, against
 // libmodbus slaves on a pseudo-terminal: typed reads and writes on two slaves, the error lines,
 // and the watchdog reopening the port after the device went away and came back.
+#include "ReportRule.h"
 #include "ClassRegistry.h"
 #include "CoreRegistration.h"
 #include "CoreRegistries.h"
@@ -69,6 +70,8 @@ QString TagText(const TTagLine &Tag)
 class RtuCommunicator : public ::testing::Test
 {
 protected:
+    // These tests read the texts of the lines: each event gets its own.
+    TEveryReportLine EveryLine;
     static void SetUpTestSuite()
     {
         SetProgramMode(TProgramMode::pmRunner);

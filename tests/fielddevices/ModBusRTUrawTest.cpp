@@ -1,5 +1,6 @@
 // The RTU communicator without a line of its own, loaded from a project text with a serial port
 // object whose value links join the two both ways, against libmodbus slaves on a pseudo-terminal.
+#include "ReportRule.h"
 #include "CoreRegistration.h"
 #include "Dispatcher.h"
 #include "FieldDeviceRegistration.h"
@@ -46,6 +47,8 @@ struct TTagLine
 class RawCommunicator : public ::testing::Test
 {
 protected:
+    // These tests read the texts of the lines: each event gets its own.
+    TEveryReportLine EveryLine;
     static void SetUpTestSuite()
     {
         SetProgramMode(TProgramMode::pmRunner);

@@ -1,5 +1,6 @@
 // The TCP communicator against a libmodbus server on loopback: writes and reads through the
 // polling thread, the error texts, and the watchdog bringing a lost connection back.
+#include "ReportRule.h"
 #include "Dispatcher.h"
 #include "IdModBusClient.h"
 #include "ModbusTestServer.h"
@@ -26,6 +27,8 @@ bool Eventually(const std::function<bool()> &Condition)
 class TcpClientFixture : public ::testing::Test
 {
 protected:
+    // These tests read the texts of the lines: each event gets its own.
+    TEveryReportLine EveryLine;
     void SetUp() override
     {
         Server.Start();

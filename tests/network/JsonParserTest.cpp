@@ -1,5 +1,6 @@
 // The JSON parser and its JSON-path tags through the run phases: texts written to the parser
 // feed the tags by path, and scripts look values up in the last document.
+#include "ReportRule.h"
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
 #include "Exception.h"
@@ -21,6 +22,8 @@ const QString kMessage = QStringLiteral(R"({"t":21.5,"rows":[{"v":1},{"v":2},{"v
 
 struct JsonParser : ::testing::Test
 {
+    // These tests read the texts of the lines: each event gets its own.
+    TEveryReportLine EveryLine;
     TRectangle scheme;
     TXJsonParser *parser = new TXJsonParser(&scheme);
     TXAlarm *errors = new TXAlarm(&scheme);

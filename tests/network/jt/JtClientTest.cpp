@@ -1,5 +1,6 @@
 // The JT client and its tags against a scripted transport: writes before reads, replies and their
 // failures, events, the read-type rules, starting and stopping, and the settings' bounds.
+#include "ReportRule.h"
 #include "ObjectText.h"
 #include "ScriptedTransport.h"
 #include "XJTClient.h"
@@ -16,6 +17,8 @@ using namespace std::chrono_literals;
 class JtClient : public ::testing::Test
 {
 protected:
+    // These tests read the texts of the lines: each event gets its own.
+    TEveryReportLine EveryLine;
     void SetUp() override
     {
         Client = std::make_unique<TXJTClient>();

@@ -1,6 +1,7 @@
 // The JT server from a project text: every request form and failure against two values published
 // through reference tags, and a TCP request server whose method holds a JT server, against a raw
 // loopback peer.
+#include "ReportRule.h"
 #include "TcpProjectFixture.h"
 #include "XJTServer.h"
 #include "XRTag.h"
@@ -22,6 +23,8 @@ const QString ServedValues = QStringLiteral("  object ValA: TXValue\n"
 class JtServer : public TcpProjectTest
 {
 protected:
+    // These tests read the texts of the lines: each event gets its own.
+    TEveryReportLine EveryLine;
     void Start()
     {
         Run(ServedValues
@@ -122,46 +125,64 @@ TEST_F(JtServer, WritesSetTheBoundPropertiesAndValuesTravelUnchanged)
     EXPECT_FALSE(Reply.contains(QLatin1Char('\n')));
 }
 
-// Unknown names come from outside: a request naming thousands must not push every earlier line out
-// of the error alarm's short history. The first ten keep their own line, the rest share one.
-TEST_F(JtServer, UnknownNamesOfOneRequestAreReportedBoundedly)
+// Unknown names come from outside, by the thousand if a peer likes: under the rate rule a flood
+// of them gives one line at once and one line with their count when the period ends, and every
+// earlier line stays in the error alarm's short history.
+TEST_F(JtServer, AFloodOfUnknownNamesGivesOneLineThenOneCountLine)
 {
+    TReportClock Clock;
     Start();
-    const auto Names = [](int Count, QChar Open, bool Pairs) {
+    const auto Names = [](const QString &Prefix, int Count, bool Pairs) {
         QStringList Items;
         for (int i = 0; i < Count; ++i)
-            Items.append(Pairs ? QStringLiteral("\"n%1\":\"1\"").arg(i) : QStringLiteral("\"n%1\"").arg(i));
-        return Open + Items.join(QLatin1Char(',')) + (Open == u'[' ? u']' : u'}');
+            Items.append(Pairs ? QStringLiteral("\"%1%2\":\"1\"").arg(Prefix).arg(i)
+                               : QStringLiteral("\"%1%2\"").arg(Prefix).arg(i));
+        return Pairs ? u'{' + Items.join(QLatin1Char(',')) + u'}' : u'[' + Items.join(QLatin1Char(',')) + u']';
     };
     struct Case
     {
         const char *Name;
-        QString Request;
-        QString Reply;
-        int Lines;
-        QString First, Last;
+        int Requests, NamesEach;
+        bool Write;
+        QString First, Count;
     };
     const Case Cases[] = {
-        {"one unknown read", R"({"GET":["A","zz"]})", R"({"SET":{"A":"1"}})", 1, "JTServer1:Tag: zz Not Found.",
-         "JTServer1:Tag: zz Not Found."},
-        {"ten unknown reads", R"({"GET":)" + Names(10, u'[', false) + "}", R"({"SET":{}})", 10,
-         "JTServer1:Tag: n0 Not Found.", "JTServer1:Tag: n9 Not Found."},
-        {"20,000 unknown reads", R"({"GET":)" + Names(20000, u'[', false) + "}", R"({"SET":{}})", 11,
-         "JTServer1:Tag: n0 Not Found.", "JTServer1:Tags: 19990 more names Not Found."},
-        {"20,000 unknown writes", R"({"SET":)" + Names(20000, u'{', true) + "}", R"({"SET":0})", 11,
-         "JTServer1:Tag: n0  Not Found.", "JTServer1:Tags: 19990 more names  Not Found."},
+        {"one unknown read", 1, 1, false, "JTServer1:Tag: x0_0 Not Found.", ""},
+        {"500 reads of ten unknown names", 500, 10, false, "JTServer1:Tag: x0_0 Not Found.",
+         "JTServer1:Tag: x499_9 Not Found. (4999 times since the last line)"},
+        {"one read of 20,000 unknown names", 1, 20000, false, "JTServer1:Tag: x0_0 Not Found.",
+         "JTServer1:Tag: x0_19999 Not Found. (19999 times since the last line)"},
+        {"500 writes of ten unknown names", 500, 10, true, "JTServer1:Tag: x0_0  Not Found.",
+         "JTServer1:Tag: x499_9  Not Found. (4999 times since the last line)"},
     };
     for (const Case &C : Cases) {
-        // An earlier line stays in the history.
+        // A period without events between the cases: each begins afresh.
+        Clock.Advance(std::chrono::seconds(20));
+        TReportGate::FlushDue();
         Errors->ResetState();
         Errors->SetSystemText(QStringLiteral("Earlier:kept"));
-        Server->SetValue(C.Request);
-        EXPECT_EQ(Server->Value().toString(), C.Reply) << C.Name;
-        const QStringList Lines = Errors->History();
-        ASSERT_EQ(Lines.size(), C.Lines + 1) << C.Name;
-        EXPECT_TRUE(Lines.first().endsWith("Earlier:kept")) << C.Name << ": " << Lines.first().toStdString();
+        for (int K = 0; K < C.Requests; ++K) {
+            const QString Prefix = QStringLiteral("x%1_").arg(K);
+            Server->SetValue(C.Write ? R"({"SET":)" + Names(Prefix, C.NamesEach, true) + u'}'
+                                     : R"({"GET":)" + Names(Prefix, C.NamesEach, false) + u'}');
+            ASSERT_EQ(Server->Value().toString(), C.Write ? R"({"SET":0})" : R"({"SET":{}})") << C.Name;
+        }
+        QStringList Lines = Errors->History();
+        ASSERT_EQ(Lines.size(), 2) << C.Name << ": " << Lines.join(u'\n').toStdString();
+        EXPECT_TRUE(Lines[0].endsWith("Earlier:kept")) << C.Name;
         EXPECT_TRUE(Lines[1].endsWith(C.First)) << C.Name << ": " << Lines[1].toStdString();
-        EXPECT_TRUE(Lines.last().endsWith(C.Last)) << C.Name << ": " << Lines.last().toStdString();
+        // The count comes when the period ends, once.
+        Clock.Advance(std::chrono::seconds(10));
+        TReportGate::FlushDue();
+        Clock.Advance(std::chrono::seconds(10));
+        TReportGate::FlushDue();
+        Lines = Errors->History();
+        if (C.Count.isEmpty()) {
+            EXPECT_EQ(Lines.size(), 2) << C.Name << ": " << Lines.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(Lines.size(), 3) << C.Name << ": " << Lines.join(u'\n').toStdString();
+            EXPECT_TRUE(Lines[2].endsWith(C.Count)) << C.Name << ": " << Lines[2].toStdString();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The LZ client and its tags against a scripted transport: replies and their failures, the
 // separator, remote names, one tag per cycle, writes, and a stop during a reply wait.
+#include "ReportRule.h"
 #include "ObjectText.h"
 #include "ScriptedTransport.h"
 #include "XLZClient.h"
@@ -13,6 +14,8 @@ using namespace std::chrono_literals;
 class LzClient : public ::testing::Test
 {
 protected:
+    // These tests read the texts of the lines: each event gets its own.
+    TEveryReportLine EveryLine;
     void SetUp() override
     {
         Client = std::make_unique<TXLZClient>();

@@ -2,6 +2,7 @@
 // in pieces, silence and answers without the line end; the clamps and the Modbus link.
 #include "Dispatcher.h"
 #include "PeerSocket.h"
+#include "ReportRule.h"
 #include "TcpProjectFixture.h"
 #include "TestSupport.h"
 #include "XTCPClient.h"
@@ -75,6 +76,8 @@ private:
 class TcpClientObject : public TcpProjectTest
 {
 protected:
+    // These tests read the texts of the lines: each event gets its own.
+    TEveryReportLine EveryLine;
     void Start(uint16_t Port)
     {
         Run(QStringLiteral("  object Value1: TXValue\n"

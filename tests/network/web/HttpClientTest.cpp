@@ -1,6 +1,7 @@
 // The HTTP client against a loopback peer that records the request bytes: query and form
 // encoding, the JSON body, the exact headers, status lines, time-outs, the information lines and
 // the protected password.
+#include "ReportRule.h"
 #include "Credential.h"
 #include "GlyphBase.h"
 #include "HttpRecorder.h"
@@ -46,6 +47,8 @@ QString Param(const char *Name, const QString &ParamName, const QString &Value, 
 class HttpClientRun : public TcpProjectTest
 {
 protected:
+    // These tests read the texts of the lines: each event gets its own.
+    TEveryReportLine EveryLine;
     void Start(const QString &Method, const QString &Params, const QString &Extra = {})
     {
         Run(QStringLiteral("  object Value1: TXValue\n  end\n") + ClientText(Method, Params, Extra));

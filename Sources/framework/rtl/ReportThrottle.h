@@ -22,8 +22,9 @@ public:
 
     void SetPeriod(std::chrono::milliseconds Period);
     std::chrono::milliseconds Period() const;
-    // The line to write now for an event of Kind, or a null string when it is held back.
-    QString Note(const QString &Kind, const QString &Text, TClock::time_point Now = TClock::now());
+    // The line to write now for an event of Kind, or a null string when it is held back. Count
+    // events of the kind arrive together (a request naming a hundred unknown tags).
+    QString Note(const QString &Kind, const QString &Text, TClock::time_point Now = TClock::now(), int Count = 1);
     // The lines of the events held back whose period has ended.
     QStringList TakeDue(TClock::time_point Now = TClock::now());
     // When TakeDue has a line next; none while nothing is held back.

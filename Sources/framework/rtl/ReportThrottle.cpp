@@ -17,17 +17,17 @@ QString TReportThrottle::WithCount(const QString &Text, int Count)
     return Count > 1 ? Text + QStringLiteral(" (%1 times since the last line)").arg(Count) : Text;
 }
 
-QString TReportThrottle::Note(const QString &Kind, const QString &Text, TClock::time_point Now)
+QString TReportThrottle::Note(const QString &Kind, const QString &Text, TClock::time_point Now, int Events)
 {
     std::lock_guard Guard(FLock);
     auto [At, New] = FKinds.try_emplace(Kind);
     TKind &K = At->second;
     if (!New && Now < K.PeriodEnd) {
-        ++K.Held;
+        K.Held += Events;
         K.LastText = Text;
         return {};
     }
-    const int Count = K.Held + 1;
+    const int Count = K.Held + Events;
     K.Held = 0;
     K.LastText.clear();
     K.PeriodEnd = Now + FPeriod;
