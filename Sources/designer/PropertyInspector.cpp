@@ -105,8 +105,8 @@ QVariant DateTimeValue(const TRttiProperty &Prop, const QString &Text)
     const TDateTime value = StrToDateTime(Text);
     switch (Prop.Type().id()) {
     case QMetaType::QDateTime: return DateTimeToQDateTime(value);
-    case QMetaType::QDate: return DateTimeToQDateTime(value).date();
-    case QMetaType::QTime: return DateTimeToQDateTime(value).time();
+    case QMetaType::QDate: return DateTimeToWallClock(value).date();
+    case QMetaType::QTime: return DateTimeToWallClock(value).time();
     default: return QVariant::fromValue(value);
     }
 }

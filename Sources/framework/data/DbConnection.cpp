@@ -65,8 +65,12 @@ QString SqlErrorText(const QSqlError &Error)
 }
 
 // A value as the drivers bind it: NULL typed as text (every driver takes that), an empty text
-// that stays empty (a null QString would bind NULL), the run-time's date-times as QDateTime.
-QVariant BindValue(const QVariant &Value)
+// that stays empty (a null QString would bind NULL). A date-time (the run-time's or a QDateTime)
+// is its clock time: PostgreSQL and SQLite get it as DbText's text (PostgreSQL's driver would send
+// a QDateTime as a moment in UTC, which no moment is for a time the local clock skips; SQLite's
+// would add a "T"), the other drivers, which take a date-time's date and time of day, a QDateTime
+// in UTC (which has every clock time).
+QVariant BindValue(const QVariant &Value, const QString &QtDriver)
 {
     if (VarIsClear(Value))
         return QVariant(QMetaType::fromType<QString>());
@@ -74,9 +78,12 @@ QVariant BindValue(const QVariant &Value)
         const QString s = Value.toString();
         return s.isNull() ? QVariant(QString(u""_qs)) : Value;
     }
-    if (Value.typeId() == DateTimeTypeId())
-        return DateTimeToQDateTime(Value.value<TDateTime>());
-    return Value;
+    const bool runTime = Value.typeId() == DateTimeTypeId();
+    if (!runTime && Value.typeId() != QMetaType::QDateTime)
+        return Value;
+    if (QtDriver == u"QPSQL" || QtDriver == u"QSQLITE")
+        return DbText(Value);
+    return runTime ? DateTimeToWallClock(Value.value<TDateTime>()) : Value;
 }
 
 // Firebird's client library installs handlers of SIGTERM and SIGINT when it is first used, even
@@ -602,7 +609,7 @@ struct TDbConnection::TPrivate
             if (!plain.prepare(Sql))
                 FailStatement(plain.lastError());
             for (const QVariant &v : Values)
-                plain.addBindValue(BindValue(v));
+                plain.addBindValue(BindValue(v, QtDriver));
             ok = plain.exec();
         } else {
             auto kept = Prepared.find(Sql);
@@ -617,7 +624,7 @@ struct TDbConnection::TPrivate
             }
             query = &kept.value();
             for (int i = 0; i < Values.size(); ++i)
-                query->bindValue(i, BindValue(Values[i]));
+                query->bindValue(i, BindValue(Values[i], QtDriver));
             ok = query->exec();
             if (!ok) {
                 const QSqlError error = query->lastError();

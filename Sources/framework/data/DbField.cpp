@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 
 QString FieldTypeName(TFieldType Type)
 {
@@ -59,33 +60,64 @@ namespace {
 
 const QString kDateTimeForm = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
 
-QDateTime ToDateTime(const QVariant &Value)
+// A QDateTime in UTC with the given clock time: a zone without transitions keeps every one.
+QDateTime Clock(QDate Date, QTime Time)
 {
-    if (Value.typeId() == QMetaType::QDateTime)
-        return Value.toDateTime();
-    if (Value.typeId() == QMetaType::QDate)
-        return Value.toDate().startOfDay();
-    if (VarIsStr(Value)) {
-        const QString text = Value.toString().trimmed();
-        QDateTime dt = QDateTime::fromString(text, kDateTimeForm);
-        if (!dt.isValid())
-            dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        if (!dt.isValid())
-            dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!dt.isValid()) {
-            const QDate d = QDate::fromString(text, Qt::ISODate);
-            if (d.isValid())
-                dt = d.startOfDay();
-        }
-        if (!dt.isValid()) {
-            const QTime t = QTime::fromString(text, Qt::ISODateWithMs);
-            if (t.isValid())
-                dt = QDateTime(QDate(1899, 12, 30), t);
-        }
-        if (dt.isValid())
-            return dt;
+    return QDateTime(Date, Time, Qt::UTC);
+}
+
+// A text's date and time of day: DbText's form, the same without milliseconds or with "T", a date
+// alone (midnight), a time alone (of 1899-12-30). A text that carries an offset ("Z", "+01:00")
+// names a moment, which is put on the local clock.
+QDateTime ClockFromText(const QString &Text)
+{
+    const QDateTime moment = QDateTime::fromString(Text, Qt::ISODateWithMs);
+    if (moment.isValid() && moment.timeSpec() != Qt::LocalTime) {
+        const QDateTime local = moment.toLocalTime();
+        return Clock(local.date(), local.time());
     }
-    return DateTimeToQDateTime(VarToDateTime(Value));
+    const qsizetype split = std::max(Text.indexOf(u' '), Text.indexOf(u'T'));
+    const QString datePart = split < 0 ? Text : Text.left(split);
+    const QString timePart = split < 0 ? QString() : Text.mid(split + 1).trimmed();
+    const QDate date = QDate::fromString(datePart, Qt::ISODate);
+    auto time = [](const QString &T) {
+        for (const char *form : {"hh:mm:ss.zzz", "hh:mm:ss", "hh:mm"}) {
+            const QTime t = QTime::fromString(T, QLatin1String(form));
+            if (t.isValid())
+                return t;
+        }
+        return QTime::fromString(T, Qt::ISODateWithMs);
+    };
+    if (date.isValid() && split < 0)
+        return Clock(date, QTime(0, 0));
+    if (date.isValid()) {
+        const QTime t = time(timePart);
+        return t.isValid() ? Clock(date, t) : QDateTime();
+    }
+    const QTime t = split < 0 ? time(Text) : QTime();
+    return t.isValid() ? Clock(QDate(1899, 12, 30), t) : QDateTime();
+}
+
+// Value's date and time of day (its clock time: a QDateTime's own fields, whatever its zone).
+QDateTime ClockOf(const QVariant &Value)
+{
+    switch (Value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = Value.toDateTime();
+        return Clock(dt.date(), dt.time());
+    }
+    case QMetaType::QDate: return Clock(Value.toDate(), QTime(0, 0));
+    case QMetaType::QTime: return Clock(QDate(1899, 12, 30), Value.toTime());
+    default: break;
+    }
+    if (Value.typeId() == DateTimeTypeId())
+        return DateTimeToWallClock(Value.value<TDateTime>());
+    if (VarIsStr(Value)) {
+        const QDateTime clock = ClockFromText(Value.toString().trimmed());
+        if (clock.isValid())
+            return clock;
+    }
+    return DateTimeToWallClock(VarToDateTime(Value));
 }
 
 } // namespace
@@ -112,9 +144,9 @@ QVariant ConvertToField(const QVariant &Value, TFieldType Type)
         }
         return VarToFloat(Value);
     case TFieldType::ftBoolean: return VarToBool(Value);
-    case TFieldType::ftDate: return ToDateTime(Value).date();
-    case TFieldType::ftTime: return ToDateTime(Value).time();
-    case TFieldType::ftDateTime: return ToDateTime(Value);
+    case TFieldType::ftDate: return ClockOf(Value).date();
+    case TFieldType::ftTime: return ClockOf(Value).time();
+    case TFieldType::ftDateTime: return Value.typeId() == QMetaType::QDateTime ? Value : QVariant(ClockOf(Value));
     case TFieldType::ftBlob:
         return Value.typeId() == QMetaType::QByteArray ? Value : QVariant(VarToStr(Value).toUtf8());
     case TFieldType::ftUnknown: return Value;
@@ -125,7 +157,7 @@ QVariant ConvertToField(const QVariant &Value, TFieldType Type)
 QString DbText(const QVariant &Value)
 {
     if (Value.typeId() == DateTimeTypeId())
-        return DateTimeToQDateTime(Value.value<TDateTime>()).toString(kDateTimeForm);
+        return DateTimeToWallClock(Value.value<TDateTime>()).toString(kDateTimeForm);
     switch (Value.typeId()) {
     case QMetaType::QDateTime: return Value.toDateTime().toString(kDateTimeForm);
     case QMetaType::QDate: return Value.toDate().toString(Qt::ISODate);

@@ -5,6 +5,10 @@
 // a field never assigned is unassigned (invalid); texts are QString, whole numbers qint64 (or
 // int), fractions double, Booleans bool, dates QDate, times QTime, date-times QDateTime and
 // binary data QByteArray.
+//
+// Date-times are clock times, as the run-time's are: a QDateTime stands for its date and time of
+// day, whatever its zone. Those made here are held in UTC, which has no transitions, so that a time
+// in the hour the local clock skips in spring keeps its value (the local zone would have none).
 #include <QMetaType>
 #include <QString>
 #include <QVariant>

@@ -63,6 +63,10 @@ bool LocateMatch(const QVariant &Field, const QVariant &Wanted, TFieldType Type)
     return VarToStr(Field).compare(VarToStr(Wanted), Qt::CaseInsensitive) == 0;
 }
 
+// A date-time's clock time in ISO 8601, without a zone (a QDateTime of the data layer is its clock
+// time, DbField.h).
+const QString kJsonDateTime = QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz");
+
 TJsonValue ValueToJson(const QVariant &V)
 {
     if (VarIsClear(V))
@@ -84,12 +88,12 @@ TJsonValue ValueToJson(const QVariant &V)
     case QMetaType::Float: return TJsonValue::Number(V.toDouble());
     case QMetaType::QDate: return TJsonValue::String(V.toDate().toString(Qt::ISODate));
     case QMetaType::QTime: return TJsonValue::String(V.toTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QDateTime: return TJsonValue::String(V.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QDateTime: return TJsonValue::String(V.toDateTime().toString(kJsonDateTime));
     case QMetaType::QByteArray: return TJsonValue::String(QString::fromLatin1(V.toByteArray().toBase64()));
     default: break;
     }
     if (V.typeId() == DateTimeTypeId())
-        return TJsonValue::String(DateTimeToQDateTime(V.value<TDateTime>()).toString(Qt::ISODateWithMs));
+        return TJsonValue::String(DateTimeToWallClock(V.value<TDateTime>()).toString(kJsonDateTime));
     return TJsonValue::String(VarToStr(V));
 }
 

@@ -458,12 +458,23 @@ TDateTime DateTimeFromQDateTime(const QDateTime &value)
     return Combine(d.Value, t.Value);
 }
 
-QDateTime DateTimeToQDateTime(TDateTime value)
+QDateTime DateTimeToWallClock(TDateTime value)
 {
     int y, m, d, h, n, s, z;
     DecodeDate(value, y, m, d);
     DecodeTime(value, h, n, s, z);
-    return QDateTime(QDate(y, m, d), QTime(h, n, s, z));
+    return QDateTime(QDate(y, m, d), QTime(h, n, s, z), Qt::UTC);
+}
+
+QDateTime DateTimeToQDateTime(TDateTime value)
+{
+    const QDateTime clock = DateTimeToWallClock(value);
+    QDateTime local(clock.date(), clock.time());
+    if (local.isValid() || !clock.isValid())
+        return local;
+    // skipped by the clock: the offset in force before the change (a day earlier) places it
+    const int before = QDateTime(clock.date().addDays(-1), clock.time()).offsetFromUtc();
+    return QDateTime::fromMSecsSinceEpoch(clock.toMSecsSinceEpoch() - qint64(before) * 1000, Qt::LocalTime);
 }
 
 QString FormatDateTime(const QString &pattern, TDateTime value, const TFormatSettings &settings)

@@ -56,8 +56,16 @@ TDateTime Now();
 TDateTime Today();
 TDateTime CurrentTime();
 
-TDateTime DateTimeFromQDateTime(const QDateTime &value); // local wall-clock time
+// The date and time of day of value (whatever its zone: the clock time it shows).
+TDateTime DateTimeFromQDateTime(const QDateTime &value);
+// The moment the local clock shows value. A time in the hour the clock skips when summer time
+// begins (shown on no day) is taken as standard time, so it lands the skipped length later on the
+// clock (02:30 becomes 03:30): the result is valid for every valid value.
 QDateTime DateTimeToQDateTime(TDateTime value);
+// Value's clock time alone, held in a zone without transitions (UTC) so that every value keeps it,
+// one in the skipped hour too: for texts and for whoever takes only the date and the time of day.
+// Not a moment of the local clock.
+QDateTime DateTimeToWallClock(TDateTime value);
 
 QString FormatDateTime(const QString &pattern, TDateTime value, const TFormatSettings &settings = FormatSettings());
 QString DateToStr(TDateTime value, const TFormatSettings &settings = FormatSettings());     // short date

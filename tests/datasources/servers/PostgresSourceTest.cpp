@@ -10,6 +10,8 @@
 #include "XScript.h"
 #include "XValue.h"
 
+#include <QTemporaryDir>
+
 namespace {
 
 // The runner's zone is not the server's (UTC): set before Qt reads it.
@@ -98,6 +100,70 @@ TEST_F(PostgresSource, TimeStampsKeepTheRunnersClock)
     EXPECT_EQ(r.Rows[0][1].toDateTime(), at) << r.Rows[0][1].toDateTime().toString().toStdString();
     EXPECT_EQ(VarToStr(r.Rows[0][2]), "16:34:34.123") << "the wall-clock time is stored";
     c->Execute(QStringLiteral("DROP TABLE %1").arg(table));
+}
+
+// A time the clock skips when summer time begins (2026-03-29 02:00 to 03:00 in Berlin) is a clock
+// time like any other: SQLite keeps its text, a TIMESTAMP its value, a TIMESTAMPTZ the moment the
+// server's zone rules give it (standard time, 01:30 UTC); none is stored NULL or empty.
+TEST_F(PostgresSource, TimeStampsInTheSkippedHourAreKept)
+{
+    ASSERT_FALSE(params.isEmpty());
+    const QVariant stamp = QVariant::fromValue(EncodeDateTime(2026, 3, 29, 2, 30, 0, 250));
+    ASSERT_FALSE(QDateTime(QDate(2026, 3, 29), QTime(2, 30)).isValid()) << "the runner's zone skips 02:00 to 03:00";
+    // as a moment of the local clock (old files' age, Qt's conversion) it is taken in standard time
+    EXPECT_EQ(DateTimeToQDateTime(stamp.value<TDateTime>()), QDateTime(QDate(2026, 3, 29), QTime(3, 30, 0, 250)));
+    QTemporaryDir folder;
+    struct Engine
+    {
+        const char *name;
+        QStringList params;
+        QString create;
+        QString read; // the stored values as texts
+        QStringList expected;
+        QString readBack; // A through the query
+    };
+    const QString table = UniqueTable("dst");
+    const Engine engines[] = {
+        {"SQLite",
+         {QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + folder.filePath(QStringLiteral("t.sdb"))},
+         QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY, A TIMESTAMP, B DATETIME)"),
+         QStringLiteral("SELECT A, B FROM %1"),
+         {QStringLiteral("2026-03-29 02:30:00.250"), QStringLiteral("2026-03-29 02:30:00.250")},
+         QStringLiteral("2026-03-29 02:30:00.250")},
+        {"PostgreSQL", params, QStringLiteral("CREATE TABLE %1 (ID serial PRIMARY KEY, A timestamp(3), B timestamptz(3))"),
+         QStringLiteral("SELECT to_char(A, 'YYYY-MM-DD HH24:MI:SS.MS'), to_char(B AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS.MS') FROM %1"),
+         {QStringLiteral("2026-03-29 02:30:00.250"), QStringLiteral("2026-03-29 01:30:00.250")},
+         VarToStr(stamp)},
+    };
+    for (const Engine &e : engines) {
+        SCOPED_TRACE(e.name);
+        database->ConnectionParams()->SetText(e.params.join(u'\n'));
+        database->IRConnect();
+        database->Connect();
+        const std::shared_ptr<TDbConnection> &c = database->Connection();
+        c->Execute(e.create.arg(table));
+        query->SetSQL(QStringLiteral("SELECT ID, A, B FROM %1 WHERE 1=0").arg(table));
+        query->IRInitialize();
+        ASSERT_EQ(VarToStr(query->Open()), "OK");
+        query->Append();
+        query->SetFieldName(QStringLiteral("A"), stamp);
+        query->SetFieldName(QStringLiteral("B"), stamp);
+        query->Post();
+        // and as a parameter's value
+        TDbParams p;
+        p.SetNames({"t"});
+        p.SetValue(u"t", stamp);
+        c->Execute(QStringLiteral("INSERT INTO %1 (A, B) VALUES (:t, :t)").arg(table), p);
+        const TDbResult r = c->Execute(e.read.arg(table));
+        ASSERT_EQ(r.Rows.size(), 2u);
+        for (const auto &row : r.Rows)
+            EXPECT_EQ((QStringList{VarToStr(row[0]), VarToStr(row[1])}), e.expected);
+        query->SetSQL(QStringLiteral("SELECT ID, A, B FROM %1 ORDER BY ID").arg(table));
+        ASSERT_EQ(VarToStr(query->Open()), "OK");
+        EXPECT_EQ(VarToStr(query->GetFieldName(QStringLiteral("A"))), e.readBack) << "read back as it was written";
+        c->Execute(QStringLiteral("DROP TABLE %1").arg(table));
+        query->Close();
+    }
 }
 
 TEST_F(PostgresSource, ParametersIgnoreTheFormatSettings)
