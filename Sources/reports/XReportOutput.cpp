@@ -29,6 +29,7 @@
 #include "Variants.h"
 #include "XReport.h"
 #include "XReportBands.h"
+#include "XReportBarcode2D.h"
 #include "XReportCell.h"
 #include "XReportPage.h"
 #include "XReportView.h"
@@ -439,7 +440,15 @@ void TXReport::TWalk::DrawPdfCell(TXReportCell *Cell)
 void TXReport::TWalk::DrawPdfPicture(TControl *Obj)
 {
     QImage Picture;
-    auto Take = [&] { Picture = ControlScreenshot(Obj, ScreenshotScale); };
+    auto Take = [&] {
+        // A code is pictured at one pixel per module, the picture it paints scaled up: a sharper
+        // code at a fraction of the size of a finer screenshot.
+        const auto *Code = qobject_cast<TXReportBarcode2D *>(Obj);
+        if (Code && !Code->QRCodeBitmap()->IsEmpty())
+            Picture = ControlScreenshot(Obj, QSize(Code->QRCodeBitmap()->Width(), Code->QRCodeBitmap()->Height()));
+        else
+            Picture = ControlScreenshot(Obj, ScreenshotScale);
+    };
     if (TDispatcher::IsUIThread())
         Take();
     else

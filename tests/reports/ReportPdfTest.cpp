@@ -425,29 +425,77 @@ TEST_F(ReportOutput, BarcodesAreOnePicturePerValueAndDecode)
     EXPECT_EQ(decoded, QStringList({"name1", "name2", "name3"}));
 }
 
-// Codes of names in several scripts, read back by zbar from the page drawn at 300 dpi.
-TEST_F(ReportOutput, BarcodesOfEveryScriptDecode)
+// Codes of names in several scripts, 48 points large as operators print them: each is pictured
+// at one pixel per module, a JPEG of at most 1.6 KB, and every code of the first page is read
+// back by zbar from the page drawn at 300 dpi by poppler and by Ghostscript.
+TEST_F(ReportOutput, BarcodesAreModulePicturesThatDecodeInEveryScript)
 {
-    const QStringList names = {QStringLiteral("Pumpe Köln-Süd"), QStringLiteral("Pompa ısıtıcı ğüş"),
-                               QStringLiteral("Насос подачи №3"), QStringLiteral("Αντλία τροφοδοσίας"),
-                               QStringLiteral("給水ポンプ 東京"), QStringLiteral("\U0001F600 pump")};
+    const QStringList scripts = {QStringLiteral("Pumpe Größe Ölkühler"), QStringLiteral("Şişli pompa ığdır"),
+                                 QStringLiteral("Насос подачи №3"), QStringLiteral("Αντλία νερού"),
+                                 QStringLiteral("給水ポンプ 東京"), QStringLiteral("\U0001F600 pump")};
+    QStringList names;
+    for (int i = 1; i <= 30; ++i)
+        names << scripts[i % scripts.size()] + QStringLiteral(" #%1").arg(i);
     Unbind(int(names.size()));
+    delete header;
+    delete footer;
+    delete summary;
     auto *code = Add<TXReportBarcode2D>(band->ContentLayout(), QStringLiteral("Code1"));
-    code->Position()->SetPoint(TPointF(360, 0));
-    code->SetHeight(60);
-    band->SetHeight(90);
-    code->SetOnBeforePrint(TXLangEvent(nullptr, [this, code, names] { code->SetValue(names.value(band->Row() - 1)); }));
+    code->Position()->SetPoint(TPointF(340, 0));
+    code->SetHeight(48);
+    band->SetHeight(20 + 50);
+    TXReportCell *number = fields[0];
+    band->SetOnBeforePrint(TXLangEvent(nullptr, [this, code, number, names] {
+        code->SetValue(names.value(band->Row() - 1));
+        number->SetValue(QStringLiteral("#%1").arg(band->Row()));
+    }));
     report->SavePDF();
     ASSERT_TRUE(QFile::exists(Pdf())) << Lines(errors).join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(PageCount(Pdf()), 1);
+
+    // pdfimages -list: page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    QList<int> widths, expectedWidths;
+    for (const QString &name : names) {
+        TXReportBarcode2D modules;
+        modules.SetValue(name);
+        expectedWidths << modules.QRCodeBitmap()->Width();
+    }
+    const QStringList images = Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Pdf()})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
+    for (const QString &line : images) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        ASSERT_GE(f.size(), 15) << line.toStdString();
+        widths << f[3].toInt();
+        EXPECT_EQ(f[3], f[4]) << line.toStdString();
+        const QString size = f[14];
+        const double bytes = size.chopped(1).toDouble() * (size.endsWith(QLatin1Char('K')) ? 1024 : 1);
+        EXPECT_LE(bytes, 1.6 * 1024) << line.toStdString();
+    }
+    std::sort(widths.begin(), widths.end());
+    std::sort(expectedWidths.begin(), expectedWidths.end());
+    EXPECT_EQ(widths, expectedWidths) << "one pixel per module";
+
+    QStringList firstPage;
+    for (const TWord &w : Words(Pdf()))
+        if (w.Page == 1 && w.Text.startsWith(QLatin1Char('#')))
+            firstPage << names.value(w.Text.mid(1).toInt() - 1);
+    ASSERT_GE(firstPage.size(), 14);
+    firstPage.sort();
     const QString png = project.filePath(QStringLiteral("codes"));
     Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                      QStringLiteral("-singlefile"), Pdf(), png});
+                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), Pdf(), png});
     QStringList decoded = ReadCodes(png + QStringLiteral(".png"));
-    QStringList expected = names;
     decoded.sort();
-    expected.sort();
-    EXPECT_EQ(decoded, expected);
+    EXPECT_EQ(decoded, firstPage) << "poppler";
+    if (HavePeer(QStringLiteral("gs"), "ghostscript")) {
+        Tool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                    QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r300"),
+                                    QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+                                    QStringLiteral("-sOutputFile=") + png + QStringLiteral("-gs.png"), Pdf()});
+        decoded = ReadCodes(png + QStringLiteral("-gs.png"));
+        decoded.sort();
+        EXPECT_EQ(decoded, firstPage) << "Ghostscript";
+    }
 }
 
 TEST_F(ReportOutput, FailuresGoToTheErrorAlarm)

@@ -59,20 +59,32 @@ void PaintItemTree(QPainter &Painter, QGraphicsItem *Item, QGraphicsItem *Root, 
     Painter.restore();
 }
 
-} // namespace
-
-QImage ControlScreenshot(TControl *Control, double Scale, TAlphaColor Background)
+QImage Screenshot(TControl *Control, QSize Size, const QTransform &Scale, TAlphaColor Background)
 {
     AssertUiThread("Taking a screenshot of a control");
-    const int w = std::max(1, int(std::ceil(Control->Width() * Scale)));
-    const int h = std::max(1, int(std::ceil(Control->Height() * Scale)));
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(Size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(ToQColor(Background));
     Control->MakeDeferredParts();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QGraphicsItem *Item = Control->GraphicsItem();
-    PaintItemTree(painter, Item, Item, QTransform::fromScale(Scale, Scale));
+    PaintItemTree(painter, Item, Item, Scale);
     painter.end();
     return image;
+}
+
+} // namespace
+
+QImage ControlScreenshot(TControl *Control, double Scale, TAlphaColor Background)
+{
+    const QSize Size(int(std::ceil(Control->Width() * Scale)), int(std::ceil(Control->Height() * Scale)));
+    return Screenshot(Control, Size, QTransform::fromScale(Scale, Scale), Background);
+}
+
+QImage ControlScreenshot(TControl *Control, QSize Pixels, TAlphaColor Background)
+{
+    const double Width = Control->Width() > 0 ? Control->Width() : 1;
+    const double Height = Control->Height() > 0 ? Control->Height() : 1;
+    return Screenshot(Control, Pixels, QTransform::fromScale(Pixels.width() / Width, Pixels.height() / Height),
+                      Background);
 }

@@ -19,3 +19,6 @@ QImage RenderControl(TControl *Control, double Scale = 1, TAlphaColor Background
 // local rectangle at Scale pixels per unit over Background, as they paint (hidden children left
 // out). Control is painted also while it or an ancestor is hidden, or when it is in no scene.
 QImage ControlScreenshot(TControl *Control, double Scale = 1, TAlphaColor Background = 0);
+// The same picture exactly Pixels large: Control's local rectangle scaled to fill it (a control
+// whose look has a resolution of its own, such as a grid of modules, is pictured at it).
+QImage ControlScreenshot(TControl *Control, QSize Pixels, TAlphaColor Background = 0);
