@@ -75,6 +75,7 @@ TpdfGeneralPDFLibXRefObject *TpdfGeneralPDFLibXRefObjects::AddObject(std::unique
         object->Number = int(m_entries.size()) - 1;
         object->Type = TpdfGeneralPDFLibObjectType::lotDirect;
         object->XRefObject = entry;
+        object->ClassIndex = m_classCounts[std::type_index(typeid(*object))]++;
     }
     return entry;
 }
@@ -83,6 +84,9 @@ int TpdfGeneralPDFLibXRefObjects::IndexOfObject(const TpdfGeneralPDFLibObject *A
 {
     if (!AObject)
         return -1;
+    const int number = AObject->Number;
+    if (number >= 0 && number < int(m_entries.size()) && m_entries[size_t(number)]->XRefObject.get() == AObject)
+        return ACheckClassType ? AObject->ClassIndex : number;
     int count = 0;
     for (const auto &entry : m_entries) {
         const TpdfGeneralPDFLibObject *object = entry->XRefObject.get();
@@ -272,12 +276,21 @@ void TpdfGeneralPDFLib::ResolveDocumentReferences()
 
 void TpdfGeneralPDFLib::AssembleFile()
 {
-    auto file = std::make_unique<TpdfPDFGraphicsLibOutputWriterStream>();
+    // The pieces go into the file one after the other, each freed once it is in: a large picture
+    // is held twice at most for the time of its copy.
+    qint64 total = 0;
+    for (const auto &piece : m_writer->Streams())
+        total += piece->Size();
+    QByteArray bytes;
+    bytes.reserve(total);
     for (const auto &piece : m_writer->Streams()) {
         if (auto *entry = dynamic_cast<TpdfGeneralPDFLibXRefObject *>(piece->Reference))
-            entry->XRefOffset = int(file->Size());
-        file->WriteBytes(piece->Bytes());
+            entry->XRefOffset = int(bytes.size());
+        bytes.append(piece->Bytes());
+        piece->Release();
     }
+    auto file = std::make_unique<TpdfPDFGraphicsLibOutputWriterStream>();
+    file->SetBytes(std::move(bytes));
     m_writer->Streams().push_back(std::move(file));
     m_writer->SetStream(m_writer->Streams().back().get());
     m_writer->SetStreamPosition(m_writer->Stream()->Size());

@@ -19,6 +19,8 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 class TpdfGeneralPDFLib;
@@ -38,6 +40,8 @@ public:
     int Number;
     TpdfGeneralPDFLibObjectType Type;
     TpdfGeneralPDFLibXRefObject *XRefObject = nullptr;
+    // How many objects of its class were registered before it (set by the registry).
+    int ClassIndex = -1;
     // The placeholder by which page content refers to this object, or empty.
     QString RefNameOriginal;
     // An abandoned object (a font): never written, never listed in page resources.
@@ -100,10 +104,16 @@ public:
 
     int Count() const { return int(m_entries.size()); }
     TpdfGeneralPDFLibXRefObject *Items(int Index) const { return m_entries.at(size_t(Index)).get(); }
-    void Clear() { m_entries.clear(); }
+    void Clear()
+    {
+        m_entries.clear();
+        m_classCounts.clear();
+    }
 
 private:
     std::vector<std::unique_ptr<TpdfGeneralPDFLibXRefObject>> m_entries;
+    // Objects registered per class: an object's index is known without a pass over the registry.
+    std::unordered_map<std::type_index, int> m_classCounts;
 };
 
 // The document catalog ("/Type/Catalog"), object 1.

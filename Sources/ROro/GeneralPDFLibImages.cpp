@@ -6,22 +6,24 @@
 #include "Rounding.h"
 #include "pdfGraphics.h"
 #include "pdfUtils.h"
-#include <QCryptographicHash>
+#include "ParallelFor.h"
+#include <QBuffer>
+#include <QHash>
 
 namespace {
 QString Int(double AValue) { return QString::number(qint64(RoundHalfEven(AValue))); }
 
-// The bytes that recognise a picture: its size, format and pixels.
-QByteArray PictureBytes(const TBitmap *ABitmap)
+// What finds a picture's candidates: quality, background, size, format and a hash of the pixels,
+// read where they are.
+QByteArray PictureKey(const QImage &AImage, float AQuality, TAlphaColor ABackgroundColor)
 {
-    const QImage &image = ABitmap->Image();
-    QByteArray bytes;
-    bytes += QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()) + ':' +
-             QByteArray::number(int(image.format())) + ':';
-    for (int y = 0; y < image.height(); ++y)
-        bytes.append(reinterpret_cast<const char *>(image.constScanLine(y)),
-                     qsizetype(image.width()) * image.depth() / 8);
-    return bytes;
+    const qsizetype lineBytes = qsizetype(AImage.width()) * AImage.depth() / 8;
+    size_t hash = 0;
+    for (int y = 0; y < AImage.height(); ++y)
+        hash = qHashBits(AImage.constScanLine(y), size_t(lineBytes), hash);
+    return QByteArray::number(double(AQuality)) + '/' + QByteArray::number(ABackgroundColor) + '/' +
+           QByteArray::number(AImage.width()) + 'x' + QByteArray::number(AImage.height()) + ':' +
+           QByteArray::number(int(AImage.format())) + ':' + QByteArray::number(quint64(hash));
 }
 
 QString ColorText(TAlphaColor AColor) { return TpdfPDFGraphicsLibOutputWriter::ConvertColorToString(AColor); }
@@ -40,14 +42,14 @@ void TpdfGeneralPDFLib::AddBitmap(TBitmap *ABitmap, TpdfPDFGraphicsLibImageType 
 {
     if (!m_activePage || !ABitmap)
         return;
-    // Candidates come from a map keyed by quality, background and a hash of the bytes, and are
-    // confirmed byte for byte: a pass over every object would be quadratic in a long report.
-    const QByteArray bytes = PictureBytes(ABitmap);
-    const QByteArray key = QByteArray::number(double(AQuality)) + '/' + QByteArray::number(ABackgroundColor) + '/' +
-                           QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    // Candidates come from a map keyed by quality, background and a hash of the pixels, and are
+    // confirmed pixel for pixel: a pass over every object would be quadratic in a long report. The
+    // image object shares the caller's pixels (a picture changed later is copied on its change).
+    const QImage &picture = ABitmap->Image();
+    const QByteArray key = PictureKey(picture, AQuality, ABackgroundColor);
     TpdfGeneralPDFLibBitmap *image = nullptr;
     for (auto it = m_bitmaps.constFind(key); it != m_bitmaps.constEnd() && it.key() == key; ++it) {
-        if ((*it)->Stream == bytes) {
+        if ((*it)->Bitmap->Image() == picture) {
             image = *it;
             break;
         }
@@ -56,7 +58,6 @@ void TpdfGeneralPDFLib::AddBitmap(TBitmap *ABitmap, TpdfPDFGraphicsLibImageType 
         auto created = std::make_unique<TpdfGeneralPDFLibBitmap>(this);
         created->Bitmap = std::make_unique<TpdfBitmap>();
         created->Bitmap->Assign(ABitmap);
-        created->Stream = bytes;
         created->ImageType = AImageType;
         created->Quality = AQuality;
         created->BackgroundColor = ABackgroundColor;
@@ -103,16 +104,24 @@ void TpdfGeneralPDFLib::SetShadingRect(const TRectF &ARect)
 
 void TpdfGeneralPDFLib::WriteImages()
 {
-    for (int i = 0; i < m_xrefObjects->Count(); ++i) {
-        auto *image = dynamic_cast<TpdfGeneralPDFLibBitmap *>(m_xrefObjects->Items(i)->XRefObject.get());
-        if (!image)
-            continue;
-        std::unique_ptr<QBuffer> jpeg = TpdfUtils::ConvertBitmapToJPEGStream(image->Bitmap.get(), image->Quality,
-                                                                            image->BackgroundColor);
+    std::vector<TpdfGeneralPDFLibBitmap *> images;
+    for (int i = 0; i < m_xrefObjects->Count(); ++i)
+        if (auto *image = dynamic_cast<TpdfGeneralPDFLibBitmap *>(m_xrefObjects->Items(i)->XRefObject.get()))
+            images.push_back(image);
+    // Distinct pictures are encoded side by side, then written in their order.
+    std::vector<QByteArray> jpegs(images.size());
+    ParallelFor(int(images.size()), [&](int i) {
+        const TpdfGeneralPDFLibBitmap *image = images[size_t(i)];
+        if (std::unique_ptr<QBuffer> jpeg =
+                TpdfUtils::ConvertBitmapToJPEGStream(image->Bitmap.get(), image->Quality, image->BackgroundColor))
+            jpegs[size_t(i)] = std::move(jpeg->buffer());
+    });
+    for (size_t i = 0; i < images.size(); ++i) {
+        TpdfGeneralPDFLibBitmap *image = images[i];
         std::unique_ptr<TpdfPDFGraphicsLibOutputWriterStream> data;
-        if (jpeg && jpeg->size() > 0) {
+        if (!jpegs[i].isEmpty()) {
             data = std::make_unique<TpdfPDFGraphicsLibOutputWriterStream>();
-            data->WriteBytes(jpeg->data());
+            data->SetBytes(std::move(jpegs[i]));
         }
         const qint64 size = data ? data->Size() : 0;
         WriteStreamObject(image,

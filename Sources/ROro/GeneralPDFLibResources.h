@@ -108,8 +108,8 @@ class TpdfGeneralPDFLibBitmap : public TpdfGeneralPDFLibXObject
 public:
     using TpdfGeneralPDFLibXObject::TpdfGeneralPDFLibXObject;
     QString RefNameBase() const override { return QStringLiteral("IM"); }
-    // The picture as it saved itself when first drawn: recognises the same picture again.
-    QByteArray Stream;
+    // The picture as first drawn, its pixels shared with the drawer's bitmap; recognises the same
+    // picture again and is encoded at the end of the document.
     std::unique_ptr<TpdfBitmap> Bitmap;
     TpdfPDFGraphicsLibImageType ImageType = TpdfPDFGraphicsLibImageType::itOriginal;
     float Quality = 1;

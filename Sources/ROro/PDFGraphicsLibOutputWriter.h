@@ -51,6 +51,18 @@ public:
     void Write(const char *Buffer, qint64 Count);
     void WriteBytes(const QByteArray &Bytes) { Write(Bytes.constData(), Bytes.size()); }
     void WriteString(const QString &Value) { WriteBytes(Value.toUtf8()); }
+    // The piece becomes Bytes (taken, not copied), positioned at its end.
+    void SetBytes(QByteArray Bytes)
+    {
+        m_bytes = std::move(Bytes);
+        m_position = m_bytes.size();
+    }
+    // Frees the bytes (a piece already copied into the file).
+    void Release()
+    {
+        m_bytes = QByteArray();
+        m_position = 0;
+    }
 
 private:
     QByteArray m_bytes;

@@ -351,16 +351,47 @@ QString TpdfUtils::GetImageType(QIODevice *AData, bool AResetPosition)
     return {};
 }
 
+namespace {
+
+// The largest picture encoded with fitted Huffman tables (a buffer of about 3 MB while encoding).
+constexpr qint64 OptimizedJpegPixels = 1 << 20;
+
+// Every pixel of a 32-bit picture fully opaque (a picture without an alpha channel is).
+bool IsOpaque(const QImage &Image)
+{
+    if (!Image.hasAlphaChannel())
+        return true;
+    if (Image.depth() != 32)
+        return false;
+    for (int y = 0; y < Image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(Image.constScanLine(y));
+        QRgb all = 0xFF000000;
+        for (int x = 0; x < Image.width(); ++x)
+            all &= line[x];
+        if (qAlpha(all) != 0xFF)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<QBuffer> TpdfUtils::ConvertBitmapToJPEGStream(const TBitmap *ABitmap, float AQuality,
                                                               TAlphaColor ABackgroundColor)
 {
     if (!ABitmap || ABitmap->IsEmpty())
         return nullptr;
-    QImage flat(ABitmap->Width(), ABitmap->Height(), QImage::Format_ARGB32_Premultiplied);
-    flat.fill(ToQColor(ABackgroundColor == 0 ? 0xFFFFFFFF : ABackgroundColor));
-    {
+    // An opaque picture shows the same over any background: it is encoded from its own pixels,
+    // which the encoder reads a line at a time. Only a picture with transparent parts is drawn
+    // over its background first.
+    QImage flat;
+    const QImage &image = ABitmap->Image();
+    const bool opaque = IsOpaque(image);
+    if (!opaque) {
+        flat = QImage(ABitmap->Width(), ABitmap->Height(), QImage::Format_ARGB32_Premultiplied);
+        flat.fill(ToQColor(ABackgroundColor == 0 ? 0xFFFFFFFF : ABackgroundColor));
         QPainter painter(&flat);
-        painter.drawImage(QRectF(0, 0, flat.width(), flat.height()), ABitmap->Image(),
+        painter.drawImage(QRectF(0, 0, flat.width(), flat.height()), image,
                           QRectF(0, 0, ABitmap->Width(), ABitmap->Height()));
     }
     auto stream = std::make_unique<QBuffer>();
@@ -368,9 +399,10 @@ std::unique_ptr<QBuffer> TpdfUtils::ConvertBitmapToJPEGStream(const TBitmap *ABi
     QImageWriter writer(stream.get(), "jpeg");
     writer.setQuality(int(RoundHalfEven(double(AQuality) * 100)));
     // Huffman tables fitted to the picture: the same pixels in a smaller stream (a black and white
-    // code at quality 100 in 60 % of the bytes).
-    writer.setOptimizedWrite(true);
-    if (!writer.write(flat.convertToFormat(QImage::Format_RGB32)))
+    // code at quality 100 in 60 % of the bytes). The encoder then holds the whole picture's
+    // coefficients, three bytes a pixel, so large pictures keep the standard tables.
+    writer.setOptimizedWrite(qint64(image.width()) * image.height() <= OptimizedJpegPixels);
+    if (!writer.write(opaque ? image : flat))
         return nullptr;
     stream->seek(stream->size());
     return stream;

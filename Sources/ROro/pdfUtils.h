@@ -98,8 +98,9 @@ public:
     // an unknown signature. The stream's position is the same afterwards.
     static QString GetImageType(QIODevice *AData, bool AResetPosition);
     // The bitmap drawn over its background colour (opaque white for 0) and encoded as JPEG with
-    // the quality AQuality (0..1) * 100, halves to even. A new stream positioned at its end, or
-    // nullptr when the encoder fails.
+    // the quality AQuality (0..1) * 100, halves to even; an opaque bitmap is encoded from its own
+    // pixels (the same bytes, without a copy of the picture). A new stream positioned at its end,
+    // or nullptr when the encoder fails. Any thread; several at once.
     static std::unique_ptr<QBuffer> ConvertBitmapToJPEGStream(const TBitmap *ABitmap, float AQuality,
                                                               TAlphaColor ABackgroundColor);
 

@@ -291,6 +291,45 @@ TEST_F(PdfDocument, PicturesAreSharedAndGradientsBecomeShadings)
     EXPECT_LT(right.red(), 50);
 }
 
+// A picture is kept as it was drawn (a bitmap changed afterwards is another picture) and found
+// again by its pixels, whichever bitmap holds them.
+TEST_F(PdfDocument, PicturesAreKeptAsDrawnAndFoundByTheirPixels)
+{
+    TpdfPDFLib pdf;
+    NoBands(pdf);
+    TBitmap picture(30, 30), twin(30, 30);
+    picture.Clear(0xFFFF0000);
+    twin.Clear(0xFFFF0000);
+    pdf.BeginDocument(QString());
+    pdf.NewPage();
+    pdf.Graphics()->DrawImage(&picture, TRectF(0, 0, 300, 300), true, true, TpdfPDFGraphicsLibImageType::itOriginal, 1, true);
+    picture.Clear(0xFF0000FF);
+    pdf.NewPage();
+    pdf.Graphics()->DrawImage(&picture, TRectF(0, 0, 300, 300), true, true, TpdfPDFGraphicsLibImageType::itOriginal, 1, true);
+    pdf.NewPage();
+    pdf.Graphics()->DrawImage(&twin, TRectF(0, 0, 300, 300), true, true, TpdfPDFGraphicsLibImageType::itOriginal, 1, true);
+    const QString path = Save(End(pdf));
+
+    QStringList objects;
+    for (const QString &row : Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split(QLatin1Char('\n')).mid(2))
+        if (const QStringList cells = row.simplified().split(QLatin1Char(' ')); cells.size() > 11)
+            objects << cells[10];
+    ASSERT_EQ(objects.size(), 3);
+    EXPECT_NE(objects[0], objects[1]);
+    EXPECT_EQ(objects[0], objects[2]);
+    for (int page : {1, 2}) {
+        const QString png = m_dir.filePath(QStringLiteral("page%1").arg(page));
+        ASSERT_EQ(Execute(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                      QString::number(page), QStringLiteral("-r"), QStringLiteral("72"),
+                                                      QStringLiteral("-png"), QStringLiteral("-singlefile"), path, png})
+                      .ExitCode,
+                  0);
+        const QColor shown = QImage(png + QStringLiteral(".png")).pixelColor(150, 150);
+        EXPECT_GT(page == 1 ? shown.red() : shown.blue(), 200) << page;
+        EXPECT_LT(page == 1 ? shown.blue() : shown.red(), 50) << page;
+    }
+}
+
 TEST_F(PdfDocument, ShadingAxesFollowTheOrientation)
 {
     TpdfGeneralPDFLib lib;

@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QImageWriter>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -302,4 +304,27 @@ TEST(PdfUtils, JpegFlattensOverTheBackground)
     }
     TBitmap empty;
     EXPECT_EQ(TpdfUtils::ConvertBitmapToJPEGStream(&empty, 0.9f, 0), nullptr);
+
+    // Opaque pictures, small and large, are encoded from their own pixels: the same bytes as the
+    // picture drawn over the background first.
+    for (const QSize size : {QSize(40, 30), QSize(1100, 1000)}) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 7 & 0xFF, y * 5 & 0xFF, (x ^ y) & 0xFF));
+        TBitmap opaque;
+        opaque.SetImage(image);
+        QImage flat(size, QImage::Format_ARGB32_Premultiplied);
+        flat.fill(0xFF0000FF);
+        QPainter(&flat).drawImage(0, 0, image);
+        QBuffer expected;
+        expected.open(QIODevice::WriteOnly);
+        QImageWriter writer(&expected, "jpeg");
+        writer.setQuality(100);
+        writer.setOptimizedWrite(size.width() * size.height() <= (1 << 20));
+        ASSERT_TRUE(writer.write(flat.convertToFormat(QImage::Format_RGB32)));
+        const std::unique_ptr<QBuffer> jpeg = TpdfUtils::ConvertBitmapToJPEGStream(&opaque, 1.0f, 0xFF0000FF);
+        ASSERT_TRUE(jpeg);
+        EXPECT_TRUE(jpeg->data() == expected.data()) << size.width();
+    }
 }
