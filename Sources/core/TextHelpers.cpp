@@ -225,6 +225,24 @@ QString ExpandProjectPath(const QString &Path)
     return base + rest;
 }
 
+QString ProjectRelativeFolder(const QString &Chosen, const QString &Current)
+{
+    const auto Clean = [](const QString &Path) {
+        return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(Path.trimmed())).absoluteFilePath());
+    };
+    const QString chosen = Clean(Chosen);
+    if (!Current.trimmed().isEmpty() && Clean(ExpandProjectPath(Current)) == chosen)
+        return Current;
+    if (ProjectFolder().isEmpty())
+        return Chosen;
+    const QString project = Clean(ProjectFolder());
+    if (chosen == project)
+        return QStringLiteral("@");
+    if (chosen.startsWith(project + QLatin1Char('/')))
+        return QLatin1Char('@') + chosen.mid(project.size() + 1);
+    return Chosen;
+}
+
 QString AddTrailingBackslash(const QString &Path)
 {
     QString result = Path.trimmed();

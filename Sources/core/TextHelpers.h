@@ -57,6 +57,11 @@ QString UnprotectText(const QString &Text);
 // (ProjectFolder, made absolute and clean); "\" separators written on other systems become "/".
 // Any other path comes back trimmed.
 QString ExpandProjectPath(const QString &Path);
+// What a FilePath that held Current stores for the folder Chosen a dialog gave: Current itself
+// when it names that folder already (a "@" path keeps the project movable); "@" and the path below
+// the project folder when Chosen lies in it ("@" for the folder itself, "@logs"); Chosen as given
+// for a folder outside the project, or when no project folder is known.
+QString ProjectRelativeFolder(const QString &Chosen, const QString &Current);
 // Path trimmed, with a trailing "/" added when it is longer than two characters and has none.
 QString AddTrailingBackslash(const QString &Path);
 // Up to three leading and three trailing "/" or "\" removed.

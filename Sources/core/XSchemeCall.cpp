@@ -154,7 +154,7 @@ bool TXSchemeCall::IDClickPropertyButton(const QString &Value)
     if (!chosen || chosen->isEmpty())
         return true;
     const QFileInfo info(*chosen);
-    FFilePath = AddTrailingBackslash(info.absolutePath());
+    FFilePath = ProjectRelativeFolder(AddTrailingBackslash(info.absolutePath()), FFilePath);
     FFileName = info.fileName();
     return true;
 }

@@ -299,10 +299,10 @@ bool TXScript::IDClickPropertyButton(const QString &Value)
         return true;
     TFileDialogRequest request;
     request.Filter = QStringLiteral(" Files (*.scr)|*.scr|All files (*.*)|*.*");
-    request.FileName = QDir(FFilePath).filePath(FFileName);
+    request.FileName = ExpandProjectPath(AddTrailingBackslash(FFilePath.trimmed()) + FFileName);
     if (const std::optional<QString> chosen = services->OpenFile(request)) {
         const QFileInfo file(*chosen);
-        SetFilePath(QDir::toNativeSeparators(file.absolutePath()) + QDir::separator());
+        SetFilePath(ProjectRelativeFolder(QDir::toNativeSeparators(file.absolutePath()) + QDir::separator(), FFilePath));
         SetFileName(file.fileName());
     }
     return true;

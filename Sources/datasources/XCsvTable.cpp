@@ -354,7 +354,7 @@ bool TXCsvTable::IDClickPropertyButton(const QString &Value)
 {
     if (Value != u"FilePath" && Value != u"FileName")
         return false;
-    if (const auto Chosen = PickDataFile(QStringLiteral(" Files (*.csv)|*.csv|All files (*.*)|*.*"), FullFileName())) {
+    if (const auto Chosen = PickDataFile(QStringLiteral(" Files (*.csv)|*.csv|All files (*.*)|*.*"), FullFileName(), FilePath())) {
         SetFilePath(Chosen->first);
         SetFileName(Chosen->second);
     }

@@ -396,7 +396,8 @@ void ClearRemovedReferences(TXBaseTagContiner *Container, QObject *Removed)
         Container->SetActiveLed(nullptr);
 }
 
-std::optional<std::pair<QString, QString>> PickDataFile(const QString &Filter, const QString &Current)
+std::optional<std::pair<QString, QString>> PickDataFile(const QString &Filter, const QString &Current,
+                                                        const QString &StoredFolder)
 {
     TDesignerServices *Services = DesignerServices();
     if (!Services)
@@ -408,7 +409,7 @@ std::optional<std::pair<QString, QString>> PickDataFile(const QString &Filter, c
     if (!Chosen)
         return std::nullopt;
     const QFileInfo Info(*Chosen);
-    return std::pair(AddTrailingBackslash(Info.absolutePath()), Info.fileName());
+    return std::pair(ProjectRelativeFolder(AddTrailingBackslash(Info.absolutePath()), StoredFolder), Info.fileName());
 }
 
 void PlaceNewChild(TXBaseTagContiner *Container, TControl *Child)

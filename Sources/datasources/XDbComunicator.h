@@ -117,9 +117,11 @@ private:
 // The data objects' references that go when their object is removed (the alarms and the LED).
 void ClearRemovedReferences(TXBaseTagContiner *Container, QObject *Removed);
 // The open-file dialog of the FilePath and FileName buttons of file-backed objects, starting at
-// Current: the chosen file's folder (with a trailing separator) and name. Nothing without the
-// designer's services or when cancelled.
-std::optional<std::pair<QString, QString>> PickDataFile(const QString &Filter, const QString &Current);
+// Current: the chosen file's folder (with a trailing separator; StoredFolder, the FilePath held
+// now, kept when it names that folder, "@" forms for a folder in the project) and name. Nothing
+// without the designer's services or when cancelled.
+std::optional<std::pair<QString, QString>> PickDataFile(const QString &Filter, const QString &Current,
+                                                        const QString &StoredFolder);
 
 // A child made by a container's add button: owned by the container's owner, named by the
 // scheme's rule after its class, placed at 20 plus a random 0 to 9 on each axis; then "ROI".

@@ -237,7 +237,7 @@ bool TXRecipes::IDClickPropertyButton(const QString &Value)
 {
     if (Value != u"FilePath" && Value != u"FileName")
         return false;
-    if (const auto Chosen = PickDataFile(QStringLiteral(" Files (*.rec)|*.rec|All files (*.*)|*.*"), FullFileName())) {
+    if (const auto Chosen = PickDataFile(QStringLiteral(" Files (*.rec)|*.rec|All files (*.*)|*.*"), FullFileName(), FilePath())) {
         SetFilePath(Chosen->first);
         SetFileName(Chosen->second);
     }

@@ -49,7 +49,8 @@ void InstallDefaultPropertyEditors()
                    : Services->OpenFile({QString(), QString(), Current});
         if (!Chosen)
             return false;
-        WritePropertyText(Request, *Chosen);
+        // A folder in the project is written relative to it, as "@" paths.
+        WritePropertyText(Request, Folder ? ProjectRelativeFolder(*Chosen, Current) : *Chosen);
         return true;
     });
 }

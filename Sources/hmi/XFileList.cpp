@@ -179,10 +179,11 @@ bool TXFileList::IDClickPropertyButton(const QString &Value)
         return true;
     TFileDialogRequest request;
     request.Filter = QStringLiteral(" Files (*.*)|*.*|All files (*.*)|*.*");
+    request.FileName = ExpandProjectPath(AddTrailingBackslash(FFilePath));
     if (const std::optional<QString> chosen = services->OpenFile(request)) {
         // Picking a recipe file lists every recipe file of its folder; the list is not re-read.
         const QFileInfo info(*chosen);
-        FFilePath = QDir::toNativeSeparators(info.absolutePath()) + QDir::separator();
+        FFilePath = ProjectRelativeFolder(QDir::toNativeSeparators(info.absolutePath()) + QDir::separator(), FFilePath);
         FFileName = QLatin1Char('*') + (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
     }
     return true;

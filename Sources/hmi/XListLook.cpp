@@ -7,6 +7,7 @@
 #include "PathData.h"
 #include "Shapes.h"
 #include "SharedDrawing.h"
+#include "TextHelpers.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -136,10 +137,10 @@ bool ClickListPropertyButton(const QString &Property, QString &FilePath, QString
             return true;
         TFileDialogRequest request;
         request.Filter = QStringLiteral(" Files (*.txt)|*.txt|All files (*.*)|*.*");
-        request.FileName = FileName;
+        request.FileName = ExpandProjectPath(AddTrailingBackslash(FilePath) + FileName);
         if (const std::optional<QString> chosen = services->OpenFile(request)) {
             const QFileInfo info(*chosen);
-            FilePath = QDir::toNativeSeparators(info.absolutePath()) + QDir::separator();
+            FilePath = ProjectRelativeFolder(QDir::toNativeSeparators(info.absolutePath()) + QDir::separator(), FilePath);
             FileName = info.fileName();
         }
         return true;

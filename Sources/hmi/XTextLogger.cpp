@@ -129,9 +129,10 @@ bool TXTextLogger::IDClickPropertyButton(const QString &Value)
     request.MayNotExist = true;
     const std::optional<QString> chosen = services->OpenFile(request);
     if (chosen && !chosen->isEmpty()) {
-        // A full name in FileName would be put behind FilePath again when the file is opened.
+        // A full name in FileName would be put behind FilePath again when the file is opened; a
+        // folder in the project stays written relative to it.
         const QFileInfo info(*chosen);
-        FFilePath = info.absolutePath();
+        FFilePath = ProjectRelativeFolder(info.absolutePath(), FFilePath);
         FFileName = info.fileName();
     }
     return true;

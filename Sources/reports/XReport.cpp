@@ -261,7 +261,7 @@ bool TXReport::IDClickPropertyButton(const QString &Value)
         Request.FileName = GetFullPath();
         if (const auto Chosen = Services->OpenFile(Request)) {
             const QFileInfo Info(*Chosen);
-            SetFilePath(Info.absolutePath());
+            SetFilePath(ProjectRelativeFolder(Info.absolutePath(), FilePath()));
             SetFileName(Info.fileName());
         }
     }

@@ -178,7 +178,7 @@ void TXfReport::DesignCommand()
     if (!Saved.isEmpty()) {
         const QFileInfo Info(Saved);
         SetFileName(Info.fileName());
-        SetFilePath(AddTrailingBackslash(Info.absolutePath()));
+        SetFilePath(ProjectRelativeFolder(AddTrailingBackslash(Info.absolutePath()), FFilePath));
     }
     if (IsDesignerProgram())
         PostLogMessage(QStringLiteral("RPI"));
@@ -194,7 +194,7 @@ bool TXfReport::IDClickPropertyButton(const QString &Value)
     if (Value.compare(QLatin1String("FilePath"), Qt::CaseInsensitive) != 0 &&
         Value.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0)
         return false;
-    if (const auto Chosen = PickDataFile(QStringLiteral(" Files (*.fr3)|*.fr3|All files (*.*)|*.*"), ReportFilePath())) {
+    if (const auto Chosen = PickDataFile(QStringLiteral(" Files (*.fr3)|*.fr3|All files (*.*)|*.*"), ReportFilePath(), FFilePath)) {
         SetFilePath(Chosen->first);
         SetFileName(Chosen->second);
     }

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "TextHelpers.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 TEST(TextHelpers, NumericCharacterSet)
@@ -124,4 +125,34 @@ TEST(TextHelpers, ProjectPaths)
     EXPECT_EQ(ChangeFileExt(QStringLiteral("Pump"), QStringLiteral("xPrj")), QStringLiteral("Pump.xPrj"));
     EXPECT_EQ(ChangeFileExt(QStringLiteral("Pump.a.txt"), QStringLiteral("xPrj")), QStringLiteral("Pump.a.xPrj"));
     EXPECT_EQ(ChangeFileExt(QStringLiteral("/srv/v1.2/Pump"), QStringLiteral("xObj")), QStringLiteral("/srv/v1.2/Pump.xObj"));
+}
+
+// A folder a dialog gave keeps the project's form: the stored value names the chosen folder, and
+// names it relative to the project wherever it lies in the project.
+TEST(TextHelpers, AChosenFolderKeepsTheProjectsForm)
+{
+    const struct
+    {
+        const char *Project, *Chosen, *Current, *Stored;
+    } Cases[] = {
+        {"/srv/plant/", "/srv/plant", "@", "@"},
+        {"/srv/plant/", "/srv/plant/", "@", "@"},
+        {"/srv/plant/", "/srv/plant/logs", "@logs", "@logs"},
+        {"/srv/plant/", "/srv/plant/logs/", "@logs/", "@logs/"},
+        {"/srv/plant/", "/srv/plant/logs", "@", "@logs"},
+        {"/srv/plant/", "/srv/plant/logs/day/", "", "@logs/day"},
+        {"/srv/plant/", "/srv/plant", "/srv/plant/", "/srv/plant/"},
+        {"/srv/plant/", "/srv/other/", "@", "/srv/other/"},
+        {"/srv/plant/", "/srv/plantX", "@", "/srv/plantX"},
+        {"/srv/plant/", "/srv/plant/logs", "/srv/other", "@logs"},
+        {"", "/srv/plant/logs", "@", "/srv/plant/logs"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(std::string(C.Project) + " " + C.Chosen + " " + C.Current);
+        SetProjectFolder(QString::fromLatin1(C.Project));
+        const QString Stored = ProjectRelativeFolder(QString::fromLatin1(C.Chosen), QString::fromLatin1(C.Current));
+        EXPECT_EQ(Stored.toStdString(), C.Stored);
+        EXPECT_EQ(QDir::cleanPath(ExpandProjectPath(Stored)).toStdString(), QDir::cleanPath(QString::fromLatin1(C.Chosen)).toStdString());
+    }
+    SetProjectFolder(QString());
 }

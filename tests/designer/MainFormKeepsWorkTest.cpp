@@ -6,8 +6,10 @@
 #include "BadProjectFiles.h"
 #include "ClassRegistry.h"
 #include "CoreRegistries.h"
-#include "Exception.h"
 #include "DesignDataModule.h"
+#include "DesignInterface.h"
+#include "Exception.h"
+#include "FakeDesignerServices.h"
 #include "GlobalDataModule.h"
 #include "LogChannel.h"
 #include "MainForm.h"
@@ -20,10 +22,17 @@
 #include "TestMainForm.h"
 #include "TextHelpers.h"
 #include "WaitUntil.h"
+#include "XCsvTable.h"
 #include "XDatabase.h"
+#include "XFileList.h"
+#include "XfReport.h"
+#include "XItemList.h"
 #include "XJsonParser.h"
 #include "XLabel.h"
+#include "XMemos.h"
 #include "XProject.h"
+#include "XRecipes.h"
+#include "XReport.h"
 #include "XSchemeCall.h"
 #include "XScript.h"
 #include "XTextLogger.h"
@@ -173,7 +182,7 @@ TEST_F(MainFormKeepsWork, AnObjectsOwnEditorMarksTheProjectExactlyWhenItChangedA
          [&] { return Parser->Value().toString(); }, QStringLiteral("{\"a\": 1}"), true},
         // A log file is made at its first line: a name not there yet is taken.
         {"logger", Logger, QStringLiteral("FileName"), [&] { ChooseNext(LogFile, true); },
-         [&] { return QDir(Logger->FilePath()).filePath(Logger->FileName()); }, LogFile, true},
+         [&] { return Logger->LogFileName(); }, LogFile, true},
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.What);
@@ -434,29 +443,78 @@ TEST_F(MainFormKeepsWork, ATestRunHandsAnUntouchedScriptBackAsItWasRead)
     }
 }
 
+namespace {
+
+// The folders a dialog may give, as the project at Project sees them: the project's own folder
+// ("@"), one below it ("@logs") and one outside it (written as chosen).
+struct TChosenFolder
+{
+    const char *What;
+    QString Folder;
+    QString Stored; // empty: the absolute folder
+};
+
+QList<TChosenFolder> ChosenFolders(const QString &Project, const QString &Outside)
+{
+    QDir(Project).mkpath(QStringLiteral("logs"));
+    return {{"the project's folder", Project, QStringLiteral("@")},
+            {"a folder in the project", QDir(Project).filePath(QStringLiteral("logs")), QStringLiteral("@logs")},
+            {"a folder outside", Outside, QString()}};
+}
+
+// FilePath holds the chosen folder in the project's form, and names it.
+void ExpectStoredFolder(const QString &FilePath, const TChosenFolder &Chosen)
+{
+    if (Chosen.Stored.isEmpty())
+        EXPECT_EQ(QDir(FilePath).absolutePath().toStdString(), QDir(Chosen.Folder).absolutePath().toStdString());
+    else
+        EXPECT_EQ(FilePath.toStdString(), Chosen.Stored.toStdString());
+    EXPECT_EQ(QDir(ExpandProjectPath(FilePath)).absolutePath().toStdString(), QDir(Chosen.Folder).absolutePath().toStdString());
+}
+
+} // namespace
+
 TEST_F(MainFormKeepsWork, FolderRowsTakeAFolderAndFileRowsAFile)
 {
-    const QString Sub = SubFolder(QStringLiteral("logs"));
+    // A saved project: "@" is its folder.
+    SaveAnswer = File(QStringLiteral("Plant.xPrj"));
+    ClickEntry(QStringLiteral("Prj. Save As"));
+    QTemporaryDir Outside;
     auto *Logger = Make<TXTextLogger>(QStringLiteral("TextLogger1"));
     auto *Call = Make<TXSchemeCall>(QStringLiteral("SchemeCall1"));
     auto *Script = Make<TXScript>(QStringLiteral("Script1"));
-    // The three folders: a folder dialog, and the folder it gave.
-    for (TFmxObject *Obj : std::initializer_list<TFmxObject *>{Logger, Call, Script}) {
-        SCOPED_TRACE(Obj->Name().toStdString());
-        Scene()->SetNeedSave(false);
-        bool FolderDialog = false;
-        OnNextModal<QFileDialog>([&](QFileDialog *Dialog) {
-            FolderDialog = Dialog->fileMode() == QFileDialog::Directory;
-            // A file dialog would open the folder instead of taking it.
-            if (FolderDialog)
-                ChooseFileAndAccept(Dialog, Sub);
-            else
-                Dialog->reject();
-        });
-        PressButton(Obj, QStringLiteral("FilePath"));
-        EXPECT_TRUE(FolderDialog);
-        EXPECT_EQ(QDir(Obj->property("FilePath").toString()).absolutePath(), QDir(Sub).absolutePath());
-        EXPECT_TRUE(Scene()->NeedSave());
+    for (const TChosenFolder &Chosen : ChosenFolders(Folder.path(), Outside.path())) {
+        SCOPED_TRACE(Chosen.What);
+        // The three folders: a folder dialog, and the folder it gave.
+        for (TFmxObject *Obj : std::initializer_list<TFmxObject *>{Logger, Call, Script}) {
+            SCOPED_TRACE(Obj->Name().toStdString());
+            Obj->setProperty("FilePath", QStringLiteral("@"));
+            Scene()->SetNeedSave(false);
+            bool FolderDialog = false;
+            OnNextModal<QFileDialog>([&](QFileDialog *Dialog) {
+                FolderDialog = Dialog->fileMode() == QFileDialog::Directory;
+                // A file dialog would open the folder instead of taking it.
+                if (FolderDialog)
+                    ChooseFileAndAccept(Dialog, Chosen.Folder);
+                else
+                    Dialog->reject();
+            });
+            PressButton(Obj, QStringLiteral("FilePath"));
+            EXPECT_TRUE(FolderDialog);
+            ExpectStoredFolder(Obj->property("FilePath").toString(), Chosen);
+            EXPECT_TRUE(Scene()->NeedSave());
+        }
+        // The file rows: the file's folder the same way, its name apart.
+        const QString Name = QStringLiteral("Pump.xPrj");
+        WriteText(QDir(Chosen.Folder).filePath(Name), QString());
+        for (TFmxObject *Obj : std::initializer_list<TFmxObject *>{Logger, Call, Script}) {
+            SCOPED_TRACE(Obj->Name().toStdString());
+            Obj->setProperty("FilePath", QStringLiteral("@"));
+            ChooseNext(QDir(Chosen.Folder).filePath(Name), Obj == Logger);
+            PressButton(Obj, QStringLiteral("FileName"));
+            ExpectStoredFolder(Obj->property("FilePath").toString(), Chosen);
+            EXPECT_EQ(Obj->property("FileName").toString(), Name);
+        }
     }
     // The called project and the script file must exist: a missing name is refused.
     for (TFmxObject *Obj : std::initializer_list<TFmxObject *>{Call, Script}) {
@@ -471,6 +529,66 @@ TEST_F(MainFormKeepsWork, FolderRowsTakeAFolderAndFileRowsAFile)
         EXPECT_EQ(Mode, QFileDialog::ExistingFile);
         EXPECT_EQ(Obj->property("FileName").toString(), Before);
     }
+}
+
+// The file buttons of the objects that keep a folder and a name (lists, memo, file list, reports,
+// recipes, CSV table) store the folder of the chosen file in the project's form too.
+TEST_F(MainFormKeepsWork, FileButtonsOfEveryObjectKeepTheProjectsForm)
+{
+    SaveAnswer = File(QStringLiteral("Plant.xPrj"));
+    ClickEntry(QStringLiteral("Prj. Save As"));
+    QTemporaryDir Outside;
+    TFakeDesignerServices Services;
+    const QList<std::pair<TFmxObject *, const char *>> Objects{
+        {Make<TXItemList>(QStringLiteral("ItemList1")), "FileName"}, {Make<TXMemos>(QStringLiteral("Memos1")), "FileName"},
+        {Make<TXFileList>(QStringLiteral("FileList1")), "FilePath"}, {Make<TXReport>(QStringLiteral("Report1")), "FileName"},
+        {Make<TXfReport>(QStringLiteral("fReport1")), "FileName"},   {Make<TXRecipes>(QStringLiteral("Recipes1")), "FileName"},
+        {Make<TXCsvTable>(QStringLiteral("CsvTable1")), "FileName"},
+    };
+    for (const TChosenFolder &Chosen : ChosenFolders(Folder.path(), Outside.path())) {
+        SCOPED_TRACE(Chosen.What);
+        const QString Picked = QDir(Chosen.Folder).filePath(QStringLiteral("data.txt"));
+        Services.OpenFiles.Answer = [&](const TFileDialogRequest &) { return Picked; };
+        for (const auto &[Obj, Row] : Objects) {
+            SCOPED_TRACE(Obj->Name().toStdString());
+            Obj->setProperty("FilePath", QStringLiteral("@"));
+            ASSERT_TRUE(GetDesignInterface(Obj)->IDClickPropertyButton(QString::fromLatin1(Row)));
+            ExpectStoredFolder(Obj->property("FilePath").toString(), Chosen);
+        }
+    }
+    // Each dialog starts at the file the object names now, "@" expanded.
+    for (const TFileDialogRequest &Asked : Services.OpenFiles.Requests)
+        EXPECT_FALSE(Asked.FileName.startsWith(u'@')) << Asked.FileName.toStdString();
+}
+
+// The issue's road: the logger's file chosen beside the project stays "@", so the project copied
+// to another folder logs beside the copy in a test run (a Modbus device on loopback feeds it).
+TEST_F(MainFormKeepsWork, ACopiedProjectLogsBesideTheCopy)
+{
+    ModbusTestServer Server;
+    Server.Start();
+    Server.SetHoldingRegister(7, 777);
+    const QString P = SubFolder(QStringLiteral("P")), Q = SubFolder(QStringLiteral("Q"));
+    WriteText(QDir(P).filePath(QStringLiteral("Plant.xPrj")), PlantProject(Server.Port()));
+    OpenAnswer = QDir(P).filePath(QStringLiteral("Plant.xPrj"));
+    ClickEntry(QStringLiteral("Prj.  Open"));
+    auto *Logger = qobject_cast<TXTextLogger *>(Scheme()->FindComponent(QStringLiteral("TextLogger1")));
+    ASSERT_NE(Logger, nullptr);
+    ChooseNext(QDir(P).filePath(QStringLiteral("NewLog2.txt")), true);
+    PressButton(Logger, QStringLiteral("FileName"));
+    EXPECT_EQ(Logger->FilePath(), QStringLiteral("@"));
+    EXPECT_EQ(Logger->FileName(), QStringLiteral("NewLog2.txt"));
+    ClickEntry(QStringLiteral("Prj. Save"));
+    const QString Saved = ReadText(QDir(P).filePath(QStringLiteral("Plant.xPrj")));
+    EXPECT_TRUE(Saved.contains(QStringLiteral("FileName = 'NewLog2.txt'")));
+    EXPECT_TRUE(Saved.contains(QStringLiteral("FilePath = '@'")));
+
+    ASSERT_TRUE(QFile::copy(QDir(P).filePath(QStringLiteral("Plant.xPrj")), QDir(Q).filePath(QStringLiteral("Plant.xPrj"))));
+    OpenAnswer = QDir(Q).filePath(QStringLiteral("Plant.xPrj"));
+    ClickEntry(QStringLiteral("Prj.  Open"));
+    const QString Log = QDir(Q).filePath(QStringLiteral("NewLog2.txt"));
+    EXPECT_TRUE(TestRunLogs(*Form, Log, QStringLiteral("777"))) << ReadText(Log).toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(P).filePath(QStringLiteral("NewLog2.txt"))));
 }
 
 #include "MainFormKeepsWorkTest.moc"

@@ -429,8 +429,9 @@ TEST(ListObjectsDesign, PropertyButtonsOpenTheDesignersWindowsAndNothingIsListed
     services.OpenFiles.Answer = [&](const TFileDialogRequest &) { return std::optional<QString>(folder.File("recipe.rec")); };
     EXPECT_TRUE(files->IDClickPropertyButton(QStringLiteral("FilePath")));
     EXPECT_EQ(files->FileName(), "*.rec");
-    EXPECT_EQ(QDir(files->FilePath()), QDir(folder.Dir.path()));
-    EXPECT_TRUE(files->FilePath().endsWith(QDir::separator()));
+    // The project's own folder stays "@".
+    EXPECT_EQ(files->FilePath(), "@");
+    EXPECT_EQ(QDir(ExpandProjectPath(files->FilePath())), QDir(folder.Dir.path()));
     EXPECT_EQ(services.OpenFiles.Requests.constLast().Filter, " Files (*.*)|*.*|All files (*.*)|*.*");
     EXPECT_FALSE(files->IDClickPropertyButton(QStringLiteral("Sorted")));
 

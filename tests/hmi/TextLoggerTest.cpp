@@ -118,7 +118,8 @@ TEST_F(TextLoggerFixture, ThePickerStoresAFolderAndAName)
         return folder.filePath(QStringLiteral("logs/run.txt"));
     };
     EXPECT_TRUE(logger->IDClickPropertyButton(QStringLiteral("FileName")));
-    EXPECT_EQ(logger->FilePath(), folder.filePath(QStringLiteral("logs")));
+    // A folder in the project is kept relative to it.
+    EXPECT_EQ(logger->FilePath(), QStringLiteral("@logs"));
     EXPECT_EQ(logger->FileName(), QStringLiteral("run.txt"));
     EXPECT_EQ(offeredFilter, QStringLiteral(" Files (*.txt)|*.txt|All files (*.*)|*.*"));
     EXPECT_EQ(logger->LogFileName(), folder.filePath(QStringLiteral("logs/run.txt")));

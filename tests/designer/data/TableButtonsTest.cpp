@@ -6,6 +6,7 @@
 #include "ObjectListForm.h"
 #include "ObjectPropertyListForm.h"
 #include "PickerFixtures.h"
+#include "TextHelpers.h"
 #include "XCsvTable.h"
 #include "XGaugeC.h"
 #include "XLabel.h"
@@ -108,7 +109,9 @@ TEST_F(TableButtons, TheFileButtonsOfTablesAndRecipesSetFolderAndName)
         });
         EXPECT_TRUE(qobject_cast<IDesignInterface *>(c.Object)->IDClickPropertyButton(QString::fromLatin1(c.Property)));
         EXPECT_EQ(filters, (QStringList{c.Filter, QStringLiteral("All files (*.*)")}));
-        EXPECT_EQ(c.Object->property("FilePath").toString(), Folder.filePath(QStringLiteral("sub")) + u'/');
+        // A folder in the project is kept relative to it.
+        EXPECT_EQ(c.Object->property("FilePath").toString(), QStringLiteral("@sub"));
+        EXPECT_EQ(ExpandProjectPath(c.Object->property("FilePath").toString()), Folder.filePath(QStringLiteral("sub")));
         EXPECT_EQ(c.Object->property("FileName").toString(), QFileInfo(c.File).fileName());
     }
 }
