@@ -2,6 +2,8 @@
 #include "Canvas.h"
 #include "Exception.h"
 #include <QBuffer>
+#include <cstdlib>
+#include <new>
 
 namespace {
 constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
@@ -25,8 +27,14 @@ void TBitmap::SetSize(int Width, int Height)
     if (Width == 0 || Height == 0) {
         m_image = QImage();
     } else {
-        m_image = QImage(Width, Height, kFormat);
-        m_image.fill(Qt::transparent);
+        // Transparent is all zeros: memory handed out cleared costs no pass over it, and the
+        // pages of a large picture are only taken as something is drawn on them.
+        const size_t bytesPerLine = size_t(Width) * 4;
+        void *pixels = std::calloc(bytesPerLine, size_t(Height));
+        if (!pixels)
+            throw std::bad_alloc();
+        m_image = QImage(static_cast<uchar *>(pixels), Width, Height, qsizetype(bytesPerLine), kFormat,
+                         [](void *Pixels) { std::free(Pixels); }, pixels);
     }
     emit Changed();
 }
