@@ -411,7 +411,8 @@ float TSVGGraphicElement::ResolvedFontSize() const
             e = p;
         else
             break;
-    return float(e->OwnFontValues().Size());
+    const TSVGFont &own = e->OwnFontValues();
+    return own.RelativeSize() > 0 ? own.RelativeSize() * e->FontSizeReference() : float(own.Size());
 }
 
 TSVGUnitFactors TSVGGraphicElement::GetRenderingDefaults() const

@@ -113,6 +113,15 @@ QString FontText(const TSVGStyle *aStyle, TSVGStyleProperty P, bool Shorthand)
     }
 }
 
+// The factor of a font size that counts in the parent's (em, ex, a percentage, larger, smaller)
+// given the size it came to against Reference; 0 for any other.
+float RelativeFontSize(const QString &Text, float Size, float Reference)
+{
+    const QString t = Text.trimmed();
+    const bool relative = t.endsWith(u"em") || t.endsWith(u"ex") || t.endsWith(u'%') || t == u"larger" || t == u"smaller";
+    return relative && Reference > 0 && std::isfinite(Size / Reference) ? Size / Reference : 0.0f;
+}
+
 } // namespace
 
 float TSVGGraphicElement::FontSizeReference() const
@@ -137,8 +146,10 @@ void TSVGGraphicElement::ReadFontSize()
     {
         const QSignalBlocker block(OwnFont());
         FFont->SetSize(size);
-        if (!inherited)
+        if (!inherited) {
             FFont->SetSizePreferredUnit(AbsoluteUnitOf(text));
+            FFont->SetRelativeSize(RelativeFontSize(text, size, reference));
+        }
     }
     SetFlag(FInherits, ipFontSize, inherited);
     FontChanged();
@@ -169,9 +180,12 @@ void TSVGGraphicElement::ApplyFontStyle(const TSVGStyle *aStyle, const TSVGUnitF
         factors[size_t(TSVGUnit::suFontSize)] *= reference;
         factors[size_t(TSVGUnit::suFontXHeight)] *= reference / 2;
         bool inherited = FInherits.Contains(ipFontSize);
-        FFont->SetSize(ParseFontSize(t, float(FFont->Size()), reference, inherited, factors));
-        if (!inherited)
+        const float parsed = ParseFontSize(t, float(FFont->Size()), reference, inherited, factors);
+        FFont->SetSize(parsed);
+        if (!inherited) {
             FFont->SetSizePreferredUnit(AbsoluteUnitOf(t));
+            FFont->SetRelativeSize(RelativeFontSize(t, parsed, reference));
+        }
         SetFlag(FInherits, ipFontSize, inherited);
     }
     // An unknown keyword keeps the value as it was.

@@ -39,6 +39,7 @@ void ApplyPaint(const QString &Text, T *Paint, const TCurrent &CurrentColorOf)
     if (t == u"none") {
         Paint->SetKind(TBrushKind::None);
         Paint->SetURI(QString());
+        Paint->SetCurrentColor(false);
         return;
     }
     bool none = false, inherited = false;
@@ -54,6 +55,7 @@ void ApplyPaint(const QString &Text, T *Paint, const TCurrent &CurrentColorOf)
             Paint->SetKind(TBrushKind::Solid);
         }
         Paint->SetURI(uri);
+        Paint->SetCurrentColor(fallback.trimmed() == u"currentColor");
         return;
     }
     const TAlphaColor before = Paint->Color();
@@ -62,6 +64,7 @@ void ApplyPaint(const QString &Text, T *Paint, const TCurrent &CurrentColorOf)
     if (none) {
         Paint->SetKind(TBrushKind::None);
         Paint->SetURI(QString());
+        Paint->SetCurrentColor(false);
         return;
     }
     // A text that makes no colour keeps the paint as it was.
@@ -73,6 +76,7 @@ void ApplyPaint(const QString &Text, T *Paint, const TCurrent &CurrentColorOf)
     Paint->SetKind(TBrushKind::Solid);
     Paint->SetURI(QString());
     Paint->SetColor(color);
+    Paint->SetCurrentColor(t == u"currentColor");
 }
 
 float ApplyOpacity(const QString &Text, float Current)
@@ -81,9 +85,9 @@ float ApplyOpacity(const QString &Text, float Current)
     return ParseOpacity(Text, Current, inherited);
 }
 
-QString PaintText(TBrushKind Kind, TAlphaColor Color, const QString &URI)
+QString PaintText(TBrushKind Kind, TAlphaColor Color, const QString &URI, bool CurrentColor)
 {
-    QString colour = Kind == TBrushKind::None ? u"none"_qs : FormatColor(Color);
+    QString colour = Kind == TBrushKind::None ? u"none"_qs : CurrentColor ? u"currentColor"_qs : FormatColor(Color);
     return URI.isEmpty() ? colour : u"url(#"_qs + URI + u") "_qs + colour;
 }
 
@@ -146,8 +150,10 @@ const TSVGBrush *TSVGGraphicElement::ResolvedBrush()
     if (!FBrush) {
         if (!parent)
             return &SVGDefaultBrush();
+        // The parent's whole, unless it paints the current colour and this element's differs.
         if (fill && opacity)
-            return fromParent();
+            if (const TSVGBrush *p = fromParent(); !p->IsCurrentColor() || p->Color() == Color())
+                return p;
         OwnBrush();
     }
     if (parent && (fill || opacity)) {
@@ -158,9 +164,15 @@ const TSVGBrush *TSVGGraphicElement::ResolvedBrush()
             FBrush->SetColor(p->Color());
             FBrush->SetKind(p->Kind());
             FBrush->SetURI(p->URI());
+            // "currentColor" is handed down as the word: each element paints its own colour.
+            FBrush->SetCurrentColor(p->IsCurrentColor());
         }
         if (opacity)
             FBrush->SetOpacity(p->Opacity());
+    }
+    if (FBrush->IsCurrentColor()) {
+        const QSignalBlocker block(FBrush.get());
+        FBrush->SetColor(Color());
     }
     return FBrush.get();
 }
@@ -195,12 +207,16 @@ const TSVGPen *TSVGGraphicElement::ResolvedPen()
         for (TSVGStyleProperty p : StrokeProperties)
             all = all && FInherits.Contains(p);
         if (all)
-            return fromParent();
+            if (const TSVGPen *p = fromParent(); !p->IsCurrentColor() || p->Color() == Color())
+                return p;
         OwnPen();
     }
-    if (!parent)
-        return FPen.get();
     const QSignalBlocker block(FPen.get());
+    if (!parent) {
+        if (FPen->IsCurrentColor())
+            FPen->SetColor(Color());
+        return FPen.get();
+    }
     const TSVGPen *p = nullptr;
     const auto from = [&] {
         if (!p)
@@ -211,7 +227,10 @@ const TSVGPen *TSVGGraphicElement::ResolvedPen()
         FPen->SetColor(from()->Color());
         FPen->SetKind(from()->Kind());
         FPen->SetURI(from()->URI());
+        FPen->SetCurrentColor(from()->IsCurrentColor());
     }
+    if (FPen->IsCurrentColor())
+        FPen->SetColor(Color());
     if (FInherits.Contains(ipStrokeWidth)) {
         FPen->SetThicknessIsPercent(from()->ThicknessIsPercent());
         FPen->SetThicknessPreferredUnit(from()->ThicknessPreferredUnit());
@@ -311,6 +330,8 @@ TSVGFont *TSVGGraphicElement::GetFont()
                 FFont->Families()->SetText(p->Families()->Text());
             if (FInherits.Contains(ipFontSize))
                 FFont->SetSize(p->Size());
+            else if (FFont->RelativeSize() > 0)
+                FFont->SetSize(FFont->RelativeSize() * p->Size());
             if (FInherits.Contains(ipFontWeight))
                 FFont->SetWeight(p->Weight());
             // bolder and lighter step from the parent's weight; an inherited weight is the
@@ -440,9 +461,9 @@ void TSVGGraphicElement::SavePaintAttributes(TXMLNode *Node)
     const auto number = [&](double V) { return FormatFloat(format, V, USFormatSettings()); };
     const TSVGBrush &brush = OwnBrushValues();
     const TSVGPen &pen = OwnPenValues();
-    WriteProperty(Node, ipFill, PaintText(brush.Kind(), brush.Color(), brush.URI()));
+    WriteProperty(Node, ipFill, PaintText(brush.Kind(), brush.Color(), brush.URI(), brush.IsCurrentColor()));
     WriteProperty(Node, ipFillOpacity, number(brush.Opacity()));
-    WriteProperty(Node, ipStroke, PaintText(pen.Kind(), pen.Color(), pen.URI()));
+    WriteProperty(Node, ipStroke, PaintText(pen.Kind(), pen.Color(), pen.URI(), pen.IsCurrentColor()));
     WriteProperty(Node, ipStrokeOpacity, number(pen.Opacity()));
     WriteProperty(Node, ipStrokeWidth, pen.ThicknessIsPercent() ? number(pen.Thickness() * 100) + u'%' : number(pen.Thickness()));
     WriteProperty(Node, ipStrokeLinecap, FormatLineCap(pen.Cap()));

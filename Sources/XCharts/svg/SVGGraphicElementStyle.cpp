@@ -342,16 +342,16 @@ void TSVGGraphicElement::AssignToStyle(TSVGStyle *Dest) const
     set(ipOpacity, SVGNumberText(FOpacity));
 
     // Fill and stroke: the paint server's reference, else the colour ("none" for no paint).
-    const auto paint = [](TBrushKind Kind, TAlphaColor Color, const QString &URI) {
+    const auto paint = [](TBrushKind Kind, TAlphaColor Color, const QString &URI, bool CurrentColor) {
         if (!URI.isEmpty())
             return UrlOf(URI);
-        return Kind == TBrushKind::None ? QStringLiteral("none") : AlphaColorToText(Color);
+        return Kind == TBrushKind::None ? QStringLiteral("none") : CurrentColor ? QStringLiteral("currentColor") : AlphaColorToText(Color);
     };
     const TSVGBrush &brush = OwnBrushValues();
     const TSVGPen &pen = OwnPenValues();
-    set(ipFill, paint(brush.Kind(), brush.Color(), brush.URI()));
+    set(ipFill, paint(brush.Kind(), brush.Color(), brush.URI(), brush.IsCurrentColor()));
     set(ipFillOpacity, SVGNumberText(brush.Opacity()));
-    set(ipStroke, paint(pen.Kind(), pen.Color(), pen.URI()));
+    set(ipStroke, paint(pen.Kind(), pen.Color(), pen.URI(), pen.IsCurrentColor()));
     set(ipStrokeOpacity, SVGNumberText(pen.Opacity()));
     set(ipStrokeMiterLimit, SVGNumberText(float(pen.MiterLimit())));
     set(ipStrokeDashOffset, SVGNumberText(pen.SVGDashOffset()->Value()));

@@ -86,6 +86,7 @@ void TSVGBrush::Clear()
     SetColor(0xFF000000);
     FURI.clear();
     FOpacity = FDefaultOpacity;
+    FCurrentColor = false;
     SetKind(TBrushKind::Solid);
 }
 
@@ -94,6 +95,7 @@ void TSVGBrush::Assign(const TPersistent *Source)
     if (const auto *b = qobject_cast<const TSVGBrush *>(Source)) {
         FDefaultOpacity = b->FDefaultOpacity;
         FOpacity = b->FOpacity;
+        FCurrentColor = b->FCurrentColor;
         FURI = b->FURI;
     }
     TBrush::Assign(Source);
@@ -235,6 +237,7 @@ void TSVGPen::Clear()
 {
     SetKind(TBrushKind::None);
     SetColor(0xFF000000);
+    FCurrentColor = false;
     SetDash(TStrokeDash::Solid);
     FThicknessPreferredUnit = TSVGUnit::suNone;
     FThicknessIsPercent = false;
@@ -256,6 +259,7 @@ void TSVGPen::Assign(const TPersistent *Source)
         FOpacity = p->FOpacity;
         FDefaultOpacity = p->FDefaultOpacity;
         FURI = p->FURI;
+        FCurrentColor = p->FCurrentColor;
         AssignDashOffset(p);
         FThicknessIsPercent = p->FThicknessIsPercent;
         FThicknessPreferredUnit = p->FThicknessPreferredUnit;
@@ -357,6 +361,7 @@ void TSVGFont::Clear()
     SetSize(DefaultSize);
     FFontVariant = TSVGFontVariant::fvNormal;
     FSizePreferredUnit = TSVGUnit::suNone;
+    FRelativeSize = 0;
     if (FFamilies) {
         const auto handler = std::exchange(FFamilies->OnChange, nullptr);
         FFamilies->Clear();
@@ -372,6 +377,7 @@ void TSVGFont::Assign(const TPersistent *Source)
         FWeight = f->FWeight;
         FComputedWeight = f->FComputedWeight;
         FSizePreferredUnit = f->FSizePreferredUnit;
+        FRelativeSize = f->FRelativeSize;
         if (FFamilies || f->FFamilies)
             Families()->Assign(f->Families());
     } else if (const auto *font = qobject_cast<const TFont *>(Source)) {

@@ -38,6 +38,10 @@ public:
     void SetDefaultOpacity(float Value);
     const QString &URI() const { return FURI; }
     void SetURI(const QString &Value);
+    // The paint (or its fallback) was "currentColor": its colour is the element's colour where it
+    // is drawn, found as the fill is resolved (a use puts its content under itself).
+    bool IsCurrentColor() const { return FCurrentColor; }
+    void SetCurrentColor(bool Value) { FCurrentColor = Value; }
 
     // Opaque black, no paint server, solid, the default opacity.
     virtual void Clear();
@@ -57,6 +61,7 @@ private:
     float FOpacity = 1;
     QString FURI;
     float FDefaultOpacity = 1;
+    bool FCurrentColor = false;
 };
 
 class TSVGPen : public TStrokeBrush
@@ -82,6 +87,9 @@ public:
     void SetDefaultOpacity(float Value);
     const QString &URI() const { return FURI; }
     void SetURI(const QString &Value);
+    // As the brush's.
+    bool IsCurrentColor() const { return FCurrentColor; }
+    void SetCurrentColor(bool Value) { FCurrentColor = Value; }
     bool ThicknessIsPercent() const { return FThicknessIsPercent; }
     void SetThicknessIsPercent(bool Value) { FThicknessIsPercent = Value; }
     TSVGUnit ThicknessPreferredUnit() const { return FThicknessPreferredUnit; }
@@ -136,6 +144,7 @@ private:
     std::vector<bool> FDashArrayIsPercent;
     TSVGUnits FDashArrayPreferredUnits;
     float FDefaultOpacity = 1;
+    bool FCurrentColor = false;
     mutable std::unique_ptr<TSVGLength> FSVGDashOffset;
 };
 
@@ -156,6 +165,11 @@ public:
     void SetExtendStyles(const TExtendedFontStyles &Value);
     TSVGUnit SizePreferredUnit() const { return FSizePreferredUnit; }
     void SetSizePreferredUnit(TSVGUnit Value) { FSizePreferredUnit = Value; }
+    // A size given against the parent's (em, ex, a percentage, larger, smaller): the factor it
+    // multiplies the parent's size by where the element is drawn (a use puts its content under
+    // itself); 0 for a size of its own.
+    float RelativeSize() const { return FRelativeSize; }
+    void SetRelativeSize(float Value) { FRelativeSize = Value; }
     TSVGFontVariant FontVariant() const { return FFontVariant; }
     void SetFontVariant(TSVGFontVariant Value);
     // The family list is made when first asked for: most elements name no family.
@@ -216,6 +230,7 @@ private:
     std::function<void()> FOnChanged;
     TExtendedFontStyles FExtendStyles;
     TSVGUnit FSizePreferredUnit = TSVGUnit::suNone;
+    float FRelativeSize = 0;
     mutable std::unique_ptr<TStringList> FFamilies;
     TSVGFontVariant FFontVariant = TSVGFontVariant::fvNormal;
     TSVGFontWeight FWeight = TSVGFontWeight::fwNormal;

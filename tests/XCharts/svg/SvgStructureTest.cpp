@@ -5,6 +5,7 @@
 #include "RecordingCanvas.h"
 #include "SVGClipPath.h"
 #include "SVGDrawEventWrapper.h"
+#include "SvgMeasure.h"
 #include "SvgTestDocument.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,70 @@ TEST(SvgUse, DrawsItsReferenceInItsPlace)
     auto *file = Find<TSVGUse>(*doc, u"file"_qs);
     EXPECT_EQ(file->Reference(), u"other.svg#a"_qs);
     EXPECT_EQ(file->ReferencedElement(), nullptr);
+}
+
+// What a use draws takes the colour and the font size where the use stands, as the same content
+// written in its place: currentColor in fill and stroke (as the word, down to each element's
+// own colour) and font sizes that count in the parent's, each use with its own.
+TEST(SvgUse, ContentDrawsWithTheColourAndFontSizeOfItsPlace)
+{
+    const QString box = u"width='40' height='40'"_qs;
+    const struct
+    {
+        const char *What;
+        QString Through, Plain;
+    } cases[] = {
+        {"a symbol, the use's colour",
+         u"<defs><symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10' fill='currentColor'/></symbol></defs>"
+         u"<use xlink:href='#s' width='40' height='40' color='green'/>"_qs,
+         u"<rect "_qs + box + u" fill='green'/>"_qs},
+        {"a use in a coloured group, colour from style",
+         u"<defs><rect id='r' "_qs + box + u" fill='currentColor'/></defs><g color='green'><use xlink:href='#r' x='50'/></g>"
+             u"<use xlink:href='#r' y='50' style='color:green'/>"_qs,
+         u"<rect x='50' "_qs + box + u" fill='green'/><rect y='50' "_qs + box + u" fill='green'/>"_qs},
+        {"two uses, two colours, fill and stroke",
+         u"<defs><rect id='r' x='5' y='5' width='30' height='30' fill='currentColor' stroke='currentColor' "
+         u"stroke-width='4'/></defs><use xlink:href='#r' color='green'/><use xlink:href='#r' x='50' color='blue'/>"_qs,
+         u"<rect x='5' y='5' width='30' height='30' fill='green' stroke='green' stroke-width='4'/>"
+         u"<rect x='55' y='5' width='30' height='30' fill='blue' stroke='blue' stroke-width='4'/>"_qs},
+        {"currentColor handed down as the word",
+         u"<defs><g id='g' fill='currentColor'><rect "_qs + box + u"/><rect x='50' "_qs + box
+             + u" color='blue'/></g></defs><use xlink:href='#g' color='green'/>"_qs,
+         u"<rect "_qs + box + u" fill='green'/><rect x='50' "_qs + box + u" fill='blue'/>"_qs},
+        {"font sizes in em and percent under two uses",
+         u"<defs><g id='t'><text y='30' font-size='2em'>Hg<tspan font-size='50%'>Hg</tspan></text></g></defs>"
+         u"<use xlink:href='#t' font-size='10'/><use xlink:href='#t' y='50' font-size='20'/>"_qs,
+         u"<text y='30' font-size='20'>Hg<tspan font-size='10'>Hg</tspan></text>"
+         u"<text y='80' font-size='40'>Hg<tspan font-size='20'>Hg</tspan></text>"_qs},
+    };
+    for (const auto &c : cases) {
+        auto through = Load(c.Through);
+        auto plain = Load(c.Plain);
+        const TSvgMeasure m = SvgMeasure(Render(*through), Render(*plain));
+        EXPECT_TRUE(m.Passed) << c.What << ": " << m.DifferingShare;
+    }
+    // The case as reported: three green squares.
+    auto doc = Load(u"<defs><symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10' fill='currentColor'/></symbol>"
+                    u"<rect id='r' width='40' height='40' fill='currentColor'/></defs>"
+                    u"<use xlink:href='#s' width='40' height='40' color='green'/><g color='green'><use xlink:href='#r' x='50'/></g>"
+                    u"<g color='green'><rect x='100' width='40' height='40' fill='currentColor'/></g>"_qs,
+                    200, 50);
+    const QImage image = Render(*doc, 200, 50);
+    for (const int x : {20, 70, 120})
+        EXPECT_EQ(image.pixel(x, 20), 0xFF008000u) << x;
+}
+
+// A use drawn and freed leaves nothing its content still reads: the font its text took from
+// the use goes with it.
+TEST(SvgUse, ContentOutlivesAFreedUse)
+{
+    auto doc = Load(u"<defs><g id='g'><text y='30'>Hg</text></g></defs><use id='u' xlink:href='#g' font-size='30'/>"
+                    u"<use id='v' xlink:href='#g' x='50' font-size='10'/>"_qs);
+    Render(*doc);
+    doc->Items().Remove(Find(*doc, u"u"_qs));
+    auto plain = Load(u"<text x='50' y='30' font-size='10'>Hg</text>"_qs);
+    EXPECT_TRUE(SvgMeasure(Render(*doc), Render(*plain)).Passed);
+    EXPECT_NO_THROW(Find(*doc, u"g"_qs)->GetBoundsRect(TMatrix()));
 }
 
 TEST(SvgUse, FreeingTheReferencedElementEmptiesTheReference)
