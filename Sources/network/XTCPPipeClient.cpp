@@ -2,6 +2,7 @@
 #include "Dispatcher.h"
 #include "Position.h"
 #include "Variants.h"
+#include <limits>
 
 void TXTCPPipeClient::TReciveThread::Execute()
 {
@@ -9,8 +10,9 @@ void TXTCPPipeClient::TReciveThread::Execute()
     quint64 Generation = 0;
     while (!Terminated()) {
         try {
+            // Without a connection it sleeps until one is made (ConnectionMade wakes it).
             if (!FTCPClient->ReceiveStep(Framer, Generation))
-                InterruptibleSleep(10);
+                InterruptibleSleep(std::numeric_limits<int>::max());
         } catch (const EThreadStopping &) {
             throw;
         } catch (const Exception &E) {
@@ -18,6 +20,13 @@ void TXTCPPipeClient::TReciveThread::Execute()
             InterruptibleSleep(500);
         }
     }
+}
+
+void TXTCPPipeClient::TReciveThread::TerminatedSet()
+{
+    // The thread is stopped only when the client shuts down: its connection goes anyway, and
+    // closing it ends the read that waits for bytes.
+    FTCPClient->FTCPClient.Disconnect();
 }
 
 TXTCPPipeClient::TXTCPPipeClient(TComponent *AOwner) : TXTcpClientBase(AOwner) {}
@@ -37,6 +46,13 @@ void TXTCPPipeClient::StartThreads()
 {
     if (!FReciveThread)
         FReciveThread = TBaseThread::CreateRunning<TReciveThread>(this);
+}
+
+void TXTCPPipeClient::ConnectionMade()
+{
+    std::lock_guard Guard(FThreadLock);
+    if (FReciveThread)
+        FReciveThread->Wake();
 }
 
 void TXTCPPipeClient::StopThreads()
@@ -61,7 +77,9 @@ bool TXTCPPipeClient::ReceiveStep(TLineFramer &Framer, quint64 &Generation)
     }
     QByteArray Bytes;
     try {
-        Bytes = FTCPClient.ReadAvailable(TTcpClient::Clock::now() + std::chrono::milliseconds(10));
+        // Until bytes come: a closed connection (a disconnect, a reconnect, the stop) ends the
+        // wait at once.
+        Bytes = FTCPClient.ReadAvailable(TTcpClient::Clock::time_point::max());
     } catch (const ENotConnected &) {
         return false;
     } catch (const EConnectionClosed &) {

@@ -30,7 +30,8 @@ class TXTCPPipeClient : public TXTcpClientBase
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(TPosition *Position READ Position WRITE SetPosition)
 public:
-    // Reads what arrives in steps of at most 10 ms and delivers the whole messages.
+    // Sleeps until bytes arrive and delivers the whole messages; without a connection it sleeps
+    // until one is made.
     class TReciveThread : public TBaseThread
     {
     public:
@@ -39,6 +40,7 @@ public:
 
     protected:
         void Execute() override;
+        void TerminatedSet() override;
 
     private:
         TXTCPPipeClient *FTCPClient;
@@ -53,6 +55,7 @@ protected:
     void Send(const QVariant &Value) override;
     void StartThreads() override;
     void StopThreads() override;
+    void ConnectionMade() override;
 
 private:
     // One pass of the receive thread; false when there is no connection.

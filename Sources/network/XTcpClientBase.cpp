@@ -107,6 +107,7 @@ void TXTcpClientBase::TestConnect()
         FGeneration.fetch_add(1);
     }
     if (Failure.isNull() && !CalledOff) {
+        ConnectionMade();
         DoState(true);
         return;
     }

@@ -84,6 +84,8 @@ protected:
     // Starts the descendant's own threads (under FThreadLock, only while not closing).
     virtual void StartThreads() {}
     virtual void StopThreads() {}
+    // A connection attempt has succeeded (called on the attempt's thread, without a lock held).
+    virtual void ConnectionMade() {}
     // Stops the threads and the sends for good; every destructor down the line calls it first, so
     // that nothing runs on while the object is taken apart.
     void ShutDown();

@@ -34,13 +34,22 @@ void TBaseThread::Terminate()
     TerminatedSet();
 }
 
+void TBaseThread::Wake()
+{
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_wakePending = true;
+    }
+    m_stopRequested.notify_all();
+}
+
 void TBaseThread::WaitFor()
 {
     if (!Started())
         return;
     if (m_id.load() == std::this_thread::get_id())
         throw EThreadError(QStringLiteral("A thread cannot wait for itself."));
-    TDispatcher::WaitServing([this] { return Finished(); });
+    TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [this] { return Finished(); });
     std::lock_guard lock(m_joinMutex);
     if (m_thread.joinable())
         m_thread.join();
@@ -63,7 +72,8 @@ void TBaseThread::InterruptibleSleep(int Timeout)
         return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Timeout);
     std::unique_lock lock(m_waitMutex);
-    m_stopRequested.wait_until(lock, deadline, [this] { return Terminated(); });
+    m_stopRequested.wait_until(lock, deadline, [this] { return Terminated() || m_wakePending; });
+    m_wakePending = false;
 }
 
 void TBaseThread::Run()

@@ -63,6 +63,9 @@ public:
     void Start();
     // Asks the thread to end: Terminated() turns true and InterruptibleSleep returns.
     void Terminate();
+    // The owner has news for the thread (a connection it waits for is up): its current wait
+    // ends now, or, when it is not waiting, its next one does not sleep. Not a stop request.
+    void Wake();
     bool Terminated() const { return m_terminated.load(std::memory_order_acquire); }
     // Waits until Execute has returned: on the UI thread while serving synchronous calls.
     // Returns at once for a thread never started; raises EThreadError when called by the thread
@@ -79,9 +82,10 @@ protected:
     TBaseThread() = default;
 
     virtual void Execute() = 0;
-    // Waits Timeout milliseconds, or less when a stop is requested meanwhile: the request ends
-    // the wait at once. A wait begun after the request does not sleep at all. Zero or negative
-    // waits return at once. Only the thread itself calls it.
+    // Waits Timeout milliseconds, or less when a stop is requested or Wake is called meanwhile:
+    // either ends the wait at once. A wait begun after the request (or after a Wake it has not
+    // seen yet) does not sleep at all. Zero or negative waits return at once. Only the thread
+    // itself calls it.
     void InterruptibleSleep(int Timeout);
     // Called on the requesting thread when termination is requested: a descendant blocked in
     // something InterruptibleSleep does not cover (a socket read) can cut it short here.
@@ -95,8 +99,9 @@ private:
     std::atomic<std::thread::id> m_id{};
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_terminated{false};
-    std::mutex m_waitMutex; // orders a stop request against a wait that is about to sleep
+    std::mutex m_waitMutex; // orders a stop request or a wake against a wait about to sleep
     std::condition_variable m_stopRequested;
+    bool m_wakePending = false; // under m_waitMutex
     std::atomic<bool> m_finished{false};
     std::exception_ptr m_fatal; // written before m_finished is set
 };

@@ -2,10 +2,12 @@
 // load, a peer that stops reading, and a server that goes away and comes back.
 #include "TcpProjectFixture.h"
 #include "TestSupport.h"
+#include "WakeUps.h"
 #include "XTCPPipeClient.h"
 #include "XTCPPipeServer.h"
 
 #include <sys/socket.h>
+#include <map>
 #include <thread>
 
 namespace {
@@ -172,6 +174,7 @@ TEST_F(TcpPipe, ClientSendsReceivesAndReconnectsWhenTheServerComesBack)
 {
     uint16_t ServerPort = 0;
     int Listener = PeerSocket::ListenLoopback(ServerPort);
+    const std::set<pid_t> ThreadsBefore = ProcessThreads();
     Run(QStringLiteral("  object PipeClient1: TXTCPPipeClient\n"
                        "    ServerIp = '127.0.0.1'\n"
                        "    ServerPort = %1\n"
@@ -198,6 +201,21 @@ TEST_F(TcpPipe, ClientSendsReceivesAndReconnectsWhenTheServerComesBack)
     Acceptor.join();
     // The LED goes on as the connection is made, before the connect starts the two threads.
     ASSERT_TRUE(WaitUntil([&] { return Client->WachDogRunning() && Client->ReceiveThreadRunning(); }));
+    // Connected and quiet, the receive thread sleeps until bytes come and the watchdog until its
+    // next look: checking that nothing happens, the threads the run started wake a few times at
+    // most in a second (a receive thread that looked every 10 ms would wake a hundred times).
+    {
+        std::map<pid_t, long> Woken;
+        for (pid_t Tid : ProcessThreads())
+            if (!ThreadsBefore.count(Tid))
+                Woken[Tid] = ThreadWakeUps(Tid);
+        std::this_thread::sleep_for(1s);
+        long Total = 0;
+        for (const auto &[Tid, Before] : Woken)
+            if (const long After = ThreadWakeUps(Tid); After >= 0)
+                Total += After - Before;
+        EXPECT_LE(Total, 5);
+    }
 
     // Sent with the line end, without waiting for anything.
     Client->SetValue(QStringLiteral("X"));

@@ -127,6 +127,30 @@ TEST(BaseThread, AWaitingThreadDoesNotWakeUntilAStopRequestThenEndsAtOnce)
     EXPECT_LT(quickest, milliseconds(20));
 }
 
+TEST(BaseThread, AWakeEndsTheWaitItFindsOrTheNextOneOnceWithoutStoppingTheThread)
+{
+    using namespace std::chrono;
+    TWaitCaller thread;
+    // Given before the wait: the wait does not sleep, and the wake is used up.
+    thread.Wake();
+    auto start = steady_clock::now();
+    thread.InterruptibleSleep(20000);
+    EXPECT_LT(steady_clock::now() - start, seconds(10));
+    start = steady_clock::now();
+    thread.InterruptibleSleep(30);
+    EXPECT_GE(steady_clock::now() - start, milliseconds(30));
+    // Given during a wait, from another thread.
+    std::thread waker([&] {
+        std::this_thread::sleep_for(milliseconds(50));
+        thread.Wake();
+    });
+    start = steady_clock::now();
+    thread.InterruptibleSleep(20000);
+    EXPECT_LT(steady_clock::now() - start, seconds(10));
+    waker.join();
+    EXPECT_FALSE(thread.Terminated());
+}
+
 TEST(BaseThread, UIThreadStopsWorkersThatCallItInALoopWithoutDeadlock)
 {
     QObject target;
