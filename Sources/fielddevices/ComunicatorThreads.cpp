@@ -8,6 +8,11 @@ public:
     ~TLoopThread() override { TerminateAndWait(); }
 
 protected:
+    void TerminatedSet() override
+    {
+        if (FLoop.Interrupt)
+            FLoop.Interrupt();
+    }
     void Execute() override
     {
         const std::function<bool()> IsTerminated = [this] { return Terminated(); };
@@ -41,6 +46,13 @@ void TComunicatorThreads::Start(TLoop Polling, TLoop WachDog)
         FWachDog = TBaseThread::CreateRunning<TLoopThread>(std::move(WachDog));
         FWachDogRunning.store(true);
     }
+}
+
+void TComunicatorThreads::WakePolling()
+{
+    std::lock_guard guard(FLock);
+    if (FPolling)
+        FPolling->Wake();
 }
 
 void TComunicatorThreads::Stop()

@@ -25,6 +25,9 @@ public:
     {
         TPause Pause;
         TStep Step;
+        // Called on the stopping thread when a stop is asked for, to cut short a step that waits
+        // in something of its own (a line's input); may be empty.
+        std::function<void()> Interrupt = {};
     };
 
     TComunicatorThreads();
@@ -34,6 +37,8 @@ public:
 
     void Start(TLoop Polling, TLoop WachDog);
     void Stop();
+    // Ends the polling thread's pause now (or its next one): something it waits for has come.
+    void WakePolling();
 
     bool PollingRunning() const { return FPollingRunning.load(); }
     bool WachDogRunning() const { return FWachDogRunning.load(); }

@@ -53,9 +53,12 @@ QString TXPortObject::LineEnd() const
 void TXPortObject::SetLineEnd(const QString &Value)
 {
     const QString Replaced = VarToStr(SpecialCharsToVariant(Value.trimmed()));
-    std::lock_guard guard(FLineEndLock);
-    FLineEnd = Value;
-    FReplacedLineEnd = Replaced;
+    {
+        std::lock_guard guard(FLineEndLock);
+        FLineEnd = Value;
+        FReplacedLineEnd = Replaced;
+    }
+    ReceiveRulesChanged();
 }
 
 QString TXPortObject::ReplacedLineEnd() const

@@ -61,7 +61,11 @@ public:
     void IDSetPopUp(float PosX, float PosY) override;
     void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     void IDDoNotification(QObject *CurrObject, TXNotificationType NType, const QString &Parameter) override;
-    void IRSetReciveCount(int value) override { FReciveCount.store(value); }
+    void IRSetReciveCount(int value) override
+    {
+        if (FReciveCount.exchange(value) != value)
+            ReceiveRulesChanged();
+    }
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
     void IRInitialize() override {}
@@ -78,6 +82,8 @@ protected:
     void DoInfo(const QString &Value);
     void SwitchLed(bool On);
     void AfterPaint() override;
+    // The line end or the expected count has changed: input already waiting may now be a message.
+    virtual void ReceiveRulesChanged() {}
 
     TXEventField FOnReciveValue;
     std::atomic<int> FErrorCount{0};

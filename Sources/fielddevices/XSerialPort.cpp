@@ -12,7 +12,9 @@
 #include "Variants.h"
 #include "XAlarm.h"
 #include "XLedP.h"
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 TXSerialPort::TXSerialPort(TComponent *AOwner)
@@ -85,7 +87,10 @@ void TXSerialPort::TestConnect()
             Old = std::move(FUniSerialPort);
         }
         // The receive thread or a writer may still hold the old line for one step: it is closed
-        // once they have let it go, and before the new one opens the same device.
+        // once they have let it go, and before the new one opens the same device. A receive
+        // thread that waits for input on it is told to stop waiting.
+        if (Old)
+            Old->InterruptWait();
         while (Old && Old.use_count() > 1)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Old.reset();
@@ -107,6 +112,8 @@ void TXSerialPort::TestConnect()
         std::lock_guard guard(FBackendLock);
         FUniSerialPort = std::move(Fresh);
     }
+    // A receive thread that waits for a line finds this one.
+    FThreads.WakePolling();
     Cursor.Restore();
     if (!Failure.isNull()) {
         SwitchLed(false);
@@ -138,10 +145,17 @@ void TXSerialPort::Connect()
             FReceivePause.store(1000);
         }
     };
-    // Without an open line the receive thread sleeps in short interruptible steps.
-    const auto ReceivePause = [this] { return FReceivePause.exchange(IsOpen() ? 0 : 10); };
+    // After a failed pass the receive thread pauses; without an open line it sleeps until a
+    // connection attempt wakes it.
+    const auto ReceivePause = [this] {
+        if (const int AfterFailure = FReceivePause.exchange(0); AfterFailure > 0)
+            return AfterFailure;
+        return IsOpen() ? 0 : std::numeric_limits<int>::max();
+    };
+    // A stop ends a wait for input on the line at once.
+    const auto Interrupt = [this] { InterruptReceiveWait(); };
     const auto WachDog = [this, Ticks = 0](const std::function<bool()> &) mutable { WachDogStep(Ticks); };
-    FThreads.Start({ReceivePause, Receive}, {[this] { return FWachDogTick.load(); }, WachDog});
+    FThreads.Start({ReceivePause, Receive, Interrupt}, {[this] { return FWachDogTick.load(); }, WachDog});
 }
 
 void TXSerialPort::WachDogStep(int &Ticks)
@@ -165,7 +179,7 @@ bool TXSerialPort::ReceiveStep()
         const std::shared_ptr<TSerialBase> Line = Backend();
         if (!Line || !Line->Connected())
             return false;
-        if (Line->WaitForInput(10)) {
+        if (Line->WaitForInput(InputWait())) {
             std::lock_guard Io(FIoLock);
             if (Line->InputCount() > 0) {
                 Text = Line->ReadStr();
@@ -213,20 +227,51 @@ bool TXSerialPort::ReceiveStep()
     return true;
 }
 
+void TXSerialPort::ReceiveRulesChanged()
+{
+    // The receive thread looks at what it holds again.
+    InterruptReceiveWait();
+}
+
+void TXSerialPort::InterruptReceiveWait()
+{
+    if (const std::shared_ptr<TSerialBase> Line = Backend())
+        Line->InterruptWait();
+}
+
+int TXSerialPort::InputWait() const
+{
+    // Only a message that a pause completes needs the thread before more input comes: with a
+    // count, a shorter reply after ShortReplyMilliseconds; without a count or line end, what came
+    // before SilenceMilliseconds of quiet.
+    qint64 Pause = -1;
+    const bool ByLines = !ReplacedLineEnd().isEmpty();
+    const int Count = FReciveCount.load();
+    qint64 LastRead = 0;
+    {
+        std::lock_guard guard(FStateLock);
+        if (FReciveBuffer.isEmpty() || ByLines || (Count > 0 && FReciveBuffer.size() >= Count))
+            return std::numeric_limits<int>::max();
+        LastRead = FLastReadTime;
+    }
+    Pause = Count > 0 ? ShortReplyMilliseconds + 1 : SilenceMilliseconds + 1;
+    const qint64 Left = LastRead + Pause - Now();
+    return int(std::clamp<qint64>(Left, 1, Pause));
+}
+
 void TXSerialPort::DeliverLines(const QString &Ending)
 {
     for (;;) {
         QString Line;
         {
             std::lock_guard guard(FStateLock);
+            // A missing line end ends the pass; an empty line is dropped together with its line
+            // end, and the lines after it are still delivered in this pass.
+            if (!FReciveBuffer.contains(Ending))
+                return;
             Line = CutBefore(FReciveBuffer, Ending);
-            if (Line.isEmpty()) {
-                // An empty line is dropped together with its line end; a missing one ends the pass.
-                if (!FReciveBuffer.startsWith(Ending))
-                    return;
-                FReciveBuffer.remove(0, Ending.size());
+            if (Line.isEmpty())
                 continue;
-            }
             FValue = Line;
         }
         Deliver(Line);

@@ -9,9 +9,10 @@
 // Threads: values are written on the UI thread; Connect may run on the connect task, the UI
 // thread (scripts) or the watchdog. A reconnect takes the backend out under a lock and waits
 // until no other thread holds it before it is closed, so nothing uses a closed backend; no lock
-// is held while links run, the LED switches or a text is reported. The receive thread waits for
-// input in steps of at most 10 ms and runs the links through synchronous calls to the UI thread,
-// then fires OnReciveValue on itself. IRClose (UI thread) ends the watchdog, then the receive
+// is held while links run, the LED switches or a text is reported. The receive thread sleeps until
+// input comes, a message falls due, a reconnect or a stop (or, without a line, until a connection
+// attempt), and runs the links through synchronous calls to the UI thread, then fires
+// OnReciveValue on itself. IRClose (UI thread) ends the watchdog, then the receive
 // thread, then closes the line; it may be repeated.
 #include "ComunicatorThreads.h"
 #include "PortObject.h"
@@ -99,11 +100,18 @@ public:
     QVariant IRGetLinkToValue() override { return Value(); }
     void IRClose() override;
 
+protected:
+    void ReceiveRulesChanged() override;
+
 private:
     std::shared_ptr<TSerialBase> Backend() const;
     qint64 Now() const;
     // One pass of the receive thread; false when there is no open line (the thread then pauses).
     bool ReceiveStep();
+    // How long the receive thread may wait for input before a message falls due.
+    int InputWait() const;
+    // Ends the receive thread's wait for input on the current line.
+    void InterruptReceiveWait();
     void DeliverLines(const QString &Ending);
     void Deliver(const QString &Message);
     void WachDogStep(int &Ticks);

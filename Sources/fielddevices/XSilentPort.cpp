@@ -1,6 +1,7 @@
 #include "XSilentPort.h"
 #include "Exception.h"
 #include "SerialPropertyPickers.h"
+#include <limits>
 
 TXSilentPort::TXSilentPort(TComponent *AOwner) : TXPortObject(AOwner, false, true) {}
 
@@ -12,10 +13,11 @@ TXSilentPort::~TXSilentPort()
 void TXSilentPort::Connect()
 {
     TestConnect();
-    // Nothing to receive or to look after: both threads only wait to be stopped.
+    // Nothing to receive or to look after: both threads only wait to be stopped, and sleep
+    // until then.
     const auto Idle = [](const std::function<bool()> &) {};
-    const auto Tick = [] { return 1000; };
-    FThreads.Start({Tick, Idle}, {Tick, Idle});
+    const auto UntilStopped = [] { return std::numeric_limits<int>::max(); };
+    FThreads.Start({UntilStopped, Idle}, {UntilStopped, Idle});
 }
 
 void TXSilentPort::IRClose()

@@ -3,6 +3,7 @@
 #include "Dispatcher.h"
 #include "PtyPair.h"
 #include "WaitUntil.h"
+#include "WakeUps.h"
 #include "XAlarm.h"
 #include "XLedP.h"
 #include "XSerialPort.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -178,6 +180,29 @@ TEST_F(SerialPortLine, ValueBeforeConnectIsIgnoredAndMissingPortReports)
     Port.IRClose();
     Port.IRClose();
     EXPECT_FALSE(Port.ReceiveThreadRunning());
+}
+
+TEST_F(SerialPortLine, AQuietLineCostsNoWakeUpsAndInputAfterTheQuietIsDelivered)
+{
+    Port.SetLineEnd(QStringLiteral("#13+#10"));
+    const std::set<pid_t> Before = ProcessThreads();
+    Port.Connect();
+    ASSERT_TRUE(Port.IsOpen());
+    std::map<pid_t, long> Woken;
+    for (pid_t Tid : ProcessThreads())
+        if (!Before.count(Tid))
+            Woken[Tid] = ThreadWakeUps(Tid);
+    ASSERT_FALSE(Woken.empty());
+    // Checking that nothing happens: the watchdog ticks once a second; a receive thread that
+    // looked at the line every 10 ms would wake a hundred times.
+    std::this_thread::sleep_for(1s);
+    long Total = 0;
+    for (const auto &[Tid, Count] : Woken)
+        Total += ThreadWakeUps(Tid) - Count;
+    EXPECT_LE(Total, 5);
+    Pty.Send("late\r\n");
+    ASSERT_TRUE(Eventually([&] { return MessageCount() == 1; }));
+    EXPECT_EQ(Copy(Messages), QStringList{"late"});
 }
 
 TEST_F(SerialPortLine, SecondConnectReportsReconnectAndKeepsThreads)

@@ -53,6 +53,9 @@ public:
     // Blocks until input is waiting or Milliseconds pass; true when input is waiting. Callers
     // that wait for a reply use it instead of asking InputCount in a loop.
     virtual bool WaitForInput(int Milliseconds);
+    // Ends a WaitForInput under way on another thread, which then answers false; when none is
+    // under way, the next one does. Any thread may call it.
+    virtual void InterruptWait() {}
 
     // How long Read and Write may wait, in milliseconds, for the rest of a transfer once it has
     // begun; 0 transfers only what can go at once. Not a line setting: the port's user sets it.

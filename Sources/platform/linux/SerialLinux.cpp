@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -74,7 +75,8 @@ void TCharacters::SetCharacter(int Index, QChar Value)
 
 // ---- TSerialLinux ----
 
-TSerialLinux::TSerialLinux(TComponent *AOwner) : TSerialBase(AOwner), FCharacters(new TCharacters(this))
+TSerialLinux::TSerialLinux(TComponent *AOwner)
+    : TSerialBase(AOwner), FWakeHandle(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), FCharacters(new TCharacters(this))
 {
 }
 
@@ -86,6 +88,8 @@ TSerialLinux::~TSerialLinux()
     } catch (const EComError &) {
         // The descriptor is released whether or not the close reported an error.
     }
+    if (FWakeHandle != -1)
+        ::close(FWakeHandle);
 }
 
 void TSerialLinux::CheckResult(bool Ok)
@@ -343,7 +347,28 @@ int TSerialLinux::InputCount()
 bool TSerialLinux::WaitForInput(int Milliseconds)
 {
     RequireOpen();
-    return WaitReady(FHandle, POLLIN, Milliseconds < 0 ? 0 : Milliseconds);
+    if (FWakeHandle == -1)
+        return WaitReady(FHandle, POLLIN, Milliseconds < 0 ? 0 : Milliseconds);
+    pollfd p[2] = {{FHandle, POLLIN, 0}, {FWakeHandle, POLLIN, 0}};
+    for (;;) {
+        const int r = ::poll(p, 2, Milliseconds < 0 ? 0 : Milliseconds);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r > 0 && p[1].revents != 0) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(FWakeHandle, &count, sizeof count);
+            return false;
+        }
+        return r > 0 && p[0].revents != 0;
+    }
+}
+
+void TSerialLinux::InterruptWait()
+{
+    if (FWakeHandle == -1)
+        return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(FWakeHandle, &one, sizeof one);
 }
 
 void TSerialLinux::Write(const void *Buffer, uint Size)

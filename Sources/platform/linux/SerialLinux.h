@@ -164,6 +164,7 @@ public:
     QString ReadStr() override;
     QString ErrorToStr(int OpenErrorCode) override;
     bool WaitForInput(int Milliseconds) override;
+    void InterruptWait() override;
 
     void Loaded() override;
 
@@ -195,6 +196,7 @@ private:
 
     bool FActive = false;
     int FHandle = -1;
+    int FWakeHandle = -1; // an event that InterruptWait sets and WaitForInput polls beside the line
     TBlockMode FBlockMode = TBlockMode::bmNonBlocking;
     TCharacters *FCharacters;
     quint8 FInputInterval = 0;
