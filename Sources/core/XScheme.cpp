@@ -401,7 +401,7 @@ void TXScheme::RunTimeCloseAll()
     const std::chrono::milliseconds Bound(FCloseBound);
     // The connect phase stops at the next object; the one it connects now is left to finish.
     if (!RunsOnClosingThread(FConnectThread.load()))
-        TDispatcher::WaitServing([this] { return !FConnecting.load(); }, Bound);
+        TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [this] { return !FConnecting.load(); }, Bound);
     FOnClose.Fire();
     // Every object is asked to stop before any is waited for, so that one slow worker does not
     // keep the others running; a worker an earlier close gave up on is not waited for again.

@@ -141,7 +141,7 @@ TXScript::TRunGuard::TRunGuard(TRunState &State) : FLock(State.Lock, std::defer_
     // The UI thread serves the synchronous calls of the run it waits for: that run may be waiting
     // for the UI thread itself (a property of a gauge, a timer's Start).
     if (TDispatcher::HasUIThread() && TDispatcher::IsUIThread())
-        TDispatcher::WaitServing([this] { return FLock.try_lock(); });
+        TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [this] { return FLock.try_lock(); });
     else
         FLock.lock();
 }

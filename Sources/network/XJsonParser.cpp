@@ -181,7 +181,7 @@ void TXJsonParser::StopWorker()
         FClosed = true;
         FQueue.clear();
     }
-    TDispatcher::WaitServing([this] {
+    TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [this] {
         std::lock_guard lock(FQueueLock);
         return !FDraining;
     });

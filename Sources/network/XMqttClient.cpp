@@ -12,6 +12,7 @@
 #include "Variants.h"
 #include "XMqttTag.h"
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -199,9 +200,12 @@ void TXMqttClient::TestConnect()
 {
     // One at a time. The UI thread waits for its turn serving the synchronous calls of the
     // connection under way, which may need it.
+    // Whoever lets the turn go tells a waiting UI thread (declared before Turn, so that it runs
+    // after Turn's unlock).
+    const auto TellWaiters = qScopeGuard([] { TDispatcher::NotifyWaiters(); });
     std::unique_lock Turn(FTestConnectLock, std::defer_lock);
     if (TDispatcher::IsUIThread())
-        TDispatcher::WaitServing([&Turn] { return Turn.try_lock(); });
+        TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [&Turn] { return Turn.try_lock(); });
     else
         Turn.lock();
     try {

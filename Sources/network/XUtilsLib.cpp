@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <unistd.h>
 
@@ -206,18 +207,13 @@ void TXUtilsLib::DelayMs(const QVariant &Value)
 void TXUtilsLib::DelayMs(const QVariant &Value, const std::function<bool()> &StopRequested)
 {
     const qint64 ms = VarToInt64(Value);
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    };
-    // Slices, so that a stop request ends the wait soon; the UI thread serves synchronous
-    // calls all the while.
-    while (elapsed() <= ms) {
-        if (StopRequested && StopRequested())
-            return;
-        const qint64 left = ms + 1 - elapsed();
-        TDispatcher::WaitServing([] { return false; }, std::chrono::milliseconds(std::clamp<qint64>(left, 1, 20)));
-    }
+    if (ms < 0)
+        return;
+    // A stop request of the script notifies the waiters, so the wait ends at once; the UI thread
+    // serves synchronous calls all the while.
+    const auto Stopped = [&StopRequested] { return StopRequested && StopRequested(); };
+    TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, Stopped,
+                             std::chrono::milliseconds(std::min<qint64>(ms + 1, std::numeric_limits<int>::max())));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -250,7 +250,7 @@ void TTcpServer::Stop()
     [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
     for (const TTcpConnectionPtr &Connection : Connections())
         Connection->Close();
-    TDispatcher::WaitServing([this] {
+    TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [this] {
         std::lock_guard lock(m_mutex);
         return m_pollDone.load() && m_connections.empty();
     });
@@ -263,7 +263,7 @@ void TTcpServer::Stop()
         m_poolStopping = true;
     }
     m_poolWake.notify_all();
-    TDispatcher::WaitServing([this] {
+    TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [this] {
         std::lock_guard lock(m_poolLock);
         return m_liveWorkers == 0;
     });

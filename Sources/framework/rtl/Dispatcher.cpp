@@ -335,7 +335,13 @@ bool TDispatcher::RunOrPost(const QObject *Target, std::function<void()> Fn)
 
 bool TDispatcher::WaitServing(const std::function<bool()> &Done, std::chrono::milliseconds Timeout)
 {
+    return WaitServing(TWaitWake::Polled, Done, Timeout);
+}
+
+bool TDispatcher::WaitServing(TWaitWake Wake, const std::function<bool()> &Done, std::chrono::milliseconds Timeout)
+{
     const bool serve = IsUIThread();
+    const bool polled = Wake == TWaitWake::Polled;
     const auto deadline = Timeout.count() < 0 ? Clock::time_point::max() : Clock::now() + Timeout;
     TCore &c = Core();
     for (;;) {
@@ -352,10 +358,13 @@ bool TDispatcher::WaitServing(const std::function<bool()> &Done, std::chrono::mi
         TCallPtr call;
         {
             std::unique_lock lock(c.mutex);
-            const auto until = deadline - now > kPollStep ? now + kPollStep : deadline;
-            c.changed.wait_until(lock, until, [&] {
-                return c.generation != generation || (serve && !c.calls.empty());
-            });
+            const auto woken = [&] { return c.generation != generation || (serve && !c.calls.empty()); };
+            if (polled && deadline - now > kPollStep)
+                c.changed.wait_until(lock, now + kPollStep, woken);
+            else if (deadline == Clock::time_point::max())
+                c.changed.wait(lock, woken);
+            else
+                c.changed.wait_until(lock, deadline, woken);
             if (serve && !c.calls.empty())
                 call = PopLocked(c.calls);
         }

@@ -72,11 +72,21 @@ public:
     // stopping its own communicator).
     static bool RunOrPost(const QObject *Target, std::function<void()> Fn);
 
+    // How a serving wait learns that its condition may have turned true.
+    enum class TWaitWake {
+        // Whoever makes the condition true calls NotifyWaiters afterwards: the wait sleeps until
+        // a notification, a synchronous call to serve or its time-out, and costs nothing else.
+        Notified,
+        // Nobody promises to: the condition is also looked at again every few milliseconds.
+        Polled,
+    };
     // Waits until Done() answers true. On the UI thread it serves queued synchronous calls
     // meanwhile (never other events); elsewhere it only waits. Done is evaluated on the waiting
-    // thread, without any lock of ours held; whoever makes it true should call NotifyWaiters so
-    // the wait ends at once (otherwise it looks again every few milliseconds). With a Timeout,
-    // returns false when it passed first.
+    // thread, without any lock of ours held, after every NotifyWaiters and every served call.
+    // With a Timeout, returns false when it passed first.
+    static bool WaitServing(TWaitWake Wake, const std::function<bool()> &Done,
+                            std::chrono::milliseconds Timeout = std::chrono::milliseconds(-1));
+    // The same for a condition nobody signals (Polled).
     static bool WaitServing(const std::function<bool()> &Done,
                             std::chrono::milliseconds Timeout = std::chrono::milliseconds(-1));
     static void NotifyWaiters();

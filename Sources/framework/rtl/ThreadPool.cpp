@@ -124,7 +124,7 @@ bool TTask::Wait(std::chrono::milliseconds Timeout) const
     if (!m_state)
         return true;
     TTaskState *state = m_state.get();
-    if (!TDispatcher::WaitServing([state] { return state->finished.load(std::memory_order_acquire); },
+    if (!TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [state] { return state->finished.load(std::memory_order_acquire); },
                                   Timeout))
         return false;
     state->observed.store(true);
@@ -228,6 +228,7 @@ bool TThreadPool::WaitIdle(std::chrono::milliseconds Timeout)
 {
     TPoolCore *core = m_core.get();
     return TDispatcher::WaitServing(
+        TDispatcher::TWaitWake::Notified,
         [core] {
             std::lock_guard lock(core->mutex);
             return core->queue.empty() && core->running == 0;
@@ -252,6 +253,7 @@ void TThreadPool::Shutdown(std::chrono::milliseconds Bound)
 
     TPoolCore *core = m_core.get();
     const bool ended = TDispatcher::WaitServing(
+        TDispatcher::TWaitWake::Notified,
         [core] {
             std::lock_guard lock(core->mutex);
             return core->threads == 0;

@@ -1,6 +1,7 @@
 #include "ScriptEngine.h"
 #include "BasicParser.h"
 #include "CParser.h"
+#include "Dispatcher.h"
 #include "PascalParser.h"
 #include "ScriptEnginePrivate.h"
 #include "ScriptError.h"
@@ -107,6 +108,8 @@ void TScriptEnginePrivate::RaiseStopLevel(bool End)
             EndSource.request_stop();
     }
     SleepWake.notify_all();
+    // A wait of the script's own that serves the UI thread looks at the stop again.
+    TDispatcher::NotifyWaiters();
 }
 
 TScriptEngine::TScriptEngine() : d(std::make_unique<TScriptEnginePrivate>()) { d->Owner = this; }

@@ -1,6 +1,7 @@
 #include "Dispatcher.h"
 #include "ThreadTestSupport.h"
 #include "TestSupport.h"
+#include "WakeUps.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
@@ -217,6 +218,27 @@ TEST(Dispatcher, WaitServingOnAWorkerOnlyWaitsAndHonoursItsTimeout)
     waiter.join();
     EXPECT_TRUE(timedOut);
     EXPECT_TRUE(sawFlag);
+}
+
+TEST(Dispatcher, ANotifiedWaitSleepsUntilANotificationOrACallToServe)
+{
+    using namespace std::chrono;
+    const pid_t self = CurrentThreadTid();
+    // Checking that nothing happens: a wait that looked every 10 ms would wake about fifty times.
+    long before = ThreadWakeUps(self);
+    EXPECT_FALSE(TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [] { return false; }, milliseconds(500)));
+    EXPECT_LE(ThreadWakeUps(self) - before, 5);
+    // A notification after the condition turned true ends it, and a worker's call is served.
+    std::atomic<bool> flag{false};
+    std::atomic<bool> served{false};
+    std::thread worker([&] {
+        TDispatcher::Synchronize([&] { served = TDispatcher::IsUIThread(); });
+        flag = true;
+        TDispatcher::NotifyWaiters();
+    });
+    EXPECT_TRUE(TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [&] { return flag.load(); }, kGenerous));
+    worker.join();
+    EXPECT_TRUE(served);
 }
 
 // A call that runs an event loop of its own (a modal window opened for a worker) does not hold up
