@@ -10,7 +10,8 @@
 //     the same reads at the same pace (one thread, each device read again Delay + 10 ms after its
 //     last read).
 // The sides take turns, round by round (the order swaps each round); each side's best round
-// counts. Usage: bench_idle_cost [seconds per run] [rounds] (default 20 and 2). With
+// counts. Usage: bench_idle_cost [seconds per run] [rounds] [mqtt|modbus] (default 20, 2 and
+// both parts; the ratio line needs both). With
 // IDLE_COST_DETAIL=1 each run also lists its threads' wake-ups and, for ours, the events the UI
 // thread handled by kind and receiver class.
 // Last line: ratio=<the lower of the two CPU ratios peer/ours> (higher is better for us; goals:
@@ -455,15 +456,22 @@ int main(int argc, char **argv)
         return Child(argc, argv);
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 20.0;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    const std::string only = argc > 3 ? argv[3] : "";
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     const QString time = QString::number(seconds);
 
-    MosquittoBroker broker;
-    const QString brokerPort = QString::number(broker.Port());
-    TRunSide oursMqtt{"mqtt ours", {QStringLiteral("ours-mqtt"), time, brokerPort}, {}};
-    TRunSide peerMqtt{"mqtt peer", {QStringLiteral("peer-mqtt"), time, brokerPort}, {}};
-    Alternate(self, oursMqtt, peerMqtt, rounds, "values/s");
+    TRunSide oursMqtt{"mqtt ours", {}, {}};
+    TRunSide peerMqtt{"mqtt peer", {}, {}};
+    if (only != "modbus") {
+        MosquittoBroker broker;
+        const QString brokerPort = QString::number(broker.Port());
+        oursMqtt.Arguments = {QStringLiteral("ours-mqtt"), time, brokerPort};
+        peerMqtt.Arguments = {QStringLiteral("peer-mqtt"), time, brokerPort};
+        Alternate(self, oursMqtt, peerMqtt, rounds, "values/s");
+    }
+    if (only == "mqtt")
+        return 0;
 
     std::vector<std::unique_ptr<ModbusTestServer>> servers;
     QStringList ports;
@@ -480,6 +488,8 @@ int main(int argc, char **argv)
     TRunSide peerModbus{"modbus peer", {QStringLiteral("peer-modbus"), time, ports.join(QLatin1Char(','))}, {}};
     Alternate(self, oursModbus, peerModbus, rounds, "reads/s");
 
+    if (only == "modbus")
+        return 0;
     const double mqttRatio = peerMqtt.Best.CpuMsPerS / oursMqtt.Best.CpuMsPerS;
     const double modbusRatio = peerModbus.Best.CpuMsPerS / oursModbus.Best.CpuMsPerS;
     const double readsRatio = oursModbus.Best.WorkPerS / peerModbus.Best.WorkPerS;
