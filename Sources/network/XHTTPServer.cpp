@@ -99,6 +99,7 @@ TXHTTPServer::TXHTTPServer(TComponent *AOwner)
     FDsignImplObject->IRSetIcon(this);
     FHttp.SetServerSoftware(Realm);
     FHttp.OnError = [this](const QString &Text) { DoError(Text); };
+    FHttp.OnAdmit = [this](const THttpRequest &Request) { return AdmitLogIn(Request); };
     ShowAuthorizationProperties();
     FDsignImplObject->IDClearNeedRebuildProperty();
 }
@@ -266,6 +267,30 @@ bool TXHTTPServer::DefaultUserPasses(const THttpRequest &Request, const TSetting
     return Request.UserName == S.DefaultUserName && CheckPassword(Request.Password, S.DefaultPassword);
 }
 
+std::optional<std::chrono::steady_clock::time_point> TXHTTPServer::AdmitLogIn(const THttpRequest &Request)
+{
+    // Only a request whose credentials will be checked can be a guess.
+    if (!Request.AuthExists || Request.Path == u"/favicon.ico" || AutorizationType() == TXAutorizationType::atNone)
+        return std::nullopt;
+    return FLoginGuard.Admit(Request.PeerIP);
+}
+
+void TXHTTPServer::LogInFailed(const THttpRequest &Request)
+{
+    const TLoginGuard::TFailure Failure = FLoginGuard.Failed(Request.PeerIP);
+    if (Failure.Delay.count() == 0)
+        return;
+    // The user name comes from the peer: a short printable piece of it, and never the password.
+    QString User = Request.UserName.left(64);
+    for (QChar &C : User)
+        if (C.unicode() < 0x20 || C.unicode() == 0x7F)
+            C = QLatin1Char('.');
+    DoOutsideError(QStringLiteral("Log-in"), QStringLiteral("Log-in Refused IP:%1 User:%2 (%3 In A Row): Next Check In %4 ms")
+                                                 .arg(Request.PeerIP, User)
+                                                 .arg(Failure.Failures)
+                                                 .arg(Failure.Delay.count()));
+}
+
 bool TXHTTPServer::Authenticated(const THttpRequest &Request, const TSettings &S) const
 {
     switch (S.Type) {
@@ -316,10 +341,15 @@ void TXHTTPServer::HandleRequest(const THttpRequest &Request, THttpResponse &Rep
             FLastParams += Line + QLatin1Char('\n');
     }
     const TSettings S = Settings();
+    const bool Checked = Request.AuthExists && S.Type != TXAutorizationType::atNone;
     if (!Authenticated(Request, S)) {
+        if (Checked)
+            LogInFailed(Request);
         Reply.AuthRealm = Realm;
         return;
     }
+    if (Checked)
+        FLoginGuard.Passed(Request.PeerIP);
     // Files lie under the project folder: before a project file gave one, there are none.
     const bool Index = Request.Path.isEmpty() || Request.Path == u"/";
     const bool File = !Index && Request.Path.contains(QLatin1Char('.'));

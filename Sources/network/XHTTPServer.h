@@ -16,6 +16,13 @@
 // DefaultPassword keeps a salted hash: a value in a recognised hash form is kept as it is, any
 // other (typed, or an older file's plain value) is hashed when set (PasswordCheck.h).
 //
+// Guessing is slowed (TLoginGuard): after a few failed log-ins in a row from one address, each
+// further check of that address's credentials waits, longer with every failure, while the
+// request waits without a thread; a success forgets the address, a request without credentials
+// neither counts nor waits, and other addresses are never slowed. A failure that makes the
+// address wait gives a line on the error alarm (address and user name, never the password) under
+// the rate rule of lines caused from outside.
+//
 // Threads: IRConnect starts listening on the connect task, IRClose stops on the UI thread,
 // waiting for the requests under way (a Delay wait ends at once) while it serves their
 // synchronous calls. The request road runs on the connection threads: it reads the settings
@@ -24,6 +31,7 @@
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "HttpServer.h"
+#include "LoginGuard.h"
 #include "MethodClone.h"
 #include "SharedCapture.h"
 #include "XBaseTagContiner.h"
@@ -110,6 +118,11 @@ public:
     void SetMaxConnections(int Value) { FHttp.SetMaxConnections(Value); }
     void SetReportPeriod(std::chrono::milliseconds Period) { FHttp.SetReportPeriod(Period); }
     int ConnectionCount() const { return FHttp.ConnectionCount(); }
+    // The free failures and the delays of the guessing guard (tests shorten them).
+    void SetLoginGuard(const TLoginGuard::TSettings &Settings) { FLoginGuard.SetSettings(Settings); }
+    // Requests whose log-in check waits now, and the server's threads: for tests.
+    int WaitingLogIns() const { return FHttp.WaitingRequests(); }
+    int ServerThreads() const { return FHttp.ThreadCount(); }
 
     // The caption follows the name.
     void SetName(const QString &NewName) override;
@@ -147,6 +160,9 @@ private:
     bool PageAllowed(const THttpRequest &Request, THttpResponse &Reply, const TSettings &S,
                      const QString &FileName) const;
     bool DefaultUserPasses(const THttpRequest &Request, const TSettings &S) const;
+    // A request's log-in check may run now, or when (OnAdmit of the web server).
+    std::optional<std::chrono::steady_clock::time_point> AdmitLogIn(const THttpRequest &Request);
+    void LogInFailed(const THttpRequest &Request);
     void ShowAuthorizationProperties();
 
     TDesignImplClass *FDsignImplObject;
@@ -176,5 +192,6 @@ private:
         QString Name;
     };
     TSharedCapture<TApiCapture> FApiCaptures; // by upper-cased method name
+    TLoginGuard FLoginGuard;
     THttpServer FHttp;
 };

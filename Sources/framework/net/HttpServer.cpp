@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -54,6 +55,8 @@ struct THttpServer::TConnectionState
     explicit TConnectionState(const THttpRequestParser::TLimits &Limits) : Parser(Limits) {}
     THttpRequestParser Parser;
     bool Started = false; // bytes of a request came since the last reply
+    std::optional<THttpRequest> Waiting; // taken from the parser, not yet admitted
+    bool Held = false;                   // Waiting waits for its time (counted in m_waiting)
 };
 
 THttpServer::THttpServer(THandler Handler) : m_handler(std::move(Handler))
@@ -68,7 +71,16 @@ THttpServer::THttpServer(THandler Handler) : m_handler(std::move(Handler))
     m_tcp.OnData = [this](const TTcpConnectionPtr &Connection, QByteArrayView Bytes) { OnData(Connection, Bytes); };
     m_tcp.OnDisconnect = [this](const TTcpConnectionPtr &Connection) {
         std::lock_guard Lock(m_stateLock);
+        if (const auto At = m_states.find(Connection->Id()); At != m_states.end() && At->second->Held)
+            m_waiting.fetch_sub(1);
         m_states.erase(Connection->Id());
+    };
+    m_tcp.OnResume = [this](const TTcpConnectionPtr &Connection) {
+        try {
+            Process(Connection, StateOf(Connection));
+        } catch (const ESocketError &) {
+            Connection->Close();
+        }
     };
     m_tcp.OnReport = [this](const QString &Text) {
         if (OnError)
@@ -132,23 +144,46 @@ void THttpServer::Receive(const TTcpConnectionPtr &Connection, QByteArrayView By
         Arm(Connection, true);
     }
     Parser.Append(Bytes);
+    Process(Connection, State);
+}
+
+void THttpServer::Process(const TTcpConnectionPtr &Connection, TConnectionState &State)
+{
+    THttpRequestParser &Parser = State.Parser;
     for (;;) {
-        const THttpRequestParser::TState S = Parser.Parse();
-        if (S == THttpRequestParser::TState::NeedMore) {
-            if (Parser.TakeContinue())
-                Connection->Write("HTTP/1.1 100 Continue\r\n\r\n");
-            return;
+        if (!State.Waiting) {
+            const THttpRequestParser::TState S = Parser.Parse();
+            if (S == THttpRequestParser::TState::NeedMore) {
+                if (Parser.TakeContinue())
+                    Connection->Write("HTTP/1.1 100 Continue\r\n\r\n");
+                return;
+            }
+            if (S == THttpRequestParser::TState::Failed) {
+                THttpResponse Error;
+                Error.Status = Parser.ErrorStatus();
+                Send(Connection, nullptr, Error, false);
+                Connection->Close();
+                return;
+            }
+            State.Waiting = Parser.TakeRequest();
+            State.Waiting->PeerIP = Connection->PeerIP();
+            State.Waiting->PeerPort = Connection->PeerPort();
         }
-        if (S == THttpRequestParser::TState::Failed) {
-            THttpResponse Error;
-            Error.Status = Parser.ErrorStatus();
-            Send(Connection, nullptr, Error, false);
-            Connection->Close();
-            return;
+        const QByteArray &Command = State.Waiting->Command;
+        if (OnAdmit && (Command == "GET" || Command == "HEAD" || Command == "POST")) {
+            if (const auto When = OnAdmit(*State.Waiting); When && *When > Clock::now()) {
+                // It waits out its time with the connection unread; no time-out runs meanwhile.
+                Connection->ClearReadDeadline();
+                Connection->HoldUntil(*When);
+                if (!std::exchange(State.Held, true))
+                    m_waiting.fetch_add(1);
+                return;
+            }
         }
-        THttpRequest Request = Parser.TakeRequest();
-        Request.PeerIP = Connection->PeerIP();
-        Request.PeerPort = Connection->PeerPort();
+        THttpRequest Request = std::move(*State.Waiting);
+        State.Waiting.reset();
+        if (std::exchange(State.Held, false))
+            m_waiting.fetch_sub(1);
         if (!Serve(Connection, Request)) {
             Connection->Close();
             return;

@@ -25,6 +25,9 @@
 // An exception escaping the handler goes to OnError (its text) and the reply goes out as far as
 // it was filled.
 //
+// A request that OnAdmit gives a time waits for it without a thread (TTcpConnection::HoldUntil);
+// its connection is not read meanwhile and no time-out runs; then OnAdmit is asked again.
+//
 // Threads: Start and Stop on the UI thread (Stop serves the synchronous calls of the connection
 // threads while it waits, see TTcpServer); the handler and OnError on the connection threads.
 #include "HttpRequest.h"
@@ -70,6 +73,12 @@ public:
     void SetReportPeriod(std::chrono::milliseconds Period) { m_tcp.SetReportPeriod(Period); }
     void SetLimits(const THttpRequestParser::TLimits &Limits) { m_limits = Limits; }
     std::function<void(const QString &Text)> OnError;
+    // Asked before the handler for every GET, HEAD and POST (set before Start): a time before
+    // which the request must not be handled, or none. Such a request waits without a thread, its
+    // connection unread meanwhile (a request behind it on the connection waits behind it), and
+    // is asked again when its time has come.
+    using TAdmit = std::function<std::optional<std::chrono::steady_clock::time_point>(const THttpRequest &)>;
+    TAdmit OnAdmit;
 
     // Listens on Port (0: a free one). Raises ESocketError when it cannot.
     void Start(quint16 Port);
@@ -78,6 +87,9 @@ public:
     quint16 Port() const { return m_tcp.Port(); }
     bool IsServerThread() const { return m_tcp.IsServerThread(); }
     int ConnectionCount() const { return m_tcp.ConnectionCount(); }
+    int ThreadCount() const { return m_tcp.ThreadCount(); }
+    // Requests now waiting for the time OnAdmit gave them.
+    int WaitingRequests() const { return m_waiting.load(); }
 
     // The reason phrase of a status ("Not Found"); "Unknown" for one not in the table.
     static QByteArray ReasonPhrase(int Status);
@@ -88,6 +100,8 @@ private:
     struct TConnectionState;
     void OnData(const TTcpConnectionPtr &Connection, QByteArrayView Bytes);
     void Receive(const TTcpConnectionPtr &Connection, QByteArrayView Bytes);
+    // Handles the requests the connection's parser holds, from the one waiting for admission on.
+    void Process(const TTcpConnectionPtr &Connection, TConnectionState &State);
     // False when the connection is to close.
     bool Serve(const TTcpConnectionPtr &Connection, THttpRequest &Request);
     void Send(const TTcpConnectionPtr &Connection, const THttpRequest *Request, THttpResponse &Response,
@@ -103,5 +117,6 @@ private:
     THttpRequestParser::TLimits m_limits;
     std::mutex m_stateLock; // m_states
     std::unordered_map<quint64, std::unique_ptr<TConnectionState>> m_states; // by connection id
+    std::atomic<int> m_waiting{0};
     TTcpServer m_tcp;
 };

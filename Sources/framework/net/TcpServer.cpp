@@ -370,6 +370,18 @@ void TTcpServer::PollLoop()
         std::vector<TTcpConnectionPtr> waiting;
         waiting.reserve(m_polled.size());
         for (TTcpConnectionPtr &Connection : m_polled) {
+            if (const auto hold = Connection->m_holdUntil.load(std::memory_order_relaxed); hold != 0 && Connection->Connected()) {
+                const Clock::time_point until{Clock::duration(hold)};
+                if (now >= until) {
+                    Connection->m_holdUntil.store(0, std::memory_order_relaxed);
+                    Hand(Connection, false, true);
+                    continue;
+                }
+                if (!next || until < *next)
+                    next = until;
+                waiting.push_back(std::move(Connection));
+                continue;
+            }
             const auto deadline = Connection->m_readDeadline.load(std::memory_order_relaxed);
             if (Connection->Connected() && deadline != 0 && now >= Clock::time_point(Clock::duration(deadline))) {
                 Connection->m_timedOut.store(true, std::memory_order_release);
@@ -403,8 +415,9 @@ void TTcpServer::PollLoop()
         for (int fd : m_listenFds)
             fds.push_back({fd, POLLIN, 0});
         const size_t firstConnection = fds.size();
+        // A held connection is not read: only its hang-up is watched.
         for (const TTcpConnectionPtr &Connection : m_polled)
-            fds.push_back({Connection->m_fd, POLLIN, 0});
+            fds.push_back({Connection->m_fd, short(Connection->Held() ? 0 : POLLIN), 0});
         const size_t firstLingering = fds.size();
         for (const TLingering &L : m_lingering)
             fds.push_back({L.Fd, POLLIN, 0});
@@ -432,10 +445,13 @@ void TTcpServer::PollLoop()
         std::vector<TTcpConnectionPtr> still;
         still.reserve(m_polled.size());
         for (size_t i = 0; i < m_polled.size(); ++i) {
-            if (fds[firstConnection + i].revents)
+            if (fds[firstConnection + i].revents) {
+                if (m_polled[i]->Held())
+                    m_polled[i]->Close(); // hung up while held: let go
                 Hand(m_polled[i], false);
-            else
+            } else {
                 still.push_back(std::move(m_polled[i]));
+            }
         }
         m_polled.swap(still);
         for (size_t i = 2; i < firstConnection; ++i)
@@ -568,9 +584,9 @@ void TTcpServer::Linger(int Fd)
     m_lingering.push_back({Fd, Clock::now() + LingerTime});
 }
 
-void TTcpServer::Hand(const TTcpConnectionPtr &Connection, bool First)
+void TTcpServer::Hand(const TTcpConnectionPtr &Connection, bool First, bool Resume)
 {
-    HandTask({Connection, First, {}});
+    HandTask({Connection, First, {}, Resume});
 }
 
 void TTcpServer::HandTask(TTask Task)
@@ -624,7 +640,7 @@ void TTcpServer::WorkerLoop()
         --m_idleWorkers;
         lock.unlock();
         if (task.Connection) {
-            Serve(task.Connection, task.First, buffer);
+            Serve(task.Connection, task.First, task.Resume, buffer);
         } else {
             try {
                 OnReport(task.Line);
@@ -645,7 +661,19 @@ void TTcpServer::WorkerLoop()
     TDispatcher::NotifyWaiters();
 }
 
-void TTcpServer::Serve(const TTcpConnectionPtr &Connection, bool First, std::vector<char> &Buffer)
+bool TTcpServer::GiveBack(const TTcpConnectionPtr &Connection)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping.load(std::memory_order_acquire))
+            return false;
+        m_returned.push_back(Connection);
+    }
+    Wake();
+    return true;
+}
+
+void TTcpServer::Serve(const TTcpConnectionPtr &Connection, bool First, bool Resume, std::vector<char> &Buffer)
 {
     // A handler's failure ends only its own connection; the handlers report what they want to.
     const auto guarded = [&Connection](const std::function<void()> &Call) {
@@ -662,9 +690,17 @@ void TTcpServer::Serve(const TTcpConnectionPtr &Connection, bool First, std::vec
     bool open = true;
     if (First && OnConnect)
         open = guarded([&] { OnConnect(Connection); });
+    if (Resume && OnResume && open && Connection->Connected())
+        open = guarded([&] { OnResume(Connection); });
     const int fd = Connection->m_fd;
     bool served = false;
     while (open && Connection->Connected() && !m_stopping.load(std::memory_order_acquire)) {
+        // A handler held the connection: the poll thread keeps its time, no thread waits.
+        if (Connection->Held()) {
+            if (!GiveBack(Connection))
+                break;
+            return;
+        }
         const ssize_t n = ::recv(fd, Buffer.data(), Buffer.size(), MSG_DONTWAIT);
         if (n > 0) {
             Connection->Touch();
@@ -685,17 +721,8 @@ void TTcpServer::Serve(const TTcpConnectionPtr &Connection, bool First, std::vec
                 continue;
             }
             // Nothing more waits: back to the poll thread, unless the server is stopping.
-            bool returned = false;
-            {
-                std::lock_guard lock(m_mutex);
-                if (!m_stopping.load(std::memory_order_acquire)) {
-                    m_returned.push_back(Connection);
-                    returned = true;
-                }
-            }
-            if (!returned)
+            if (!GiveBack(Connection))
                 break;
-            Wake();
             return;
         }
         break; // the peer closed, or the connection failed

@@ -21,6 +21,10 @@
 // Refusals, evictions and the handlers' own Report calls go to OnReport under the rate rule of
 // TReportThrottle (the first of a kind at once, then at most one line per period, with a count).
 //
+// A handler may hold its connection until a time (HoldUntil): nothing is read from it meanwhile
+// and no thread waits for it; the poll thread hands it to a worker (OnResume) when the time comes,
+// or lets it go when the peer hangs up first.
+//
 // The handlers are set before Start and never change while it runs; they are called on the
 // server's threads (OnConnect, OnData, OnDisconnect and OnReport on a worker, never on the poll
 // thread) and may block: a connection whose handler is busy reads nothing meanwhile, so nothing
@@ -94,6 +98,14 @@ public:
     bool Idle() const { return m_idle.load(std::memory_order_relaxed); }
     // Whether the connection was closed to admit a newcomer.
     bool Evicted() const { return m_evicted.load(std::memory_order_acquire); }
+    // Called by the connection's own handlers: once the handler returns, nothing more is read and
+    // no handler runs until When; then OnResume runs on a worker and reading goes on. The wait
+    // holds no thread (the poll thread keeps the time); a peer that hangs up meanwhile is let go.
+    void HoldUntil(std::chrono::steady_clock::time_point When)
+    {
+        m_holdUntil.store(When.time_since_epoch().count(), std::memory_order_relaxed);
+    }
+    bool Held() const { return m_holdUntil.load(std::memory_order_relaxed) != 0; }
 
 private:
     friend class TTcpServer;
@@ -113,6 +125,7 @@ private:
     std::atomic<bool> m_idle{true};
     std::atomic<bool> m_evicted{false};
     std::atomic<std::chrono::steady_clock::rep> m_lastActive{0};
+    std::atomic<std::chrono::steady_clock::rep> m_holdUntil{0}; // 0: not held
 };
 
 using TTcpConnectionPtr = std::shared_ptr<TTcpConnection>;
@@ -146,6 +159,8 @@ public:
     std::function<void(const TTcpConnectionPtr &)> OnConnect;
     std::function<void(const TTcpConnectionPtr &, QByteArrayView)> OnData;
     std::function<void(const TTcpConnectionPtr &)> OnDisconnect;
+    // A connection held by HoldUntil whose time has come.
+    std::function<void(const TTcpConnectionPtr &)> OnResume;
     // Report lines: connections refused or evicted, accepting failed, and the handlers' Reports.
     std::function<void(const QString &Text)> OnReport;
 
@@ -173,6 +188,7 @@ private:
         TTcpConnectionPtr Connection; // null: a report line to hand to OnReport
         bool First = false;
         QString Line;
+        bool Resume = false;
     };
     struct TLingering
     {
@@ -185,12 +201,14 @@ private:
     // Beyond the limit: Fd is refused (and set to -1) or a waiting connection makes room for it.
     void Overflow(int &Fd, const QString &PeerIP);
     void Linger(int Fd);
-    // Gives a connection to a worker: First runs OnConnect before reading.
-    void Hand(const TTcpConnectionPtr &Connection, bool First);
+    // Gives a connection to a worker: First runs OnConnect, Resume OnResume, before reading.
+    void Hand(const TTcpConnectionPtr &Connection, bool First, bool Resume = false);
     void HandTask(TTask Task);
     void SpawnIfNeededLocked();
     void WorkerLoop();
-    void Serve(const TTcpConnectionPtr &Connection, bool First, std::vector<char> &Buffer);
+    void Serve(const TTcpConnectionPtr &Connection, bool First, bool Resume, std::vector<char> &Buffer);
+    // A worker gives the connection back to the poll thread (false: the server is stopping).
+    bool GiveBack(const TTcpConnectionPtr &Connection);
     void Finish(const TTcpConnectionPtr &Connection);
     void Wake();
     void FlushReports();

@@ -2,6 +2,8 @@
 // asked by curl: pages, downloads, the folders it must never leave, the default user, API
 // methods with scripts, parameters, bodies and a query, bad input and a load of parallel calls.
 #include "CurlClient.h"
+#include "PeerSocket.h"
+#include "ReportRule.h"
 #include "DbConnection.h"
 #include "FakeDesignerServices.h"
 #include "Environment.h"
@@ -21,6 +23,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -250,6 +259,129 @@ TEST_F(HttpServerObject, TheDefaultUserLogsInWithAHashedPassword)
     EXPECT_EQ(Server->DefaultPassword(), Crypt);
     EXPECT_EQ(CurlStatus(Get(QStringLiteral("/page.htm"), {QStringLiteral("-u"), QStringLiteral("op<1>:s3cret")}).Output), 401);
     EXPECT_EQ(CurlStatus(Get(QStringLiteral("/page.htm"), {QStringLiteral("-u"), QStringLiteral("op<1>:t0ken")}).Output), 200);
+}
+
+// One request on a connection of its own from Source, an address of the loopback network, with a
+// Basic log-in (none when User is null).
+class TAddressedRequest
+{
+public:
+    TAddressedRequest(const char *Source, uint16_t Port, const char *User, const char *Password)
+    {
+        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in From{};
+        From.sin_family = AF_INET;
+        ::inet_pton(AF_INET, Source, &From.sin_addr);
+        sockaddr_in To{};
+        To.sin_family = AF_INET;
+        To.sin_port = htons(Port);
+        To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(FFd, reinterpret_cast<sockaddr *>(&From), sizeof From) != 0
+            || ::connect(FFd, reinterpret_cast<sockaddr *>(&To), sizeof To) != 0)
+            throw std::runtime_error(std::string("cannot connect from ") + Source);
+        std::string Request = "GET /x HTTP/1.1\r\nHost: a\r\n";
+        if (User)
+            Request += "Authorization: Basic " + (QByteArray(User) + ':' + Password).toBase64().toStdString() + "\r\n";
+        Request += "\r\n";
+        PeerSocket::WriteAll(FFd, reinterpret_cast<const uint8_t *>(Request.data()), int(Request.size()));
+    }
+    ~TAddressedRequest() { ::close(FFd); }
+    TAddressedRequest(const TAddressedRequest &) = delete;
+    TAddressedRequest &operator=(const TAddressedRequest &) = delete;
+
+    // Takes what has come of the reply, without waiting: whether its head is all there (a wait
+    // for it serves the UI thread, which the server's reports may need).
+    bool HeadCame()
+    {
+        char Buffer[4096];
+        for (;;) {
+            const ssize_t N = ::recv(FFd, Buffer, sizeof Buffer, MSG_DONTWAIT);
+            if (N <= 0)
+                break;
+            FGot.append(Buffer, size_t(N));
+        }
+        return FGot.find("\r\n\r\n") != std::string::npos;
+    }
+    std::string Head() const { return FGot.substr(0, FGot.find("\r\n\r\n")); }
+    // Whether any byte of a reply has come by now (not waiting).
+    bool Answered() const
+    {
+        pollfd P{FFd, POLLIN, 0};
+        return ::poll(&P, 1, 0) > 0;
+    }
+
+private:
+    int FFd = -1;
+    std::string FGot;
+};
+
+// Guessing is slowed per address: past its free failures an address's next checks wait (here an
+// hour, so a waiting request is not answered within the test) without holding a thread, while a
+// browser's first request without credentials, other addresses and right users that did not fail
+// go on at once, and a success wipes an address's failures. The guessing gives at most two
+// lines, with address and user, never a password.
+TEST_F(HttpServerObject, LogInGuessesFromOneAddressWaitWhileOthersGoOn)
+{
+    TReportClock Clock;
+    Start(QStringLiteral("    AutorizationType = atDefaultUser\n"
+                         "    DefaultUserName = 'anna'\n"
+                         "    DefaultPassword = 'right'\n"));
+    Server->SetLoginGuard({.FreeFailures = 3, .FirstDelay = std::chrono::hours(1), .MaxDelay = std::chrono::hours(1)});
+    struct Step
+    {
+        const char *Source;
+        const char *User;
+        const char *Password;
+        int Status; // 0: it waits
+    };
+    const Step Steps[] = {
+        {"127.0.0.2", "anna", "wrong", 401}, {"127.0.0.2", "anna", "wrong", 401}, {"127.0.0.2", "anna", "wrong", 401},
+        // A browser's first request carries no credentials: challenged, neither counted nor slowed.
+        {"127.0.0.2", nullptr, nullptr, 401},
+        // The fourth failure is answered; from then on the address's checks wait.
+        {"127.0.0.2", "anna", "wrong", 401}, {"127.0.0.2", "anna", "wrong", 0}, {"127.0.0.2", "anna", "right", 0},
+        {"127.0.0.2", nullptr, nullptr, 401},
+        // Another address is not slowed, nor is a challenge followed by the right log-in.
+        {"127.0.0.3", "anna", "right", 200}, {"127.0.0.4", nullptr, nullptr, 401}, {"127.0.0.4", "anna", "right", 200},
+        // A success wipes the failures before it.
+        {"127.0.0.5", "anna", "wrong", 401}, {"127.0.0.5", "anna", "wrong", 401}, {"127.0.0.5", "anna", "wrong", 401},
+        {"127.0.0.5", "anna", "right", 200}, {"127.0.0.5", "anna", "wrong", 401}, {"127.0.0.5", "anna", "wrong", 401},
+        {"127.0.0.5", "anna", "wrong", 401}, {"127.0.0.5", "anna", "right", 200},
+    };
+    std::vector<std::unique_ptr<TAddressedRequest>> Waiting;
+    int Row = 0;
+    for (const Step &S : Steps) {
+        ++Row;
+        auto Request = std::make_unique<TAddressedRequest>(S.Source, Port, S.User, S.Password);
+        if (S.Status == 0) {
+            Waiting.push_back(std::move(Request));
+            ASSERT_TRUE(WaitUntil([&] { return Server->WaitingLogIns() == int(Waiting.size()); })) << "row " << Row;
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Request->HeadCame(); })) << "row " << Row << ": no reply";
+        const std::string Head = Request->Head();
+        EXPECT_EQ(std::atoi(Head.substr(9, 3).c_str()), S.Status) << "row " << Row << ": " << Head;
+        if (S.Status == 401 && !S.User)
+            EXPECT_NE(Head.find("WWW-Authenticate: Basic realm=\"Dranvel\""), std::string::npos) << Head;
+    }
+    // Many waiting guesses hold no thread each.
+    for (int I = 0; I < 30; ++I) {
+        Waiting.push_back(std::make_unique<TAddressedRequest>("127.0.0.2", Port, "anna", "guess"));
+        ASSERT_TRUE(WaitUntil([&] { return Server->WaitingLogIns() == int(Waiting.size()); }));
+    }
+    EXPECT_LT(Server->ServerThreads(), 10);
+    for (const auto &Request : Waiting)
+        EXPECT_FALSE(Request->Answered());
+    Clock.Advance(std::chrono::seconds(10));
+    TReportGate::FlushDue();
+    const QStringList Lines = Errors->History().filter(QStringLiteral("Log-in"));
+    ASSERT_FALSE(Lines.isEmpty());
+    EXPECT_LE(Lines.size(), 2) << Lines.join(u'\n').toStdString();
+    EXPECT_TRUE(Lines[0].endsWith(QStringLiteral("HTTPServer1:Log-in Refused IP:127.0.0.2 User:anna (4 In A Row): Next Check In 3600000 ms")))
+        << Lines[0].toStdString();
+    const QString All = History(Errors) + History(Info);
+    for (const char *Secret : {"wrong", "right", "guess"})
+        EXPECT_FALSE(All.contains(QLatin1String(Secret))) << All.toStdString();
 }
 
 TEST_F(HttpServerObject, ApiMethodsAnswerThroughTheirScriptsInFreshCopies)
