@@ -240,10 +240,15 @@ void TXDbComunicator::reqJParamsToSQL()
     const QByteArray Body = Source->RequestBody();
     if (Body.isEmpty())
         return;
-    QString Text;
+    // a body that is not text of its charset (or of UTF-8, for a charset unknown here) is
+    // nothing to take values from
     const QString Charset = Source->RequestCharset().trimmed();
     QStringDecoder Decoder(Charset.isEmpty() ? "UTF-8" : Charset.toLatin1().constData());
-    Text = Decoder.isValid() ? QString(Decoder(Body)) : QString::fromUtf8(Body);
+    if (!Decoder.isValid())
+        Decoder = QStringDecoder(QStringDecoder::Utf8);
+    const QString Text = Decoder(Body);
+    if (Decoder.hasError())
+        return;
     TJsonValue Message;
     TJsonReadOptions Options;
     Options.ObjectOnly = true;

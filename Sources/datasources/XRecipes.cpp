@@ -16,17 +16,95 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
 #include <QStringDecoder>
 
 namespace {
 
-// A recipe value as text: floats with "." whatever the locale.
+// A recipe value as text: floats with "." whatever the locale, in the shortest form that reads
+// back the same.
 QString RecipeValueText(const QVariant &Value)
 {
     const int Type = Value.typeId();
-    if (Type == QMetaType::Double || Type == QMetaType::Float)
-        return QString::number(Value.toDouble(), 'g', 15);
+    if (Type == QMetaType::Double)
+        return QString::number(Value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (Type == QMetaType::Float)
+        return QString::number(Value.toFloat(), 'g', QLocale::FloatingPointShortest);
     return VarToStr(Value);
+}
+
+// A value as its line holds it. A text that a line could not hold as it is (a line end inside, or
+// blanks around it, which Load trims) goes in double quotes with "\\", "\"", "\r" and "\n" escaped;
+// so does a text that begins with a double quote, so that the quoted form is only ever taken by
+// texts written that way. Every other value stands as it is.
+QString RecipeLineValue(const QString &Text)
+{
+    const bool plain = !Text.contains(u'\n') && !Text.contains(u'\r') && Text.trimmed() == Text && !Text.startsWith(u'"');
+    if (plain)
+        return Text;
+    QString Quoted;
+    Quoted.reserve(Text.size() + 8);
+    Quoted += u'"';
+    for (QChar C : Text) {
+        switch (C.unicode()) {
+        case '\\': Quoted += u"\\\\"_qs; break;
+        case '"': Quoted += u"\\\""_qs; break;
+        case '\r': Quoted += u"\\r"_qs; break;
+        case '\n': Quoted += u"\\n"_qs; break;
+        default: Quoted += C;
+        }
+    }
+    return Quoted + u'"';
+}
+
+// The value a line holds: the quoted form read back, anything else as it stands (a quoted-looking
+// text that is not well-formed is taken as it is).
+QString RecipeValueFromLine(const QString &Value)
+{
+    if (Value.size() < 2 || !Value.startsWith(u'"') || !Value.endsWith(u'"'))
+        return Value;
+    QString Text;
+    Text.reserve(Value.size());
+    for (qsizetype i = 1; i < Value.size() - 1; ++i) {
+        const QChar C = Value[i];
+        if (C == u'"')
+            return Value;
+        if (C != u'\\') {
+            Text += C;
+            continue;
+        }
+        if (++i >= Value.size() - 1)
+            return Value;
+        switch (Value[i].unicode()) {
+        case '\\': Text += u'\\'; break;
+        case '"': Text += u'"'; break;
+        case 'r': Text += u'\r'; break;
+        case 'n': Text += u'\n'; break;
+        default: return Value;
+        }
+    }
+    return Text;
+}
+
+// The lines of a file's bytes: a line ends with LF, CR LF or a CR alone; the end of the last line
+// makes no empty line of its own.
+QList<QByteArrayView> RecipeLines(QByteArrayView Bytes)
+{
+    QList<QByteArrayView> Lines;
+    qsizetype Start = 0;
+    for (qsizetype i = 0; i < Bytes.size(); ++i) {
+        const char C = Bytes[i];
+        if (C != '\n' && C != '\r')
+            continue;
+        Lines.append(Bytes.sliced(Start, i - Start));
+        if (C == '\r' && i + 1 < Bytes.size() && Bytes[i + 1] == '\n')
+            ++i;
+        Start = i + 1;
+    }
+    if (Start < Bytes.size())
+        Lines.append(Bytes.sliced(Start));
+    return Lines;
 }
 
 } // namespace
@@ -152,7 +230,7 @@ void TXRecipes::Save()
             DoError(Tag->Name() + QStringLiteral(" No Property Name in Recipe."));
             continue;
         }
-        Text += Tag->Name() + QStringLiteral(".Value=") + RecipeValueText(Tag->Value()) + u'\n';
+        Text += Tag->Name() + QStringLiteral(".Value=") + RecipeLineValue(RecipeValueText(Tag->Value())) + u'\n';
     }
     try {
         SaveFileAtomically(File, Text.toUtf8());
@@ -173,35 +251,36 @@ void TXRecipes::Load()
         DoError(QStringLiteral("File Not Found :") + File);
         return;
     }
-    QStringList Lines;
+    QByteArray Bytes;
     {
         QFile In(File);
         if (In.open(QIODevice::ReadOnly)) {
-            QStringDecoder Decoder(QStringDecoder::Utf8);
-            QString Text = Decoder(In.readAll());
-            if (Text.startsWith(QChar(0xFEFF)))
-                Text.remove(0, 1);
-            Text.replace(u"\r\n"_qs, u"\n"_qs);
-            Lines = Text.split(u'\n');
-            // the last line's end is no empty line of its own
-            if (!Lines.isEmpty() && Lines.back().isEmpty())
-                Lines.removeLast();
+            Bytes = In.readAll();
             Info(QStringLiteral("Load File :") + File);
         } else {
             DoError(In.errorString());
         }
     }
-    for (const QString &Line : Lines) {
+    if (Bytes.startsWith("\xEF\xBB\xBF"))
+        Bytes.remove(0, 3);
+    // each line's tag looked up by name, the first child of a name as before
+    QHash<QString, TXRTag *> Tags;
+    for (TFmxObject *Child : ChildList())
+        if (auto *Tag = qobject_cast<TXRTag *>(Child); Tag && !Tags.contains(Tag->Name()))
+            Tags.insert(Tag->Name(), Tag);
+    const QList<QByteArrayView> Lines = RecipeLines(Bytes);
+    for (qsizetype Number = 0; Number < Lines.size(); ++Number) {
+        QStringDecoder Decoder(QStringDecoder::Utf8);
+        const QString Line = Decoder(Lines[Number]);
+        if (Decoder.hasError()) {
+            DoError(QStringLiteral("Line %1: the line is not UTF-8 text.").arg(Number + 1));
+            continue;
+        }
         const qsizetype Eq = Line.indexOf(u'=');
         const QString Name = Eq < 0 ? QString() : Line.left(Eq).trimmed();
-        const QString Value = Eq < 0 ? QString() : Line.mid(Eq + 1).trimmed();
+        const QString Value = Eq < 0 ? QString() : RecipeValueFromLine(Line.mid(Eq + 1).trimmed());
         const QString TagName = Name.section(u'.', 0, 0);
-        TXRTag *Target = nullptr;
-        for (TFmxObject *Child : ChildList())
-            if (auto *Tag = qobject_cast<TXRTag *>(Child); Tag && Tag->Name() == TagName) {
-                Target = Tag;
-                break;
-            }
+        TXRTag *Target = Tags.value(TagName);
         if (!Target) {
             DoError(QStringLiteral("TTag ") + TagName + QStringLiteral(" Not Fount."));
         } else if (Value.isEmpty()) {

@@ -5,9 +5,15 @@
 //
 // The file: FilePath (with a trailing separator) followed by FileName as it stands, through the
 // project path ("@" is the project's folder). One line per reference tag, in child order:
-// "RTag1.Value=12.5". Floating values are written with "." and at most 15 significant digits and
-// read with "." or the locale's separator, so a recipe moves between locales. Lines end with LF;
-// CR LF reads as well. Save writes a temporary file that then replaces the old one.
+// "RTag1.Value=12.5". Floating values are written with "." in the shortest form that reads back
+// the same value and read with "." or the locale's separator, so a recipe moves between locales.
+// A text that a line cannot hold as it is (a line end in it, blanks around it) or that begins with
+// a double quote is written in double quotes with "\\", "\"", "\r" and "\n" escaped, and Load reads
+// it back; every other value stands as it is, so what the set writes loads back unchanged. Lines
+// end with LF; CR LF and a CR alone end a line as well. The file is UTF-8: a line that is not is
+// refused with its number ("Line 3: the line is not UTF-8 text.") and the others apply. Save
+// writes a temporary file that then replaces the old one. Load finds each line's tag by name in
+// a table made once per Load.
 //
 // A value link sets FileName (the operator picks a recipe); a name that comes that way must be a
 // bare file name, since a peer feeding the link could otherwise have Save write anywhere.

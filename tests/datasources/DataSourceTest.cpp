@@ -397,6 +397,11 @@ TEST_F(DataSources, RequestParameters)
     request->Charset = QStringLiteral("ISO-8859-1");
     query->reqJParamsToSQL();
     EXPECT_EQ(rows(), QStringList({QStringLiteral("caf\u00e9")}));
+    // a body that is not text of its charset changes nothing (no value made of replacement marks)
+    request->Charset.clear();
+    request->Body = QByteArray("{\"SET\":{\"name\":\"caf\xE9\"}}");
+    query->reqJParamsToSQL();
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("caf\u00e9")}));
     request->Body = QByteArray("{\"SET\":{\"name\":\"nobody\"}}");
     query->reqJParamsToSQL();
     EXPECT_TRUE(rows().isEmpty());

@@ -623,7 +623,10 @@ TEST_F(Recipes, SaveAndLoad)
     }
     gauge->SetValue(100.0 / 3);
     recipes->Save();
-    EXPECT_EQ(Read(QStringLiteral("Recipe1.rec")), "RTag1.Value=33.3333333333333\n") << "15 significant digits";
+    const double third = VarToFloat(gauge->Value());
+    const QByteArray line = Read(QStringLiteral("Recipe1.rec"));
+    EXPECT_EQ(line, "RTag1.Value=" + QString::number(third, 'g', QLocale::FloatingPointShortest).toLatin1() + "\n");
+    EXPECT_EQ(line.mid(12).trimmed().toDouble(), third) << "all the digits the value needs";
 
     struct Case
     {
@@ -663,6 +666,93 @@ TEST_F(Recipes, SaveAndLoad)
     recipes->Load();
     EXPECT_EQ(info->History(), infoBefore);
     EXPECT_EQ(VarToFloat(gauge->Value()), 5);
+}
+
+// Whatever a property holds comes back from the file as it was: a text with line ends or blanks
+// around it (written in quotes with "\" escapes, a form only such texts take), a double to its
+// last bit; no text can add a line of its own that sets another tag.
+TEST_F(Recipes, EveryValueRoundTrips)
+{
+    auto *value = Make<TXValue>(QStringLiteral("V1"));
+    auto *timer = Make<TXTimer>(QStringLiteral("T0"));
+    timer->SetDelay(1000);
+    auto *text = Make<TXRTag>(QStringLiteral("RTagS1"), recipes);
+    text->SetRefObject(value);
+    text->SetPropertyName(QStringLiteral("Description"));
+    auto *number = Make<TXRTag>(QStringLiteral("RTagV1"), recipes);
+    number->SetRefObject(value);
+    number->SetPropertyName(QStringLiteral("Value"));
+    auto *delay = Make<TXRTag>(QStringLiteral("RTagT0"), recipes);
+    delay->SetRefObject(timer);
+    delay->SetPropertyName(QStringLiteral("Delay"));
+    Run();
+    const QString texts[] = {
+        QStringLiteral("line1\nRTagT0.Value=5"), QStringLiteral("line1\rRTagT0.Value=5"), QStringLiteral("a\r\nb\r\n"),
+        QStringLiteral("  padded  "), QStringLiteral("\"quoted\""), QStringLiteral("\"open"), QStringLiteral("C:\\recipes\\n1\\"),
+        QStringLiteral("x = y"), QStringLiteral("Grüße \t tab"), QString(),
+    };
+    for (const QString &t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        value->SetDescription(t);
+        recipes->Save();
+        EXPECT_EQ(Read(QStringLiteral("Recipe1.rec")).count('\n'), 4) << "one line per tag";
+        value->SetDescription(QStringLiteral("-"));
+        timer->SetDelay(1000);
+        recipes->Load();
+        if (t.isEmpty())
+            EXPECT_EQ(value->Description(), "-") << "an empty value is not applied";
+        else
+            EXPECT_EQ(value->Description(), t);
+        EXPECT_EQ(timer->Delay(), 1000);
+    }
+    // plain texts stay as they were written before
+    value->SetDescription(QStringLiteral("C:\\recipes\\n1"));
+    recipes->Save();
+    EXPECT_TRUE(Read(QStringLiteral("Recipe1.rec")).contains("RTagS1.Value=C:\\recipes\\n1\n"));
+
+    for (const double d : {0.1 + 0.2, 12.5, 1.0 / 3, 1e-300, -2.5e17, 123456789.123456789}) {
+        value->SetValue(d);
+        recipes->Save();
+        value->SetValue(0);
+        recipes->Load();
+        EXPECT_EQ(VarToFloat(value->Value(), TFormatSettings::Invariant()), d) << Read(QStringLiteral("Recipe1.rec")).constData();
+    }
+    value->SetValue(12.5);
+    recipes->Save();
+    EXPECT_TRUE(Read(QStringLiteral("Recipe1.rec")).contains("RTagV1.Value=12.5\n"));
+}
+
+// A file that is not the set's own: a line that is not UTF-8 is refused with its number, a
+// carriage return alone ends a line, and a float property takes no "nan" or "inf".
+TEST_F(Recipes, DamagedFilesAreReadLineByLine)
+{
+    auto *limit = Make<TXRTag>(QStringLiteral("RTagMax"), recipes);
+    limit->SetRefObject(gauge);
+    limit->SetPropertyName(QStringLiteral("ValueMax"));
+    auto *value = Make<TXValue>(QStringLiteral("V1"));
+    rtag2->SetRefObject(value);
+    rtag2->SetPropertyName(QStringLiteral("Description"));
+    Run();
+    Write(QStringLiteral("Recipe1.rec"), "RTag2.Value=Gr\xfc\xdf" "e\nRTag1.Value=42\n");
+    value->SetDescription(QStringLiteral("-"));
+    recipes->Load();
+    EXPECT_EQ(value->Description(), "-");
+    EXPECT_TRUE(Reported(errors, QStringLiteral("Recipes1:Line 1: the line is not UTF-8 text.")));
+    EXPECT_EQ(VarToFloat(gauge->Value()), 42) << "the other lines apply";
+
+    Write(QStringLiteral("Recipe1.rec"), "RTag2.Value=a\rRTag1.Value=43\r");
+    recipes->Load();
+    EXPECT_EQ(value->Description(), "a");
+    EXPECT_EQ(VarToFloat(gauge->Value()), 43);
+
+    for (const char *bad : {"nan", "inf", "-inf", "1e309"}) {
+        errors->ResetState();
+        Write(QStringLiteral("Recipe1.rec"), QByteArray("RTagMax.Value=") + bad + "\n");
+        recipes->Load();
+        EXPECT_EQ(gauge->ValueMax(), 100) << bad;
+        EXPECT_TRUE(Reported(errors, QStringLiteral("Recipes1:RTagMax Invalid value for property ValueMax: '%1'").arg(QLatin1String(bad))))
+            << bad << errors->Text().toStdString();
+    }
 }
 
 TEST_F(Recipes, IntegerValuesOutOfRangeAreRefused)

@@ -394,6 +394,9 @@ QVariant TRttiProperty::Coerce(const QVariant &Value) const
             throw fail();
         if (!v.isValid() || !v.convert(type))
             throw fail();
+        // a setting holds a number: "nan" and "inf" convert, but are none
+        if (Kind() == TPropertyKind::pkFloat && !std::isfinite(v.toDouble()))
+            throw fail();
         return v;
     }
     case TPropertyKind::pkString: {
