@@ -124,7 +124,6 @@ void CurlSendMail(const TMailSend &Mail)
     if (!H)
         throw Exception(QStringLiteral("The mail library could not start a transfer."));
     CURL *C = H.get();
-    char ErrorText[CURL_ERROR_SIZE] = {};
     const bool Implicit = Mail.Port == 465;
     const QByteArray Url = QStringLiteral("%1://%2:%3")
                                .arg(Implicit ? QStringLiteral("smtps") : QStringLiteral("smtp"), Mail.Host)
@@ -136,7 +135,6 @@ void CurlSendMail(const TMailSend &Mail)
     const QByteArray Ca = CurlTestCaFile();
     curl_easy_setopt(C, CURLOPT_URL, Url.constData());
     curl_easy_setopt(C, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(C, CURLOPT_ERRORBUFFER, ErrorText);
     curl_easy_setopt(C, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(C, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(C, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -171,6 +169,14 @@ void CurlSendMail(const TMailSend &Mail)
         throw Exception(QStringLiteral("Transfer cancelled."));
     if (U.Stalled || Code == CURLE_OPERATION_TIMEDOUT)
         throw Exception(QStringLiteral("Read timed out."));
-    if (Code != CURLE_OK)
-        throw Exception(QString::fromUtf8(ErrorText[0] ? ErrorText : curl_easy_strerror(Code)));
+    if (Code != CURLE_OK) {
+        // The message's bytes are asked for only after the server said "go on" to DATA.
+        const bool Sending = U.Sent > 0;
+        throw Exception(CurlFailureText(
+            C, Code,
+            {Sending ? QStringLiteral("Connection closed by the server while sending the message.")
+                     : QStringLiteral("Connection closed by the server before the message was sent."),
+             Sending ? QStringLiteral("The server refused the message (%1).")
+                     : QStringLiteral("The server refused the sender or a recipient (%1).")}));
+    }
 }

@@ -1,5 +1,6 @@
 #include "CurlTransfer.h"
 #include "Exception.h"
+#include "SocketHelpers.h"
 
 #include <QStringDecoder>
 #include <chrono>
@@ -122,6 +123,53 @@ QByteArray PercentEncode(const QString &Text)
     return Text.toUtf8().toPercentEncoding("-._~");
 }
 
+QString CurlFailureText(void *Handle, int Code, const TCurlFailureTexts &Texts)
+{
+    CURL *C = static_cast<CURL *>(Handle);
+    long Reply = 0;
+    curl_easy_getinfo(C, CURLINFO_RESPONSE_CODE, &Reply);
+    switch (CURLcode(Code)) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("Host not found.");
+    case CURLE_COULDNT_CONNECT: {
+        // The one failure whose system error belongs to it: the connect's own.
+        long Error = 0;
+        curl_easy_getinfo(C, CURLINFO_OS_ERRNO, &Error);
+        return Error ? SocketErrorText(int(Error)) : QStringLiteral("Could not connect to the server.");
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Read timed out.");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("Log-in refused by the server.");
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("The server offers no TLS.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return QStringLiteral("The server's certificate could not be verified.");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("The TLS handshake with the server failed.");
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("Not a valid address.");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("Connection closed by the server without a reply.");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_WEIRD_SERVER_REPLY:
+        if (Reply >= 400 && !Texts.Refused.isEmpty())
+            return Texts.Refused.arg(Reply);
+        if (Code == CURLE_WEIRD_SERVER_REPLY)
+            return QStringLiteral("The server's reply could not be understood.");
+        return Texts.Closed;
+    default:
+        // libcurl's fixed text for its code, which names no system error.
+        return QString::fromUtf8(curl_easy_strerror(CURLcode(Code))) + QLatin1Char('.');
+    }
+}
+
 THttpReply CurlHttpTransfer(const THttpTransfer &Transfer)
 {
     CurlGlobalInit();
@@ -130,12 +178,10 @@ THttpReply CurlHttpTransfer(const THttpTransfer &Transfer)
         throw Exception(QStringLiteral("The HTTP library could not start a transfer."));
     TExchange X;
     X.Transfer = &Transfer;
-    char ErrorText[CURL_ERROR_SIZE] = {};
     const QByteArray Url = Transfer.Url.toUtf8();
     const QByteArray Ca = CurlTestCaFile();
     CURL *C = H.get();
     curl_easy_setopt(C, CURLOPT_URL, Url.constData());
-    curl_easy_setopt(C, CURLOPT_ERRORBUFFER, ErrorText);
     curl_easy_setopt(C, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(C, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(C, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -176,7 +222,11 @@ THttpReply CurlHttpTransfer(const THttpTransfer &Transfer)
     if (X.Stalled || Code == CURLE_OPERATION_TIMEDOUT)
         throw Exception(QStringLiteral("Read timed out."));
     if (Code != CURLE_OK)
-        throw Exception(QString::fromUtf8(ErrorText[0] ? ErrorText : curl_easy_strerror(Code)));
+        throw Exception(CurlFailureText(C, Code,
+                                        {X.Reply.StatusLine.isEmpty()
+                                             ? QStringLiteral("Connection closed by the server before its reply.")
+                                             : QStringLiteral("Connection closed by the server in the middle of its reply."),
+                                         {}}));
     long Status = 0;
     curl_easy_getinfo(C, CURLINFO_RESPONSE_CODE, &Status);
     X.Reply.Status = int(Status);

@@ -8,9 +8,9 @@
 // without limit. A reply body over MaxReplyBytes is refused. Cancelled is asked about every
 // few hundred milliseconds (and whenever bytes move); true ends the transfer.
 //
-// Failures raise Exception with a text for people: libcurl's message, "Read timed out." for a
-// stalled exchange, "Transfer cancelled.", "Reply too long.". A reply of any status is returned;
-// the caller decides what a status means.
+// Failures raise Exception with a text for people (CurlFailureText): what happened, in words,
+// "Read timed out." for a stalled exchange, "Transfer cancelled.", "Reply too long.". A reply of
+// any status is returned; the caller decides what a status means.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -47,6 +47,18 @@ struct THttpReply
 inline constexpr qsizetype MaxReplyBytes = 16 * 1024 * 1024;
 
 THttpReply CurlHttpTransfer(const THttpTransfer &Transfer);
+
+// What a failed transfer of Handle (a CURL easy handle) with result Code means, in words.
+// Never libcurl's own message, which may carry an errno of an earlier call ("response reading
+// failed (errno: 115)" for a peer that closed). Closed is the text for a peer that went away in
+// the middle (the caller knows what was under way); Refused, with the peer's reply code, for a
+// peer that answered with a refusal.
+struct TCurlFailureTexts
+{
+    QString Closed;
+    QString Refused; // %1: the peer's reply code
+};
+QString CurlFailureText(void *Handle, int Code, const TCurlFailureTexts &Texts);
 
 // The form and query encoding of a text's UTF-8 bytes: letters, digits and "-._~" stay, every
 // other byte becomes %XX (blanks too).

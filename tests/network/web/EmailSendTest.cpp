@@ -21,6 +21,9 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -206,3 +209,130 @@ TEST(EmailSendChecks, PasswordIsKeptProtectedAndPlaceholdersAreSet)
 }
 
 } // namespace
+
+namespace {
+
+// An SMTP peer that plays one script on one connection: it greets "220 x", answers EHLO with
+// "250-x" and "250 8BITMIME", DATA with "354 go" and every other line with "250 ok", unless the
+// script changes that: a refused RCPT, a close upon EHLO, a close after some bytes of DATA.
+class TScriptedSmtp
+{
+public:
+    enum class TScript { CloseInData, RefuseRecipient, CloseUponEhlo };
+
+    explicit TScriptedSmtp(TScript Script) : FScript(Script), FListener(PeerSocket::ListenLoopback(FPort))
+    {
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TScriptedSmtp()
+    {
+        FStop.Wake();
+        FThread.join();
+        ::close(FListener);
+    }
+    uint16_t Port() const { return FPort; }
+
+private:
+    void Send(int Fd, const std::string &Line)
+    {
+        const std::string Out = Line + "\r\n";
+        PeerSocket::WriteAll(Fd, reinterpret_cast<const uint8_t *>(Out.data()), int(Out.size()));
+    }
+    void Run()
+    {
+        if (!PeerSocket::WaitReadable(FListener, FStop))
+            return;
+        const int Fd = ::accept(FListener, nullptr, nullptr);
+        Send(Fd, "220 x");
+        std::string Pending;
+        bool InData = false;
+        size_t DataBytes = 0;
+        char Buffer[4096];
+        while (PeerSocket::WaitReadable(Fd, FStop)) {
+            const ssize_t Got = ::recv(Fd, Buffer, sizeof Buffer, 0);
+            if (Got <= 0)
+                break;
+            if (InData) {
+                // The message's first 20 bytes, then the connection goes.
+                DataBytes += size_t(Got);
+                if (DataBytes >= 20)
+                    break;
+                continue;
+            }
+            Pending.append(Buffer, size_t(Got));
+            for (size_t End; !InData && (End = Pending.find("\r\n")) != std::string::npos;) {
+                const std::string Line = Pending.substr(0, End);
+                Pending.erase(0, End + 2);
+                if (Line.rfind("EHLO", 0) == 0) {
+                    if (FScript == TScript::CloseUponEhlo) {
+                        ::close(Fd);
+                        return;
+                    }
+                    Send(Fd, "250-x");
+                    Send(Fd, "250 8BITMIME");
+                } else if (Line.rfind("RCPT", 0) == 0 && FScript == TScript::RefuseRecipient) {
+                    Send(Fd, "550 no such user");
+                } else if (Line == "DATA") {
+                    Send(Fd, "354 go");
+                    InData = true;
+                    DataBytes = Pending.size();
+                } else {
+                    Send(Fd, "250 ok");
+                }
+            }
+            if (InData && DataBytes >= 20)
+                break;
+        }
+        ::close(Fd);
+    }
+
+    const TScript FScript;
+    uint16_t FPort = 0;
+    const int FListener;
+    PeerSocket::WakePipe FStop;
+    std::thread FThread;
+};
+
+} // namespace
+
+// A send that fails says what happened in words, never the mail library's text with a system
+// error of an earlier call ("response reading failed (errno: 115)").
+TEST(EmailSendFailures, TellWhatHappened)
+{
+    using TScript = TScriptedSmtp::TScript;
+    struct Case
+    {
+        const char *Name;
+        std::optional<TScript> Script; // none: nothing listens
+        const char *Line;
+    };
+    const Case Cases[] = {
+        {"the server closes after 20 bytes of the message", TScript::CloseInData,
+         "EmailSend1:EmailSend1Connection closed by the server while sending the message."},
+        {"the server refuses a recipient", TScript::RefuseRecipient,
+         "EmailSend1:EmailSend1The server refused the sender or a recipient (550)."},
+        {"the server closes upon EHLO", TScript::CloseUponEhlo,
+         "EmailSend1:EmailSend1Connection closed by the server before the message was sent."},
+        {"nothing listens", std::nullopt, "EmailSend1:EmailSend1Connection refused."},
+    };
+    for (const Case &C : Cases) {
+        std::unique_ptr<TScriptedSmtp> Peer;
+        if (C.Script)
+            Peer = std::make_unique<TScriptedSmtp>(*C.Script);
+        TXAlarm Errors;
+        TXEmailSend Sender;
+        Sender.SetName(QStringLiteral("EmailSend1"));
+        Sender.SetSmtpHost(QStringLiteral("127.0.0.1"));
+        Sender.SetSmtpPort(Peer ? Peer->Port() : FreePort());
+        Sender.SetSmtpUsername(QStringLiteral("hmi@example.test"));
+        Sender.SetSmtpPassword(QString());
+        Sender.SetEmails(QStringLiteral("a@example.test"));
+        Sender.SetAlarmError(&Errors);
+        Sender.SetValue(QStringLiteral("level high"));
+        ASSERT_TRUE(WaitUntil([&] { return !Errors.History().isEmpty(); })) << C.Name;
+        ASSERT_TRUE(Sender.WaitIdle(std::chrono::seconds(30)));
+        const QStringList Lines = Errors.History();
+        ASSERT_EQ(Lines.size(), 1) << C.Name << ": " << Lines.join(u'|').toStdString();
+        EXPECT_TRUE(Lines[0].endsWith(QLatin1String(C.Line))) << C.Name << ": " << Lines[0].toStdString();
+    }
+}

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -184,6 +185,54 @@ TEST_F(HttpClientRun, ASilentPeerFailsAfterTheTimeOutAndRequestsRunInOrder)
     EXPECT_EQ(Errors->History().filter(QStringLiteral("HTTPClient1:HTTPClient1:Read timed out.")).size(), 2)
         << History(Errors).toStdString();
     EXPECT_FALSE(Client->IsRun());
+}
+
+// A request that fails says what happened in words, never the HTTP library's text with a system
+// error of an earlier call.
+TEST_F(HttpClientRun, AFailedRequestTellsWhatHappened)
+{
+    Start(QStringLiteral("clGet"), {});
+    // A peer that reads the request and closes without a word.
+    uint16_t Mute = 0;
+    const int MuteListener = PeerSocket::ListenLoopback(Mute);
+    PeerSocket::WakePipe StopMute;
+    std::thread MutePeer([&] {
+        if (!PeerSocket::WaitReadable(MuteListener, StopMute))
+            return;
+        const int Fd = ::accept(MuteListener, nullptr, nullptr);
+        std::string Got;
+        char Buffer[4096];
+        while (Got.find("\r\n\r\n") == std::string::npos && PeerSocket::WaitReadable(Fd, StopMute)) {
+            const ssize_t N = ::recv(Fd, Buffer, sizeof Buffer, 0);
+            if (N <= 0)
+                break;
+            Got.append(Buffer, size_t(N));
+        }
+        ::close(Fd);
+    });
+    HttpRecorder Cut("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nabc");
+    struct Case
+    {
+        const char *Name;
+        QString Url;
+        const char *Line;
+    };
+    const Case Cases[] = {
+        {"a peer that closes without a reply", QStringLiteral("http://127.0.0.1:%1/x").arg(Mute),
+         "HTTPClient1:HTTPClient1:Connection closed by the server without a reply."},
+        {"a peer that closes in the middle of its reply", Cut.Url(),
+         "HTTPClient1:HTTPClient1:Connection closed by the server in the middle of its reply."},
+        {"nothing listens", QStringLiteral("http://127.0.0.1:%1/x").arg(FreePort()), "HTTPClient1:HTTPClient1:Connection refused."},
+    };
+    for (const Case &C : Cases) {
+        Errors->ResetState();
+        Request(C.Url);
+        const QStringList Lines = Errors->History();
+        EXPECT_TRUE(!Lines.isEmpty() && Lines.last().endsWith(QLatin1String(C.Line))) << C.Name << ": " << Lines.join(u'|').toStdString();
+    }
+    StopMute.Wake();
+    MutePeer.join();
+    ::close(MuteListener);
 }
 
 // The request is the task's: the UI thread goes on at once after the write, and only then opens
