@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <malloc.h>
 
 struct TDbRecordSet::TWriteBack
 {
@@ -296,9 +297,22 @@ void TDbRecordSet::Close()
     m_state = TDbState::dsInactive;
     m_modified = false;
     m_original.clear();
-    m_view.clear();
+    std::vector<int>().swap(m_view);
     m_cur = -1;
     m_eof = m_bof = true;
+    // The rows of a statement go with it (a table of its own keeps them for the next Open); a
+    // large result's memory goes back to the system, not only to the allocator.
+    if (m_store->FromStatement && !m_store->Rows.empty()) {
+        const size_t rows = m_store->Rows.size();
+        const bool last = m_store.use_count() == 1;
+        auto empty = std::make_shared<TStore>();
+        empty->Fields = m_store->Fields;
+        empty->FromStatement = true;
+        empty->WriteBack = m_store->WriteBack;
+        m_store = std::move(empty);
+        if (last && rows >= 100000)
+            malloc_trim(0);
+    }
 }
 
 bool TDbRecordSet::Updatable() const
@@ -769,12 +783,15 @@ QString TDbRecordSet::RowCondition(const std::vector<QVariant> &Row, QVariantLis
         for (int f : wb->KeyFields)
             match(size_t(f));
     } else {
-        // every column of the row, but not long texts and binary data, which some databases
-        // cannot compare
-        for (size_t f = 0; f < Row.size(); ++f)
-            if (!wb->Columns[f].isEmpty() && m_store->Fields[f].Type != TFieldType::ftBlob
-                && m_store->Fields[f].Type != TFieldType::ftMemo)
+        // every column of the row; binary data where the database compares it (rows that differ
+        // only there are told apart), long texts never (some databases cannot compare them)
+        const QString driver = m_connection ? m_connection->QtDriver() : QString();
+        const bool blobs = driver == u"QSQLITE" || driver == u"QPSQL" || driver == u"QMYSQL";
+        for (size_t f = 0; f < Row.size(); ++f) {
+            const TFieldType type = m_store->Fields[f].Type;
+            if (!wb->Columns[f].isEmpty() && type != TFieldType::ftMemo && (blobs || type != TFieldType::ftBlob))
                 match(f);
+        }
     }
     return where.join(u" AND ");
 }

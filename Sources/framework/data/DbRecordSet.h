@@ -15,7 +15,8 @@
 // Write-back: rows read by a plain SELECT from one table are written back when posted or
 // deleted: UPDATE of the changed columns, INSERT of the assigned ones, DELETE; the row is found
 // by the table's primary index when the result holds all of its columns, else by all original
-// values (NULL compared as NULL; text blobs left out). Values are bound, column names quoted by
+// values (NULL compared as NULL; long texts left out, and binary data except on SQLite,
+// PostgreSQL and MariaDB, which compare it). Values are bound, column names quoted by
 // the driver. A statement that does not touch exactly one row raises "Post affected <n> rows
 // instead of 1." (or "Delete affected ..."), leaving the record set as it was (the edit stays
 // open); one that matched by all values and touched several is undone first (in a transaction or

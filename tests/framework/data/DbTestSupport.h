@@ -200,3 +200,34 @@ inline void CheckWriteBack(const QStringList &Params, const QString &T, bool Wit
     joined.Cancel();
     c->Execute(QStringLiteral("DROP TABLE %1").arg(T));
 }
+
+// A table without a key whose rows differ only in binary data: a changed row is found by its
+// binary value too, so the change touches that row alone (Blob is the database's binary type).
+inline void CheckBlobsTellRowsApart(const QStringList &Params, const QString &T, const QString &Blob)
+{
+    auto c = std::make_shared<TDbConnection>();
+    c->SetParams(Params);
+    c->Open();
+    c->Execute(QStringLiteral("CREATE TABLE %1 (B %2, N VARCHAR(10), D DOUBLE PRECISION)").arg(T, Blob));
+    for (const QByteArray &b : {QByteArray("\x00\x01", 2), QByteArray("\xFF\xFE", 2)}) {
+        TDbParams p;
+        p.SetNames({"b"});
+        p.SetValue(u"b", b);
+        c->Execute(QStringLiteral("INSERT INTO %1 (B, N, D) VALUES (:b, 'x', 1.5)").arg(T), p);
+    }
+    TDbRecordSet set(c);
+    set.SetSql(QStringLiteral("SELECT B, N, D FROM %1").arg(T));
+    set.Open();
+    ASSERT_TRUE(set.Updatable());
+    ASSERT_TRUE(set.Locate(u"N", "x"));
+    const QByteArray changed = set.Value(u"B").toByteArray();
+    set.Edit();
+    set.SetValue(u"N", "y");
+    EXPECT_NO_THROW(set.Post());
+    const TDbResult r = c->Execute(QStringLiteral("SELECT B FROM %1 WHERE N = 'y'").arg(T));
+    ASSERT_EQ(r.Rows.size(), 1u);
+    EXPECT_EQ(r.Rows[0][0].toByteArray(), changed);
+    // and deleted alone
+    set.Delete();
+    EXPECT_EQ(VarToInt(c->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(T)).Rows[0][0]), 1);
+}

@@ -4,6 +4,11 @@
 #include "Dispatcher.h"
 
 #include <QTemporaryDir>
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -42,6 +47,37 @@ TEST_F(SqliteTest, WriteBackWithAndWithoutKey)
 {
     CheckWriteBack(Params(), QStringLiteral("K"), true);
     CheckWriteBack(Params(), QStringLiteral("N"), false);
+    CheckBlobsTellRowsApart(Params(), QStringLiteral("NK"), QStringLiteral("BLOB"));
+}
+
+// What the heap holds in use, in the allocator the build has.
+size_t HeapInUse()
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// A closed result holds no rows: what they took is free again (reopening reads them anew).
+TEST_F(SqliteTest, CloseGivesTheRowsBack)
+{
+    auto c = Connect();
+    c->Execute(QStringLiteral("CREATE TABLE R (ID INTEGER PRIMARY KEY, NAME TEXT, V REAL)"));
+    c->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                              "INSERT INTO R SELECT i, 'row ' || i, i * 0.5 FROM n"));
+    TDbRecordSet set(c);
+    set.SetSql(QStringLiteral("SELECT ID, NAME, V FROM R"));
+    const size_t before = HeapInUse();
+    set.Open();
+    ASSERT_EQ(set.RecordCount(), 200000);
+    const size_t open = HeapInUse();
+    ASSERT_GT(open, before + 20'000'000) << "the rows take room while open";
+    set.Close();
+    EXPECT_LT(HeapInUse(), before + (open - before) / 10);
+    set.Open();
+    EXPECT_EQ(set.RecordCount(), 200000);
 }
 
 TEST_F(SqliteTest, LastInsertIdFillsTheAppendedKey)

@@ -58,6 +58,7 @@ TEST(PostgresTest, WriteBackWithAndWithoutKey)
     ASSERT_FALSE(Postgres().isEmpty());
     CheckWriteBack(Postgres(), UniqueTable("k"), true);
     CheckWriteBack(Postgres(), UniqueTable("n"), false);
+    CheckBlobsTellRowsApart(Postgres(), UniqueTable("nk"), QStringLiteral("bytea"));
 }
 
 TEST(PostgresTest, SequenceFillsTheAppendedKey)
@@ -110,6 +111,7 @@ TEST(MariaDbTest, Smoke)
     EXPECT_EQ(c.QtDriver(), "QMYSQL");
     CheckStatements(c, UniqueTable("t"), QStringLiteral("SQL syntax"));
     CheckWriteBack(MariaDb(), UniqueTable("k"), true);
+    CheckBlobsTellRowsApart(MariaDb(), UniqueTable("nk"), QStringLiteral("BLOB"));
 }
 
 } // namespace
