@@ -173,7 +173,6 @@ void TTcpConnection::Write(QByteArrayView Bytes)
 
 namespace {
 
-constexpr auto WorkerIdleTime = std::chrono::seconds(10);
 constexpr auto LingerTime = std::chrono::seconds(2);
 constexpr size_t MaxLingering = 1024;
 constexpr size_t ReadBytes = 64 * 1024;
@@ -261,8 +260,8 @@ void TTcpServer::Stop()
     {
         std::lock_guard lock(m_poolLock);
         m_poolStopping = true;
+        m_idle.WakeAll();
     }
-    m_poolWake.notify_all();
     TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [this] {
         std::lock_guard lock(m_poolLock);
         return m_liveWorkers == 0;
@@ -604,8 +603,8 @@ void TTcpServer::HandTask(TTask Task)
             return; // a late report of a stopping server
         m_ready.push_back(std::move(Task));
         SpawnIfNeededLocked();
+        m_idle.WakeOne();
     }
-    m_poolWake.notify_one();
     for (std::thread &Thread : retired)
         Thread.join();
 }
@@ -632,9 +631,11 @@ void TTcpServer::WorkerLoop()
     m_starting = false;
     SpawnIfNeededLocked();
     for (;;) {
-        const bool ready = m_poolWake.wait_for(lock, WorkerIdleTime, [this] { return !m_ready.empty() || m_poolStopping; });
-        if (!ready || m_ready.empty())
-            break;
+        if (m_ready.empty()) {
+            if (m_poolStopping || !m_idle.Wait(lock, m_workerIdleTime))
+                break;
+            continue; // a task, or the stop; another worker may have taken the task meanwhile
+        }
         TTask task = std::move(m_ready.front());
         m_ready.pop_front();
         --m_idleWorkers;

@@ -41,6 +41,7 @@
 // Stop closes the listener and every connection and joins every thread. On the UI thread it
 // serves the synchronous calls of those threads while it waits (TDispatcher::WaitServing), so a
 // handler caught in one ends. Start after Stop listens again (on the same port if asked).
+#include "IdleWorkers.h"
 #include "ReportThrottle.h"
 #include "SocketError.h"
 #include <QByteArray>
@@ -155,6 +156,9 @@ public:
     void SetOverflow(TOverflow Rule, QByteArray RefusalReply = {});
     // The period of the report rate rule (default 10 s).
     void SetReportPeriod(std::chrono::milliseconds Period) { m_throttle.SetPeriod(Period); }
+    // How long a worker waits for a connection to serve before it ends (default 10 s); set before
+    // Start.
+    void SetWorkerIdleTime(std::chrono::milliseconds Time) { m_workerIdleTime = Time; }
 
     std::function<void(const TTcpConnectionPtr &)> OnConnect;
     std::function<void(const TTcpConnectionPtr &, QByteArrayView)> OnData;
@@ -240,7 +244,8 @@ private:
     std::vector<std::thread::id> m_threadIds;   // every thread of ours now running
 
     std::mutex m_poolLock;           // the pool below
-    std::condition_variable m_poolWake;
+    TIdleWorkers m_idle;             // workers waiting for a task, woken last-idle-first
+    std::chrono::milliseconds m_workerIdleTime = std::chrono::seconds(10);
     std::deque<TTask> m_ready;
     int m_liveWorkers = 0;
     int m_idleWorkers = 0;

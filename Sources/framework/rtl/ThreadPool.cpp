@@ -1,5 +1,6 @@
 #include "ThreadPool.h"
 #include "Dispatcher.h"
+#include "IdleWorkers.h"
 #include <QCoreApplication>
 #include <QString>
 #include <atomic>
@@ -39,7 +40,7 @@ struct TTaskState
 struct TPoolCore
 {
     std::mutex mutex;
-    std::condition_variable work;    // workers wait here for tasks
+    TIdleWorkers idleWorkers;        // workers waiting for tasks
     std::deque<std::shared_ptr<TTaskState>> queue;
     std::unordered_map<std::thread::id, std::thread> workers;
     std::vector<std::thread> retired; // ended workers, joined by the next Run or the destructor
@@ -69,12 +70,16 @@ void WorkerLoop(std::shared_ptr<TPoolCore> core)
 {
     std::unique_lock lock(core->mutex);
     for (;;) {
-        ++core->idle;
-        core->work.wait_for(lock, core->idleTimeout,
-                            [&] { return !core->queue.empty() || core->stopping; });
-        --core->idle;
-        if (core->queue.empty())
-            break; // idle too long, or the pool stops
+        if (core->queue.empty()) {
+            if (core->stopping)
+                break;
+            ++core->idle;
+            const bool woken = core->idleWorkers.Wait(lock, core->idleTimeout);
+            --core->idle;
+            if (!woken)
+                break; // idle too long
+            continue; // a task, or the stop; another worker may have taken the task meanwhile
+        }
         std::shared_ptr<TTaskState> task = std::move(core->queue.front());
         core->queue.pop_front();
         ++core->running;
@@ -207,7 +212,7 @@ TTask TThreadPool::Run(std::function<void()> Work)
                 }
             }
         }
-        m_core->work.notify_one();
+        m_core->idleWorkers.WakeOne();
     }
     JoinAll(retired);
     return TTask(state);
@@ -245,7 +250,7 @@ void TThreadPool::Shutdown(std::chrono::milliseconds Bound)
             return;
         m_core->stopping = true;
         dropped.swap(m_core->queue);
-        m_core->work.notify_all();
+        m_core->idleWorkers.WakeAll();
     }
     for (auto &task : dropped)
         task->Finish(std::make_exception_ptr(EThreadStopping()), true);

@@ -8,6 +8,7 @@
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
+#include <latch>
 #include <map>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
@@ -211,6 +212,46 @@ TEST(TcpServer, WaitingConnectionsHoldNoThreadAndBusyOnesDoNotDelayOthers)
     ASSERT_TRUE(Clients[0]->ReadUntil("\r\n", Line));
     EXPECT_EQ(Line, "re:hold");
     EXPECT_LT(Echo.Server.ThreadCount(), 40);
+}
+
+// After a burst, a light steady load is served by a few workers and the rest retire.
+TEST(TcpServer, AfterABurstALightLoadLeavesTheSpareWorkersToRetire)
+{
+    LineEchoServer Echo;
+    constexpr int Burst = 16;
+    std::latch AllHeld(Burst);
+    const auto Echoing = Echo.Server.OnData;
+    Echo.Server.OnData = [&](const TTcpConnectionPtr &C, QByteArrayView Bytes) {
+        if (Bytes.startsWith("hold")) {
+            AllHeld.count_down();
+            AllHeld.wait();
+        }
+        Echoing(C, Bytes);
+    };
+    Echo.Server.SetWorkerIdleTime(1s);
+    Echo.Server.Start();
+    std::vector<std::unique_ptr<PeerSocket::LineClient>> Clients;
+    for (int i = 0; i < Burst; ++i) {
+        Clients.push_back(std::make_unique<PeerSocket::LineClient>(Echo.Server.Port()));
+        ASSERT_TRUE(Clients.back()->Send("hold\r\n"));
+    }
+    std::string Line;
+    for (auto &Client : Clients) {
+        ASSERT_TRUE(Client->ReadUntil("\r\n", Line));
+        EXPECT_EQ(Line, "re:hold");
+    }
+    ASSERT_GT(Echo.Server.ThreadCount(), Burst);
+    // A line every 10 ms: were idle workers woken in turn, each would be served within its idle
+    // time and the pool would keep its peak for good.
+    const auto Deadline = std::chrono::steady_clock::now() + 30s;
+    int Sent = 0;
+    while (Echo.Server.ThreadCount() > 3 && std::chrono::steady_clock::now() < Deadline) {
+        ASSERT_TRUE(Clients[0]->Send("n" + std::to_string(Sent) + "\r\n"));
+        ASSERT_TRUE(Clients[0]->ReadUntil("\r\n", Line));
+        EXPECT_EQ(Line, "re:n" + std::to_string(Sent++));
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_LE(Echo.Server.ThreadCount(), 3);
 }
 
 // At the limit, the connection idle longest makes room for a newcomer; one marked busy does not.

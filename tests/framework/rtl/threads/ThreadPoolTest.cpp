@@ -89,6 +89,30 @@ TEST(ThreadPool, IdleWorkersRetire)
     EXPECT_TRUE(ran);
 }
 
+TEST(ThreadPool, AfterABurstATrickleOfWorkLeavesTheSpareWorkersToRetire)
+{
+    // Sixteen workers from a burst, then a small task every 10 ms: were the idle workers woken in
+    // turn, each would get a task well within its idle time and none would ever retire.
+    TThreadPool pool(TThreadPool::DefaultMaxThreads, std::chrono::seconds(1));
+    constexpr int Burst = 16;
+    std::latch allStarted(Burst);
+    std::vector<TTask> tasks;
+    for (int i = 0; i < Burst; ++i)
+        tasks.push_back(pool.Run([&] {
+            allStarted.count_down();
+            allStarted.wait();
+        }));
+    for (const TTask &task : tasks)
+        task.Wait();
+    ASSERT_GE(pool.ThreadCount(), Burst);
+    const auto deadline = std::chrono::steady_clock::now() + kGenerous;
+    while (pool.ThreadCount() > 2 && std::chrono::steady_clock::now() < deadline) {
+        pool.Run([] {}).Wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_LE(pool.ThreadCount(), 2);
+}
+
 TEST(ThreadPool, FailuresAreReThrownToTheWaiterOrReported)
 {
     TCollectedErrors errors;
