@@ -350,6 +350,9 @@ QString TpdfPDFGraphicsLibOutputWriter::EscapeString(const QString &AValue)
         case '(': result += QLatin1String("\\("); break;
         case ')': result += QLatin1String("\\)"); break;
         case '\\': result += QLatin1String("\\\\"); break;
+        // The page's content is searched for the writer's placeholders ("{PDFPAGE...}") when the
+        // page ends: typed text never holds a brace there, so it cannot be taken for one.
+        case '{': result += QLatin1String("\\173"); break;
         default: result += ch;
         }
     }

@@ -106,6 +106,7 @@ TEST(PdfOutputWriter, TextStringsAndUsedCharacters)
     EXPECT_EQ(Written(w, [&] { w.AddText(QStringLiteral("A(b)\\c")); }), QStringLiteral("(A\\(b\\)\\\\c) Tj\r\n"));
     EXPECT_EQ(used, (QList<int>{40, 41, 65, 92, 98, 99}));
     EXPECT_EQ(Written(w, [&] { w.AddText(QStringLiteral("a\tb")); }), QStringLiteral("(a\\tb) Tj\r\n"));
+    EXPECT_EQ(Written(w, [&] { w.AddText(QStringLiteral("{x}")); }), QStringLiteral("(\\173x}) Tj\r\n"));
 
     // A character above 127 makes a hexadecimal string: the tab is dropped, the uncovered space
     // and x are drawn as glyph 0.

@@ -6,6 +6,9 @@
 #include "GeneralPDFLibFontSource.h"
 #include "PDFLib.h"
 #include "PdfFileCheck.h"
+#include "TestSupport.h"
+#include "Bitmap.h"
+#include "pdfGraphics.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -188,5 +191,42 @@ TEST(PdfTextRuns, TextOneFontHasIsWrittenAsBefore)
         ASSERT_EQ(contents.size(), 1);
         EXPECT_EQ(contents[0], QStringLiteral("BT\r\n/FT0 12 Tf\r\n0 0 0 rg\r\n40 740 Td\r\n") + c.Content +
                                    QStringLiteral("\r\nET\r\n"));
+    }
+}
+
+// Texts that look like the writer's own placeholders print as typed, in a simple font (literal
+// strings) and a composite one, in plain and archive files, on a page with a picture and a
+// gradient whose names such texts would otherwise take.
+TEST(PdfTextRuns, TextsLikePlaceholdersPrintAsTyped)
+{
+    const QStringList texts = {QStringLiteral("A {PDFPAGEFONTTEXTREFERENCEFT0} B"),
+                               QStringLiteral("{PDFPAGEBITMAPOBJECTREFERENCEIM0}"),
+                               QStringLiteral("{PDFPAGESHADINGOBJECTREFERENCEPT0} {PDFPAGECONTENTLENGTHREFERENCE} {"),
+                               QStringLiteral("\u03a9 {PDFPAGEFONTTEXTREFERENCEFT1} {PDFPAGEREFERENCE}")};
+    for (const TpdfPDFLibStandard standard : {TpdfPDFLibStandard::pdfNone, TpdfPDFLibStandard::pdfA1}) {
+        SCOPED_TRACE(int(standard));
+        TpdfPDFLib pdf;
+        pdf.SetHeader(QString());
+        pdf.SetFooter(QString());
+        pdf.PDFLib()->SetPDFStandard(standard);
+        pdf.BeginDocument(QString());
+        pdf.NewPage();
+        IpdfCustomPDFGraphicsLib &g = *pdf.Graphics();
+        TBitmap picture(4, 4);
+        picture.Clear(0xFFFF0000);
+        g.DrawImage(&picture, TRectF(400, 40, 40, 40), true, true, TpdfPDFGraphicsLibImageType::itOriginal, 1, true);
+        TpdfPDFGraphicsFill fill;
+        fill.SetKind(TpdfGraphicsFillKind::gfkGradient);
+        fill.SetColor(0xFFFF0000);
+        fill.SetColorTo(0xFF0000FF);
+        g.SetFill(&fill);
+        g.DrawRectangle(pdfRect(400, 100, 440, 140));
+        for (int i = 0; i < texts.size(); ++i)
+            g.DrawText(texts[i], TPointF(40, 40 + 30 * i), false);
+        QTemporaryDir dir;
+        const QString path = SaveCheckedPdf(dir, pdf.EndDocument(false)->data(), QStringLiteral("typed.pdf"));
+        const QStringList extracted = ToolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
+                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(extracted.mid(0, int(texts.size())), texts);
     }
 }
