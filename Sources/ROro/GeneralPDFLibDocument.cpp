@@ -1,6 +1,7 @@
 // The document writer's documents and pages: the start of a document (catalog, page tree, the
 // information dictionary), page sizes and boxes, pages started and closed, the header, footer and
 // page number drawn with their events, and the end of the document.
+#include "Exception.h"
 #include "GeneralPDFLib.h"
 #include "GeneralPDFLibResources.h"
 #include "Rounding.h"
@@ -99,6 +100,9 @@ QString FormatPageNumber(const QString &AFormat, int ANumber)
 }
 
 enum BandKind { kHeader, kPageNumber, kFooter };
+
+constexpr double MinPageSide = 3;
+constexpr double MaxPageSide = 14400;
 } // namespace
 
 // --- settings ---
@@ -258,6 +262,12 @@ void TpdfGeneralPDFLib::WriteInfo(const QDateTime &ANow)
 void TpdfGeneralPDFLib::NewPage()
 {
     const TRectF media = m_mediaBox, art = m_artBox, bleed = m_bleedBox, crop = m_cropBox, trim = m_trimBox;
+    // Readers refuse a page side outside 3 to 14,400 points (the format's limits): such a page
+    // is refused before anything of it is written.
+    const double width = media.right() - media.left(), height = media.bottom() - media.top();
+    if (!(width >= MinPageSide && width <= MaxPageSide && height >= MinPageSide && height <= MaxPageSide))
+        throw Exception(QStringLiteral("The page size %1 x %2 pt is outside the 3 to 14400 points a page side may have.")
+                            .arg(QString::number(width, 'g', 6), QString::number(height, 'g', 6)));
     ClosePage();
     auto *page = RegisterObject(std::make_unique<TpdfGeneralPDFLibPage>(this));
     page->PageNumber = m_pageCount;

@@ -2,6 +2,7 @@
 // their sizes, the header, footer and page number, fonts in the file (simple and composite,
 // embedded subsets, fallback families), pictures shared between pages, gradients, information
 // strings, bad pictures, and the writer's lifetime.
+#include "Exception.h"
 #include "GeneralPDFLib.h"
 #include "GeneralPDFLibResources.h"
 #include "PDFLib.h"
@@ -114,6 +115,37 @@ TEST_F(PdfDocument, PageSizesOrientationAndInsertedPages)
     EXPECT_TRUE(Text(path, 1).contains(QStringLiteral("third")));
     EXPECT_TRUE(Text(path, 2).contains(QStringLiteral("first")));
     EXPECT_TRUE(Text(path, 3).contains(QStringLiteral("second")));
+}
+
+// A page side must be 3 to 14,400 points: a page outside is refused with its size, and the
+// document goes on with the pages that fit.
+TEST_F(PdfDocument, PageSidesOutsideTheFormatsBoundsAreRefused)
+{
+    const struct
+    {
+        float Width, Height;
+        const char *Size;
+    } refused[] = {{595, 0, "595 x 0"}, {595, -842, "595 x -842"}, {2.5f, 842, "2.5 x 842"}, {595, 17008, "595 x 17008"}};
+    for (const auto &c : refused) {
+        TpdfPDFLib pdf;
+        NoBands(pdf);
+        pdf.BeginDocument(QString());
+        pdf.SetPageSize(TpdfPDFLibPageSize::psCustom);
+        pdf.SetPageWidth(c.Width);
+        pdf.SetPageHeight(c.Height);
+        try {
+            pdf.NewPage();
+            ADD_FAILURE() << c.Size;
+        } catch (const Exception &E) {
+            EXPECT_EQ(E.Message(), QStringLiteral("The page size %1 pt is outside the 3 to 14400 points a page side may have.")
+                                       .arg(QLatin1String(c.Size)));
+        }
+        EXPECT_EQ(pdf.GetPageCount(), 0) << c.Size;
+        pdf.SetPageWidth(3);
+        pdf.SetPageHeight(14400);
+        pdf.NewPage();
+        EXPECT_TRUE(End(pdf).contains("/MediaBox[0 0 3 14400]")) << c.Size;
+    }
 }
 
 TEST_F(PdfDocument, PageNumbersAndTheirEvents)

@@ -513,6 +513,29 @@ TEST_F(ReportOutput, FailuresGoToTheErrorAlarm)
     EXPECT_EQ(Lines(errors).last(), QStringLiteral("Report1:xx"));
 }
 
+// A paper no PDF page can have is one error line naming its size, and no file.
+TEST_F(ReportOutput, PaperOutsideThePagesBoundsIsOneErrorLineAndNoFile)
+{
+    const struct
+    {
+        float Height;
+        const char *Size;
+    } papers[] = {{0, "595.276 x 0"}, {-29.7f, "595.276 x -841.89"}, {600, "595.276 x 17007.9"}};
+    for (const auto &paper : papers) {
+        SCOPED_TRACE(paper.Height);
+        errors->ResetState();
+        info->ResetState();
+        page->SetPaperHeight(paper.Height);
+        report->SavePDF();
+        EXPECT_FALSE(QFile::exists(Pdf()));
+        EXPECT_EQ(Lines(errors), QStringList(QStringLiteral("Report1:The page size %1 pt is outside the 3 to 14400 points "
+                                                            "a page side may have.")
+                                                 .arg(QLatin1String(paper.Size))));
+        EXPECT_FALSE(Lines(info).join(QLatin1Char('\n')).contains(QStringLiteral("Save File")));
+        EXPECT_FALSE(Lines(info).contains(QStringLiteral("Report1: Make PDF  Report ")));
+    }
+}
+
 TEST_F(ReportOutput, NoUsableFontIsOneErrorLineAndNoFile)
 {
     QTemporaryDir noFonts;
