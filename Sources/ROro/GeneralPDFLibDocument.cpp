@@ -2,6 +2,7 @@
 // information dictionary), page sizes and boxes, pages started and closed, the header, footer and
 // page number drawn with their events, and the end of the document.
 #include "Exception.h"
+#include "NumberFormat.h"
 #include "GeneralPDFLib.h"
 #include "GeneralPDFLibResources.h"
 #include "Rounding.h"
@@ -74,29 +75,6 @@ QString InfoString(const QString &AValue)
     for (QChar c : AValue)
         s += TpdfPDFGraphicsLibOutputWriter::AddHex4(c.unicode());
     return s + QLatin1Char('>');
-}
-
-// The page number in the caller's format: "%d" is the number, "%%" a percent sign; any other
-// text stays as it is (a format string from a caller never reaches a C formatting function).
-QString FormatPageNumber(const QString &AFormat, int ANumber)
-{
-    QString result;
-    for (qsizetype i = 0; i < AFormat.size(); ++i) {
-        if (AFormat[i] == QLatin1Char('%') && i + 1 < AFormat.size()) {
-            if (AFormat[i + 1] == QLatin1Char('d')) {
-                result += QString::number(ANumber);
-                ++i;
-                continue;
-            }
-            if (AFormat[i + 1] == QLatin1Char('%')) {
-                result += QLatin1Char('%');
-                ++i;
-                continue;
-            }
-        }
-        result += AFormat[i];
-    }
-    return result;
 }
 
 enum BandKind { kHeader, kPageNumber, kFooter };
@@ -447,7 +425,9 @@ void TpdfGeneralPDFLib::DrawPageNumber()
 {
     if (m_pageNumber == TpdfPDFLibPageNumber::pnNone)
         return;
-    DrawBand(FormatPageNumber(m_pageNumberFormat, GetPageIndex() + 1), GetPageNumberRect(), m_pageNumberAlignment,
+    // The run-time library's Format with the one number: a format asking for more raises its
+    // "No argument for format" out of NewPage.
+    DrawBand(Format(m_pageNumberFormat, {GetPageIndex() + 1}), GetPageNumberRect(), m_pageNumberAlignment,
              m_pageNumberFont.get(), kPageNumber);
 }
 

@@ -3,6 +3,7 @@
 // embedded subsets, fallback families), pictures shared between pages, gradients, information
 // strings, bad pictures, and the writer's lifetime.
 #include "Exception.h"
+#include "TestSupport.h"
 #include "GeneralPDFLib.h"
 #include "GeneralPDFLibResources.h"
 #include "PDFLib.h"
@@ -180,6 +181,35 @@ TEST_F(PdfDocument, PageNumbersAndTheirEvents)
     const QString quiet = Save(End(pdf), QStringLiteral("quiet.pdf"));
     EXPECT_FALSE(Text(quiet).contains(QStringLiteral("Page")));
     EXPECT_EQ(after, QList<int>{0});
+}
+
+// The page number is the run-time library's Format of the format with the page's number: "%%"
+// is a percent sign, and a format asking for more than the one number is refused by NewPage
+// with Format's own text.
+TEST_F(PdfDocument, PageNumberFormatsAreTheLibrarysFormat)
+{
+    TpdfPDFLib pdf;
+    NoBands(pdf);
+    pdf.SetPageNumber(TpdfPDFLibPageNumber::pnFooter);
+    pdf.SetPageNumberFormat(QStringLiteral("Page %3d, %0:d%% of the run"));
+    QStringList numbers;
+    pdf.SetOnAfterDrawPageNumber([&](IInterface *, int, const QString &Text, const TRectF &, IpdfCustomPDFGraphicsLib *) {
+        numbers << Text;
+    });
+    pdf.BeginDocument(QString());
+    pdf.NewPage();
+    pdf.NewPage();
+    EXPECT_TRUE(Text(Save(End(pdf), QStringLiteral("formats.pdf")), 2).contains(QStringLiteral("2% of the run")));
+    EXPECT_EQ(numbers, QStringList({QStringLiteral("Page   1, 1% of the run"), QStringLiteral("Page   2, 2% of the run")}));
+
+    pdf.SetPageNumberFormat(QStringLiteral("Page %d of %d"));
+    pdf.BeginDocument(QString());
+    try {
+        pdf.NewPage();
+        ADD_FAILURE() << "a second number was filled in";
+    } catch (const Exception &E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("No argument for format '%d'"));
+    }
 }
 
 TEST_F(PdfDocument, SimpleAndCompositeFontsAreEmbeddedAsTaggedSubsets)
