@@ -32,33 +32,60 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The longest time the UI thread's event loop went without running a 10 ms timer, from
-// construction on.
+// How long the UI thread's event loop went without running a 10 ms timer, from construction on:
+// the longest gap, and the longest gap less the time the thread stood ready but waited for a
+// processor. The second is what the thread itself spent working or blocked, which a loaded
+// machine does not stretch; where the system does not count that wait it is the plain gap.
 class TGapMeter
 {
 public:
     TGapMeter()
     {
         m_clock.start();
+        m_queued = QueuedMs();
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
+            Note(m_clock.restart());
             if (OnTick)
                 OnTick();
         });
         m_timer.start();
     }
     qint64 Longest() const { return std::max(m_longest, m_clock.elapsed()); }
+    double Stalled() const { return std::max(m_stalled, double(m_clock.elapsed()) - (QueuedMs() - m_queued)); }
+    std::string Describe() const
+    {
+        return "the UI thread stalled " + std::to_string(int(Stalled())) + " ms between two timer ticks (longest gap " +
+               std::to_string(Longest()) + " ms)";
+    }
     std::function<void()> OnTick;
 
 private:
+    void Note(qint64 Gap)
+    {
+        m_longest = std::max(m_longest, Gap);
+        const double queued = QueuedMs();
+        m_stalled = std::max(m_stalled, double(Gap) - (queued - m_queued));
+        m_queued = queued;
+    }
+    // The calling thread's time spent ready to run but not running, in ms (0 where not counted).
+    static double QueuedMs()
+    {
+        QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+        return fields.size() >= 2 ? fields[1].toDouble() / 1e6 : 0;
+    }
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    double m_queued = 0, m_stalled = 0;
 };
 
 // A file's bytes without the dates a document carries.
@@ -179,7 +206,7 @@ TEST_F(ReportTasks, TwoReportsWriteAtOnceWhileTheUiThreadServesItsWindows)
     EXPECT_FALSE(QFile::exists(Pdf(QStringLiteral("Big")))) << "the second call returns before the first file exists";
     EXPECT_LT(firstBand->Row(), Rows) << "nor did it wait for the first walk";
     ASSERT_TRUE(WaitUntil([&] { return opened.size() == 2; }, std::chrono::minutes(3))) << Errors().join('\n').toStdString();
-    EXPECT_LT(gaps.Longest(), 250) << "ms without the UI thread's timers while the reports were written";
+    EXPECT_LT(gaps.Stalled(), 250) << "while the reports were written " << gaps.Describe();
     EXPECT_FALSE(offUiThread) << "controls are prepared on the UI thread";
     EXPECT_EQ(QSet<QString>(opened.begin(), opened.end()),
               QSet<QString>({Pdf(QStringLiteral("Big")), Pdf(QStringLiteral("Small"))}));
@@ -238,13 +265,14 @@ TEST_F(ReportTasks, PreviewsLayOutInStepsOnTheUiThread)
         report->PreviewVIW();
         ASSERT_TRUE(WaitUntil([&] { return info->History().filter(QStringLiteral(": Report to View1")).size() == 1; },
                               std::chrono::minutes(2)));
-        EXPECT_LT(gaps.Longest(), 250) << "ms without the UI thread's timers while the view was laid out";
+        EXPECT_LT(gaps.Stalled(), 250) << "while the view was laid out " << gaps.Describe();
     }
     EXPECT_EQ(copies(view->Pages()), 3 * Previewed);
 
     // The window shows once its pages are laid out; it is closed from its own event loop.
     int windowPages = -1;
-    qint64 longest = -1;
+    double stalled = -1;
+    std::string described;
     TGapMeter gaps;
     gaps.OnTick = [&] {
         if (auto *form = qobject_cast<TPreviewForm *>(TScreen::ActiveForm())) {
@@ -253,13 +281,14 @@ TEST_F(ReportTasks, PreviewsLayOutInStepsOnTheUiThread)
                 if (auto *page = qobject_cast<TXReportPage *>(form->PreviewScrollBox()->ContentControls(i)))
                     pages << page;
             windowPages = copies(pages);
-            longest = gaps.Longest();
+            stalled = gaps.Stalled();
+            described = gaps.Describe();
             form->OkButtonClick();
         }
     };
     report->PreviewBMP();
     ASSERT_TRUE(WaitUntil([&] { return windowPages >= 0; }, std::chrono::minutes(2)));
-    EXPECT_LT(longest, 250) << "ms without the UI thread's timers while the window was laid out";
+    EXPECT_LT(stalled, 250) << "while the window was laid out " << described;
     EXPECT_EQ(windowPages, 3 * Previewed);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
