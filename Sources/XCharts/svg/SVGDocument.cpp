@@ -400,10 +400,11 @@ void TSVGDocument::ParseStyleSheet(const QString &Text)
     const QString text = RemoveCSSComments(Text);
     qsizetype from = 0;
     while (true) {
-        const qsizetype open = text.indexOf(u'{', from);
+        // Braces inside quotes or brackets (a string, a url) belong to the text around them.
+        const qsizetype open = IndexOfCSSChar(text, u'{', from);
         if (open < 0)
             break;
-        const qsizetype close = text.indexOf(u'}', open);
+        const qsizetype close = IndexOfCSSChar(text, u'}', open);
         if (close < 0)
             break;
         const QString declarations = text.mid(open + 1, close - open - 1);

@@ -275,6 +275,8 @@ public:
     int Matches(const QString &Selector) const override;
     void ApplyStyles() override;
     virtual void ApplyStyle(const TSVGStyle *aStyle);
+    // The declarations of the "style" attribute, as the own set holds them now.
+    void ApplyStyleAttribute();
     // The element's own (not inherited) presentation values as declarations into Dest, in the
     // texts attribute-value selectors compare with.
     void AssignToStyle(TSVGStyle *Dest) const;

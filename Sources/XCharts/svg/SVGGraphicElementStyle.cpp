@@ -172,18 +172,32 @@ void TSVGGraphicElement::ApplyStyles()
             });
             for (const TMatch &m : matched)
                 ApplyStyle(m.Rule);
+            // The "style" attribute beats every rule: its declarations as the own set holds them.
+            ApplyStyleAttribute();
+            // Important declarations beat all normal ones: the rules' in the same order, then
+            // the "style" attribute's.
+            for (const TMatch &m : matched)
+                if (const TSVGStyle *important = m.Rule->ImportantDeclarations())
+                    ApplyStyle(important);
+        } else {
+            ApplyStyleAttribute();
         }
-        // The "style" attribute beats every rule: its declarations as the own set holds them now.
-        if (!FStyleAttributeNames.isEmpty()) {
-            TSVGStyle last;
-            QString value;
-            for (const QString &name : FStyleAttributeNames)
-                if (OwnStyle().TryGetStyleValue(name, value))
-                    last.SetStyleValue(name, value);
-            ApplyStyle(&last);
-        }
+        if (const TSVGStyle *important = OwnStyle().ImportantDeclarations())
+            ApplyStyle(important);
     }
     TSVGElement::ApplyStyles();
+}
+
+void TSVGGraphicElement::ApplyStyleAttribute()
+{
+    if (FStyleAttributeNames.isEmpty())
+        return;
+    TSVGStyle last;
+    QString value;
+    for (const QString &name : FStyleAttributeNames)
+        if (OwnStyle().TryGetStyleValue(name, value))
+            last.SetStyleValue(name, value);
+    ApplyStyle(&last);
 }
 
 void TSVGGraphicElement::ApplyStyle(const TSVGStyle *aStyle)

@@ -77,12 +77,19 @@ qsizetype TSVGStyle::IndexOf(const QString &Name, TSVGStyleProperty Property) co
     return -1;
 }
 
-void TSVGStyle::Put(const QString &Name, TSVGStyleProperty Property, const QString &Value)
+void TSVGStyle::Put(const QString &Name, TSVGStyleProperty Property, const QString &Value, bool Important)
 {
+    FImportant.reset();
+    FHasImportant = FHasImportant || Important;
     if (const qsizetype i = IndexOf(Name, Property); i >= 0) {
-        FValues[size_t(i)].Value = Value;
+        TDeclaration &d = FValues[size_t(i)];
+        // A normal declaration after an important one leaves it.
+        if (d.Important && !Important)
+            return;
+        d.Value = Value;
+        d.Important = Important;
     } else {
-        FValues.push_back({Property != TSVGStyleProperty::ipNone ? PropertyName(Property) : Name, Value});
+        FValues.push_back({Property != TSVGStyleProperty::ipNone ? PropertyName(Property) : Name, Value, Important});
         if (Property != TSVGStyleProperty::ipNone)
             FMask |= quint64(1) << unsigned(Property);
         if (FIndex) {
@@ -123,6 +130,8 @@ void TSVGStyle::ClearValues()
     FValues.shrink_to_fit();
     FMask = 0;
     FIndex.reset();
+    FHasImportant = false;
+    FImportant.reset();
 }
 
 TSVGStyleProperties TSVGStyle::AddStyle(const QString &aStyles)
@@ -132,7 +141,7 @@ TSVGStyleProperties TSVGStyle::AddStyle(const QString &aStyles)
     if (text.trimmed().isEmpty())
         return result;
     BeginUpdate();
-    for (const QString &item : text.split(u';')) {
+    for (const QString &item : SplitCSSDeclarations(text)) {
         const qsizetype colon = item.indexOf(u':');
         if (colon < 0)
             continue;
@@ -141,7 +150,17 @@ TSVGStyleProperties TSVGStyle::AddStyle(const QString &aStyles)
             continue;
         const TSVGStyleProperty p = SVGStylePropertyOfName(name);
         result.Include(p);
-        Put(name, p, item.mid(colon + 1).trimmed());
+        QString value = item.mid(colon + 1).trimmed();
+        // "!important", the blanks before and inside it allowed.
+        bool important = false;
+        if (value.endsWith(u"important", Qt::CaseInsensitive)) {
+            const QString head = value.chopped(9).trimmed();
+            if (head.endsWith(u'!')) {
+                value = head.chopped(1).trimmed();
+                important = true;
+            }
+        }
+        Put(name, p, value, important);
     }
     EndUpdate();
     return result;
@@ -202,6 +221,8 @@ void TSVGStyle::Assign(const TPersistent *Source)
         BeginUpdate();
         FValues = style->FValues;
         FMask = style->FMask;
+        FHasImportant = style->FHasImportant;
+        FImportant.reset();
         FIndex = style->FIndex ? std::make_unique<QHash<QString, qsizetype>>(*style->FIndex) : nullptr;
         EndUpdate();
         return;
@@ -234,6 +255,76 @@ void TSVGStyle::AssignTo(TPersistent *Dest) const
         return;
     }
     Dest->Assign(this);
+}
+
+const TSVGStyle *TSVGStyle::ImportantDeclarations() const
+{
+    if (!FHasImportant)
+        return nullptr;
+    if (!FImportant) {
+        FImportant = std::make_unique<TSVGStyle>();
+        for (const TDeclaration &d : FValues)
+            if (d.Important)
+                FImportant->Put(d.Name, SVGStylePropertyOfName(d.Name), d.Value, true);
+    }
+    return FImportant.get();
+}
+
+namespace {
+
+// Walks Text as CSS reads it: Visit gets each character outside quotes and brackets with its
+// position, and ends the walk by answering false.
+template <class TVisit>
+void WalkCSS(QStringView Text, qsizetype From, TVisit Visit)
+{
+    QChar quote;
+    int brackets = 0;
+    for (qsizetype i = From; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        if (!quote.isNull()) {
+            if (c == u'\\')
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'(') {
+            ++brackets;
+        } else if (c == u')') {
+            brackets = std::max(0, brackets - 1);
+        } else if (brackets == 0 && !Visit(c, i)) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+QStringList SplitCSSDeclarations(QStringView Text)
+{
+    QStringList items;
+    qsizetype start = 0;
+    WalkCSS(Text, 0, [&](QChar C, qsizetype I) {
+        if (C == u';') {
+            items.append(Text.mid(start, I - start).toString());
+            start = I + 1;
+        }
+        return true;
+    });
+    items.append(Text.mid(start).toString());
+    return items;
+}
+
+qsizetype IndexOfCSSChar(QStringView Text, QChar Char, qsizetype From)
+{
+    qsizetype found = -1;
+    WalkCSS(Text, From, [&](QChar C, qsizetype I) {
+        if (C != Char)
+            return true;
+        found = I;
+        return false;
+    });
+    return found;
 }
 
 QString RemoveCSSComments(const QString &Text)

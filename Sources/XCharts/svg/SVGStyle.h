@@ -3,9 +3,12 @@
 // with a name. It is both a rule of a document's style sheet (the name is the selector) and an
 // element's own declarations (its presentation attributes, then its "style" attribute).
 //
-// Declaration text is split at ";" (blanks do not split), each item at its first ":"; names and
-// values are trimmed, an item without a name is skipped, later declarations win and unknown
-// names are kept. Nothing here raises for bad text. OnChange hears every change of the table
+// Declaration text is split at ";" outside quotes and brackets (blanks do not split), each item at
+// its first ":"; names and values are trimmed, an item without a name is skipped, later
+// declarations win and unknown names are kept. A value ending in "!important" is kept without it
+// and marked important: an important declaration is replaced only by another important one, and
+// the cascade lays the important ones of the rules and the "style" attribute over everything
+// else. Nothing here raises for bad text. OnChange hears every change of the table
 // made outside its update bracket and the end of a bracket.
 //
 // Every graphic element holds one of these with all its attributes, so the table is a short list
@@ -36,6 +39,7 @@ public:
     {
         QString Name;
         QString Value;
+        bool Important = false;
     };
     // The declarations in the order their names were first given.
     const std::vector<TDeclaration> &Declarations() const { return FValues; }
@@ -53,6 +57,10 @@ public:
     void SetSourceIndex(quint64 Value) { FSourceIndex = Value; }
     // The name read as a selector, once per name; raises the tokenizer's error.
     const TSVGSelector &Selector() const;
+    // Whether a declaration is marked important; the important ones alone, as a set of their own
+    // (made once, and again after a change).
+    bool HasImportant() const { return FHasImportant; }
+    const TSVGStyle *ImportantDeclarations() const;
 
     // The value under the property's CSS name; empty when none.
     QString GetStyleProp(TSVGStyleProperty Index) const;
@@ -90,7 +98,7 @@ protected:
 private:
     // Stores one declaration; Property is the name's (ipNone for any other name). Notifies
     // outside a bracket.
-    void Put(const QString &Name, TSVGStyleProperty Property, const QString &Value);
+    void Put(const QString &Name, TSVGStyleProperty Property, const QString &Value, bool Important = false);
     qsizetype IndexOf(const QString &Name, TSVGStyleProperty Property) const;
     void ClearValues();
     void BeginUpdate() { ++FUpdating; }
@@ -108,7 +116,14 @@ private:
     // Name -> position in FValues, kept once the table holds more than IndexedFrom names.
     static constexpr size_t IndexedFrom = 24;
     std::unique_ptr<QHash<QString, qsizetype>> FIndex;
+    bool FHasImportant = false;
+    mutable std::unique_ptr<TSVGStyle> FImportant;
 };
+
+// The items of a declaration list: the text cut at ";" outside quotes and brackets.
+QStringList SplitCSSDeclarations(QStringView Text);
+// The first Char at or after From outside quotes and brackets; -1 for none.
+qsizetype IndexOfCSSChar(QStringView Text, QChar Char, qsizetype From = 0);
 
 // The text with CSS comments (/* ... */) removed; an unclosed comment runs to the end.
 QString RemoveCSSComments(const QString &Text);

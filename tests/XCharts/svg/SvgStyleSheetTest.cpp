@@ -2,6 +2,8 @@
 // that lays attributes, rules and the "style" attribute over the elements.
 #include "SVGDocument.h"
 #include "SVGSelector.h"
+#include "SvgMeasure.h"
+#include "SvgTestDocument.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +205,52 @@ TEST(SvgCascade, OrderOfAttributesRulesAndStyle)
     swapped.AddStyleRule(u"svg > #e"_qs, u"opacity: 0.3"_qs);
     swapped.ApplyStyles();
     EXPECT_FLOAT_EQ(ById(swapped, u"e"_qs)->Opacity(), 0.3f);
+}
+
+// "!important" is CSS, not part of the value: important declarations of the rules beat every
+// normal one and the "style" attribute's important ones beat those; a later normal declaration
+// leaves an important one. Quotes and brackets keep the ";" and "}" they hold.
+TEST(SvgCascade, ImportantDeclarationsAndQuotedText)
+{
+    const QString square = u"width='40' height='40'"_qs;
+    const struct
+    {
+        const char *What;
+        QString Styled;
+    } cases[] = {
+        {"an important rule", u"<style>.c{fill:green !important}</style><rect class='c' "_qs + square + u"/>"_qs},
+        {"no blank before it", u"<style>.c{fill:green!important}</style><rect class='c' "_qs + square + u"/>"_qs},
+        {"over the attribute and a normal rule of the same selector",
+         u"<style>.d{fill:red} .d{fill:green ! IMPORTANT}</style><rect class='d' fill='blue' "_qs + square + u"/>"_qs},
+        {"in the style attribute", u"<rect style='fill:green !important' "_qs + square + u"/>"_qs},
+        {"a rule's over the style attribute",
+         u"<style>.c{fill:green !important}</style><rect class='c' style='fill:red' "_qs + square + u"/>"_qs},
+        {"the style attribute's over a rule's",
+         u"<style>.c{fill:red !important}</style><rect class='c' style='fill:green !important' "_qs + square + u"/>"_qs},
+        {"by specificity among the important",
+         u"<style>.c{fill:green !important} rect{fill:red !important}</style><rect class='c' "_qs + square + u"/>"_qs},
+        {"a later normal one leaves it",
+         u"<style>.d{fill:green !important} .d{fill:red} .e{fill:green !important; fill:red}</style>"
+         u"<rect class='d e' "_qs + square + u"/>"_qs},
+        {"a ';' inside a url", u"<rect style=\"fill: url('#a;b') green\" "_qs + square + u"/>"_qs},
+        {"a '}' inside quotes", u"<style>.c{font-family:\"}\"; fill:green}</style><rect class='c' "_qs + square + u"/>"_qs},
+    };
+    auto plain = LoadSvg(u"<rect "_qs + square + u" fill='green'/>"_qs);
+    for (const auto &c : cases) {
+        auto styled = LoadSvg(c.Styled);
+        const TSvgMeasure m = SvgMeasure(Render(*styled), Render(*plain));
+        EXPECT_TRUE(m.Passed) << c.What << ": " << m.DifferingShare;
+    }
+    // An icon stroked by an important rule shows its stroke.
+    auto icon = LoadSvg(u"<style>.i{stroke:#00897b !important}</style><path class='i' d='M10 10H90V90' fill='none' stroke-width='6'/>"_qs);
+    auto stroked = LoadSvg(u"<path d='M10 10H90V90' fill='none' stroke='#00897b' stroke-width='6'/>"_qs);
+    EXPECT_TRUE(SvgMeasure(Render(*icon), Render(*stroked)).Passed);
+    // The set keeps the value without the mark.
+    TSVGStyle set;
+    set.AddStyle(u"fill: green !important; stroke: blue"_qs);
+    EXPECT_EQ(set.GetStyleProp(ipFill), u"green"_qs);
+    EXPECT_TRUE(set.HasImportant());
+    EXPECT_EQ(set.ImportantDeclarations()->Count(), 1);
 }
 
 TEST(SvgCascade, CombinatorsPseudoClassesAndShorthands)
