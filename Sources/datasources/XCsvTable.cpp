@@ -62,42 +62,6 @@ void TXCsvTable::SetName(const QString &NewName)
         CaptionLabel()->SetText(Name());
 }
 
-QString TXCsvTable::FileName() const
-{
-    std::lock_guard lock(FNameLock);
-    return FFileName;
-}
-
-void TXCsvTable::SetFileName(const QString &Value)
-{
-    std::lock_guard lock(FNameLock);
-    FFileName = Value;
-}
-
-QString TXCsvTable::FilePath() const
-{
-    std::lock_guard lock(FNameLock);
-    return FFilePath;
-}
-
-void TXCsvTable::SetFilePath(const QString &Value)
-{
-    std::lock_guard lock(FNameLock);
-    FFilePath = Value;
-}
-
-QString TXCsvTable::Filter() const
-{
-    std::lock_guard lock(FNameLock);
-    return FFilter;
-}
-
-void TXCsvTable::SetFilter(const QString &Value)
-{
-    std::lock_guard lock(FNameLock);
-    FFilter = Value;
-}
-
 void TXCsvTable::SetDelimiter(const QString &Value)
 {
     FDelimiter = Value.isEmpty() ? QChar(u';') : Value.front();

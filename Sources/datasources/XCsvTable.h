@@ -21,6 +21,7 @@
 //
 // Failures go to the error alarm as Name + ":" + text. Threads: every operation takes the data
 // source's lock; AutoLoad runs in the run's connect task.
+#include "LockedValue.h"
 #include "XDbComunicator.h"
 
 class TXCsvTable : public TXDbComunicator, public TDesignInterfaceForwarder
@@ -41,14 +42,14 @@ public:
     explicit TXCsvTable(TComponent *AOwner = nullptr);
     ~TXCsvTable() override;
 
-    QString FileName() const;
-    void SetFileName(const QString &Value);
-    QString FilePath() const;
-    void SetFilePath(const QString &Value);
+    QString FileName() const { return FFileName.Get(); }
+    void SetFileName(const QString &Value) { FFileName.Set(Value); }
+    QString FilePath() const { return FFilePath.Get(); }
+    void SetFilePath(const QString &Value) { FFilePath.Set(Value); }
     bool WithFieldName() const { return FWithFieldName; }
     void SetWithFieldName(bool Value) { FWithFieldName = Value; }
-    QString Filter() const;
-    void SetFilter(const QString &Value);
+    QString Filter() const { return FFilter.Get(); }
+    void SetFilter(const QString &Value) { FFilter.Set(Value); }
     // The first character only; an empty text gives ";".
     QString Delimiter() const { return QString(FDelimiter); }
     void SetDelimiter(const QString &Value);
@@ -98,11 +99,11 @@ private:
     // The table's column names, in order (under the lock).
     QStringList ColumnNames() const;
 
-    mutable std::mutex FNameLock; // the file's name and the filter text
-    QString FFileName = QStringLiteral("CSV.csv");
-    QString FFilePath = QStringLiteral("@");
+    // The file's name and the filter text are read by the table's tasks.
+    TLockedValue<QString> FFileName{QStringLiteral("CSV.csv")};
+    TLockedValue<QString> FFilePath{QStringLiteral("@")};
     bool FWithFieldName = false;
-    QString FFilter;
+    TLockedValue<QString> FFilter;
     QChar FDelimiter = u';';
     bool FAutoLoad = false;
     bool FIOInfo = true;

@@ -53,65 +53,9 @@ TXMqttClient::~TXMqttClient()
     FMqttRawClient.reset();
 }
 
-QString TXMqttClient::DeviceIp() const
-{
-    std::lock_guard Guard(FSettingsLock);
-    return FDeviceIp;
-}
-
-void TXMqttClient::SetDeviceIp(const QString &Value)
-{
-    std::lock_guard Guard(FSettingsLock);
-    FDeviceIp = Value;
-}
-
-QString TXMqttClient::ClientID() const
-{
-    std::lock_guard Guard(FSettingsLock);
-    return FClientID;
-}
-
-void TXMqttClient::SetClientID(const QString &Value)
-{
-    std::lock_guard Guard(FSettingsLock);
-    FClientID = Value;
-}
-
-QString TXMqttClient::UserName() const
-{
-    std::lock_guard Guard(FSettingsLock);
-    return FUserName;
-}
-
-void TXMqttClient::SetUserName(const QString &Value)
-{
-    std::lock_guard Guard(FSettingsLock);
-    FUserName = Value;
-}
-
-QString TXMqttClient::UserPassword() const
-{
-    std::lock_guard Guard(FSettingsLock);
-    return FUserPassword;
-}
-
 void TXMqttClient::SetUserPassword(const QString &Value)
 {
-    const QString Protected = ProtectCredential(Value);
-    std::lock_guard Guard(FSettingsLock);
-    FUserPassword = Protected;
-}
-
-QString TXMqttClient::Description() const
-{
-    std::lock_guard Guard(FSettingsLock);
-    return FDescription;
-}
-
-void TXMqttClient::SetDescription(const QString &Value)
-{
-    std::lock_guard Guard(FSettingsLock);
-    FDescription = Value;
+    FUserPassword.Set(ProtectCredential(Value));
 }
 
 bool TXMqttClient::WachDogRunning() const

@@ -20,6 +20,7 @@
 //   write fails, the error alarm gets the topic and " Not Published." once per tag and connection.
 #include "XProtocolMqttComunicator.h"
 #include "BaseThread.h"
+#include "LockedValue.h"
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -70,16 +71,16 @@ public:
     explicit TXMqttClient(TComponent *AOwner = nullptr);
     ~TXMqttClient() override;
 
-    QString DeviceIp() const;
-    void SetDeviceIp(const QString &Value);
+    QString DeviceIp() const { return FDeviceIp.Get(); }
+    void SetDeviceIp(const QString &Value) { FDeviceIp.Set(Value); }
     int DevicePort() const { return FDevicePort.load(); }
     void SetDevicePort(int Value) { FDevicePort.store(Value); }
-    QString ClientID() const;
-    void SetClientID(const QString &Value);
-    QString UserName() const;
-    void SetUserName(const QString &Value);
+    QString ClientID() const { return FClientID.Get(); }
+    void SetClientID(const QString &Value) { FClientID.Set(Value); }
+    QString UserName() const { return FUserName.Get(); }
+    void SetUserName(const QString &Value) { FUserName.Set(Value); }
     // The protected form (see Credential.h); the setter takes a plain value too.
-    QString UserPassword() const;
+    QString UserPassword() const { return FUserPassword.Get(); }
     void SetUserPassword(const QString &Value);
     uint TimeOut() const { return FTimeOut.load(); }
     // Values of 500 or less become 500.
@@ -94,8 +95,8 @@ public:
     void SetAutoPing(bool Value) { FAutoPing.store(Value); }
     bool IOInfo() const { return FIOInfo.load(); }
     void SetIOInfo(bool Value) { FIOInfo.store(Value); }
-    QString Description() const;
-    void SetDescription(const QString &Value);
+    QString Description() const { return FDescription.Get(); }
+    void SetDescription(const QString &Value) { FDescription.Set(Value); }
 
     TTdMqtt *MqttRawClient() const { return FMqttRawClient.get(); }
     // Started (by Start, until Stop).
@@ -134,12 +135,11 @@ private:
     QStringList SubscribingTopics();
     void ShowBusyCursor(bool Busy);
 
-    mutable std::mutex FSettingsLock; // the texts below
-    QString FDeviceIp = QStringLiteral("LocalHost");
-    QString FClientID = QStringLiteral("Dranvel");
-    QString FUserName;
-    QString FUserPassword; // the protected form
-    QString FDescription;
+    TLockedValue<QString> FDeviceIp{QStringLiteral("LocalHost")};
+    TLockedValue<QString> FClientID{QStringLiteral("Dranvel")};
+    TLockedValue<QString> FUserName;
+    TLockedValue<QString> FUserPassword; // the protected form
+    TLockedValue<QString> FDescription;
     std::atomic<int> FDevicePort{1883};
     std::atomic<uint> FTimeOut{1000};
     std::atomic<int> FReconnectDelay{2000};

@@ -149,34 +149,9 @@ void TXUserMenager::SetName(const QString &NewName)
     CaptionLabel()->SetText(Name());
 }
 
-QString TXUserMenager::UserName() const
-{
-    std::lock_guard Guard(FLock);
-    return FUserName;
-}
-
-void TXUserMenager::SetUserName(const QString &Value)
-{
-    std::lock_guard Guard(FLock);
-    FUserName = Value;
-}
-
-QString TXUserMenager::UserPassword() const
-{
-    std::lock_guard Guard(FLock);
-    return FUserPassword;
-}
-
-void TXUserMenager::SetUserPassword(const QString &Value)
-{
-    std::lock_guard Guard(FLock);
-    FUserPassword = Value;
-}
-
 QString TXUserMenager::LastGroup() const
 {
-    std::lock_guard Guard(FLock);
-    return FLastGroup;
+    return FLastGroup.Get();
 }
 
 TXDbComunicator *TXUserMenager::Source()
@@ -195,10 +170,7 @@ TXDbComunicator *TXUserMenager::Source()
 
 bool TXUserMenager::TestAccess()
 {
-    {
-        std::lock_guard Guard(FLock);
-        FLastGroup.clear();
-    }
+    FLastGroup.Set(QString());
     TXDbComunicator *Data = Source();
     if (!Data)
         return false;
@@ -216,10 +188,7 @@ bool TXUserMenager::TestAccess()
             // Compared as they stand: a name with blanks around it is another name here.
             if (VarToStr(FDBTagUser->Value()) == User && CheckPassword(Password, VarToStr(FDBTagPassword->Value()))) {
                 const QString Group = VarToStr(FDBTagGroup->Value());
-                {
-                    std::lock_guard Guard(FLock);
-                    FLastGroup = Group;
-                }
+                FLastGroup.Set(Group);
                 SetAccess(Group);
                 DoState(true);
                 FOnValidUser.Fire();

@@ -29,6 +29,7 @@
 #include "XLangEvent.h"
 #include "XRectBase.h"
 #include "GuardedPtr.h"
+#include "LockedValue.h"
 #include <functional>
 #include <mutex>
 #include <mutex>
@@ -89,10 +90,10 @@ public:
         std::lock_guard Guard(FLock);
         FDBTagGroup = Value;
     }
-    QString UserName() const;
-    void SetUserName(const QString &Value);
-    QString UserPassword() const;
-    void SetUserPassword(const QString &Value);
+    QString UserName() const { return FUserName.Get(); }
+    void SetUserName(const QString &Value) { FUserName.Set(Value); }
+    QString UserPassword() const { return FUserPassword.Get(); }
+    void SetUserPassword(const QString &Value) { FUserPassword.Set(Value); }
     TXLangEvent OnValidUser() const { return FOnValidUser.Get(); }
     void SetOnValidUser(const TXLangEvent &Value) { FOnValidUser.Set(Value); }
     TXLangEvent OnInvalidUser() const { return FOnInvalidUser.Get(); }
@@ -152,10 +153,10 @@ private:
     bool FIOInfo = false;
     TXEventField FOnValidUser;
     TXEventField FOnInvalidUser;
-    mutable std::mutex FLock; // the three tags above, the strings below, and the reading of the rows
-    QString FUserName;
-    QString FUserPassword;
-    QString FLastGroup;
+    mutable std::mutex FLock; // the three tags above and the reading of the rows
+    TLockedValue<QString> FUserName;
+    TLockedValue<QString> FUserPassword;
+    TLockedValue<QString> FLastGroup;
 };
 
 class TXUserGroup : public TXBaseTagContiner, public TDesignInterfaceForwarder

@@ -15,78 +15,6 @@ TTdMqtt::~TTdMqtt()
     WaitForReaders();
 }
 
-QString TTdMqtt::ClientID() const
-{
-    std::lock_guard Guard(FSettingsLock);
-    return FClientID;
-}
-
-void TTdMqtt::SetClientID(const QString &Value)
-{
-    std::lock_guard Guard(FSettingsLock);
-    FClientID = Value;
-}
-
-QString TTdMqtt::Host() const
-{
-    std::lock_guard Guard(FSettingsLock);
-    return FHost;
-}
-
-void TTdMqtt::SetHost(const QString &Value)
-{
-    std::lock_guard Guard(FSettingsLock);
-    FHost = Value;
-}
-
-int TTdMqtt::Port() const
-{
-    std::lock_guard Guard(FSettingsLock);
-    return FPort;
-}
-
-void TTdMqtt::SetPort(int Value)
-{
-    std::lock_guard Guard(FSettingsLock);
-    FPort = Value;
-}
-
-QString TTdMqtt::User() const
-{
-    std::lock_guard Guard(FSettingsLock);
-    return FUser;
-}
-
-void TTdMqtt::SetUser(const QString &Value)
-{
-    std::lock_guard Guard(FSettingsLock);
-    FUser = Value;
-}
-
-QString TTdMqtt::Pwd() const
-{
-    std::lock_guard Guard(FSettingsLock);
-    return FPwd;
-}
-
-void TTdMqtt::SetPwd(const QString &Value)
-{
-    std::lock_guard Guard(FSettingsLock);
-    FPwd = Value;
-}
-
-uint TTdMqtt::TimeOut() const
-{
-    std::lock_guard Guard(FSettingsLock);
-    return FTimeOut;
-}
-
-void TTdMqtt::SetTimeOut(uint Value)
-{
-    std::lock_guard Guard(FSettingsLock);
-    FTimeOut = Value;
-}
-
 void TTdMqtt::SetOnConnAck(TConnAckEvent Handler)
 {
     std::lock_guard Guard(FSettingsLock);
@@ -148,15 +76,12 @@ void TTdMqtt::Open()
     if (Active())
         return;
     JoinFinishedReaders();
-    QString Host;
-    int Port = 0;
-    int Timeout = 0;
+    const QString Host = FHost.Get();
+    const int Port = FPort.load();
+    const int Timeout = int(FTimeOut.load());
     THandlers Handlers;
     {
         std::lock_guard Guard(FSettingsLock);
-        Host = FHost;
-        Port = FPort;
-        Timeout = int(FTimeOut);
         Handlers = FHandlers;
     }
     auto Socket = std::make_shared<TMqttSocket>();

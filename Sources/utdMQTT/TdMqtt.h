@@ -25,6 +25,7 @@
 // broken Remaining Length closes the connection; all are told to OnReport, by kind, the first at
 // once and then at most one line per ReportPeriod with a count.
 #include "Component.h"
+#include "LockedValue.h"
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -66,18 +67,18 @@ public:
     explicit TTdMqtt(TComponent *AOwner = nullptr);
     ~TTdMqtt() override;
 
-    QString ClientID() const;
-    void SetClientID(const QString &Value);
-    QString Host() const;
-    void SetHost(const QString &Value);
-    int Port() const;
-    void SetPort(int Value);
-    QString User() const;
-    void SetUser(const QString &Value);
-    QString Pwd() const;
-    void SetPwd(const QString &Value);
-    uint TimeOut() const;
-    void SetTimeOut(uint Value);
+    QString ClientID() const { return FClientID.Get(); }
+    void SetClientID(const QString &Value) { FClientID.Set(Value); }
+    QString Host() const { return FHost.Get(); }
+    void SetHost(const QString &Value) { FHost.Set(Value); }
+    int Port() const { return FPort.load(); }
+    void SetPort(int Value) { FPort.store(Value); }
+    QString User() const { return FUser.Get(); }
+    void SetUser(const QString &Value) { FUser.Set(Value); }
+    QString Pwd() const { return FPwd.Get(); }
+    void SetPwd(const QString &Value) { FPwd.Set(Value); }
+    uint TimeOut() const { return FTimeOut.load(); }
+    void SetTimeOut(uint Value) { FTimeOut.store(Value); }
 
     bool Active() const;
     // Opens or closes the connection. Opening raises an Exception with the failure's message and
@@ -125,13 +126,13 @@ private:
     void WriteLocked(const QByteArray &Packet);
     void JoinFinishedReaders();
 
-    mutable std::mutex FSettingsLock;
-    QString FClientID = QStringLiteral("Client");
-    QString FHost = QStringLiteral("127.0.0.1");
-    int FPort = 1883;
-    QString FUser = QStringLiteral("u");
-    QString FPwd = QStringLiteral("p");
-    uint FTimeOut = 5000;
+    mutable std::mutex FSettingsLock; // the handlers
+    TLockedValue<QString> FClientID{QStringLiteral("Client")};
+    TLockedValue<QString> FHost{QStringLiteral("127.0.0.1")};
+    std::atomic<int> FPort{1883};
+    TLockedValue<QString> FUser{QStringLiteral("u")};
+    TLockedValue<QString> FPwd{QStringLiteral("p")};
+    std::atomic<uint> FTimeOut{5000};
     THandlers FHandlers;
 
     std::mutex FOpenLock; // one opening at a time
