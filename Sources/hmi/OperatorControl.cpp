@@ -62,3 +62,9 @@ bool IsEnterKey(int Key)
 {
     return Key == vkReturn || Key == Qt::Key_Return || Key == Qt::Key_Enter;
 }
+
+bool PointerOver(const TControl *Control, double X, double Y)
+{
+    const TPointF p = Control->LocalToAbsolute(TPointF(X, Y));
+    return Control->PointInObject(p.x(), p.y());
+}

@@ -7,6 +7,7 @@
 
 class QObject;
 class TCanvas;
+class TControl;
 class TPath;
 class TPathData;
 class TStrokeBrush;
@@ -27,3 +28,6 @@ void PaintFocusFrame(TCanvas *Canvas, const TPathData &Outline, double Width, do
 TRectF FocusFrameBounds(double Width, double Height, double ScaleX);
 // A key code that stands for Enter (the system's code or Qt's).
 bool IsEnterKey(int Key);
+// Whether a mouse event at X, Y (Control's own coordinates) happened over Control: a press slid
+// off before its release does not act, and one held off the control shows released.
+bool PointerOver(const TControl *Control, double X, double Y);

@@ -92,12 +92,6 @@ bool TXButtonP::PointInObject(double X, double Y) const
     return DrawnPath().contains(AbsoluteToLocal(TPointF(X, Y)));
 }
 
-bool TXButtonP::InsideButton(double X, double Y) const
-{
-    const TPointF p = LocalToAbsolute(TPointF(X, Y));
-    return PointInObject(p.x(), p.y());
-}
-
 TRectF TXButtonP::PaintBoundsRect() const
 {
     return TPath::PaintBoundsRect().united(FocusFrameBounds(Width(), Height(), Scale()->X()));
@@ -155,7 +149,7 @@ void TXButtonP::MouseMove(TShiftState Shift, double X, double Y)
 {
     TPath::MouseMove(Shift, X, Y);
     // The mouse stays captured while held: moving off looks released, yet the button stays down.
-    if (FMouseIsDown && !InsideButton(X, Y))
+    if (FMouseIsDown && !PointerOver(this, X, Y))
         ShowPressed(false);
 }
 
@@ -163,7 +157,7 @@ void TXButtonP::MouseUp(TMouseButton Button, TShiftState Shift, double X, double
 {
     TPath::MouseUp(Button, Shift, X, Y);
     // A release away from the button leaves it down until a left release over it.
-    if (Button == TMouseButton::Left && FMouseIsDown && InsideButton(X, Y))
+    if (Button == TMouseButton::Left && FMouseIsDown && PointerOver(this, X, Y))
         Release();
 }
 

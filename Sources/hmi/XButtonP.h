@@ -122,7 +122,6 @@ protected:
 
 private:
     void ApplyShape();
-    bool InsideButton(double X, double Y) const;
     void Press();
     void Release();
     // The look while held: the stroke one unit thicker than at the start of the run.

@@ -151,8 +151,11 @@ void TXCheckBoxP::MouseUp(TMouseButton Button, TShiftState Shift, double X, doub
     TPath::MouseUp(Button, Shift, X, Y);
     if (IsDesigning() || Button != TMouseButton::Left)
         return;
-    SetFocus();
-    ToggleAndCommit();
+    // A press slid off before its release is no toggle; its guard still ends in time.
+    if (PointerOver(this, X, Y)) {
+        SetFocus();
+        ToggleAndCommit();
+    }
     EndGuardLater();
 }
 

@@ -126,6 +126,28 @@ TEST_F(CheckBoxFixture, TheOperatorsGuardDropsValuesUntilHalfASecondAfterTheActi
     Router()->MouseUp(Inside());
 }
 
+TEST_F(CheckBoxFixture, APressSlidOffBeforeItsReleaseTogglesNothing)
+{
+    box->SetValue(QStringLiteral("False"));
+    const TPointF off = box->LocalToAbsolute(TPointF(12 + 70, 12));
+    Router()->MouseDown(Inside());
+    Router()->MouseMove(off);
+    Router()->MouseUp(off);
+    EXPECT_EQ(box->Value(), QVariant(false));
+    EXPECT_FALSE(target->Value().isValid()) << "no link ran";
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(box->StopSetValue()) << "the press still guards";
+    ASSERT_TRUE(GuardEnds()) << "and its guard ends as after a click";
+
+    // Slid off and back before the release: a toggle.
+    Router()->MouseDown(Inside());
+    Router()->MouseMove(off);
+    Router()->MouseMove(Inside());
+    Router()->MouseUp(Inside());
+    EXPECT_EQ(box->Value(), QVariant(true));
+    EXPECT_EQ(log, (QStringList{"change=true", "on=true"}));
+}
+
 TEST_F(CheckBoxFixture, EnterTogglesAndAnyKeyReleaseGuards)
 {
     box->SetValue(QStringLiteral("False"));
