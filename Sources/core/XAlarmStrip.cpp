@@ -31,6 +31,18 @@ namespace {
 const char *const LetterIPath = "M40,0 L60,0 L60,20 L40,20 Z M40,30 L60,30 L60,100 L40,100 Z";
 
 const QString CounterReset = QStringLiteral("(?) ");
+// The room around the counter's text, as a new strip sizes it.
+constexpr double CounterPadding = 10;
+
+// The counter's label shows Text whole: it is made as wide as "(?) " needs, and grows (leftwards,
+// being aligned right) once a count or state needs more. It does not shrink back.
+void ShowCounter(TAlarmLabel *Counter, const QString &Text)
+{
+    Counter->SetValue(Text);
+    const double width = std::ceil(MeasureTextWidth(Text, Counter->Font()) + CounterPadding);
+    if (width > Counter->Width())
+        Counter->SetWidth(width);
+}
 
 // What the counter and message labels would show, painted on the strip at run time where it has
 // no such label: no text reported to a strip is lost to the operator. The count stands at the
@@ -111,9 +123,9 @@ void TXAlarm::ShowLabels(const TState &State)
         Fill()->Assign(State.Value ? FErrorFill : FInfoFill);
     if (FCounterText) {
         if (State.LastChange == TChange::Text)
-            FCounterText->SetValue(QLatin1Char('<') + QString::number(State.Count) + QLatin1Char('>'));
+            ShowCounter(FCounterText, QLatin1Char('<') + QString::number(State.Count) + QLatin1Char('>'));
         else if (State.LastChange == TChange::Value)
-            FCounterText->SetValue(State.Value ? QStringLiteral("( ON )") : QStringLiteral("( OFF )"));
+            ShowCounter(FCounterText, State.Value ? QStringLiteral("( ON )") : QStringLiteral("( OFF )"));
     }
     if (FMessageTextLabel && State.LastChange != TChange::None) {
         if (State.LastChange == TChange::Text || !State.MessageText.isEmpty())
@@ -271,7 +283,7 @@ void TXAlarm::IDDoAfterNew()
     TXAlarmLabel *counter = makeLabel(TAlignLayout::Right);
     counter->SetValue(CounterReset);
     counter->Font()->SetSize(10);
-    counter->SetWidth(MeasureTextWidth(CounterReset, counter->Font()) + 10);
+    counter->SetWidth(MeasureTextWidth(CounterReset, counter->Font()) + CounterPadding);
     counter->SetHeight(18);
     TXAlarmLabel *title = makeLabel(TAlignLayout::Client);
     title->SetValue(title->Name());

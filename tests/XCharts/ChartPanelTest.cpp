@@ -9,7 +9,7 @@
 #include "RecordingCanvas.h"
 #include "Render.h"
 #include <QDir>
-#include "ImageCompare.h"
+#include "ImageDifference.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 

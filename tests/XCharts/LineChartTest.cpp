@@ -5,7 +5,7 @@
 #include "CXLineChart.h"
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
-#include "ImageCompare.h"
+#include "ImageDifference.h"
 #include "ChartFrame.h"
 #include "RecordingCanvas.h"
 #include "Render.h"

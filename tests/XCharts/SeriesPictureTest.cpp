@@ -13,7 +13,7 @@
 #include "CXPointChart.h"
 #include "CXShapeChart.h"
 #include "CXSparseBarChart.h"
-#include "ImageCompare.h"
+#include "ImageDifference.h"
 #include "Render.h"
 #include <gtest/gtest.h>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "RecordingCanvas.h"
 #include <QDir>
 #include <QImage>
-#include "ImageCompare.h"
+#include "ImageDifference.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 

@@ -1,5 +1,6 @@
 // The alarm strip: its labels and fills, acknowledgement, the history window, and the manager's
 // LED.
+#include "AlarmCounts.h"
 #include "AlarmPanelFixtures.h"
 #include "BaseForm.h"
 #include "Brush.h"
@@ -242,6 +243,23 @@ TEST(AlarmPanel, ANewAlarmIsBuiltFromAGlyphAndThreeLabels)
     alarm->IRInitialize();
     EXPECT_EQ(alarm->CounterLabel(), counter);
     EXPECT_EQ(alarm->MessageLabel(), message);
+}
+
+// A new strip's counter is made as wide as "(?) " needs and grows to show its whole count.
+TEST(AlarmPanel, ANewAlarmsCounterShowsItsWholeCount)
+{
+    TSchemeWindow w;
+    auto *alarm = new TXAlarm(&w.Window);
+    {
+        TProgramModeGuard designer(TProgramMode::pmDesigner);
+        alarm->SetParent(w.Scheme);
+        alarm->SetWidth(400);
+        alarm->IDDoAfterNew();
+    }
+    TAlarmLabel *counter = qobject_cast<TXAlarmLabel *>(alarm->Controls(1));
+    ASSERT_TRUE(counter);
+    EXPECT_DOUBLE_EQ(counter->Width(), MeasureTextWidth(QStringLiteral("(?) "), counter->Font()) + 10);
+    ExpectWholeCounts(alarm);
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <memory>
 
+#include "ImageDifference.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -305,18 +307,6 @@ struct DialFixture : ::testing::Test
     static int Side(double Scale) { return int(std::ceil(220 * Scale)); }
 };
 
-int LargestDifference(const QImage &A, const QImage &B)
-{
-    int worst = 0;
-    for (int y = 0; y < A.height(); ++y)
-        for (int x = 0; x < A.width(); ++x) {
-            const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-        }
-    return worst;
-}
-
 TEST_F(DialFixture, TheDialFromItsPictureLooksAsDrawnInPlace)
 {
     const struct
@@ -337,7 +327,7 @@ TEST_F(DialFixture, TheDialFromItsPictureLooksAsDrawnInPlace)
         const int before = gauge->DialPictures();
         const QImage shown = Shown(c.scale);
         EXPECT_EQ(gauge->DialPictures(), before + 1);
-        EXPECT_LE(LargestDifference(shown, Direct(c.scale)), 2);
+        EXPECT_LE(MaxChannelDifference(shown, Direct(c.scale)), 2);
     }
 }
 
@@ -347,7 +337,7 @@ TEST_F(DialFixture, WhatTheDialShowsIsDrawnAnewAndTheValueKeepsIt)
     int pictures = gauge->DialPictures();
     gauge->SetValue(700);
     QImage shown = Shown(1);
-    EXPECT_GT(LargestDifference(shown, last), 64) << "the needle moved";
+    EXPECT_GT(MaxChannelDifference(shown, last), 64) << "the needle moved";
     EXPECT_EQ(gauge->DialPictures(), pictures) << "over the same dial";
 
     const struct
@@ -384,9 +374,9 @@ TEST_F(DialFixture, WhatTheDialShowsIsDrawnAnewAndTheValueKeepsIt)
         pictures = gauge->DialPictures();
         c.set(gauge);
         shown = Shown(1);
-        EXPECT_GT(LargestDifference(shown, last), 32);
+        EXPECT_GT(MaxChannelDifference(shown, last), 32);
         EXPECT_EQ(gauge->DialPictures(), pictures + 1);
-        EXPECT_LE(LargestDifference(shown, Direct(1)), 2);
+        EXPECT_LE(MaxChannelDifference(shown, Direct(1)), 2);
     }
 
     // The cap has a picture of its own: its colours show at once, over the same dial.
@@ -395,9 +385,9 @@ TEST_F(DialFixture, WhatTheDialShowsIsDrawnAnewAndTheValueKeepsIt)
     gauge->CenterFill()->SetKind(TBrushKind::Solid);
     gauge->CenterFill()->SetColor(0xFF00C000);
     shown = Shown(1);
-    EXPECT_GT(LargestDifference(shown, last), 32);
+    EXPECT_GT(MaxChannelDifference(shown, last), 32);
     EXPECT_EQ(gauge->DialPictures(), pictures);
-    EXPECT_LE(LargestDifference(shown, Direct(1)), 2);
+    EXPECT_LE(MaxChannelDifference(shown, Direct(1)), 2);
 }
 
 } // namespace

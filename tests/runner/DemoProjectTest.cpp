@@ -1,5 +1,6 @@
 // The projects under examples/ load as the runner loads them, without a repair and with every
 // reference resolved (a name that does not resolve would load as an empty reference).
+#include "AlarmCounts.h"
 #include "ObjectText.h"
 #include "TestSupport.h"
 #include "XAlarm.h"
@@ -63,4 +64,18 @@ TEST(DemoProjects, AlarmsHaveTheirMessageAndCounterLabels)
             }
         EXPECT_GT(Alarms, 0);
     }
+}
+
+// The demo's error strip shows its whole count however many texts came (a new strip: the alarm
+// panel's tests).
+TEST(DemoProjects, TheErrorStripShowsItsWholeCount)
+{
+    QFile File(QDir(QStringLiteral(XS_EXAMPLES_DIR)).filePath(QStringLiteral("Demo.xPrj")));
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    QString Error;
+    std::unique_ptr<TComponent> Demo(DfmTextToObject(QString::fromUtf8(File.readAll()), Error));
+    ASSERT_TRUE(Demo) << Error.toStdString();
+    auto *Scheme = qobject_cast<TXScheme *>(Demo.get());
+    ASSERT_TRUE(Scheme && Scheme->AlarmError());
+    ExpectWholeCounts(Scheme->AlarmError());
 }
