@@ -58,6 +58,7 @@ void TXPlcMTagBase::SetDelay(int Value)
 void TXPlcMTagBase::SetRegFunction(TXModBusRegFunction Value)
 {
     FRegFunction.store(Value);
+    AddressingChanged();
     if (!IsDesigning() || IsLoading())
         return;
     if (Value == TXModBusRegFunction::fnCoilBit
@@ -71,6 +72,7 @@ void TXPlcMTagBase::SetRegFunction(TXModBusRegFunction Value)
 void TXPlcMTagBase::SetRegType(TXRegType Value)
 {
     FMBRegType.store(Value);
+    AddressingChanged();
     if (!IsDesigning() || IsLoading())
         return;
     if (Value == TXRegType::tgBoolean && !IsBitFunction(RegFunction()))
@@ -113,10 +115,20 @@ QDateTime TXPlcMTagBase::LastReadTime() const
     return QDateTime::fromMSecsSinceEpoch(FLastReadWall.load());
 }
 
+TXPlcMTagBase::TReadStamp TXPlcMTagBase::TReadStamp::Now()
+{
+    return {SteadyMs(), QDateTime::currentMSecsSinceEpoch()};
+}
+
 void TXPlcMTagBase::StampReadTime()
 {
-    FLastReadTick.store(SteadyMs());
-    FLastReadWall.store(QDateTime::currentMSecsSinceEpoch());
+    StampReadTime(TReadStamp::Now());
+}
+
+void TXPlcMTagBase::StampReadTime(const TReadStamp &Stamp)
+{
+    FLastReadTick.store(Stamp.Tick);
+    FLastReadWall.store(Stamp.Wall);
 }
 
 // --- TXPlcMTag -------------------------------------------------------------------------------
@@ -137,6 +149,8 @@ TXPlcMTag::~TXPlcMTag()
 {
     if (TXProtocolMComunicator *Owner = Comunicator())
         Owner->RemoveTag(this);
+    // A tag made later at this address must not pass for this one in a kept transaction list.
+    AddressingChanged();
     delete FDsignImplObject;
 }
 
@@ -150,8 +164,11 @@ void TXPlcMTag::SetRegDevice(const QString &Value)
 {
     if (!IsIntegerText(Value))
         return;
-    std::lock_guard guard(FValueLock);
-    FRegDevice = Value;
+    {
+        std::lock_guard guard(FValueLock);
+        FRegDevice = Value;
+    }
+    AddressingChanged();
 }
 
 QString TXPlcMTag::RegAddress() const
@@ -164,8 +181,11 @@ void TXPlcMTag::SetRegAddress(const QString &Value)
 {
     if (!IsIntegerText(Value))
         return;
-    std::lock_guard guard(FValueLock);
-    FRegAddress = Value;
+    {
+        std::lock_guard guard(FValueLock);
+        FRegAddress = Value;
+    }
+    AddressingChanged();
 }
 
 QString TXPlcMTag::RegName() const
@@ -223,8 +243,9 @@ void TXPlcMTag::SetValueFrom(const QVariant &Value)
     {
         std::lock_guard guard(FValueLock);
         FValue = Value;
-        if (!FOldValue.isValid() || VarToStr(FOldValue) != Text) {
+        if (!FOldValue.isValid() || FOldText != Text) {
             FOldValue = Value;
+            FOldText = Text;
             Changed = true;
         }
     }

@@ -88,8 +88,19 @@ public:
     // Whether Delay has passed since the last read; always for a tag that was never read, so
     // that the delayed read types read it at once.
     bool ReadDelayPassed() const;
-    // Marks the tag as read now.
+    // When a read happened, on both clocks: one reading serves every tag of a transaction.
+    struct TReadStamp
+    {
+        qint64 Tick = 0; // monotonic milliseconds
+        qint64 Wall = 0; // milliseconds since the epoch
+        static TReadStamp Now();
+    };
+    // Marks the tag as read now, or at Stamp.
     void StampReadTime();
+    void StampReadTime(const TReadStamp &Stamp);
+    // Grows whenever a tag's address, device, type or function changes: a communicator rebuilds
+    // its transactions only when it has moved on (or the chosen tags differ).
+    static quint64 AddressingGeneration() { return FAddressingGeneration.load(std::memory_order_acquire); }
 
 protected:
     // Runs after RegType or RegFunction changed in the designer.
@@ -97,8 +108,10 @@ protected:
 
     mutable std::mutex FValueLock; // the values below
     QVariant FToProtocolValue;
+    static void AddressingChanged() { FAddressingGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 private:
+    static inline std::atomic<quint64> FAddressingGeneration{0};
     static constexpr qint64 NeverRead = std::numeric_limits<qint64>::min();
     std::atomic<qint64> FLastReadTick{NeverRead}; // steady clock, ms
     std::atomic<qint64> FLastReadWall{0}; // ms since the epoch, for display
@@ -197,7 +210,8 @@ private:
     TXEventField FOnReadValue;
     TXEventField FOnChangeValue;
     QVariant FValue;    // guarded by FValueLock
-    QVariant FOldValue; // guarded by FValueLock
+    QVariant FOldValue; // guarded by FValueLock, like its text below
+    QString FOldText;
     QString FRegName;   // guarded by FValueLock, like the two below
     QString FRegAddress;
     QString FRegDevice;

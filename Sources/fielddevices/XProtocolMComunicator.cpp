@@ -233,6 +233,8 @@ QList<TXPlcMTag *> TXProtocolMComunicator::Tags() const
 
 void TXProtocolMComunicator::PrepareFromDeviceTags(bool View)
 {
+    // Read first: a change made while the transactions are built is seen by the next pass.
+    const quint64 Addressing = TXPlcMTag::AddressingGeneration();
     const bool LaterPass = TransactionNo() > 0;
     QList<TXPlcMTag *> Chosen;
     for (TXPlcMTag *Tag : Tags()) {
@@ -243,11 +245,17 @@ void TXProtocolMComunicator::PrepareFromDeviceTags(bool View)
         if (Take)
             Chosen.append(Tag);
     }
+    TGroupedFrom From{Chosen, Addressing, ReadTagCount()};
     {
         std::lock_guard guard(FGroupLock);
         FFromDeviceTagArray = Chosen;
+        // The polling thread's usual pass: the same tags as last time, nothing moved.
+        if (!View && From == FGroupedFrom)
+            return;
     }
     MakeGroupTagByTypeAddr(View);
+    std::lock_guard guard(FGroupLock);
+    FGroupedFrom = std::move(From);
 }
 
 void TXProtocolMComunicator::MakeGroupTagByTypeAddr(bool View)
@@ -587,7 +595,7 @@ void TXProtocolMComunicator::ReadTransaction(const TTransaction &Transaction,
                                              const std::function<bool()> &Terminated)
 {
     TXPlcMTag *First = Transaction.first();
-    First->StampReadTime();
+    First->StampReadTime(TXPlcMTag::TReadStamp::Now());
     TModbusMaster *MB = Master();
     const int Function = GetRealMBFunction(TXModBusRW::iR, First->RegFunction());
     const uint16_t Count = uint16_t(Transaction.size());
@@ -598,6 +606,7 @@ void TXProtocolMComunicator::ReadTransaction(const TTransaction &Transaction,
     const uint16_t Reg = uint16_t(RegNo);
 
     QList<QVariant> Values;
+    Values.reserve(Transaction.size());
     if (Done) {
         switch (First->RegType()) {
         case TXRegType::tgBoolean: {
@@ -639,9 +648,10 @@ void TXProtocolMComunicator::ReadTransaction(const TTransaction &Transaction,
         }
     }
     if (Done && Values.size() == Transaction.size()) {
+        const TXPlcMTag::TReadStamp Read = TXPlcMTag::TReadStamp::Now();
         for (qsizetype i = 0; i < Transaction.size() && !Terminated(); ++i) {
             TXPlcMTag *Tag = Transaction[i];
-            Tag->StampReadTime();
+            Tag->StampReadTime(Read);
             Tag->SetReadCount(Tag->ReadCount() + 1);
             Tag->SetIsWrite(false);
             Tag->SetIsReadError(false);

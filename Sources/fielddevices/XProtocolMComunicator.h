@@ -160,9 +160,18 @@ private:
     std::atomic<int> FComFaults{0};
     std::atomic<bool> FActiveState{false};
 
-    mutable std::mutex FGroupLock; // the two lists below
+    mutable std::mutex FGroupLock; // the lists below
     QList<TTransaction> FFromDeviceGroup;
     QList<TXPlcMTag *> FFromDeviceTagArray;
+    // What FFromDeviceGroup was built from, so that a pass which chooses the same tags, with the
+    // same addressing and limit, keeps its transactions instead of sorting them out again.
+    struct TGroupedFrom
+    {
+        QList<TXPlcMTag *> Tags;
+        quint64 Addressing = 0;
+        int Limit = -1;
+        bool operator==(const TGroupedFrom &) const = default;
+    } FGroupedFrom;
 
     mutable std::mutex FQueueLock;
     std::deque<TXPlcMTag *> FToDeviceTagArray;

@@ -349,6 +349,43 @@ TEST_F(TcpClientFixture, ManyTagsEachGetTheirOwnValue)
         EXPECT_LE(R.Quantity, 125);
 }
 
+// The transactions are kept from pass to pass while nothing moves; a tag given another address
+// or type while the run goes on, or a new read limit, is read as it is now from the next pass.
+TEST_F(TcpClientFixture, AddressingChangedWhileRunningIsReadFromTheNextPass)
+{
+    for (int i = 0; i < 40; ++i)
+        Server.SetHoldingRegister(i, uint16_t(1000 + i));
+    Put32(Server, 30, 123456u, TXRegsEndian::LitleEndian);
+    TXPlcMTag *A = Add(TXRegType::tgUint16, Hold, 0);
+    TXPlcMTag *B = Add(TXRegType::tgUint16, Hold, 1);
+    Run();
+    ASSERT_TRUE(Eventually([&] { return B->Value() == QVariant(1001u); }));
+    const auto AfterPasses = [&](uint Passes) {
+        const uint Now = Comm.TransactionNo();
+        return Eventually([&] { return Comm.TransactionNo() >= Now + Passes; });
+    };
+    B->SetRegAddress(QStringLiteral("20"));
+    ASSERT_TRUE(AfterPasses(2));
+    EXPECT_EQ(B->Value(), QVariant(1020u));
+    B->SetRegType(TXRegType::tgUint32);
+    B->SetRegAddress(QStringLiteral("30"));
+    ASSERT_TRUE(AfterPasses(2));
+    EXPECT_EQ(B->Value(), QVariant(123456u));
+    // Two neighbours in one request, then one request each once the limit is one tag.
+    B->SetRegType(TXRegType::tgUint16);
+    B->SetRegAddress(QStringLiteral("1"));
+    ASSERT_TRUE(AfterPasses(2));
+    Server.ClearRequests();
+    ASSERT_TRUE(AfterPasses(2));
+    EXPECT_EQ(Server.Requests().back().Quantity, 2);
+    Comm.SetReadTagCount(1);
+    ASSERT_TRUE(AfterPasses(2));
+    Server.ClearRequests();
+    ASSERT_TRUE(AfterPasses(2));
+    EXPECT_EQ(Server.Requests().back().Quantity, 1);
+    EXPECT_EQ(A->Value(), QVariant(1000u));
+}
+
 TEST_F(TcpClientFixture, DelayedReadsReadANewTagAtOnceAndThenWaitTheirDelay)
 {
     Server.SetHoldingRegister(1, 11);
