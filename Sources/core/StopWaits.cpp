@@ -77,6 +77,11 @@ void AwaitStop(QObject *Object, TStopWait Wait)
         Waits->Add(Object, std::move(Wait));
         return;
     }
+    WaitForStop(Object, std::move(Wait));
+}
+
+void WaitForStop(QObject *Object, TStopWait Wait)
+{
     TStopWaits Alone(std::chrono::milliseconds(kDefaultCloseBound), [](QObject *Obj, const QString &Text) {
         ReportThreadError(Obj->objectName() + QLatin1Char(':') + Text);
     });

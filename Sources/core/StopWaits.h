@@ -25,6 +25,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -95,3 +96,47 @@ bool RunsOnClosingThread(std::thread::id Worker);
 // The stop of Object's worker was requested: the current close phase waits for it, or (outside
 // one) this call waits for it now against the default bound.
 void AwaitStop(QObject *Object, TStopWait Wait);
+// The same wait, now, also inside a close phase: for a destructor, whose object is gone once it
+// returns (a close phase may free objects: a scheme call's window closes with its project).
+void WaitForStop(QObject *Object, TStopWait Wait);
+
+// AwaitThreadStop: the owner's stop of a thread (BaseThread.h) with the wait handed to AwaitStop: Thread is asked to
+// end at once; once it has ended the wait frees it, clears the reference (under Lock when the
+// owner guards it with one) and runs After (what must follow the thread's end: closing what it
+// used). A thread that cannot end before this thread returns (RunsOnClosingThread) is only asked
+// to end. Nothing but After when Thread is empty. Owner keeps Thread alive meanwhile (the wait is
+// dropped when Owner goes).
+template <class T>
+void AwaitThreadStop(QObject *Owner, std::unique_ptr<T> &Thread, std::function<void()> After = {},
+                std::mutex *Lock = nullptr)
+{
+    T *Raw;
+    {
+        std::unique_lock<std::mutex> Guard;
+        if (Lock)
+            Guard = std::unique_lock<std::mutex>(*Lock);
+        Raw = Thread.get();
+    }
+    if (!Raw) {
+        if (After)
+            After();
+        return;
+    }
+    Raw->Terminate();
+    if (RunsOnClosingThread(Raw->ThreadId()))
+        return;
+    AwaitStop(Owner, {[Raw] { return Raw->Finished(); }, {},
+                      [&Thread, Raw, Lock, After = std::move(After)] {
+                          std::unique_ptr<T> Ended;
+                          {
+                              std::unique_lock<std::mutex> Guard;
+                              if (Lock)
+                                  Guard = std::unique_lock<std::mutex>(*Lock);
+                              if (Thread.get() == Raw)
+                                  Ended = std::move(Thread);
+                          }
+                          T::Free(Ended);
+                          if (After)
+                              After();
+                      }});
+}

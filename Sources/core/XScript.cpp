@@ -84,7 +84,7 @@ TXScript::~TXScript()
     FRun->Closing = true;
     FScript->Abort();
     const std::shared_ptr<TRunState> Run = FRun;
-    AwaitStop(this, {[Run] { return Run->Runs.load() == 0; }, {}, {}});
+    WaitForStop(this, {[Run] { return Run->Runs.load() == 0; }, {}, {}});
     delete FDsignImplObject;
 }
 
@@ -215,6 +215,12 @@ void TXScript::Run()
 
 void TXScript::Stop()
 {
+    FScript->Stop();
+}
+
+void TXScript::Halt()
+{
+    FRun->Closing = true;
     FScript->Stop();
 }
 

@@ -126,6 +126,9 @@ public:
     // Stops a run in progress on another thread and leaves the wait for it to the close phase;
     // a run on the closing thread (the script that closes its scheme) goes on.
     void IRClose() override;
+    // Stops a run in progress and refuses new runs until the next preparation, without waiting
+    // (any thread): for a copy of a script that its owner stops as a whole.
+    void Halt();
 
 protected:
     void HeaderMade() override;

@@ -1,4 +1,5 @@
 #include "XDatabase.h"
+#include "StopWaits.h"
 #include "BaseThread.h"
 #include "ConnectionLines.h"
 #include "DbConnection.h"
@@ -405,7 +406,8 @@ void TXDatabase::IRConnect()
 
 void TXDatabase::IRClose()
 {
-    StopWatch();
+    // The watch is told to stop now; the close phase waits for it (StopWaits.h).
+    AwaitThreadStop(this, FWatch);
 }
 
 TPelmarkTypes TXDatabase::IDGetDesignType()

@@ -4,14 +4,19 @@
 // each its pause and its step and keeps its own state; this class only starts and stops them.
 //
 // Starting creates whichever thread is missing (a second start keeps the running ones).
-// Stopping ends the watchdog first (it reopens what the polling thread uses), then the polling
-// thread, each completely. A stop on the UI thread serves the threads' synchronous calls while it
-// waits, so a thread caught inside one still ends. The lock covers only taking and setting the
-// references: no thread is waited for while it is held.
+// The owner's stop asks both threads to end at once and hands the wait for them to the close
+// phase (StopWaits.h: all of a scheme's workers within one bound); once both have ended they are
+// freed and After runs (closing what they used). Stop() without an owner (the destructor) ends
+// the watchdog first (it reopens what the polling thread uses), then the polling thread, each
+// completely. A stop on the UI thread serves the threads' synchronous calls while it waits, so a
+// thread caught inside one still ends. The lock covers only taking and setting the references:
+// no thread is waited for while it is held.
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+
+class QObject;
 
 class TComunicatorThreads
 {
@@ -36,6 +41,9 @@ public:
     TComunicatorThreads &operator=(const TComunicatorThreads &) = delete;
 
     void Start(TLoop Polling, TLoop WachDog);
+    void Stop(QObject *Owner, std::function<void()> After = {});
+    // Asks both threads to end, without waiting (a stop that first cuts their I/O short).
+    void Terminate();
     void Stop();
     // Ends the polling thread's pause now (or its next one): something it waits for has come.
     void WakePolling();

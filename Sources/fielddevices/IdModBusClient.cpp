@@ -54,6 +54,12 @@ void TIdModBusClient::Disconnect()
     m_socket.Disconnect();
 }
 
+void TIdModBusClient::CutShort()
+{
+    // The socket guards itself; a request holding m_lock sees its wait end.
+    m_socket.Disconnect();
+}
+
 uint16_t TIdModBusClient::NextTransactionID()
 {
     const uint16_t last = m_lastTransactionId.load();

@@ -44,6 +44,9 @@ public:
     // transaction counter: the first request afterwards carries identifier 1.
     void Connect();
     void Disconnect();
+    // Closes the connection without waiting for a request under way, which ends at once: for a
+    // stop that must not wait for a device that stopped answering.
+    void CutShort();
     bool Connected() const { return m_socket.Connected(); }
     // The identifier of the last request sent.
     uint16_t LastTransactionID() const { return m_lastTransactionId.load(); }

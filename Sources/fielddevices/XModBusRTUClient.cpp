@@ -119,7 +119,7 @@ void TXModBusRTUClient::Start()
 void TXModBusRTUClient::IRClose()
 {
     // The port stays open until the communicator goes: a new run reopens it anyway.
-    FThreads.Stop();
+    FThreads.Stop(this);
 }
 
 QString TXModBusRTUClient::IDGetShortInfo()

@@ -9,6 +9,7 @@
 #include "Strings.h"
 #include "Variants.h"
 #include "XPlcMTag.h"
+#include "StopWaits.h"
 #include <chrono>
 
 // The polling thread: 500 ms once, then a cycle every Delay + 10 ms while the communicator is
@@ -55,10 +56,22 @@ TXModBusRTUraw::~TXModBusRTUraw()
 
 void TXModBusRTUraw::EndPollingThread()
 {
+    AskPollingToStop();
     std::unique_ptr<TRawPollingThread> Thread;
     {
         std::lock_guard guard(FThreadLock);
         Thread = std::move(FRTUComunicationThread);
+    }
+    TBaseThread::Free(Thread);
+}
+
+void TXModBusRTUraw::AskPollingToStop()
+{
+    // Only the UI thread frees the thread, so it stays while it is told to stop.
+    TRawPollingThread *Thread;
+    {
+        std::lock_guard guard(FThreadLock);
+        Thread = FRTUComunicationThread.get();
     }
     if (!Thread)
         return;
@@ -70,7 +83,6 @@ void TXModBusRTUraw::EndPollingThread()
         FStopRequested.store(true);
     }
     FReplyArrived.notify_all();
-    TBaseThread::Free(Thread);
 }
 
 QVariant TXModBusRTUraw::Value() const
@@ -199,7 +211,8 @@ void TXModBusRTUraw::IRAfterConnect()
 void TXModBusRTUraw::IRClose()
 {
     DoState(false);
-    EndPollingThread();
+    AskPollingToStop();
+    AwaitThreadStop(this, FRTUComunicationThread, {}, &FThreadLock);
 }
 
 TPelmarkTypes TXModBusRTUraw::IDGetDesignType()

@@ -101,6 +101,8 @@ private:
 
     // Stops the polling thread, cutting a reply wait short, and frees it.
     void EndPollingThread();
+    // Tells the polling thread to end and cuts a reply wait short, without waiting.
+    void AskPollingToStop();
 
     bool FAutoStart = true;
     std::atomic<int> FBaseRegister{0};

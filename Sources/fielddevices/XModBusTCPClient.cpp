@@ -108,9 +108,11 @@ void TXModBusTCPClient::Start()
 
 void TXModBusTCPClient::IRClose()
 {
-    FThreads.Stop();
-    FTCPClient->Disconnect();
+    // The threads are told to end, then a read waiting for a silent device is cut short.
     SetActiveState(false);
+    FThreads.Terminate();
+    FTCPClient->CutShort();
+    FThreads.Stop(this, [this] { FTCPClient->Disconnect(); });
 }
 
 QString TXModBusTCPClient::IDGetShortInfo()

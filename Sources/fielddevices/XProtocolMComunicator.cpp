@@ -686,7 +686,9 @@ void TXProtocolMComunicator::ExecuteCycle(const std::function<bool()> &Terminate
     } catch (const EThreadStopping &) {
         throw;
     } catch (const Exception &E) {
-        // The connection failed under the cycle (the device or the line went away).
-        DoOutsideError(QStringLiteral("Cycle"), E.Message());
+        // The connection failed under the cycle (the device or the line went away); one that a
+        // stop ended by closing the connection under it has not failed.
+        if (!Terminated())
+            DoOutsideError(QStringLiteral("Cycle"), E.Message());
     }
 }

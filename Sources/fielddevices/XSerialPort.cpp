@@ -340,7 +340,11 @@ void TXSerialPort::SetValue(const QVariant &Value)
 
 void TXSerialPort::IRClose()
 {
-    FThreads.Stop();
+    FThreads.Stop(this, [this] { CloseLine(); });
+}
+
+void TXSerialPort::CloseLine()
+{
     QString Failure;
     if (const std::shared_ptr<TSerialBase> Line = Backend()) {
         std::lock_guard Io(FIoLock);

@@ -12,8 +12,8 @@
 // is held while links run, the LED switches or a text is reported. The receive thread sleeps until
 // input comes, a message falls due, a reconnect or a stop (or, without a line, until a connection
 // attempt), and runs the links through synchronous calls to the UI thread, then fires
-// OnReciveValue on itself. IRClose (UI thread) ends the watchdog, then the receive
-// thread, then closes the line; it may be repeated.
+// OnReciveValue on itself. IRClose (UI thread) asks both threads to end and, once the close
+// phase has seen them end, closes the line; it may be repeated.
 #include "ComunicatorThreads.h"
 #include "PortObject.h"
 #include "SerialTypes.h"
@@ -104,6 +104,8 @@ protected:
     void ReceiveRulesChanged() override;
 
 private:
+    // Closes the line and puts the LED out, once the threads have ended.
+    void CloseLine();
     std::shared_ptr<TSerialBase> Backend() const;
     qint64 Now() const;
     // One pass of the receive thread; false when there is no open line (the thread then pauses).

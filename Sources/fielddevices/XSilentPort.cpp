@@ -22,12 +22,13 @@ void TXSilentPort::Connect()
 
 void TXSilentPort::IRClose()
 {
-    FThreads.Stop();
-    try {
-        SwitchLed(false);
-    } catch (const Exception &) {
-        // Closing goes on whatever the LED does.
-    }
+    FThreads.Stop(this, [this] {
+        try {
+            SwitchLed(false);
+        } catch (const Exception &) {
+            // Closing goes on whatever the LED does.
+        }
+    });
 }
 
 QString TXUsbSerialPort::IDGetShortInfo()

@@ -1,4 +1,6 @@
 #include "LangLinkValues.h"
+#include "StopWaits.h"
+#include <algorithm>
 
 #include "CoreRegistries.h"
 #include "Dispatcher.h"
@@ -306,7 +308,8 @@ TXLangLinkCalcBase::TXLangLinkCalcBase(TComponent *AOwner, double Width, bool Co
 
 TXLangLinkCalcBase::~TXLangLinkCalcBase()
 {
-    WaitForTask();
+    StopRun();
+    WaitForStop(this, {[this] { return TasksEnded(); }, {}, {}});
     delete FDsignImplObject;
     FDsignImplObject = nullptr;
 }
@@ -341,6 +344,18 @@ void TXLangLinkCalcBase::Evaluate()
     } catch (const Exception &e) {
         DoLangError(e.Message());
     }
+}
+
+void TXLangLinkCalcBase::IRClose()
+{
+    StopRun();
+    AwaitStop(this, {[this] { return TasksEnded(); }, {}, {}});
+}
+
+bool TXLangLinkCalcBase::TasksEnded()
+{
+    std::lock_guard guard(m_taskLock);
+    return std::all_of(m_tasks.begin(), m_tasks.end(), [](const TTask &Task) { return Task.Finished(); });
 }
 
 bool TXLangLinkCalcBase::WaitForTask(std::chrono::milliseconds Timeout)

@@ -99,7 +99,8 @@ class TXLangLinkCalcBase : public TXLangCalcBase
     Q_PROPERTY(bool UseTask READ UseTask WRITE SetUseTask)
     Q_PROPERTY(bool RunVisible READ RunVisible WRITE SetRunVisible)
 public:
-    // Waits for task evaluations still running, so that none outlives the elements it reads.
+    // Stops and waits for task evaluations still running (within the close bound), so that none
+    // outlives the elements it reads.
     ~TXLangLinkCalcBase() override;
 
     TXAlarm *AlarmError() const { return FAlarmError; }
@@ -126,8 +127,8 @@ public:
     void IRInitialize() override;
     void IRAfterRun() override;
     void IRRunLinkToValue(TFmxObject *) override { Run(); }
-    // The run ends only after the task evaluations.
-    void IRClose() override { WaitForTask(); }
+    // Stops the evaluations; the close phase waits for the task evaluations (StopWaits.h).
+    void IRClose() override;
 
 protected:
     // Conditional: only references inside the condition bracket are sources.
@@ -138,6 +139,8 @@ protected:
 
 private:
     void Evaluate();
+    // Every task evaluation started has ended.
+    bool TasksEnded();
 
     TGuardedPtr<TXAlarm> FAlarmError;
     bool FUseTask = false;

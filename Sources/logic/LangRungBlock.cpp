@@ -31,7 +31,7 @@ TXLangRungBlock::TXLangRungBlock(TComponent *AOwner) : TXLangBlockBase(AOwner)
 TXLangRungBlock::~TXLangRungBlock()
 {
     StopRun();
-    AwaitStop(this, {[this] { return RunEnded(); }, {}, {}});
+    WaitForStop(this, {[this] { return RunEnded(); }, {}, {}});
     delete FDsignImplObject;
     FDsignImplObject = nullptr;
 }

@@ -165,6 +165,8 @@ void TMethodClone::Prepare()
         if (auto *C = qobject_cast<TControl *>(Obj))
             if (TDesignImplClass *Impl = D->IDGetDesignImplementObject())
                 Impl->AddAllLinkToValue(C);
+        if (qobject_cast<TXLangRungBlock *>(Obj) || qobject_cast<TXScript *>(Obj))
+            FStoppable.append(Obj);
         if (Obj->Parent() == Root) {
             if (auto *Block = qobject_cast<TXLangRungBlock *>(Obj))
                 FLangRungClonedBlock = Block;
@@ -198,4 +200,42 @@ void TMethodClone::Run()
     if (IDesignInterface *D = GetDesignInterface(FRoot.get()))
         if (TDesignImplClass *Impl = D->IDGetDesignImplementObject())
             Impl->AllLinkValueRun(FRoot.get());
+}
+
+void TMethodClone::Stop()
+{
+    for (TFmxObject *Obj : FStoppable) {
+        if (auto *Block = qobject_cast<TXLangRungBlock *>(Obj))
+            Block->StopRun();
+        else if (auto *Script = qobject_cast<TXScript *>(Obj))
+            Script->Halt();
+    }
+}
+
+TLiveClones::TEntry::TEntry(TLiveClones &List, TMethodClone *Clone) : FList(List), FClone(Clone)
+{
+    std::lock_guard Guard(FList.FLock);
+    FList.FClones.append(FClone);
+    if (FList.FStopped)
+        FClone->Stop();
+}
+
+TLiveClones::TEntry::~TEntry()
+{
+    std::lock_guard Guard(FList.FLock);
+    FList.FClones.removeOne(FClone);
+}
+
+void TLiveClones::StopAll()
+{
+    std::lock_guard Guard(FLock);
+    FStopped = true;
+    for (TMethodClone *Clone : FClones)
+        Clone->Stop();
+}
+
+void TLiveClones::Reset()
+{
+    std::lock_guard Guard(FLock);
+    FStopped = false;
 }

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <mutex>
 
 class TFmxObject;
 class TXEventCommad;
@@ -64,6 +65,9 @@ public:
 
     void Prepare();
     void Run();
+    // Stops the clone's own scripts and rung blocks (their runs end at their next step; new runs
+    // are refused), without waiting. Any thread, once Prepare has run.
+    void Stop();
     TXLangRungBlock *RungBlock() const { return FLangRungClonedBlock; }
     TXEventCommad *EventCommand() const { return FEventCommandCommad; }
 
@@ -76,6 +80,36 @@ private:
 
     std::unique_ptr<TFmxObject> FRoot;
     QList<TApplied> FApplied;
+    QList<TFmxObject *> FStoppable; // the clone's scripts and rung blocks
     TXLangRungBlock *FLangRungClonedBlock = nullptr;
     TXEventCommad *FEventCommandCommad = nullptr;
+};
+
+// The clones of one server that are running now: a close stops them (their scripts are copies,
+// which the scheme's close does not reach). A clone registered after StopAll is stopped at once,
+// until the server's next start (Reset).
+class TLiveClones
+{
+public:
+    // Registers Clone for its run; the destructor takes it out (before the clone goes).
+    class TEntry
+    {
+    public:
+        TEntry(TLiveClones &List, TMethodClone *Clone);
+        ~TEntry();
+        TEntry(const TEntry &) = delete;
+        TEntry &operator=(const TEntry &) = delete;
+
+    private:
+        TLiveClones &FList;
+        TMethodClone *FClone;
+    };
+
+    void StopAll();
+    void Reset();
+
+private:
+    std::mutex FLock;
+    QList<TMethodClone *> FClones;
+    bool FStopped = false;
 };

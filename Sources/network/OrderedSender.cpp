@@ -71,6 +71,12 @@ void TOrderedSender::Wait()
     }
 }
 
+bool TOrderedSender::Idle() const
+{
+    std::lock_guard Guard(FLock);
+    return FWorker.Finished();
+}
+
 int TOrderedSender::Waiting() const
 {
     std::lock_guard Guard(FLock);

@@ -27,6 +27,8 @@ public:
     void Clear();
     // Until no send runs.
     void Wait();
+    // No send runs now.
+    bool Idle() const;
     int Waiting() const;
 
 private:

@@ -1,4 +1,5 @@
 #include "TcpTextServer.h"
+#include "StopWaits.h"
 #include "Dispatcher.h"
 #include "LineFramer.h"
 #include <map>
@@ -109,6 +110,20 @@ void TTcpTextServer::Stop()
     }
     if (Server)
         Server->Stop();
+}
+
+void TTcpTextServer::Stop(QObject *Owner)
+{
+    std::shared_ptr<TTcpServer> Server;
+    {
+        std::lock_guard Guard(FLock);
+        if (FServer && FServer->IsServerThread())
+            throw EThreadError(QStringLiteral("A server cannot be stopped by one of its own threads."));
+        Server = std::move(FServer);
+    }
+    if (!Server || !Server->BeginStop())
+        return;
+    AwaitStop(Owner, {[Server] { return Server->StopDone(); }, {}, [Server] { Server->EndStop(); }});
 }
 
 bool TTcpTextServer::StartFor(QObject *Owner, quint16 Port, const QByteArray &Terminator,

@@ -44,6 +44,9 @@ public:
     void Start(quint16 Port, const QByteArray &Terminator);
     // Ends the listener, every connection and every thread. Nothing when there is none.
     void Stop();
+    // The same for a close phase: the listener and connections end now, the wait for the
+    // threads is the phase's (StopWaits.h), made for Owner.
+    void Stop(QObject *Owner);
     // The owner's Start and Stop: asked on one of the server's own threads (or on the UI thread
     // inside a synchronous call of one of them), Again is posted to the UI thread instead, since a
     // thread cannot wait for itself, and the answer is false. StartFor's

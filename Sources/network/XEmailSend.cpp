@@ -1,4 +1,5 @@
 #include "XEmailSend.h"
+#include "StopWaits.h"
 #include "Credential.h"
 #include "CurlMail.h"
 #include "DrawingHelpers.h"
@@ -22,7 +23,7 @@ TXEmailSend::TXEmailSend(TComponent *AOwner)
 
 TXEmailSend::~TXEmailSend()
 {
-    StopSends();
+    StopSends(false);
 }
 
 #define XS_TEXT_PROPERTY(Getter, Setter, Field)                                                                        \
@@ -142,7 +143,7 @@ void TXEmailSend::DoInfo(const QString &Value)
         Alarm->SetSystemText(Name() + QLatin1Char(':') + Value);
 }
 
-void TXEmailSend::StopSends()
+void TXEmailSend::StopSends(bool Gather)
 {
     FStopping.store(true);
     std::vector<TTask> Tasks;
@@ -150,14 +151,16 @@ void TXEmailSend::StopSends()
         std::lock_guard Guard(FLock);
         Tasks.swap(FTasks);
     }
-    for (const TTask &Task : Tasks) {
-        try {
-            Task.Wait();
-        } catch (...) {
-            // A send reports its own failures; a refused call at shutdown ends it.
-        }
-    }
-    FStopping.store(false);
+    // A send reports its own failures; a refused call at shutdown ends it.
+    TStopWait Wait{[Tasks] {
+                       return std::all_of(Tasks.begin(), Tasks.end(), [](const TTask &T) { return T.Finished(); });
+                   },
+                   {},
+                   [this] { FStopping.store(false); }};
+    if (Gather)
+        AwaitStop(this, std::move(Wait));
+    else
+        WaitForStop(this, std::move(Wait));
 }
 
 bool TXEmailSend::WaitIdle(std::chrono::milliseconds Timeout)
@@ -178,7 +181,7 @@ bool TXEmailSend::WaitIdle(std::chrono::milliseconds Timeout)
 
 void TXEmailSend::IRClose()
 {
-    StopSends();
+    StopSends(true);
 }
 
 void TXEmailSend::IDDoAfterNew()

@@ -10,7 +10,8 @@
 // credential form (Credential.h); a plain value of an older file loads.
 //
 // TLS and log-in: see CurlMail.h. Closing the run or freeing the object ends the sends under way
-// and waits for them (serving the UI thread's synchronous calls).
+// and waits for them (serving the UI thread's synchronous calls) within the close bound; in a close
+// phase that wait is the phase's, with every other worker of the scheme (StopWaits.h).
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "ReportGate.h"
@@ -92,7 +93,9 @@ private:
     void DoError(const QString &Value);
     void DoInfo(const QString &Value);
     void SendFailed(const QString &Value);
-    void StopSends();
+    // Ends the sends; the wait for them is the close phase's when Gather (StopWaits.h), else it
+    // waits now, within the close bound.
+    void StopSends(bool Gather);
 
 
     std::unique_ptr<TDesignImplClass> FDsignImplObject;

@@ -1,4 +1,5 @@
 #include "XHTTPClient.h"
+#include "StopWaits.h"
 #include "Credential.h"
 #include "CurlTransfer.h"
 #include "Dispatcher.h"
@@ -40,7 +41,7 @@ TXHTTPClient::TXHTTPClient(TComponent *AOwner)
 
 TXHTTPClient::~TXHTTPClient()
 {
-    StopRequests();
+    StopRequests(false);
 }
 
 void TXHTTPClient::HeaderMade()
@@ -246,7 +247,7 @@ void TXHTTPClient::Execute(const TRequest &Request)
     FOnReciveValue.Fire();
 }
 
-void TXHTTPClient::StopRequests()
+void TXHTTPClient::StopRequests(bool Gather)
 {
     FStopping.store(true);
     TTask Task;
@@ -255,12 +256,12 @@ void TXHTTPClient::StopRequests()
         FQueue.clear();
         Task = FTask;
     }
-    try {
-        Task.Wait();
-    } catch (...) {
-        // The task reports its own failures; a refused call at shutdown ends it.
-    }
-    FStopping.store(false);
+    // The task reports its own failures; a refused call at shutdown ends it.
+    TStopWait Wait{[Task] { return Task.Finished(); }, {}, [this] { FStopping.store(false); }};
+    if (Gather)
+        AwaitStop(this, std::move(Wait));
+    else
+        WaitForStop(this, std::move(Wait));
 }
 
 bool TXHTTPClient::WaitIdle(std::chrono::milliseconds Timeout)
@@ -275,7 +276,7 @@ bool TXHTTPClient::WaitIdle(std::chrono::milliseconds Timeout)
 
 void TXHTTPClient::IRClose()
 {
-    StopRequests();
+    StopRequests(true);
 }
 
 void TXHTTPClient::AddParam()

@@ -15,7 +15,8 @@
 // protected credential form (Credential.h).
 //
 // Threads: closing the run or freeing the client drops the queued requests, ends the running one
-// and waits for it (serving the UI thread's synchronous calls).
+// and waits for it (serving the UI thread's synchronous calls) within the close bound; in a close
+// phase that wait is the phase's, with every other worker of the scheme (StopWaits.h).
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
 #include "ThreadPool.h"
@@ -138,8 +139,9 @@ private:
     void SetRunState(bool On);
     void Drain();
     void Execute(const TRequest &Request);
-    // Ends the running request, drops the queued ones and waits for the task.
-    void StopRequests();
+    // Ends the running request and drops the queued ones; the wait for the task is the close
+    // phase's when Gather (StopWaits.h), else it waits now, within the close bound.
+    void StopRequests(bool Gather);
 
     std::unique_ptr<TDesignImplClass> FDsignImplObject;
     std::atomic<TXHttpMethod> FHttpMethod{TXHttpMethod::clGet};

@@ -1,4 +1,5 @@
 #include "XHTTPServer.h"
+#include "StopWaits.h"
 #include "CoreRegistries.h"
 #include "DesignerServices.h"
 #include "Dispatcher.h"
@@ -465,6 +466,7 @@ void TXHTTPServer::ApiRoad(const THttpRequest &Request, THttpResponse &Reply, co
         ~TCount() { Count.fetch_sub(1); }
     } Count{FLiveClones};
     const std::unique_ptr<TMethodClone> Clone = TXHTTPApiMethod::CloneApiMethod(Template);
+    const TLiveClones::TEntry Live(FRunningClones, Clone.get());
     FCloneNo.fetch_add(1);
     auto *Api = Clone->RootAs<TXHTTPApiMethod>();
     Api->SetRequest(&Request, &Reply, Connection, Command);
@@ -568,6 +570,7 @@ void TXHTTPServer::IRConnect()
         std::lock_guard Guard(FStopLock);
         FStopping = false;
     }
+    FRunningClones.Reset();
     try {
         FHttp.Start(quint16(ServerPort()));
     } catch (const Exception &E) {
@@ -589,7 +592,10 @@ void TXHTTPServer::IRClose()
         FStopping = true;
     }
     FStopped.notify_all();
-    FHttp.Stop();
+    // The copies of the API methods run scripts of their own, which only the server reaches.
+    FRunningClones.StopAll();
+    if (FHttp.BeginStop())
+        AwaitStop(this, {[this] { return FHttp.StopDone(); }, {}, [this] { FHttp.EndStop(); }});
 }
 
 void TXHTTPServer::AfterPaint()

@@ -186,6 +186,7 @@ private:
     std::condition_variable FStopped;
     bool FStopping = false;
     std::atomic<int> FLiveClones{0};
+    TLiveClones FRunningClones;
     struct TApiCapture
     {
         std::optional<TMethodClone::TTemplate> Template; // none: no method answers

@@ -89,7 +89,6 @@ public:
     void Cycle(const TTerminated &Terminated);
 
     void IRAfterConnect() override { SetAutoStart(AutoStart()); }
-    void IRClose() override { StopThread(); }
 
 protected:
     void ValueWritten(const QVariant &Value) override { SetValue(Value); }

@@ -1,4 +1,5 @@
 #include "XJsonParser.h"
+#include "StopWaits.h"
 #include "ClassRegistry.h"
 #include "DrawingHelpers.h"
 #include "DesignerServices.h"
@@ -68,7 +69,7 @@ TXJsonParser::TXJsonParser(TComponent *AOwner) : TXBaseTagContiner(AOwner), FDsi
 
 TXJsonParser::~TXJsonParser()
 {
-    StopWorker();
+    StopWorker(false);
     delete FDsignImplObject;
 }
 
@@ -174,22 +175,28 @@ void TXJsonParser::Drain()
     TDispatcher::NotifyWaiters();
 }
 
-void TXJsonParser::StopWorker()
+void TXJsonParser::StopWorker(bool Gather)
 {
     {
         std::lock_guard lock(FQueueLock);
         FClosed = true;
         FQueue.clear();
     }
-    TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [this] {
-        std::lock_guard lock(FQueueLock);
-        return !FDraining;
-    });
+    TStopWait Wait{[this] {
+                       std::lock_guard lock(FQueueLock);
+                       return !FDraining;
+                   },
+                   {},
+                   {}};
+    if (Gather)
+        AwaitStop(this, std::move(Wait));
+    else
+        WaitForStop(this, std::move(Wait));
 }
 
 void TXJsonParser::IRClose()
 {
-    StopWorker();
+    StopWorker(true);
 }
 
 void TXJsonParser::Parse(const QString &Text)

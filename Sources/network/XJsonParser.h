@@ -16,8 +16,8 @@
 //   "<Name> Queue Full." until the queue has room again.
 // - Documents are shared and swapped under a short lock: a script's look-up (GetPathValue,
 //   GetPathJson, TestPathValue, on the script's thread) keeps the document it took.
-// - Closing the run (IRClose) empties the queue and waits, serving the UI thread's synchronous
-//   calls, for the text in hand, so no parse outlives the tags.
+// - Closing the run (IRClose) empties the queue and the close phase waits (StopWaits.h), serving
+//   the UI thread's synchronous calls, for the text in hand, so no parse outlives the tags.
 // - Tag links reach the UI thread through AllLinkValueRun; tag events fire on the worker.
 #include "DesignImplClass.h"
 #include "DesignInterface.h"
@@ -126,7 +126,9 @@ private:
     void Parse(const QString &Text);
     void Feed();
     void Serialize(TXJPTag *Tag, const TJsonValue &Root);
-    void StopWorker();
+    // Empties the queue; the wait for the feed under way is the close phase's when Gather
+    // (StopWaits.h), else it waits now, within the close bound.
+    void StopWorker(bool Gather);
 
     TXEventField FOnParseValue;
     mutable std::mutex FLock; // the text, NoPathResult and the document

@@ -91,7 +91,6 @@ public:
 
     void IRInitialize() override;
     void IRAfterConnect() override { SetAutoStart(AutoStart()); }
-    void IRClose() override { StopThread(); }
 
 protected:
     void ValueWritten(const QVariant &Value) override { SetValue(Value); }

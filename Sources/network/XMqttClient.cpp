@@ -1,4 +1,5 @@
 #include "XMqttClient.h"
+#include "StopWaits.h"
 #include "GlyphBase.h"
 #include "Credential.h"
 #include "Dispatcher.h"
@@ -267,14 +268,11 @@ void TXMqttClient::IRAfterConnect()
 
 void TXMqttClient::IRClose()
 {
+    // The connection goes, which ends the readers; the close phase waits for the watchdog, and
+    // for the readers once what their messages started (scripts) has been stopped with the
+    // scheme's other workers.
     Stop();
-    std::unique_ptr<TWachDogThread> WachDog;
-    {
-        std::lock_guard Guard(FThreadLock);
-        WachDog = std::move(FWachDogThread);
-    }
-    TBaseThread::Free(WachDog);
-    FMqttRawClient->WaitForReaders();
+    AwaitThreadStop(this, FWachDogThread, [this] { FMqttRawClient->WaitForReaders(); }, &FThreadLock);
 }
 
 void TXMqttClient::TWachDogThread::Execute()

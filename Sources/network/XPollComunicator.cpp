@@ -1,4 +1,5 @@
 #include "XPollComunicator.h"
+#include "StopWaits.h"
 #include "Dispatcher.h"
 #include "DrawingHelpers.h"
 #include "LabelBase.h"
@@ -203,6 +204,11 @@ bool TXPollComunicator::StartThread(const std::function<std::unique_ptr<TBaseThr
     FComunicationThread = Make();
     FComunicationThread->Start();
     return true;
+}
+
+void TXPollComunicator::IRClose()
+{
+    AwaitThreadStop(this, FComunicationThread, {}, &FThreadLock);
 }
 
 void TXPollComunicator::StopThread()

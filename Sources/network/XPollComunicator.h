@@ -90,6 +90,9 @@ public:
     void IDAddOnReferangesOnObject(TFmxObject *Value) override;
     // Hidden at run time, and the first read list built.
     void IRInitialize() override;
+    // Ends the polling thread silently: it is told to stop now, and the close phase waits for it
+    // (StopWaits.h).
+    void IRClose() override;
     void IRSetLinkToValue(const QVariant &value) override;
     QVariant IRGetLinkToValue() override { return OutValue(); }
 

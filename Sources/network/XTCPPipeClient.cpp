@@ -55,6 +55,18 @@ void TXTCPPipeClient::ConnectionMade()
         FReciveThread->Wake();
 }
 
+void TXTCPPipeClient::TerminateThreads()
+{
+    std::lock_guard Guard(FThreadLock);
+    if (FReciveThread)
+        FReciveThread->Terminate();
+}
+
+bool TXTCPPipeClient::ThreadsEnded() const
+{
+    return !ReceiveThreadRunning();
+}
+
 void TXTCPPipeClient::StopThreads()
 {
     std::unique_ptr<TReciveThread> Thread;

@@ -56,6 +56,8 @@ protected:
     void StartThreads() override;
     void StopThreads() override;
     void ConnectionMade() override;
+    void TerminateThreads() override;
+    bool ThreadsEnded() const override;
 
 private:
     // One pass of the receive thread; false when there is no connection.

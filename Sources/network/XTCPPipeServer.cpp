@@ -99,5 +99,5 @@ void TXTCPPipeServer::IRConnect()
 void TXTCPPipeServer::IRClose()
 {
     FTCPServer.Detach();
-    FTCPServer.Stop();
+    FTCPServer.Stop(this);
 }

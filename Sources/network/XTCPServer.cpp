@@ -113,6 +113,7 @@ void TXTCPServer::ReportError(const QString &Value)
 
 void TXTCPServer::Start()
 {
+    FRunningClones.Reset();
     QString Failure;
     if (!FTCPServer.StartFor(this, quint16(ServerPort()), FLineEnd.Bytes(), [this] { Start(); }, Failure))
         return;
@@ -175,6 +176,7 @@ void TXTCPServer::Serve(const TTcpConnectionPtr &Connection, const QString &Requ
             ~TCount() { Count.fetch_sub(1); }
         } Count{FLiveClones};
         std::unique_ptr<TMethodClone> Clone = TXTCPServerMethod::CloneTCPMethod(*Template);
+        const TLiveClones::TEntry Live(FRunningClones, Clone.get());
         auto *Method = Clone->RootAs<TXTCPServerMethod>();
         struct TSlotClone
         {
@@ -277,7 +279,9 @@ void TXTCPServer::IRClose()
         std::lock_guard Slot(FSlotLock);
     }
     FSlotFree.notify_all();
-    FTCPServer.Stop();
+    // The copies of the method run scripts of their own, which only the server reaches.
+    FRunningClones.StopAll();
+    FTCPServer.Stop(this);
 }
 
 void TXTCPServer::AfterPaint()

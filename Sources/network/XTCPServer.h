@@ -121,6 +121,7 @@ private:
     std::condition_variable FSlotFree;
     bool FServing = false;
     std::atomic<int> FLiveClones{0};
+    TLiveClones FRunningClones;
     TTcpTextServer FTCPServer;
 };
 

@@ -1,4 +1,5 @@
 #include "XTcpClientBase.h"
+#include "StopWaits.h"
 #include "Dispatcher.h"
 
 void TXTcpClientBase::TWachDogThread::Execute()
@@ -169,11 +170,21 @@ void TXTcpClientBase::IRAfterConnect()
 void TXTcpClientBase::IRClose()
 {
     try {
-        // A send waiting for its answer ends as the connection goes.
+        // A send waiting for its answer ends as the connection goes; the threads are told to end
+        // and the close phase waits for them and the send (StopWaits.h), then frees them.
         FSender.Clear();
         FTCPClient.Disconnect();
-        ShutDown();
-        FTCPClient.Disconnect();
+        {
+            std::lock_guard Guard(FThreadLock);
+            FClosing = true;
+            if (FWachDogThread)
+                FWachDogThread->Terminate();
+        }
+        TerminateThreads();
+        AwaitStop(this, {[this] { return FSender.Idle() && !WachDogRunning() && ThreadsEnded(); }, {}, [this] {
+                             ShutDown();
+                             FTCPClient.Disconnect();
+                         }});
     } catch (const EThreadStopping &) {
         throw;
     } catch (const std::exception &) {

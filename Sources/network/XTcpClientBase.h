@@ -12,8 +12,8 @@
 // they use the connection and report only after letting it go; a receive thread reads without it
 // (the connection's own lock is never held across a wait). Disconnect takes no lock: it ends a
 // send's wait for its answer and calls off an attempt under way. IRClose (UI thread) stops the
-// watchdog and the descendant's threads, drops waiting values and waits for the running send,
-// serving their synchronous calls; it may be repeated.
+// watchdog and the descendant's threads, drops waiting values, and the close phase waits for them
+// and the running send (StopWaits.h), serving their synchronous calls; it may be repeated.
 #include "BaseThread.h"
 #include "OrderedSender.h"
 #include "TcpClient.h"
@@ -86,6 +86,9 @@ protected:
     virtual void StopThreads() {}
     // A connection attempt has succeeded (called on the attempt's thread, without a lock held).
     virtual void ConnectionMade() {}
+    // Asks the descendant's threads to end without waiting; whether they all have.
+    virtual void TerminateThreads() {}
+    virtual bool ThreadsEnded() const { return true; }
     // Stops the threads and the sends for good; every destructor down the line calls it first, so
     // that nothing runs on while the object is taken apart.
     void ShutDown();

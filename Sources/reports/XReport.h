@@ -171,7 +171,8 @@ public:
     void IRSetErrotAlarmIfNil(TFmxObject *Value) override;
     void IRSetInfoAlarmIfNil(TFmxObject *Value) override;
     void IRAfterRun() override;
-    // Stops the output task first, then waits for it a bounded time.
+    // Stops the output task first, then waits for it within the close bound (in a close phase,
+    // the phase's wait, StopWaits.h).
     void IRClose() override;
     QVariant IRGetLinkToValue() override { return {}; }
 

@@ -20,6 +20,7 @@
 #include "PDFLib.h"
 #include "Position.h"
 #include "ObjectLookup.h"
+#include "StopWaits.h"
 #include "Render.h"
 #include "ReportPreviewForm.h"
 #include "ScrollBox.h"
@@ -28,6 +29,7 @@
 #include "ThreadPool.h"
 #include "Variants.h"
 #include "XReport.h"
+#include "StopWaits.h"
 #include "XReportBands.h"
 #include "XReportBarcode2D.h"
 #include "XReportCell.h"
@@ -585,13 +587,10 @@ void TXReport::WaitForOutputTask()
 void TXReport::IRClose()
 {
     FOutputStop.request_stop();
+    // Each task reports its own failures. The wait is the close phase's, with every other worker
+    // of the scheme; a task the phase gives up on keeps the stop.
     const TTask Task = FOutputTask;
-    try {
-        Task.Wait(std::chrono::seconds(5));
-    } catch (...) {
-        // Each task reports its own failures.
-    }
-    FOutputStop = std::stop_source();
+    AwaitStop(this, {[Task] { return Task.Finished(); }, {}, [this] { FOutputStop = std::stop_source(); }});
     TDesignInterfaceForwarder::IRClose();
 }
 

@@ -245,6 +245,19 @@ TEST_F(ReportTasks, CloseStopsTheTaskAndAReportThatGoesEndsIt)
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
+// The scheme's close phase, as a closing run window calls it, while a report writes with its
+// task: the close stops the task with the scheme's other workers and ends within its bound.
+TEST_F(ReportTasks, ClosingTheSchemeWhileAReportTaskWritesEndsWithinTheBound)
+{
+    TXReport *report = Report(QStringLiteral("Busy"), Rows);
+    report->PreviewPDF();
+    scheme.RunTimeCloseAll();
+    EXPECT_TRUE(Errors().filter(QStringLiteral("did not stop")).isEmpty()) << Errors().join('\n').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return TThreadPool::Default().WaitIdle(std::chrono::milliseconds(0)); }));
+    EXPECT_FALSE(QFile::exists(Pdf(QStringLiteral("Busy"))));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 // The previews copy every row into scene objects in steps on the UI thread.
 TEST_F(ReportTasks, PreviewsLayOutInStepsOnTheUiThread)
 {

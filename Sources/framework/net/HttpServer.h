@@ -83,6 +83,10 @@ public:
     // Listens on Port (0: a free one). Raises ESocketError when it cannot.
     void Start(quint16 Port);
     void Stop();
+    // Stop in steps, as TTcpServer's.
+    bool BeginStop() { return m_tcp.BeginStop(); }
+    bool StopDone() { return m_tcp.StopDone(); }
+    void EndStop() { m_tcp.EndStop(); }
     bool Active() const { return m_tcp.Active(); }
     quint16 Port() const { return m_tcp.Port(); }
     bool IsServerThread() const { return m_tcp.IsServerThread(); }

@@ -234,10 +234,19 @@ void TTcpServer::Start()
 
 void TTcpServer::Stop()
 {
+    if (!BeginStop())
+        return;
+    // The poll thread and the workers notify as they end.
+    TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [this] { return StopDone(); });
+    EndStop();
+}
+
+bool TTcpServer::BeginStop()
+{
     if (IsServerThread())
         throw EThreadError(QStringLiteral("A server cannot be stopped by one of its own threads."));
     if (!m_pollThread.joinable() && m_listenFds.empty())
-        return;
+        return false;
     {
         std::lock_guard lock(m_mutex);
         m_stopping.store(true, std::memory_order_release);
@@ -249,23 +258,30 @@ void TTcpServer::Stop()
     [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
     for (const TTcpConnectionPtr &Connection : Connections())
         Connection->Close();
-    TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [this] {
-        std::lock_guard lock(m_mutex);
-        return m_pollDone.load() && m_connections.empty();
-    });
-    if (m_pollThread.joinable())
-        m_pollThread.join();
-    // The workers end once the reports still queued are out (one may wait for the UI thread,
-    // which is served meanwhile).
+    return true;
+}
+
+bool TTcpServer::StopDone()
+{
     {
-        std::lock_guard lock(m_poolLock);
+        std::lock_guard lock(m_mutex);
+        if (!m_pollDone.load() || !m_connections.empty())
+            return false;
+    }
+    // The workers end once the poll thread has handed its last connections over and the reports
+    // still queued are out (one may wait for the UI thread, which the waiting thread serves).
+    std::lock_guard lock(m_poolLock);
+    if (!m_poolStopping) {
         m_poolStopping = true;
         m_idle.WakeAll();
     }
-    TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, [this] {
-        std::lock_guard lock(m_poolLock);
-        return m_liveWorkers == 0;
-    });
+    return m_liveWorkers == 0;
+}
+
+void TTcpServer::EndStop()
+{
+    if (m_pollThread.joinable())
+        m_pollThread.join();
     std::map<std::thread::id, std::thread> workers;
     {
         std::lock_guard lock(m_poolLock);

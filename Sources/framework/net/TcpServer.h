@@ -172,6 +172,14 @@ public:
     // ("Address already in use.", "Permission denied."); nothing runs afterwards then.
     void Start();
     void Stop();
+    // Stop in three steps, for an owner that waits for several servers and threads at once:
+    // BeginStop closes the listener and every connection and asks every thread to end (false:
+    // there was nothing to stop); StopDone answers whether they all have, and must be asked
+    // until it does; EndStop then joins them. The waiting thread serves the synchronous calls of
+    // the server's threads meanwhile (TDispatcher::WaitServing).
+    bool BeginStop();
+    bool StopDone();
+    void EndStop();
     bool Active() const { return m_active.load(std::memory_order_acquire); }
 
     // A line for OnReport under the rate rule, events of one Kind counted together. Any thread.

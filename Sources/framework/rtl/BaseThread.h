@@ -74,6 +74,8 @@ public:
     void TerminateAndWait();
 
     bool Started() const { return m_started.load(std::memory_order_acquire); }
+    // The thread's id once started (empty before).
+    std::thread::id ThreadId() const { return m_id.load(); }
     bool Finished() const { return m_finished.load(std::memory_order_acquire); }
     // The exception that ended Execute, once Finished (null after a normal end or a stop).
     std::exception_ptr FatalException() const;
