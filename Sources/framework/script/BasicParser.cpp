@@ -428,7 +428,7 @@ private:
                     do {
                         const Tok &at = Cur();
                         const qint64 hi = c.ConstantInt(ParseExpr(), PosOf(at));
-                        if (hi < 0 || hi >= 10'000'000)
+                        if (hi < 0 || hi >= kMaxArrayItems)
                             Fail(at, QStringLiteral("Invalid array bound %1").arg(hi));
                         arr->Dims.emplace_back(0, hi);
                     } while (AcceptP(","));

@@ -279,7 +279,7 @@ private:
                 while (AcceptP("[")) {
                     const Tok &at = Cur();
                     const qint64 size = c.ConstantInt(ParseExpr(), PosOf(at));
-                    if (size < 1 || size > 10'000'000)
+                    if (size < 1 || size > kMaxArrayItems)
                         Fail(at, QStringLiteral("Invalid array size %1").arg(size));
                     arr->Dims.emplace_back(0, size - 1);
                     ExpectP("]");

@@ -134,7 +134,7 @@ private:
                     const qint64 lo = c.ConstantInt(ParseSimple(), PosOf(at));
                     Expect(TPasTok::DotDot);
                     const qint64 hi = c.ConstantInt(ParseSimple(), PosOf(at));
-                    if (hi < lo || hi - lo >= 10'000'000)
+                    if (hi < lo || hi - lo >= kMaxArrayItems)
                         Fail(at, QStringLiteral("Invalid array bounds %1..%2").arg(lo).arg(hi));
                     arr->Dims.emplace_back(lo, hi);
                 } while (Accept(TPasTok::Comma));

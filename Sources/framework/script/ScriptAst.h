@@ -513,6 +513,9 @@ struct RaiseStmt : Stmt
 
 // ---- routines and programs
 
+// The most items an array may hold: a declaration (all its dimensions together) or SetLength.
+inline constexpr qint64 kMaxArrayItems = 10'000'000;
+
 struct ArraySpec
 {
     std::vector<std::pair<qint64, qint64>> Dims; // empty: dynamic array

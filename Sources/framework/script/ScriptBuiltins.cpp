@@ -239,7 +239,7 @@ TScriptValue fOrd(RunContext &, Args a, int)
 TScriptValue fSetLength(RunContext &, Args a, int)
 {
     const qint64 n = ARG(1).ToInt();
-    if (n < 0 || n > 10'000'000)
+    if (n < 0 || n > kMaxArrayItems)
         Fail(QStringLiteral("Invalid length %1").arg(n), "ERangeError");
     if (TScriptArray *arr = ARG(0).Array()) {
         arr->Items.resize(size_t(n));

@@ -162,9 +162,34 @@ int TScriptCompiler::NewSlot(const TypeSpec &Type, const TScriptValue *Initial)
     return f.SlotCount - 1;
 }
 
+// Each dimension is checked where it is read; all of them together must not ask for more items
+// than one array may hold either (each one made when the declaration runs, or at once for a
+// global), nor nest deeper than an array may.
+void TScriptCompiler::CheckArraySize(SrcPos At, const ArraySpec &Spec)
+{
+    QStringList sizes;
+    qint64 items = 1;
+    bool tooMany = false;
+    for (const auto &[lo, hi] : Spec.Dims) {
+        const qint64 count = hi - lo + 1;
+        sizes += QString::number(count);
+        if (count > 0 && items > kMaxArrayItems / count)
+            tooMany = true;
+        else
+            items *= count;
+    }
+    if (tooMany || qsizetype(Spec.Dims.size()) > TScriptArray::MaxDepth)
+        Fail(At, QStringLiteral("Invalid array size %1: more than %2 items or %3 dimensions")
+                     .arg(sizes.join(QLatin1String(" x ")))
+                     .arg(kMaxArrayItems)
+                     .arg(TScriptArray::MaxDepth));
+}
+
 Symbol TScriptCompiler::DeclareVariable(SrcPos At, const QString &Text, const TypeSpec &Type,
                                         const TScriptValue *Initial, bool FrameScope, bool ReadOnly)
 {
+    if (Type.Array)
+        CheckArraySize(At, *Type.Array);
     Symbol s;
     s.ReadOnly = ReadOnly;
     s.Level = Level();

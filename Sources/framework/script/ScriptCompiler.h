@@ -109,6 +109,7 @@ public:
     int NewSlot(const TypeSpec &Type, const TScriptValue *Initial = nullptr);
     // Declares a variable of the current frame (in the frame's outermost scope when
     // FrameScope, as `var` does in a function); a global is readable from the host by name.
+    void CheckArraySize(SrcPos At, const ArraySpec &Spec);
     Symbol DeclareVariable(SrcPos At, const QString &Text, const TypeSpec &Type,
                            const TScriptValue *Initial = nullptr, bool FrameScope = false, bool ReadOnly = false);
     // A declared variable (or constant) with its optional start Init. A global with a constant

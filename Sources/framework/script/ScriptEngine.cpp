@@ -231,6 +231,11 @@ bool TScriptEngine::Compile()
         d->ErrorPos = QStringLiteral("1:1");
         d->ErrorMsg = e.Message();
         return false;
+    } catch (const std::bad_alloc &) {
+        // What was built so far is freed on the way here: the program is refused, the host goes on.
+        d->ErrorPos = QStringLiteral("1:1");
+        d->ErrorMsg = QStringLiteral("Out of memory");
+        return false;
     }
 }
 

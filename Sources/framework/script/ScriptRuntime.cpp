@@ -21,7 +21,6 @@ namespace ScriptAst {
 namespace {
 
 constexpr int kMaxDepth = 512;
-constexpr qint64 kMaxArrayItems = 10'000'000;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 [[noreturn]] void Fail(const QString &Message, const char *ClassName = "Exception")
@@ -631,7 +630,20 @@ void IndexExpr::Store(RunContext &Ctx, TScriptValue &&Value) const
         Fail(QStringLiteral("Left side cannot be assigned to"));
     const qint64 i = Index->Eval(Ctx).ToInt();
     if (TScriptArray *arr = p->Array()) {
-        arr->Items[ArrayIndex(*arr, i)] = Value.Copied();
+        TScriptValue &item = arr->Items[ArrayIndex(*arr, i)];
+        if (Value.kind() != TScriptValue::vkArray) {
+            item = std::move(Value);
+            return;
+        }
+        // The element lies as many levels deep as the target has indexes: the array it goes to
+        // must not nest deeper than an array may.
+        int levels = 0;
+        TScriptValue copy = Value.Copied(&levels);
+        for (const IndexExpr *ix = this; ix; ix = dynamic_cast<const IndexExpr *>(ix->Base.get()))
+            ++levels;
+        if (levels > TScriptArray::MaxDepth)
+            TScriptValue::NestedTooDeeply();
+        item = std::move(copy);
         return;
     }
     if (p->IsString()) {

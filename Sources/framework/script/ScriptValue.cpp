@@ -1,7 +1,10 @@
 #include "ScriptValue.h"
 #include "Exception.h"
+#include "ScriptAst.h"
+#include "ScriptError.h"
 #include "Variants.h"
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 TScriptValue TScriptValue::MakeNull()
@@ -153,19 +156,73 @@ const TScriptErrorInfo *TScriptValue::Error() const
     return m_kind == vkError ? static_cast<const TScriptErrorInfo *>(m_u.ref.get()) : nullptr;
 }
 
-TScriptValue TScriptValue::Copied() const
+namespace {
+// A walk over nested arrays at Level (0: the outermost) stops before it goes deeper than an
+// array may nest, or than the thread's stack has room for.
+void CheckLevel(int Level)
 {
-    if (m_kind != vkArray)
-        return *this;
+    const char *limit = ScriptAst::ThreadStackLimit();
+    if (Level >= TScriptArray::MaxDepth || (limit && static_cast<const char *>(__builtin_frame_address(0)) < limit))
+        [[unlikely]] TScriptValue::NestedTooDeeply();
+}
+} // namespace
+
+void TScriptValue::NestedTooDeeply()
+{
+    throw EScriptError(QStringLiteral("Stack overflow: arrays nested too deeply"), QStringLiteral("EStackOverflow"));
+}
+
+TScriptArray::~TScriptArray()
+{
+    // The arrays nested in this one are taken out before its items go, and so are theirs, so
+    // each array freed here holds no array any more: a nest of any depth costs one frame.
+    std::vector<TScriptValue> nested;
+    auto takeNested = [&nested](std::vector<TScriptValue> &items) {
+        for (TScriptValue &item : items)
+            if (item.m_kind == TScriptValue::vkArray && item.m_u.ref.use_count() == 1)
+                nested.push_back(std::move(item));
+    };
+    takeNested(Items);
+    while (!nested.empty()) {
+        TScriptValue last = std::move(nested.back());
+        nested.pop_back();
+        takeNested(last.Array()->Items); // last owns its array alone: nothing else can reach it
+    }
+}
+
+TScriptValue TScriptValue::Copied(int *Levels) const
+{
+    int levels = 0;
+    TScriptValue copy = m_kind == vkArray ? CopyArray(0, levels) : *this;
+    if (Levels)
+        *Levels = levels;
+    return copy;
+}
+
+TScriptValue TScriptValue::CopyArray(int Level, int &Levels) const
+{
+    CheckLevel(Level);
+    const TScriptArray *from = Array();
     auto copy = std::make_shared<TScriptArray>();
-    copy->Low = Array()->Low;
-    copy->Items.reserve(Array()->Items.size());
-    for (const TScriptValue &item : Array()->Items)
-        copy->Items.push_back(item.Copied());
+    copy->Low = from->Low;
+    copy->Items.reserve(from->Items.size());
+    int below = 0;
+    for (const TScriptValue &item : from->Items) {
+        if (item.m_kind != vkArray) {
+            copy->Items.push_back(item);
+            continue;
+        }
+        int levels = 0;
+        copy->Items.push_back(item.CopyArray(Level + 1, levels));
+        below = std::max(below, levels);
+    }
+    Levels = below + 1;
     return MakeArray(std::move(copy));
 }
 
-QVariant TScriptValue::ToVariant() const
+QVariant TScriptValue::ToVariant() const { return ToVariantAt(0); }
+
+QVariant TScriptValue::ToVariantAt(int Level) const
 {
     switch (m_kind) {
     case vkUnassigned: return QVariant();
@@ -178,16 +235,20 @@ QVariant TScriptValue::ToVariant() const
     case vkObject: return QVariant::fromValue(m_u.obj.data());
     case vkError: return QVariant(Error()->Message);
     case vkArray: {
+        CheckLevel(Level);
         QVariantList list;
+        list.reserve(qsizetype(Array()->Items.size()));
         for (const TScriptValue &item : Array()->Items)
-            list.append(item.ToVariant());
+            list.append(item.ToVariantAt(Level + 1));
         return list;
     }
     }
     return QVariant();
 }
 
-TScriptValue TScriptValue::FromVariant(const QVariant &v)
+TScriptValue TScriptValue::FromVariant(const QVariant &v) { return FromVariantAt(v, 0); }
+
+TScriptValue TScriptValue::FromVariantAt(const QVariant &v, int Level)
 {
     if (!v.isValid())
         return TScriptValue();
@@ -218,9 +279,12 @@ TScriptValue TScriptValue::FromVariant(const QVariant &v)
     case QMetaType::QTime: return MakeDate(VarToDateTime(v).Value);
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
+        CheckLevel(Level);
         auto arr = std::make_shared<TScriptArray>();
-        for (const QVariant &item : v.toList())
-            arr->Items.push_back(FromVariant(item));
+        const QVariantList items = v.toList();
+        arr->Items.reserve(size_t(items.size()));
+        for (const QVariant &item : items)
+            arr->Items.push_back(FromVariantAt(item, Level + 1));
         return MakeArray(std::move(arr));
     }
     default: break;

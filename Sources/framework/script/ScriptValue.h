@@ -13,8 +13,17 @@ class TScriptValue;
 
 struct TScriptArray
 {
+    // Array values nest at most this many levels (an array of arrays is two): a program, a file
+    // or a host builds the nests, and copying, converting or freeing one walks it.
+    static constexpr int MaxDepth = 512;
+
     qint64 Low = 0;
     std::vector<TScriptValue> Items;
+
+    TScriptArray() = default;
+    TScriptArray(const TScriptArray &) = delete;
+    TScriptArray &operator=(const TScriptArray &) = delete;
+    ~TScriptArray(); // frees the arrays nested in it one after another, not one inside another
 };
 
 // What a script exception carries: its class name (`Exception`, `EConvertError`...) and message.
@@ -126,7 +135,12 @@ public:
     const TScriptErrorInfo *Error() const; // nullptr for a non-exception
 
     // A deep copy of an array (arrays have value semantics on assignment); other kinds unchanged.
-    TScriptValue Copied() const;
+    // Levels, when given, receives how many levels of arrays the copy has (0: no array). An
+    // array nested deeper than TScriptArray::MaxDepth, or than the thread's stack can walk,
+    // raises EStackOverflow, here and in the conversions to and from variants.
+    TScriptValue Copied(int *Levels = nullptr) const;
+    // Raises EStackOverflow "Stack overflow: arrays nested too deeply".
+    [[noreturn]] static void NestedTooDeeply();
 
     QString KindName() const;
 
@@ -135,6 +149,10 @@ public:
     static TScriptValue FromVariant(const QVariant &v);
 
 private:
+    friend struct TScriptArray;
+    TScriptValue CopyArray(int Level, int &Levels) const;
+    QVariant ToVariantAt(int Level) const;
+    static TScriptValue FromVariantAt(const QVariant &v, int Level);
     void CheckScalar(const char *to) const;
     void CopyHeavy(const TScriptValue &o);
     void MoveHeavy(TScriptValue &&o) noexcept; // leaves o unassigned

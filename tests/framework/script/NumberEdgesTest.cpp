@@ -6,6 +6,9 @@
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +182,56 @@ TEST(ScriptMembers, UnknownPropertiesAreEPropertyErrorsToReadAndToWrite)
         const bool js = QLatin1String(p.Syntax) == QLatin1String("JScript");
         const QString one = js ? QStringLiteral("EPropertyError ") + message : message;
         EXPECT_EQ(Outcome(p.Syntax, QLatin1String(p.Source)).toString(), one + QLatin1Char('|') + one) << p.Syntax;
+    }
+}
+
+// A declaration of more items than an array may hold, counted over all its dimensions, is a
+// compile error at the declaration: nothing is allocated for it. The compiles run in a child
+// process whose address space is capped at 1 GB, so an allocation would fail there, not here.
+TEST(ScriptEdges, HugeArrayDeclarationsAreCompileErrorsWithoutAllocating)
+{
+    const struct
+    {
+        const char *Syntax;
+        const char *Source;
+        const char *Pos;
+    } programs[] = {
+        {"PascalScript", "var a: array[0..99999, 0..99999] of Integer;\nbegin end.", "1:5"},
+        {"PascalScript", "procedure P;\nvar a: array[1..4000, 1..4000] of Double;\nbegin end;\nbegin end.", "2:5"},
+        {"C++Script", "int a[100000][100000];", "1:5"},
+        {"C++Script", "void f() {\n  double m[10][1000][1000][1000];\n}", "2:10"},
+        {"BasicScript", "Dim a(99999, 99999)", "1:5"},
+    };
+    for (const auto &p : programs) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) // they reserve far more
+            const rlimit cap{1'000'000'000, 1'000'000'000};
+            setrlimit(RLIMIT_AS, &cap);
+#endif
+            TScriptEngine e;
+            e.SetSyntaxName(QLatin1String(p.Syntax));
+            e.SetLines(QLatin1String(p.Source));
+            const QByteArray out =
+                (e.Compile() ? QStringLiteral("compiled") : e.ErrorPos() + QLatin1Char(' ') + e.ErrorMsg()).toUtf8();
+            [[maybe_unused]] const ssize_t written = write(fds[1], out.constData(), size_t(out.size()));
+            _exit(0);
+        }
+        close(fds[1]);
+        QByteArray said;
+        char buffer[512];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, qsizetype(n));
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << p.Syntax << " " << p.Source;
+        EXPECT_TRUE(said.startsWith(QByteArray(p.Pos) + " Invalid array size "))
+            << p.Syntax << " " << p.Source << ": " << said.toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 // call at the bottom of a long chain of operators.
 #include "ScriptEngine.h"
 #include "ScriptError.h"
+#include "ScriptFixtures.h"
 #include "TestSupport.h"
 #include <QThread>
 #include <gtest/gtest.h>
@@ -95,6 +96,86 @@ TEST(ScriptStack, TheDeepestAcceptedTextCompilesAndRunsOnASmallStack)
 {
     EXPECT_EQ(RunOnThread(Deepest(), kStackScale << 20), QStringLiteral("no error"));
     EXPECT_TRUE(RunOnThread(Deepest(), 128u << 10).startsWith(QLatin1String("compile error ")));
+}
+
+// Arrays nest at most 512 levels, whatever builds the nest (a literal stored, an element stored,
+// a host's value) and whatever stack the thread has: the next level is a stack overflow, never
+// a crash. Run on a thread of StackSize bytes, or on the test's own thread (8 MB) for 0.
+QString RunNested(const char *Syntax, const QString &Source, uint StackSize, const QVariant &Data = {})
+{
+    QString outcome = QStringLiteral("no error");
+    auto run = [&] {
+        TTestControl ctl;
+        ctl.SetData(Data);
+        TScriptEngine e;
+        e.AddObject(QStringLiteral("Ctl"), &ctl);
+        e.SetSyntaxName(QLatin1String(Syntax));
+        e.SetLines(Source);
+        if (!e.Compile()) {
+            outcome = QStringLiteral("compile error ") + e.ErrorPos() + QLatin1Char(' ') + e.ErrorMsg();
+            return;
+        }
+        try {
+            e.Run();
+            if (ctl.Value() != 1)
+                outcome = QStringLiteral("did not end");
+        } catch (const EScriptError &err) {
+            outcome = err.ClassName() + QLatin1Char(' ') + err.Message();
+        }
+    };
+    if (!StackSize) {
+        run();
+        return outcome;
+    }
+    std::unique_ptr<QThread> thread(QThread::create(run));
+    thread->setStackSize(StackSize);
+    thread->start();
+    thread->wait();
+    return outcome;
+}
+
+QVariant NestedList(int Levels)
+{
+    QVariant v = QVariantList();
+    for (int i = 1; i < Levels; ++i)
+        v = QVariantList{v};
+    return v;
+}
+
+TEST(ScriptStack, ArraysNestAtMost512LevelsOnEveryStack)
+{
+    const QString overflow = QStringLiteral("EStackOverflow Stack overflow: arrays nested too deeply");
+    // b ends %1 levels deep; a[0] takes it one level deeper; the host's Data goes there and back.
+    const std::pair<const char *, QString> programs[] = {
+        {"JScript", QStringLiteral("var b = [], i, a = [0]\nfor (i = 1; i < %1; i++) b = [b]\n%2\nCtl.Value = 1")},
+        {"C++Script", QStringLiteral("variant b = [], a = [0]; int i;\nfor (i = 1; i < %1; i++) b = [b];\n%2;\nCtl.Value = 1;")},
+    };
+    struct Case
+    {
+        int Levels;
+        const char *Then;
+        int HostLevels;
+        bool Overflows;
+    };
+    const Case cases[] = {
+        {512, "b = b", 0, false},
+        {513, "b = b", 0, true},
+        {511, "a[0] = b", 0, false},
+        {512, "a[0] = b", 0, true},
+        {1, "b = Ctl.Data; Ctl.Data = b", 512, false},
+        {1, "b = Ctl.Data", 513, true},
+        {512, "Ctl.Data = b", 0, false},
+    };
+    for (const uint stack : {kStackScale << 18, kStackScale << 20, 0u}) {
+        for (const auto &[syntax, text] : programs) {
+            for (const Case &c : cases) {
+                const QString source = text.arg(c.Levels).arg(QLatin1String(c.Then));
+                const QVariant data = c.HostLevels ? NestedList(c.HostLevels) : QVariant();
+                EXPECT_EQ(RunNested(syntax, source, stack, data), c.Overflows ? overflow : QStringLiteral("no error"))
+                    << syntax << ", " << c.Levels << " levels, " << c.Then << ", " << (stack >> 10) << " KB";
+            }
+        }
+    }
 }
 
 } // namespace
