@@ -4,6 +4,11 @@
 
 #include <cmath>
 
+bool IsDecodable(TDateTime value)
+{
+    return std::isfinite(value.Value) && std::fabs(value.Value) <= 1e9;
+}
+
 namespace {
 
 // 1899-12-30 counted from 1970-01-01.
@@ -49,7 +54,7 @@ int DaysInMonth(int year, int month)
 void Split(TDateTime value, qint64 &days, qint64 &msec)
 {
     const double v = value.Value;
-    if (!std::isfinite(v) || std::fabs(v) > 1e9) {
+    if (!IsDecodable(value)) {
         days = 0;
         msec = 0;
         return;

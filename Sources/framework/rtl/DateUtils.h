@@ -45,6 +45,9 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime &result
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
+// Whether the routines below can take value apart: finite and within about a million years
+// (1e9 days) of 1899-12-30; any other value decodes as 1899-12-30 00:00.
+bool IsDecodable(TDateTime value);
 void DecodeDate(TDateTime value, int &year, int &month, int &day);
 void DecodeTime(TDateTime value, int &hour, int &minute, int &second, int &msec);
 // 1 = Sunday ... 7 = Saturday.

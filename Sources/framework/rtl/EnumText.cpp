@@ -59,8 +59,9 @@ int EnumVariantValue(const QVariant &Value)
         }
     }
     bool ok = false;
-    const int v = Value.toInt(&ok);
-    if (!ok)
+    const qlonglong n = Value.toLongLong(&ok);
+    const int v = int(n);
+    if (!ok || v != n)
         throw EConvertError(QStringLiteral("'%1' is not an enumeration value").arg(Value.toString()));
     return v;
 }

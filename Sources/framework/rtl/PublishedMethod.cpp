@@ -1,6 +1,8 @@
 #include "PublishedMethod.h"
 #include "EnumText.h"
 #include "Exception.h"
+#include "Rtti.h"
+#include <cmath>
 #include <QHash>
 #include <memory>
 #include <mutex>
@@ -77,7 +79,12 @@ QVariant ConvertArgument(const QMetaMethod &Method, int Index, const QVariant &A
     QVariant v = Arg;
     if (!v.isValid())
         return QVariant(type);
-    if (!v.convert(type))
+    if (v.metaType().id() == QMetaType::QString)
+        v = QVariant(v.toString().trimmed());
+    // A number must reach the method as itself: not cut to an integer's width, nor a float's
+    // infinity.
+    if (!FitsInteger(v, type) || !v.convert(type)
+        || (type.id() == QMetaType::Float && !std::isfinite(v.toFloat())))
         throw EConvertError(QStringLiteral("Argument %1 of %2 does not convert: '%3'")
                                 .arg(Index + 1)
                                 .arg(QString::fromLatin1(Method.name()), Arg.toString()));

@@ -280,9 +280,8 @@ bool IntegerRange(QMetaType Type, long double &Low, long double &High)
     }
 }
 
-// Whether Value stands for a number the integer type Type holds: a text must be a whole number
-// (digits, or a fraction-free decimal form; it becomes that number), a number must lie in the
-// type's range.
+} // namespace
+
 bool FitsInteger(QVariant &Value, QMetaType Type)
 {
     long double low = 0, high = 0;
@@ -331,8 +330,6 @@ bool FitsInteger(QVariant &Value, QMetaType Type)
     }
     return n >= low && n <= high;
 }
-
-} // namespace
 
 QVariant TRttiProperty::Coerce(const QVariant &Value) const
 {

@@ -123,6 +123,11 @@ TRttiProperty ResolvePropertyPath(QObject *Root, const QString &Path, QObject **
 // The property inspector's filter: readable or writable, and a kind that can be shown and edited
 // (not unknown, not an event).
 bool IsInspectableProperty(const TRttiProperty &Prop);
+// Whether Value stands for a number the integer type Type holds (true for any other type): a
+// text must be a whole number (digits, or a fraction-free decimal form; Value becomes that
+// number), a number must lie in the type's range. QVariant's own conversion cuts a text or a
+// number to the type's width and calls it converted.
+bool FitsInteger(QVariant &Value, QMetaType Type);
 // The same for a row that would go under a row of level ParentLevel (0: the grid itself, 1: a
 // top-level row...): object-valued properties open at most two levels of rows, so they are taken
 // only under the grid or a top-level row.

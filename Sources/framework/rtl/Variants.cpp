@@ -674,26 +674,34 @@ QVariant VarNot(const QVariant &a)
     return IntResult(~i, Narrow(x, i));
 }
 
-QVariant VarShl(const QVariant &a, const QVariant &b)
+namespace {
+// A shift of a's integer by b's (modulo the width): Shift32 for a narrow variant, Shift64 otherwise.
+template<class Shift32, class Shift64>
+QVariant Shifted(const QVariant &a, const QVariant &b, Shift32 shift32, Shift64 shift64)
 {
     if (VarIsNull(a) || VarIsNull(b))
         return VarNull();
     const TNum x = Num(a), y = Num(b);
     const qint64 i = ToInteger(x, a), j = ToInteger(y, b);
     if (Narrow(x, i))
-        return QVariant(int(quint32(i) << (j & 31)));
-    return QVariant(qlonglong(quint64(i) << (j & 63)));
+        return QVariant(int(shift32(i, int(j & 31))));
+    return QVariant(qlonglong(shift64(i, int(j & 63))));
+}
+} // namespace
+
+QVariant VarShl(const QVariant &a, const QVariant &b)
+{
+    return Shifted(a, b, [](qint64 i, int n) { return quint32(i) << n; }, [](qint64 i, int n) { return quint64(i) << n; });
 }
 
 QVariant VarShr(const QVariant &a, const QVariant &b)
 {
-    if (VarIsNull(a) || VarIsNull(b))
-        return VarNull();
-    const TNum x = Num(a), y = Num(b);
-    const qint64 i = ToInteger(x, a), j = ToInteger(y, b);
-    if (Narrow(x, i))
-        return QVariant(int(quint32(i) >> (j & 31)));
-    return QVariant(qlonglong(quint64(i) >> (j & 63)));
+    return Shifted(a, b, [](qint64 i, int n) { return quint32(i) >> n; }, [](qint64 i, int n) { return quint64(i) >> n; });
+}
+
+QVariant VarSar(const QVariant &a, const QVariant &b)
+{
+    return Shifted(a, b, [](qint64 i, int n) { return qint32(i) >> n; }, [](qint64 i, int n) { return i >> n; });
 }
 
 QVariant VarConcat(const QVariant &a, const QVariant &b)

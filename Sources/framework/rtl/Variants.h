@@ -100,7 +100,8 @@ QVariant VarOr(const QVariant &a, const QVariant &b);
 QVariant VarXor(const QVariant &a, const QVariant &b);
 QVariant VarNot(const QVariant &a);
 QVariant VarShl(const QVariant &a, const QVariant &b);
-QVariant VarShr(const QVariant &a, const QVariant &b);
+QVariant VarShr(const QVariant &a, const QVariant &b); // zeros shifted in
+QVariant VarSar(const QVariant &a, const QVariant &b); // the sign shifted in
 // Text joining: both operands as text (Null and Empty give "").
 QVariant VarConcat(const QVariant &a, const QVariant &b);
 

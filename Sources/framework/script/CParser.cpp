@@ -70,7 +70,7 @@ bool CompoundOperator(const Tok &t, Op &o)
         {QStringLiteral("+="), Op::Add}, {QStringLiteral("-="), Op::Sub},  {QStringLiteral("*="), Op::Mul},
         {QStringLiteral("/="), Op::Divide}, {QStringLiteral("%="), Op::Mod}, {QStringLiteral("&="), Op::And},
         {QStringLiteral("|="), Op::Or},  {QStringLiteral("^="), Op::Xor},  {QStringLiteral("<<="), Op::Shl},
-        {QStringLiteral(">>="), Op::Shr},
+        {QStringLiteral(">>="), Op::Sar},
     };
     if (t.K != Tok::Punct)
         return false;
@@ -100,7 +100,7 @@ bool BinaryOperator(const Tok &t, int &Prec, Op &O, BinKind &Kind)
         {QStringLiteral("!=="), {6, Op::Ne, BinKind::Plain}},    {QStringLiteral("<"), {7, Op::Lt, BinKind::Plain}},
         {QStringLiteral(">"), {7, Op::Gt, BinKind::Plain}},      {QStringLiteral("<="), {7, Op::Le, BinKind::Plain}},
         {QStringLiteral(">="), {7, Op::Ge, BinKind::Plain}},     {QStringLiteral("<<"), {8, Op::Shl, BinKind::Plain}},
-        {QStringLiteral(">>"), {8, Op::Shr, BinKind::Plain}},    {QStringLiteral("+"), {9, Op::Add, BinKind::Plain}},
+        {QStringLiteral(">>"), {8, Op::Sar, BinKind::Plain}},    {QStringLiteral("+"), {9, Op::Add, BinKind::Plain}},
         {QStringLiteral("-"), {9, Op::Sub, BinKind::Plain}},     {QStringLiteral("*"), {10, Op::Mul, BinKind::Plain}},
         {QStringLiteral("/"), {10, Op::Divide, BinKind::Plain}}, {QStringLiteral("%"), {10, Op::Mod, BinKind::Plain}},
         {QStringLiteral("\\"), {10, Op::IntDiv, BinKind::Plain}},

@@ -183,6 +183,7 @@ struct VarExpr : Expr
 
 enum class Op : unsigned char {
     Add, Sub, Mul, Divide, IntDiv, Mod, Shl, Shr, And, Or, Xor, Eq, Ne, Lt, Gt, Le, Ge, Neg, Not, Plus,
+    Sar,    // the C-like syntaxes' >>: keeps the sign (Shr, Pascal's shr, shifts zeros in)
     Power,  // always a float (Null gives Null)
     Concat, // both sides as text
 };

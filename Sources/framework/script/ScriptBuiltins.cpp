@@ -61,9 +61,14 @@ QVariantList FormatArgs(const TScriptValue &v)
     return list;
 }
 
+// A date the routines can take apart: one they cannot (beyond a million years, a float's
+// infinity) is an error, not the starting day of the calendar.
 TDateTime DateOf(const TScriptValue &v)
 {
-    return v.kind() == TScriptValue::vkDate ? TDateTime(v.RawFloat()) : VarToDateTime(v.ToVariant());
+    const TDateTime d = v.kind() == TScriptValue::vkDate ? TDateTime(v.RawFloat()) : VarToDateTime(v.ToVariant());
+    if (!IsDecodable(d))
+        Fail(QStringLiteral("%1 is not a valid date").arg(v.ToString()), "EConvertError");
+    return d;
 }
 
 TScriptValue FromDate(TDateTime d) { return TScriptValue::MakeDate(d.Value); }
@@ -339,13 +344,19 @@ TScriptValue fStrToDate(RunContext &, Args a, int) { return FromDate(StrToDate(A
 TScriptValue fStrToTime(RunContext &, Args a, int) { return FromDate(StrToTime(ARG(0).ToString())); }
 TScriptValue fStrToDateTime(RunContext &, Args a, int) { return FromDate(StrToDateTime(ARG(0).ToString())); }
 TScriptValue fFormatDateTime(RunContext &, Args a, int) { return FormatDateTime(ARG(0).ToString(), DateOf(ARG(1))); }
+// A part of a date or time: one beyond an int's range stays out of range, for the encoding to
+// refuse as it refuses any part it cannot take (it is not cut to one it can).
+int DatePart(const TScriptValue &v)
+{
+    return int(std::clamp<qint64>(v.ToInt(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 TScriptValue fEncodeDate(RunContext &, Args a, int)
 {
-    return FromDate(EncodeDate(int(ARG(0).ToInt()), int(ARG(1).ToInt()), int(ARG(2).ToInt())));
+    return FromDate(EncodeDate(DatePart(ARG(0)), DatePart(ARG(1)), DatePart(ARG(2))));
 }
 TScriptValue fEncodeTime(RunContext &, Args a, int)
 {
-    return FromDate(EncodeTime(int(ARG(0).ToInt()), int(ARG(1).ToInt()), int(ARG(2).ToInt()), int(ARG(3).ToInt())));
+    return FromDate(EncodeTime(DatePart(ARG(0)), DatePart(ARG(1)), DatePart(ARG(2)), DatePart(ARG(3))));
 }
 TScriptValue fDecodeDate(RunContext &, Args a, int)
 {

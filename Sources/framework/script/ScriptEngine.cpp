@@ -91,8 +91,15 @@ void TScriptEnginePrivate::Sleep(const RunContext &Ctx, qint64 Ms)
 {
     std::unique_lock<std::mutex> lock(SleepLock);
     auto stopped = [&] { return StopLevel.load() > Ctx.Tolerated; };
-    if (Ms > 0)
-        SleepWake.wait_for(lock, std::chrono::milliseconds(Ms), stopped);
+    if (Ms > 0) {
+        // A time beyond what the clock can count to is no deadline: it lasts until the stop.
+        using namespace std::chrono;
+        const auto now = steady_clock::now();
+        if (Ms < duration_cast<milliseconds>(steady_clock::time_point::max() - now).count())
+            SleepWake.wait_until(lock, now + milliseconds(Ms), stopped);
+        else
+            SleepWake.wait(lock, stopped);
+    }
     if (stopped())
         throw ScriptStopped{};
 }

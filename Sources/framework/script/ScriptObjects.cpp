@@ -7,6 +7,7 @@
 #include "SetType.h"
 #include <QMetaEnum>
 #include <QMetaObject>
+#include <limits>
 
 namespace ScriptObjects {
 
@@ -28,8 +29,13 @@ void Write(QObject *Obj, const TPropertyRef &Prop, const QVariant &Value)
 {
     if (Prop.Kind() == TPropertyKind::pkSet && Value.typeId() == QMetaType::QVariantList) {
         QList<int> ordinals;
-        for (const QVariant &o : Value.toList())
-            ordinals.append(o.toInt());
+        for (const QVariant &o : Value.toList()) {
+            bool ok = false;
+            const qlonglong ordinal = o.toLongLong(&ok);
+            if (!ok || ordinal < 0 || ordinal > std::numeric_limits<int>::max())
+                throw EConvertError(QStringLiteral("Invalid value for property %1: '%2'").arg(Prop.Name(), o.toString()));
+            ordinals.append(int(ordinal));
+        }
         Prop.SetValue(Obj, SetFromOrdinals(Prop.Type(), ordinals));
         return;
     }

@@ -198,7 +198,7 @@ TScriptValue InvokeMember(RunContext &Ctx, QObject *o, const QString &Name, cons
     }
     if (Read)
         Fail(QStringLiteral("Unknown property '%1' of class %2").arg(Name, ClassNameOf(o)), "EPropertyError");
-    Fail(QStringLiteral("Unknown method '%1' of class %2").arg(Name, ClassNameOf(o)));
+    Fail(QStringLiteral("Unknown method '%1' of class %2").arg(Name, ClassNameOf(o)), "EPropertyError");
 }
 
 struct DepthGuard
@@ -377,6 +377,7 @@ TScriptValue BinaryOp(Op o, const TScriptValue &a, const TScriptValue &b)
     case Op::Mod: return Back(VarMod(x, y));
     case Op::Shl: return Back(VarShl(x, y));
     case Op::Shr: return Back(VarShr(x, y));
+    case Op::Sar: return Back(VarSar(x, y));
     case Op::And: return Back(VarAnd(x, y));
     case Op::Or: return Back(VarOr(x, y));
     case Op::Xor: return Back(VarXor(x, y));

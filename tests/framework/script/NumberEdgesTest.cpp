@@ -37,20 +37,24 @@ QVariant Outcome(const char *Syntax, const QString &Source)
     return e.Variable(QStringLiteral("R"));
 }
 
-// R := Expression, where an EMathError becomes its class name (JScript: any error).
-QString Caught(const char *Syntax, const QString &Expression)
+// R := Expression in Syntax, with Fmt = 'yyyy-mm-dd'. An error of Class that the program catches
+// (JScript: any error) becomes R: its class name, or with Full "ClassName: message".
+QString Caught(const char *Syntax, const QString &Expression, const char *Class = "EMathError", bool Full = false)
 {
-    const QString s = QLatin1String(Syntax);
+    const QString s = QLatin1String(Syntax), cls = QLatin1String(Class);
+    const QString text = Full ? QStringLiteral("e.ClassName + \": \" + e.Message") : QStringLiteral("e.ClassName");
     QString source;
     if (s == QLatin1String("PascalScript"))
-        source = QStringLiteral("var R; begin try R := %1; except on E: EMathError do R := E.ClassName; end; end.");
+        source = QStringLiteral("var R, Fmt; begin Fmt := 'yyyy-mm-dd'; try R := %1; except on E: %2 do R := %3; end; end.")
+                     .arg(Expression, cls, QString(text).replace(QLatin1Char('"'), QLatin1Char('\'')));
     else if (s == QLatin1String("C++Script"))
-        source = QStringLiteral("variant R; try { R = %1; } catch (EMathError e) { R = e.ClassName; }");
+        source = QStringLiteral("variant R, Fmt = \"yyyy-mm-dd\"; try { R = %1; } catch (%2 e) { R = %3; }").arg(Expression, cls, text);
     else if (s == QLatin1String("BasicScript"))
-        source = QStringLiteral("Dim R\nTry\n  R = %1\nCatch e As EMathError\n  R = e.ClassName\nEnd Try");
+        source = QStringLiteral("Dim R, Fmt\nFmt = \"yyyy-mm-dd\"\nTry\n  R = %1\nCatch e As %2\n  R = %3\nEnd Try")
+                     .arg(Expression, cls, QString(text).replace(QLatin1Char('+'), QLatin1Char('&')));
     else
-        source = QStringLiteral("var R\ntry { R = %1 } catch (e) { R = e.ClassName }");
-    return TScriptValue::FromVariant(Outcome(Syntax, source.arg(Expression))).ToString();
+        source = QStringLiteral("var R, Fmt = \"yyyy-mm-dd\"\ntry { R = %1 } catch (e) { R = %2 }").arg(Expression, text);
+    return TScriptValue::FromVariant(Outcome(Syntax, source)).ToString();
 }
 
 TEST(ScriptNumbers, FloatOperationsWithoutAResultRaiseMathErrors)
@@ -183,6 +187,66 @@ TEST(ScriptMembers, UnknownPropertiesAreEPropertyErrorsToReadAndToWrite)
         const QString one = js ? QStringLiteral("EPropertyError ") + message : message;
         EXPECT_EQ(Outcome(p.Syntax, QLatin1String(p.Source)).toString(), one + QLatin1Char('|') + one) << p.Syntax;
     }
+}
+
+// What a value cannot be is an error the program can catch, in every syntax: an argument beyond
+// the integer a method takes, a date part beyond an int, a date the calendar cannot hold, a
+// method the object does not have. Nothing is cut to a value that looks right.
+TEST(ScriptEdges, ValuesOutOfRangeAreErrorsNotWrappedOrZero)
+{
+    const struct
+    {
+        const char *Expression;
+        const char *Outcome;
+    } cases[] = {
+        {"Ctl.Add(3000000000, 1)", "EConvertError: Argument 1 of Add does not convert: '3000000000'"},
+        {"Ctl.Add(1, -3000000000)", "EConvertError: Argument 2 of Add does not convert: '-3000000000'"},
+        {"Ctl.Add(1E300, 1)", "EConvertError: Argument 1 of Add does not convert: '1e+300'"},
+        {"Ctl.Add(2147483647, 0)", "2147483647"},
+        {"Ctl.Add(2.6, 1)", "4"},
+        {"EncodeDate(4294969322, 1, 1)", "EConvertError: Invalid argument to date encode"},
+        {"EncodeTime(4294967308, 0, 0, 0)", "EConvertError: Invalid argument to time encode"},
+        {"FormatDateTime(Fmt, EncodeDate(2026, 3, 29))", "2026-03-29"},
+        {"FormatDateTime(Fmt, 1E300)", "EConvertError: 1E300 is not a valid date"},
+        {"FormatDateTime(Fmt, -1E18)", "EConvertError: -1E18 is not a valid date"},
+        {"DateToStr(1E300)", "EConvertError: 1E300 is not a valid date"},
+        {"DayOfWeek(-1E18)", "EConvertError: -1E18 is not a valid date"},
+        {"Ctl.Vaule(1)", "EPropertyError: Unknown method 'Vaule' of class TTestControl"},
+    };
+    for (const char *syntax : kSyntaxes)
+        for (const auto &c : cases)
+            EXPECT_EQ(Caught(syntax, QLatin1String(c.Expression), "Exception", true), QString::fromLatin1(c.Outcome)) << syntax << " " << c.Expression;
+}
+
+// DecodeDate refuses the same dates.
+TEST(ScriptEdges, DecodeDateRefusesWhatItCannotTakeApart)
+{
+    EXPECT_EQ(Outcome("PascalScript", QStringLiteral("var R, y, m, d; begin try DecodeDate(1E300, y, m, d); R := y; "
+                                                     "except on E: EConvertError do R := E.Message; end; end."))
+                  .toString(),
+              QStringLiteral("1E300 is not a valid date"));
+}
+
+// >> in C++Script and JScript keeps the sign, as in C and JavaScript; Pascal's shr shifts zeros
+// in; the counts are taken as before.
+TEST(ScriptEdges, CLikeShiftRightIsArithmeticPascalShrIsLogical)
+{
+    const struct
+    {
+        const char *Syntax;
+        const char *Source;
+        const char *Result;
+    } programs[] = {
+        {"C++Script", "string R; int x = -8; x >>= 1; R = IntToStr(-16 >> 2) + \" \" + IntToStr(x) + \" \" + "
+                      "IntToStr(16 >> 2) + \" \" + IntToStr(-1 >> 63) + \" \" + IntToStr(-16 >> 66);",
+         "-4 -4 4 -1 -4"},
+        {"JScript", "var x = -8\nx >>= 1\nvar R = IntToStr(-16 >> 2) + \" \" + IntToStr(x) + \" \" + IntToStr(16 >> 2)",
+         "-4 -4 4"},
+        {"PascalScript", "var R: String; begin R := IntToStr(-16 shr 2) + ' ' + IntToStr(16 shr 2); end.",
+         "4611686018427387900 4"},
+    };
+    for (const auto &p : programs)
+        EXPECT_EQ(Outcome(p.Syntax, QLatin1String(p.Source)).toString(), QLatin1String(p.Result)) << p.Syntax;
 }
 
 // A declaration of more items than an array may hold, counted over all its dimensions, is a

@@ -45,6 +45,9 @@ TEST(ScriptThreads, StopEndsLoopsSleepsAndHandlers)
     const char *programs[] = {
         "begin while True do ; end.",
         "begin Sleep(10000); end.",
+        // a time beyond what the clock counts to lasts until the stop
+        "begin Sleep(9223372036854775807); end.",
+        "begin Sleep(9223372036854); end.",
         "var i: Integer; begin repeat Inc(i) until False; end.",
         // Stop is not an exception the program can catch
         "begin while True do try Sleep(10000); except end; end.",
@@ -68,6 +71,7 @@ TEST(ScriptThreads, StopEndsEndlessLoopsAndSleepsInEverySyntax)
         {"C++Script", "for (;;) { }"},
         {"C++Script", "int i; do { i++; continue; } while (true);"},
         {"C++Script", "Sleep(10000);"},
+        {"JScript", "Sleep(9223372036854775807)"},
         {"BasicScript", "Do\nLoop"},
         {"BasicScript", "Dim i\nFor i = 1 To 2 Step 0\nNext"},
         {"BasicScript", "While True : Sleep 10000 : Wend"},
