@@ -1,4 +1,5 @@
 #include "pdfPersistence.h"
+#include "AtomicFile.h"
 #include "Bitmap.h"
 #include "ClassRegistry.h"
 #include "Collection.h"
@@ -15,7 +16,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QMetaClassInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <mutex>
 
@@ -187,9 +187,7 @@ void TpdfPersistence::SaveSettingsToFile(QObject *AObject, const QString &AFileN
     QBuffer Buffer;
     Buffer.open(QIODevice::ReadWrite);
     SaveSettingsToStream(AObject, &Buffer);
-    QSaveFile File(AFileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Buffer.data()) != Buffer.size() || !File.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, File.errorString()));
+    SaveFileAtomically(AFileName, Buffer.data());
 }
 
 void TpdfPersistence::LoadSettingsFromStream(QObject *AObject, QIODevice *AStream)

@@ -1,4 +1,5 @@
 #include "pdfTypes.h"
+#include "AtomicFile.h"
 #include "Canvas.h"
 #include "Exception.h"
 #include "Rounding.h"
@@ -114,10 +115,11 @@ void TpdfBitmap::SaveToStream(QIODevice *Stream) const
 
 void TpdfBitmap::SaveToFile(const QString &AFilename) const
 {
-    QFile file(AFilename);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFilename, file.errorString()));
-    SaveToStream(&file);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(&buffer);
+    SaveFileAtomically(AFilename, bytes);
 }
 
 void TpdfBitmap::Assign(const TPersistent *Source)

@@ -107,7 +107,8 @@ public:
     virtual void LoadFromText(const QString &AText);
     // PNG; EConvertError "Saving bitmap failed." when the encoder fails.
     virtual void SaveToStream(QIODevice *Stream) const;
-    // PNG whatever the extension; EFCreateError for a file that cannot be created.
+    // PNG whatever the extension; EFCreateError (EFileError) with the system's reason for a file
+    // that cannot be written, which keeps what was there.
     virtual void SaveToFile(const QString &AFilename) const;
 
     // The picture of any TBitmap; nullptr empties it. An empty TpdfBitmap source drops the SVG.

@@ -1,4 +1,5 @@
 #include "XTextLogger.h"
+#include "AtomicFile.h"
 #include "DateUtils.h"
 #include "DesignerServices.h"
 #include "DrawingHelpers.h"
@@ -86,9 +87,8 @@ void TXTextLogger::SetValue(const QVariant &Value)
         DoError(path + QLatin1Char(' ') + file.errorString());
         return;
     }
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        DoError(path + QLatin1Char(' ') + file.errorString());
+    if (const QString reason = WriteThrough(file, (line + QLatin1Char('\n')).toUtf8(), false); !reason.isEmpty()) {
+        DoError(path + QLatin1Char(' ') + reason);
         return;
     }
     file.close();

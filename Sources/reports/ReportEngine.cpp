@@ -1,7 +1,7 @@
 #include "ReportEngine.h"
+#include "AtomicFile.h"
 #include "Exception.h"
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -25,9 +25,7 @@ bool TNullReportEngine::LoadFromFile(const QString &FileName)
 
 void TNullReportEngine::SaveToFile(const QString &FileName)
 {
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(FContent) != FContent.size() || !File.commit())
-        throw Exception(QStringLiteral("Cannot write ") + FileName);
+    SaveFileAtomically(FileName, FContent);
     FFileName = FileName;
 }
 

@@ -11,7 +11,6 @@
 #include "Text.h"
 #include "XReport.h"
 #include "XReportPage.h"
-#include <QImageWriter>
 
 namespace {
 
@@ -111,9 +110,7 @@ int TPreviewForm::PrintButtonClick()
                                        std::min(Shot.height(), int(std::ceil(Page->GetHeightPixel()))));
         FPrintImage->Bitmap()->SetImage(Paper.convertToFormat(QImage::Format_RGB32));
         const QString Path = FCurrReport->GetFullPathWithPage(Number);
-        QImageWriter Writer(Path, "jpg");
-        if (!Writer.write(FPrintImage->Bitmap()->Image()))
-            throw Exception(QStringLiteral("Cannot write ") + Path + QStringLiteral(": ") + Writer.errorString());
+        FPrintImage->Bitmap()->SaveToFile(Path);
         ShellOpen(Path);
         ++Number;
     }

@@ -2,6 +2,7 @@
 #include "ComponentReader.h"
 #include "ComponentWriter.h"
 #include "FakeDesignerServices.h"
+#include "FileSizeLimit.h"
 #include "FormatSettings.h"
 #include "TestSupport.h"
 #include "XAlarm.h"
@@ -96,6 +97,19 @@ TEST_F(TextLoggerFixture, AMissingFolderIsReportedAndNothingRaises)
     EXPECT_TRUE(errors->Text().startsWith(QStringLiteral("TextLogger1:") + path + QLatin1Char(' '))) << errors->Text().toStdString();
     EXPECT_GT(errors->Text().size(), QStringLiteral("TextLogger1:").size() + path.size() + 1);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A line that does not fit on the disk is the system's reason, and the lines before it stay.
+TEST_F(TextLoggerFixture, ALineTheDiskRefusesIsTheSystemsReason)
+{
+    logger->SetValue(QStringLiteral("first"));
+    {
+        const TFileSizeLimit limit(16);
+        logger->SetValue(QStringLiteral("a line longer than the file may grow"));
+    }
+    EXPECT_EQ(errors->Count(), 1);
+    EXPECT_EQ(errors->Text(), QStringLiteral("TextLogger1:") + DefaultFile() + QStringLiteral(" File too large"));
+    EXPECT_EQ(FileLines(DefaultFile()).first(), QStringLiteral("first"));
 }
 
 TEST_F(TextLoggerFixture, NothingIsWrittenWhileDesigningOrLoading)

@@ -1,6 +1,7 @@
 // Reports written as PDF files from SQLite queries, checked with qpdf and poppler's tools; and
 // the preview pages laid into a report view.
 #include "TestSupport.h"
+#include "FileSizeLimit.h"
 #include "ReportTestSupport.h"
 #include "CoreRegistries.h"
 #include "DbConnection.h"
@@ -29,6 +30,7 @@
 #include "../ROro/ToolRun.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include "PeerProcess.h"
@@ -534,6 +536,29 @@ TEST_F(ReportOutput, PaperOutsideThePagesBoundsIsOneErrorLineAndNoFile)
         EXPECT_FALSE(Lines(info).join(QLatin1Char('\n')).contains(QStringLiteral("Save File")));
         EXPECT_FALSE(Lines(info).contains(QStringLiteral("Report1: Make PDF  Report ")));
     }
+}
+
+// A file the disk cannot take is one error line with the system's reason; the file written
+// before stays as it was, and no success is logged.
+TEST_F(ReportOutput, AFullDiskIsTheSystemsReasonAndKeepsTheFileBefore)
+{
+    report->SavePDF();
+    QFile before(Pdf());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray written = before.readAll();
+    before.close();
+    info->ResetState();
+    Unbind(100);
+    {
+        const TFileSizeLimit limit(4096);
+        report->SavePDF();
+    }
+    EXPECT_EQ(Lines(errors), QStringList(QStringLiteral("Report1:Cannot write file \"%1\". File too large").arg(Pdf())));
+    EXPECT_FALSE(Lines(info).join(QLatin1Char('\n')).contains(QStringLiteral("Save File")));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(before.readAll() == written);
+    EXPECT_EQ(QDir(project.path()).entryList({QStringLiteral("items*")}, QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("items.pdf"), QStringLiteral("items.sdb")}));
 }
 
 TEST_F(ReportOutput, NoUsableFontIsOneErrorLineAndNoFile)

@@ -1,4 +1,5 @@
 #include "SVGDocument.h"
+#include "AtomicFile.h"
 
 #include "BoundedRead.h"
 #include "BinaryStream.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QLocale>
 #include <mutex>
 
@@ -679,13 +679,7 @@ void TSVGDocument::SaveToStream(QIODevice *Stream, int SplitPathLines)
 
 void TSVGDocument::SaveToFile(const QString &FileName, int SplitPathLines)
 {
-    const QString text = SaveToText(SplitPathLines);
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    SaveFileAtomically(FileName, SaveToText(SplitPathLines).toUtf8());
 }
 
 // ---- the binary form ----
@@ -741,12 +735,7 @@ void TSVGDocument::LoadFromBinaryStream(QIODevice *Stream)
 
 void TSVGDocument::SaveToBinaryFile(const QString &FileName)
 {
-    const QByteArray bytes = SaveToBinary();
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    SaveFileAtomically(FileName, SaveToBinary());
 }
 
 void TSVGDocument::LoadFromBinaryFile(const QString &FileName)

@@ -27,9 +27,10 @@ private:
     QString m_property;
 };
 
-// A file that cannot be written; the previous content of the file is untouched.
-class EFileError : public Exception
+// A file that cannot be written; the previous content of the file is untouched. It is a file
+// that cannot be created or written, so what catches those catches it.
+class EFileError : public EFCreateError
 {
 public:
-    using Exception::Exception;
+    using EFCreateError::EFCreateError;
 };

@@ -1,7 +1,7 @@
 #include "Strings.h"
+#include "AtomicFile.h"
 #include "Exception.h"
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <numeric>
@@ -349,9 +349,7 @@ void TStrings::LoadFromFile(const QString &FileName)
 void TStrings::SaveToFile(const QString &FileName) const
 {
     // Written through a temporary file, so a failed save leaves the previous file whole.
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Text().toUtf8()) < 0 || !file.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+    SaveFileAtomically(FileName, Text().toUtf8());
 }
 
 QStringList TStrings::ToStringList() const

@@ -1,7 +1,9 @@
 #include "Bitmap.h"
+#include "AtomicFile.h"
 #include "Canvas.h"
 #include "Exception.h"
 #include <QBuffer>
+#include <QFileInfo>
 #include <cstdlib>
 #include <new>
 
@@ -70,8 +72,14 @@ void TBitmap::LoadFromFile(const QString &FileName)
 
 void TBitmap::SaveToFile(const QString &FileName) const
 {
-    if (!m_image.save(FileName))
+    // Encoded first and written as a whole: a full disk is the system's reason, and the file
+    // that was there stays until the new one is complete.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!m_image.save(&buffer, QFileInfo(FileName).suffix().toLower().toLatin1().constData()))
         throw EConvertError(QStringLiteral("Cannot save the picture \"%1\"").arg(FileName));
+    SaveFileAtomically(FileName, bytes);
 }
 
 QByteArray TBitmap::ToPNG() const

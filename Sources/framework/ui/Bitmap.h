@@ -33,6 +33,8 @@ public:
 
     // Raises EConvertError for a file or text that holds no readable picture.
     void LoadFromFile(const QString &FileName);
+    // In the format the extension names (EConvertError when there is none); a file that cannot
+    // be written raises EFileError with the system's reason and keeps what was there.
     void SaveToFile(const QString &FileName) const;
     QByteArray ToPNG() const;
     void FromPNG(const QByteArray &Data);

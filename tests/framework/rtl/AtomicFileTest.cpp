@@ -48,7 +48,8 @@ TEST(AtomicFile, AFailedSaveKeepsThePreviousFile)
                 SaveFileAtomically(path, QByteArray(size, 'x'));
                 ADD_FAILURE() << "the write did not fail";
             } catch (const EFileError &e) {
-                EXPECT_TRUE(e.Message().contains(path));
+                // The system's reason, not Qt's "Unknown error".
+                EXPECT_EQ(e.Message(), QStringLiteral("Cannot write file \"%1\". File too large").arg(path));
             }
         }
         EXPECT_EQ(ReadAll(path), "previous");
