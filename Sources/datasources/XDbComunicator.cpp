@@ -316,6 +316,12 @@ QVariant TXDbComunicator::Eof()
     return !FDataSet || FDataSet->Eof();
 }
 
+bool TXDbComunicator::MoreRows()
+{
+    std::lock_guard lock(FDataLock);
+    return FDataSet && FDataSet->MoreRows();
+}
+
 QVariant TXDbComunicator::IsOpen()
 {
     return Active();

@@ -50,6 +50,8 @@ public:
     // The record set (null for a database), and whether it is open.
     TDbRecordSet *DataSet() const { return FDataSet.get(); }
     bool Active() const;
+    // The rows read stopped at MaxAffectRecords while the statement had more.
+    bool MoreRows();
     TXDatabase *DatabaseObject() const;
     const QList<TGuardedPtr<TXDbTag>> &FromDeviceDbTagArray() const { return FTags; }
 

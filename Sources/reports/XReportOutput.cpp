@@ -283,7 +283,13 @@ bool TXReport::TWalk::NextPass(TXReportDataBand *Band)
         return Band->Row() <= Band->RowCount();
     if (TXDbComunicator *Query = Band->Query()) {
         Query->Next();
-        return !VarToBool(Query->Eof());
+        if (!VarToBool(Query->Eof()))
+            return true;
+        // Rows cut at the query's limit end the band as all rows would: the line tells them apart.
+        if (Report->FIOInfo && Query->MoreRows())
+            Report->LogInfo(Band->Name() + QStringLiteral(" Query stopped at MaxAffectRecords ") +
+                            QString::number(Query->MaxAffectRecords()));
+        return false;
     }
     if (Report->FIOInfo)
         Report->LogInfo(Band->Name() + QStringLiteral(" Query is Nul"));

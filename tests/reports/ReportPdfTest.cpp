@@ -286,6 +286,36 @@ TEST_F(ReportOutput, RowCountPassesAndBandsWithoutRows)
     EXPECT_EQ(PageCount(Pdf()), 1);
 }
 
+// A query that stops at its MaxAffectRecords with rows left says so in one information line, in
+// the PDF walk and the preview walk alike; one that read all its rows says nothing.
+TEST_F(ReportOutput, AQueryCutAtItsLimitIsOneInformationLine)
+{
+    auto *view = Add<TXReportView>(&scheme, QStringLiteral("View1"));
+    report->SetView(view);
+    const QString cut = QStringLiteral("Report1:DataBand1 Query stopped at MaxAffectRecords ");
+    const struct
+    {
+        int Limit, Rows;
+        bool Cut;
+    } cases[] = {{25, 25, true}, {60, 60, false}, {0, 60, false}, {100, 60, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Limit);
+        query->Close();
+        query->SetMaxAffectRecords(c.Limit);
+        const QStringList expected = c.Cut ? QStringList(cut + QString::number(c.Limit)) : QStringList();
+        info->ResetState();
+        report->SavePDF();
+        int names = 0;
+        for (const TWord &w : Words(Pdf()))
+            names += w.Text.startsWith(QStringLiteral("name"));
+        EXPECT_EQ(names, c.Rows);
+        EXPECT_EQ(Lines(info).filter(QStringLiteral("Query stopped")), expected);
+        info->ResetState();
+        report->PreviewVIW();
+        EXPECT_EQ(Lines(info).filter(QStringLiteral("Query stopped")), expected);
+    }
+}
+
 // A page header showing its page number, set by the header's OnBeforePrint as a script would:
 // every file counts its pages from 1, however often the report is written.
 TEST_F(ReportOutput, EveryWriteNumbersItsPagesFromOne)

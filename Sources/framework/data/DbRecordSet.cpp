@@ -21,6 +21,7 @@ struct TDbRecordSet::TStore
     std::vector<std::vector<QVariant>> Rows;
     quint64 Generation = 0;      // counts additions and removals of rows
     bool FromStatement = false;  // the rows came from a statement over a connection
+    bool MoreRows = false;       // the fetch limit cut the statement's rows short
     std::shared_ptr<const TWriteBack> WriteBack; // null: not updatable
 };
 
@@ -229,6 +230,7 @@ void TDbRecordSet::Load(TDbResult &&Result, std::shared_ptr<const TWriteBack> Wr
     store->Fields = std::move(Result.Fields);
     store->Rows = std::move(Result.Rows);
     store->FromStatement = true;
+    store->MoreRows = Result.MoreRows;
     store->WriteBack = std::move(WriteBack);
     m_store = std::move(store);
     m_state = TDbState::dsBrowse;
@@ -313,6 +315,11 @@ void TDbRecordSet::Close()
         if (last && rows >= 100000)
             malloc_trim(0);
     }
+}
+
+bool TDbRecordSet::MoreRows() const
+{
+    return m_store->MoreRows;
 }
 
 bool TDbRecordSet::Updatable() const

@@ -73,6 +73,8 @@ public:
     // At most this many rows are read (0: all).
     void SetFetchLimit(int Limit) { m_fetchLimit = Limit; }
     int FetchLimit() const { return m_fetchLimit; }
+    // The fetch limit cut the rows of the last Open short: the statement had more.
+    bool MoreRows() const;
     // The sequence and the auto-increment field(s), separated by ";" or ",", of inserts.
     void SetGenerator(const QString &SequenceName, const QString &AutoIncFields);
 
