@@ -3,6 +3,9 @@
 #include "MqttPacket.h"
 #include "MqttSocket.h"
 #include "ReportThrottle.h"
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -16,10 +19,45 @@ struct TReaderItem
 
 } // namespace
 
+// What the reader shares with the deliveries it has posted to the UI thread. A delivery may run
+// after the reader has ended, so it holds this, never the reader.
+struct TClientHandleThread::TDelivery
+{
+    TTdMqtt *Owner;
+    TTdMqtt::THandlers Handlers;
+    std::atomic<bool> Stopped{false}; // the reader was terminated: nothing more is delivered
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Pending = false; // under Lock: a batch is on its way and has not run (or been dropped)
+
+    void Dispatch(const TMQTTMessage &Message) const;
+};
+
+// One read's packets on their way to the UI thread. However the delivery ends (run, or dropped
+// because the component or the program is going), the reader learns that it may post the next.
+struct TClientHandleThread::TBatch
+{
+    std::shared_ptr<TDelivery> Delivery;
+    std::vector<TReaderItem> Items;
+    TBatch(std::shared_ptr<TDelivery> D, std::vector<TReaderItem> &&I) : Delivery(std::move(D)), Items(std::move(I)) {}
+    TBatch(const TBatch &) = delete;
+    TBatch &operator=(const TBatch &) = delete;
+    ~TBatch()
+    {
+        {
+            std::lock_guard Guard(Delivery->Lock);
+            Delivery->Pending = false;
+        }
+        Delivery->Done.notify_all();
+    }
+};
+
 TClientHandleThread::TClientHandleThread(TTdMqtt *Owner, std::shared_ptr<TMqttSocket> Socket,
                                          TTdMqtt::THandlers Handlers)
-    : FOwner(Owner), FSocket(std::move(Socket)), FHandlers(std::move(Handlers))
+    : FOwner(Owner), FSocket(std::move(Socket)), FDelivery(std::make_shared<TDelivery>())
 {
+    FDelivery->Owner = Owner;
+    FDelivery->Handlers = std::move(Handlers);
 }
 
 TClientHandleThread::~TClientHandleThread()
@@ -29,6 +67,11 @@ TClientHandleThread::~TClientHandleThread()
 
 void TClientHandleThread::TerminatedSet()
 {
+    {
+        std::lock_guard Guard(FDelivery->Lock);
+        FDelivery->Stopped.store(true);
+    }
+    FDelivery->Done.notify_all();
     FSocket->Shutdown();
 }
 
@@ -82,34 +125,41 @@ void TClientHandleThread::Execute()
             Items.push_back({{}, Line});
         if (Items.empty())
             continue;
-        try {
-            const bool Delivered = TDispatcher::Synchronize(FOwner, [this, &Items] {
-                for (const TReaderItem &Item : Items) {
-                    if (Terminated())
-                        return;
-                    try {
-                        if (!Item.Report.isNull()) {
-                            if (FHandlers.Report)
-                                FHandlers.Report(FOwner, Item.Report);
-                        } else {
-                            Dispatch(Item.Message);
-                        }
-                    } catch (...) {
-                        // A handler's failure costs its own packet only.
-                    }
-                }
-            });
-            if (!Delivered)
+        // One batch on its way at a time, so that a flood waits for the UI thread; a stop ends
+        // the wait (a stopping UI thread serves no posted calls).
+        {
+            std::unique_lock Guard(FDelivery->Lock);
+            FDelivery->Done.wait(Guard, [this] { return !FDelivery->Pending || FDelivery->Stopped.load(); });
+            if (FDelivery->Stopped.load())
                 break;
-        } catch (const EThreadStopping &) {
-            break;
-        } catch (...) {
+            FDelivery->Pending = true;
         }
+        auto Batch = std::make_shared<TBatch>(FDelivery, std::move(Items));
+        Items = {};
+        const bool Posted = TDispatcher::Post(FOwner, [Batch] {
+            const TDelivery &D = *Batch->Delivery;
+            for (const TReaderItem &Item : Batch->Items) {
+                if (D.Stopped.load())
+                    return;
+                try {
+                    if (!Item.Report.isNull()) {
+                        if (D.Handlers.Report)
+                            D.Handlers.Report(D.Owner, Item.Report);
+                    } else {
+                        D.Dispatch(Item.Message);
+                    }
+                } catch (...) {
+                    // A handler's failure costs its own packet only.
+                }
+            }
+        });
+        if (!Posted)
+            break;
     }
     FOwner->ReaderLost(FSocket.get());
 }
 
-void TClientHandleThread::Dispatch(const TMQTTMessage &Message)
+void TClientHandleThread::TDelivery::Dispatch(const TMQTTMessage &Message) const
 {
     const auto Data = std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(Message.Data.constData()),
                                                size_t(Message.Data.size()));
@@ -117,24 +167,24 @@ void TClientHandleThread::Dispatch(const TMQTTMessage &Message)
         return;
     switch (Message.Type()) {
     case Mqtt::TPacketType::ConnAck:
-        if (FHandlers.ConnAck)
-            FHandlers.ConnAck(FOwner, Mqtt::ConnAckText(Data));
+        if (Handlers.ConnAck)
+            Handlers.ConnAck(Owner, Mqtt::ConnAckText(Data));
         break;
     case Mqtt::TPacketType::Publish: {
         QString Topic, Payload;
-        if (Mqtt::ParsePublish(Data, Topic, Payload) && FHandlers.Publish)
-            FHandlers.Publish(FOwner, Topic, Payload);
+        if (Mqtt::ParsePublish(Data, Topic, Payload) && Handlers.Publish)
+            Handlers.Publish(Owner, Topic, Payload);
         break;
     }
     case Mqtt::TPacketType::SubAck: {
         int MessageID = 0, GrantedQoS = 0;
-        if (Mqtt::ParseSubAck(Data, MessageID, GrantedQoS) && FHandlers.SubAck)
-            FHandlers.SubAck(FOwner, MessageID, GrantedQoS);
+        if (Mqtt::ParseSubAck(Data, MessageID, GrantedQoS) && Handlers.SubAck)
+            Handlers.SubAck(Owner, MessageID, GrantedQoS);
         break;
     }
     case Mqtt::TPacketType::PingResp:
-        if (FHandlers.PingResp)
-            FHandlers.PingResp(FOwner);
+        if (Handlers.PingResp)
+            Handlers.PingResp(Owner);
         break;
     default: // UNSUBACK, PUBACK and the rest are not ours to answer
         break;

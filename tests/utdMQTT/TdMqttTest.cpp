@@ -238,11 +238,8 @@ TEST_F(TdMqttTest, AReaderWithNothingToReadSleepsUntilBytesOrTheEndOfItsConnecti
 {
     const std::set<pid_t> Before = ProcessThreads();
     Connect();
-    std::set<pid_t> Started = ProcessThreads();
-    for (pid_t Tid : Before)
-        Started.erase(Tid);
-    ASSERT_EQ(Started.size(), 1u); // the reader
-    const pid_t Reader = *Started.begin();
+    const pid_t Reader = StartedThread(Before);
+    ASSERT_NE(Reader, 0);
     const long Woken = ThreadWakeUps(Reader);
     // Checking that nothing happens: a reader that looked up every read time-out (300 ms here)
     // would wake five times.
@@ -254,6 +251,39 @@ TEST_F(TdMqttTest, AReaderWithNothingToReadSleepsUntilBytesOrTheEndOfItsConnecti
     Client.SetActive(false);
     Client.WaitForReaders();
     EXPECT_TRUE(WaitWithoutServing([&] { return ThreadWakeUps(Reader) < 0; }));
+}
+
+// The reader hands a message over without waiting for the UI thread to run it, so a message
+// costs it one wake-up; it posts the next only after the last has run, and a stop while one is
+// on its way ends the reader at once and delivers nothing more.
+TEST_F(TdMqttTest, AReaderWakesOncePerMessageAndAStopDropsWhatIsOnItsWay)
+{
+    const std::set<pid_t> Before = ProcessThreads();
+    Connect();
+    const pid_t Reader = StartedThread(Before);
+    ASSERT_NE(Reader, 0);
+    constexpr int Messages = 40;
+    const long Woken = ThreadWakeUps(Reader);
+    for (int i = 1; i <= Messages; ++i) {
+        ASSERT_TRUE(Broker.Send({0xD0, 0x00}));
+        ASSERT_TRUE(WaitUntil([&] { return Events.Events.size() == qsizetype(i); }));
+    }
+    // A reader that waited for each delivery would wake twice per message.
+    EXPECT_LE(ThreadWakeUps(Reader) - Woken, Messages * 3 / 2);
+
+    // Two reads while the UI thread serves nothing: the first is on its way, the second waits.
+    Events.Events.clear();
+    TDeadlockGuard Guard("a stop while a delivery is on its way");
+    for (const char Payload : {'a', 'b'}) {
+        const long Now = ThreadWakeUps(Reader);
+        ASSERT_TRUE(Broker.Send({0x30, 0x04, 0x00, 0x01, 'a', uint8_t(Payload)}));
+        ASSERT_TRUE(WaitWithoutServing([&] { return ThreadWakeUps(Reader) > Now; }));
+    }
+    Client.SetActive(false);
+    Client.WaitForReaders();
+    ServeEventsFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(Events.Events.isEmpty()) << Events.Events.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(Events.AllOnUIThread);
 }
 
 TEST_F(TdMqttTest, BadInputIsReadPastOrEndsTheConnectionAndIsReported)
