@@ -16,10 +16,22 @@ void FreeJobs(const TSVGJobList::TList &Jobs) { qDeleteAll(Jobs); }
 
 // ---- TSVGJobList ----
 
+TSVGJobList::TLocked::~TLocked()
+{
+    const bool jobs = !FList.isEmpty();
+    FLock.unlock();
+    if (jobs && FOwner.FOnJobs)
+        FOwner.FOnJobs();
+}
+
 void TSVGJobList::Add(TSVGServerJob *Job)
 {
-    std::lock_guard lock(FLock);
-    FList.append(Job);
+    {
+        std::lock_guard lock(FLock);
+        FList.append(Job);
+    }
+    if (FOnJobs)
+        FOnJobs();
 }
 
 int TSVGJobList::Count()
@@ -78,7 +90,16 @@ std::unique_ptr<TSVGServerJob> PickSVGJob(TSVGJobList &Jobs)
 
 // ---- TSVGServerThread ----
 
-TSVGServerThread::TSVGServerThread(const QObject *Target) : FTarget(Target) {}
+TSVGServerThread::TSVGServerThread(const QObject *Target) : FTarget(Target)
+{
+    FJobs.SetOnJobs([this] {
+        {
+            std::lock_guard lock(FWaitLock);
+            FJobsQueued = true;
+        }
+        FWaitEvent.notify_all();
+    });
+}
 
 TSVGServerThread::~TSVGServerThread()
 {
@@ -130,7 +151,8 @@ void TSVGServerThread::TerminatedSet()
 void TSVGServerThread::IdleWait(std::chrono::milliseconds Timeout)
 {
     std::unique_lock lock(FWaitLock);
-    FWaitEvent.wait_for(lock, Timeout, [this] { return FWakeUp; });
+    FWaitEvent.wait_for(lock, Timeout, [this] { return FWakeUp || FJobsQueued; });
+    FJobsQueued = false;
 }
 
 void TSVGServerThread::LowerPriority()

@@ -14,8 +14,8 @@
 //
 // The loop, until termination is requested (Step is one pass, tests drive it on their own):
 // 1. pick a job (PickSVGJob);
-// 2. none: wait until termination is requested, at most IdleTimeout (queuing wakes nothing:
-//    a job waits for the end of the current wait), and pick again;
+// 2. none: sleep until a job is queued or termination is requested, and pick again (an idle
+//    worker costs nothing: the list tells the worker when a job comes);
 // 3. run it, unless termination was requested;
 // 4. termination requested by then (before or during the run, which it cuts short): the job is
 //    freed, never handed back;
@@ -51,23 +51,33 @@ public:
         TList &operator*() const { return FList; }
         TList *operator->() const { return &FList; }
 
+        // Lets the lock go; a list left with jobs tells its owner.
+        ~TLocked();
+        TLocked(const TLocked &) = delete;
+        TLocked &operator=(const TLocked &) = delete;
+
     private:
         friend class TSVGJobList;
-        TLocked(std::mutex &Lock, TList &List) : FLock(Lock), FList(List) {}
+        explicit TLocked(TSVGJobList &List) : FOwner(List), FLock(List.FLock), FList(List.FList) {}
+        TSVGJobList &FOwner;
         std::unique_lock<std::mutex> FLock;
         TList &FList;
     };
 
-    TLocked LockList() { return TLocked(FLock, FList); }
+    TLocked LockList() { return TLocked(*this); }
     // Takes the lock itself.
     void Add(TSVGServerJob *Job);
     int Count();
     // Empties the list and gives its jobs to the caller.
     TList TakeAll();
+    // Called, without the lock, whenever the list is let go with jobs in it (the worker's input
+    // list wakes the worker). Set before any other thread uses the list.
+    void SetOnJobs(std::function<void()> Handler) { FOnJobs = std::move(Handler); }
 
 private:
     std::mutex FLock;
     TList FList;
+    std::function<void()> FOnJobs;
 };
 
 // The two list policies. Both free the jobs they take out, after the lock is released.
@@ -83,7 +93,8 @@ std::unique_ptr<TSVGServerJob> PickSVGJob(TSVGJobList &Jobs);
 class TSVGServerThread : public TBaseThread
 {
 public:
-    static constexpr std::chrono::milliseconds IdleTimeout{100};
+    // The idle wait has no need of a time-out (queuing wakes it); this one only bounds it.
+    static constexpr std::chrono::milliseconds IdleTimeout{std::chrono::hours(1)};
     static constexpr int NiceIncrement = 5;
     static constexpr int NoNice = std::numeric_limits<int>::min();
 
@@ -109,7 +120,8 @@ public:
 protected:
     void Execute() override;
     void TerminatedSet() override;
-    // Step 2: blocks until termination is requested or Timeout has passed.
+    // Step 2: blocks until a job is queued (or was since the last wait), termination is
+    // requested or Timeout has passed.
     virtual void IdleWait(std::chrono::milliseconds Timeout);
 
 private:
@@ -121,6 +133,7 @@ private:
     TSVGWorkerCopy FWorkerCopy;
     std::mutex FWaitLock;
     std::condition_variable FWaitEvent;
-    bool FWakeUp = false; // under FWaitLock
+    bool FWakeUp = false;     // under FWaitLock
+    bool FJobsQueued = false; // under FWaitLock
     std::atomic<int> FNice{NoNice};
 };

@@ -6,6 +6,7 @@
 #include "SVGViewBox.h"
 #include "SvgThreadFixtures.h"
 #include "WaitUntil.h"
+#include "WakeUps.h"
 
 #include "Dispatcher.h"
 #include "Exception.h"
@@ -276,22 +277,32 @@ TEST(SvgServerThread, TheWorkerRunsBelowTheProgramsPriority)
     EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(gettid())), program) << "only the worker is lowered";
 }
 
-TEST(SvgServerThread, TheIdleWorkerLooksForWorkAgainAfterItsWait)
+TEST(SvgServerThread, AnIdleWorkerSleepsUntilAJobIsQueued)
 {
     TProbeLog log;
     QObject target;
     TSVGServerThread thread(&target);
     std::atomic<int> handed{0};
     thread.OnJobComplete = [&](TSVGServerThread *Sender) {
-        delete Sender->OutJobs().TakeAll().value(0);
+        qDeleteAll(Sender->OutJobs().TakeAll());
         ++handed;
     };
+    const std::set<pid_t> before = ProcessThreads();
     thread.Start();
-    // Queued after the worker went idle: it is found at the end of a wait, nobody wakes it.
     ASSERT_TRUE(WaitWithoutServing([&] { return thread.Nice() != TSVGServerThread::NoNice; }));
-    thread.Jobs().Add(new TProbeJob(log, "late", 1));
+    const pid_t worker = StartedThread(before);
+    ASSERT_NE(worker, 0);
+    const long woken = ThreadWakeUps(worker);
+    // Checking that nothing happens: a worker that looked for work every 100 ms would wake ten
+    // times.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(ThreadWakeUps(worker) - woken, 2);
+    // Both ways of queuing wake it.
+    thread.Jobs().Add(new TProbeJob(log, "added", 1));
     ASSERT_TRUE(WaitUntil([&] { return handed.load() == 1; }));
-    EXPECT_EQ(log.Get(log.Ran), QStringList{"late"});
+    QueueSVGJob(thread.Jobs(), new TProbeJob(log, "queued", 2));
+    ASSERT_TRUE(WaitUntil([&] { return handed.load() == 2; }));
+    EXPECT_EQ(log.Get(log.Ran), (QStringList{"added", "queued"}));
 }
 
 // ---- the jobs ----
