@@ -1,7 +1,10 @@
 #pragma once
-// Counting how often a thread wakes: the kernel counts every time it is put back on a CPU
-// (voluntary and involuntary context switches) in /proc. A thread that waits for an event should
-// not wake at all until the event comes; one that polls wakes at its polling rate. Linux only.
+// Counting how often a thread wakes: the kernel counts in /proc every time a thread gave up its
+// CPU to wait (voluntary context switches), and each such wait ends in a wake-up. A thread that
+// waits for an event should not wake at all until the event comes; one that polls wakes at its
+// polling rate. Involuntary switches (a running thread preempted) are left out: they count how
+// busy the machine is, not how often the thread woke, and under load or the thread check's slower
+// code they come in numbers. Linux only.
 #include <dirent.h>
 #include <fstream>
 #include <set>
@@ -15,7 +18,7 @@ inline pid_t CurrentThreadTid()
     return ::gettid();
 }
 
-// The context switches of thread Tid of this process so far; -1 when it is gone.
+// The wake-ups of thread Tid of this process so far; -1 when it is gone.
 inline long ThreadWakeUps(pid_t Tid)
 {
     std::ifstream Status("/proc/self/task/" + std::to_string(Tid) + "/status");
@@ -24,11 +27,10 @@ inline long ThreadWakeUps(pid_t Tid)
     long Total = 0;
     bool Found = false;
     for (std::string Line; std::getline(Status, Line);) {
-        for (const char *Key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
-            if (Line.rfind(Key, 0) == 0) {
-                Total += std::stol(Line.substr(std::string(Key).size()));
-                Found = true;
-            }
+        const std::string Key = "voluntary_ctxt_switches:";
+        if (Line.rfind(Key, 0) == 0) {
+            Total += std::stol(Line.substr(Key.size()));
+            Found = true;
         }
     }
     return Found ? Total : -1;

@@ -82,8 +82,9 @@ TEST_P(RefusedAttempts, GiveOneLineThenTheirCount)
     EXPECT_EQ(Lines(Line).size(), 1) << History(Errors).toStdString();
     EXPECT_FALSE(LedOn());
     EndPeriod();
+    // The held line reaches the alarm through the UI thread, as every line does.
+    ASSERT_TRUE(WaitUntil([&] { return Lines(Line).size() == 2; })) << History(Errors).toStdString();
     const QStringList After = Lines(Line);
-    ASSERT_EQ(After.size(), 2) << History(Errors).toStdString();
     EXPECT_TRUE(After[1].endsWith(Line + QStringLiteral(" (3 times since the last line)"))) << After[1].toStdString();
     // Nothing more is held: the next period writes nothing.
     EndPeriod();
@@ -172,8 +173,8 @@ TEST_F(OutsideLines, JtAndLzClientsWhosePeerIsGoneGiveOneLineThenTheirCount)
         EXPECT_EQ(Lines(Refused).size(), 1) << C.Name << ": " << History(Errors).toStdString();
         EndPeriod();
         for (const QString &Part : {QString::fromLatin1(C.Line), Refused}) {
+            ASSERT_TRUE(WaitUntil([&] { return Lines(Part).size() == 2; })) << C.Name << ": " << History(Errors).toStdString();
             const QStringList After = Lines(Part);
-            ASSERT_EQ(After.size(), 2) << C.Name << ": " << History(Errors).toStdString();
             EXPECT_GE(HeldCount(After[1]), 3) << C.Name << ": " << After[1].toStdString();
         }
         Window.reset();
