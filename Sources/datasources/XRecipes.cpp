@@ -60,50 +60,51 @@ QString RecipeLineValue(const QString &Text)
 
 // The value a line holds: the quoted form read back, anything else as it stands (a quoted-looking
 // text that is not well-formed is taken as it is).
-QString RecipeValueFromLine(const QString &Value)
+QString RecipeValueFromLine(QStringView Value)
 {
     if (Value.size() < 2 || !Value.startsWith(u'"') || !Value.endsWith(u'"'))
-        return Value;
+        return Value.toString();
     QString Text;
     Text.reserve(Value.size());
     for (qsizetype i = 1; i < Value.size() - 1; ++i) {
         const QChar C = Value[i];
         if (C == u'"')
-            return Value;
+            return Value.toString();
         if (C != u'\\') {
             Text += C;
             continue;
         }
         if (++i >= Value.size() - 1)
-            return Value;
+            return Value.toString();
         switch (Value[i].unicode()) {
         case '\\': Text += u'\\'; break;
         case '"': Text += u'"'; break;
         case 'r': Text += u'\r'; break;
         case 'n': Text += u'\n'; break;
-        default: return Value;
+        default: return Value.toString();
         }
     }
     return Text;
 }
 
-// The lines of a file's bytes: a line ends with LF, CR LF or a CR alone; the end of the last line
-// makes no empty line of its own.
-QList<QByteArrayView> RecipeLines(QByteArrayView Bytes)
+// The lines of a text (a file's bytes, or the text they decode to): a line ends with LF, CR LF
+// or a CR alone; the end of the last line makes no empty line of its own.
+template <typename TView>
+QList<TView> RecipeLines(TView Text)
 {
-    QList<QByteArrayView> Lines;
+    QList<TView> Lines;
     qsizetype Start = 0;
-    for (qsizetype i = 0; i < Bytes.size(); ++i) {
-        const char C = Bytes[i];
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const auto C = Text[i];
         if (C != '\n' && C != '\r')
             continue;
-        Lines.append(Bytes.sliced(Start, i - Start));
-        if (C == '\r' && i + 1 < Bytes.size() && Bytes[i + 1] == '\n')
+        Lines.append(Text.sliced(Start, i - Start));
+        if (C == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n')
             ++i;
         Start = i + 1;
     }
-    if (Start < Bytes.size())
-        Lines.append(Bytes.sliced(Start));
+    if (Start < Text.size())
+        Lines.append(Text.sliced(Start));
     return Lines;
 }
 
@@ -263,39 +264,102 @@ void TXRecipes::Load()
     }
     if (Bytes.startsWith("\xEF\xBB\xBF"))
         Bytes.remove(0, 3);
-    // each line's tag looked up by name, the first child of a name as before
-    QHash<QString, TXRTag *> Tags;
-    for (TFmxObject *Child : ChildList())
-        if (auto *Tag = qobject_cast<TXRTag *>(Child); Tag && !Tags.contains(Tag->Name()))
-            Tags.insert(Tag->Name(), Tag);
-    const QList<QByteArrayView> Lines = RecipeLines(Bytes);
-    for (qsizetype Number = 0; Number < Lines.size(); ++Number) {
-        QStringDecoder Decoder(QStringDecoder::Utf8);
-        const QString Line = Decoder(Lines[Number]);
-        if (Decoder.hasError()) {
-            DoError(QStringLiteral("Line %1: the line is not UTF-8 text.").arg(Number + 1));
-            continue;
+    std::shared_ptr<const TTagTable> Tags = TagTable(false);
+    bool Fresh = false;
+    // a line's tag: one that is still this set's and still has the name
+    const auto Find = [&](const QString &Name) -> TXRTag * {
+        for (;;) {
+            const auto Entry = Tags->constFind(Name);
+            TXRTag *Tag = Entry == Tags->cend() ? nullptr : Entry->data();
+            if (Tag && Tag->Parent() == this && Tag->Name() == Name)
+                return Tag;
+            if (Fresh)
+                return nullptr;
+            Tags = TagTable(true);
+            Fresh = true;
         }
-        const qsizetype Eq = Line.indexOf(u'=');
-        const QString Name = Eq < 0 ? QString() : Line.left(Eq).trimmed();
-        const QString Value = Eq < 0 ? QString() : RecipeValueFromLine(Line.mid(Eq + 1).trimmed());
-        const QString TagName = Name.section(u'.', 0, 0);
-        TXRTag *Target = Tags.value(TagName);
-        if (!Target) {
-            DoError(QStringLiteral("TTag ") + TagName + QStringLiteral(" Not Fount."));
-        } else if (Value.isEmpty()) {
-            DoError(TagName + QStringLiteral(" No Value."));
-        } else {
-            try {
-                Target->SetValue(Value);
-            } catch (const EThreadStopping &) {
-                throw;
-            } catch (const Exception &E) {
-                // one value the property refuses does not stop the others
-                DoError(TagName + QStringLiteral(" ") + E.Message());
+    };
+    // The whole file decodes at once; only a file that is not all UTF-8 is decoded line by line,
+    // so that the lines that are still load.
+    QStringDecoder Decoder(QStringDecoder::Utf8);
+    const QString Whole = Decoder(Bytes);
+    const bool Clean = !Decoder.hasError();
+    const QList<QStringView> TextLines = Clean ? RecipeLines(QStringView(Whole)) : QList<QStringView>();
+    const QList<QByteArrayView> ByteLines = Clean ? QList<QByteArrayView>() : RecipeLines(QByteArrayView(Bytes));
+    const qsizetype Count = Clean ? TextLines.size() : ByteLines.size();
+    for (qsizetype Number = 0; Number < Count; ++Number) {
+        QString Decoded;
+        if (!Clean) {
+            QStringDecoder LineDecoder(QStringDecoder::Utf8);
+            Decoded = LineDecoder(ByteLines[Number]);
+            if (LineDecoder.hasError()) {
+                DoError(QStringLiteral("Line %1: the line is not UTF-8 text.").arg(Number + 1));
+                continue;
             }
         }
+        const QStringView Line = Clean ? TextLines[Number] : QStringView(Decoded);
+        const qsizetype Eq = Line.indexOf(u'=');
+        const QStringView Name = Eq < 0 ? QStringView() : Line.left(Eq).trimmed();
+        const qsizetype Dot = Name.indexOf(u'.');
+        const QString TagName = (Dot < 0 ? Name : Name.left(Dot)).toString();
+        TXRTag *Target = Find(TagName);
+        if (!Target) {
+            DoError(QStringLiteral("TTag ") + TagName + QStringLiteral(" Not Fount."));
+            continue;
+        }
+        const QString Value = Eq < 0 ? QString() : RecipeValueFromLine(Line.mid(Eq + 1).trimmed());
+        if (Value.isEmpty()) {
+            DoError(TagName + QStringLiteral(" No Value."));
+            continue;
+        }
+        try {
+            Target->SetValue(Value);
+        } catch (const EThreadStopping &) {
+            throw;
+        } catch (const Exception &E) {
+            // one value the property refuses does not stop the others
+            DoError(TagName + QStringLiteral(" ") + E.Message());
+        }
     }
+}
+
+std::shared_ptr<const TXRecipes::TTagTable> TXRecipes::TagTable(bool Fresh)
+{
+    {
+        std::lock_guard lock(FTagLock);
+        if (FTagTable && !Fresh)
+            return FTagTable;
+    }
+    auto Table = std::make_shared<TTagTable>();
+    const QList<TFmxObject *> &Children = ChildList();
+    Table->reserve(Children.size());
+    for (TFmxObject *Child : Children)
+        if (auto *Tag = qobject_cast<TXRTag *>(Child); Tag && !Table->contains(Tag->Name()))
+            Table->insert(Tag->Name(), Tag);
+    std::lock_guard lock(FTagLock);
+    FTagTable = Table;
+    return Table;
+}
+
+void TXRecipes::DoAddObject(TFmxObject *AObject)
+{
+    TXBaseTagContiner::DoAddObject(AObject);
+    std::lock_guard lock(FTagLock);
+    FTagTable.reset();
+}
+
+void TXRecipes::DoRemoveObject(TFmxObject *AObject)
+{
+    TXBaseTagContiner::DoRemoveObject(AObject);
+    std::lock_guard lock(FTagLock);
+    FTagTable.reset();
+}
+
+void TXRecipes::ChildrenReordered(TFmxObject *Moved)
+{
+    TXBaseTagContiner::ChildrenReordered(Moved);
+    std::lock_guard lock(FTagLock);
+    FTagTable.reset();
 }
 
 TPelmarkTypes TXRecipes::IDGetDesignType()

@@ -13,7 +13,8 @@
 // end with LF; CR LF and a CR alone end a line as well. The file is UTF-8: a line that is not is
 // refused with its number ("Line 3: the line is not UTF-8 text.") and the others apply. Save
 // writes a temporary file that then replaces the old one. Load finds each line's tag by name in
-// a table made once per Load.
+// a table kept from one Load to the next: a change of the children drops it, and a name it does
+// not hold, or holds for a tag renamed or moved since, has it made anew once per Load.
 //
 // A value link sets FileName (the operator picks a recipe); a name that comes that way must be a
 // bare file name, since a peer feeding the link could otherwise have Save write anywhere.
@@ -25,7 +26,12 @@
 #include "DesignInterface.h"
 #include "XBaseTagContiner.h"
 
+#include <QHash>
+#include <QPointer>
+#include <memory>
 #include <mutex>
+
+class TXRTag;
 
 class TXRecipes : public TXBaseTagContiner, public TDesignInterfaceForwarder
 {
@@ -76,9 +82,18 @@ public:
 
 protected:
     void HeaderMade() override;
+    void DoAddObject(TFmxObject *AObject) override;
+    void DoRemoveObject(TFmxObject *AObject) override;
+    void ChildrenReordered(TFmxObject *Moved) override;
 
 private:
+    using TTagTable = QHash<QString, QPointer<TXRTag>>;
     void Info(const QString &Text);
+    // The table of the reference tags by name (the first child of a name); Fresh makes it anew.
+    std::shared_ptr<const TTagTable> TagTable(bool Fresh);
+
+    std::mutex FTagLock;
+    std::shared_ptr<const TTagTable> FTagTable;
 
     mutable std::mutex FNameLock;
     QString FFileName = QStringLiteral("Recipe1.rec");

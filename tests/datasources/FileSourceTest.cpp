@@ -722,6 +722,38 @@ TEST_F(Recipes, EveryValueRoundTrips)
     EXPECT_TRUE(Read(QStringLiteral("Recipe1.rec")).contains("RTagV1.Value=12.5\n"));
 }
 
+// The tags a Load finds by name follow the set: a tag renamed, taken out or added since the last
+// Load is found by its name of now, and only while it is the set's.
+TEST_F(Recipes, LoadFollowsTheTagsOfNow)
+{
+    Run();
+    const auto load = [&](const QByteArray &Line) {
+        errors->ResetState();
+        errors->SetSystemText(QStringLiteral("-"));
+        Write(QStringLiteral("Recipe1.rec"), Line + "\n");
+        recipes->Load();
+        return errors->Text();
+    };
+    EXPECT_EQ(load("RTag1.Value=7"), "-");
+    EXPECT_EQ(VarToFloat(gauge->Value()), 7);
+    rtag1->SetName(QStringLiteral("RTagA"));
+    EXPECT_EQ(load("RTag1.Value=8"), "Recipes1:TTag RTag1 Not Fount.");
+    EXPECT_EQ(load("RTagA.Value=8"), "-");
+    EXPECT_EQ(VarToFloat(gauge->Value()), 8);
+    rtag1->SetParent(nullptr);
+    EXPECT_EQ(load("RTagA.Value=9"), "Recipes1:TTag RTagA Not Fount.");
+    EXPECT_EQ(VarToFloat(gauge->Value()), 8);
+    auto *added = Make<TXRTag>(QStringLiteral("RTagB"), recipes);
+    added->SetRefObject(gauge);
+    added->SetPropertyName(QStringLiteral("Value"));
+    added->IRInitialize();
+    EXPECT_EQ(load("RTagB.Value=10"), "-");
+    EXPECT_EQ(VarToFloat(gauge->Value()), 10);
+    rtag1->SetParent(recipes);
+    EXPECT_EQ(load("RTagA.Value=11"), "-");
+    EXPECT_EQ(VarToFloat(gauge->Value()), 11);
+}
+
 // A file that is not the set's own: a line that is not UTF-8 is refused with its number, a
 // carriage return alone ends a line, and a float property takes no "nan" or "inf".
 TEST_F(Recipes, DamagedFilesAreReadLineByLine)
