@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -60,9 +61,21 @@ TDecimalDigits DecimalDigitsOf(double value, int precision)
         return d;
     char buf[64];
     const double magnitude = std::fabs(value);
-    std::to_chars_result r = precision > 0
-        ? std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, std::min(precision, 17) - 1)
-        : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    // The shortest digits that read back a value lie within half a unit of its last place; for
+    // a value of full precision (not subnormal) and at most 15 digits no other decimal of the
+    // precision lies nearer, so they are its rounding to the precision as well, and cost far
+    // less to find.
+    std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    if (precision <= 0)
+        return FromScientific(buf, r.ptr, value < 0);
+    if (precision <= 15 && magnitude >= std::numeric_limits<double>::min()) {
+        int digits = 0;
+        for (const char *p = buf; p != r.ptr && *p != 'e'; ++p)
+            digits += *p != '.';
+        if (digits <= precision)
+            return FromScientific(buf, r.ptr, value < 0);
+    }
+    r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, std::min(precision, 17) - 1);
     return FromScientific(buf, r.ptr, value < 0);
 }
 

@@ -614,6 +614,9 @@ QString IntToHex(qint64 value, int digits)
 
 QString FloatToStr(double value, const TFormatSettings &settings)
 {
+    // a whole number of up to 15 digits is its own text
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     return GeneralText(DecimalDigitsOf(value, 15), 15, settings.DecimalSeparator);
 }
 

@@ -1,5 +1,6 @@
 // Number texts under two pinned locales: general float text, picture and print-style formats,
 // integer and float reading, and the project stream's culture-independent floats.
+#include "DecimalDigits.h"
 #include "Exception.h"
 #include "NumberFormat.h"
 #include "PinnedLocales.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -36,6 +39,8 @@ TEST(NumberFormat, GeneralFloatTextHasAtMost15DigitsAndTheLocaleSeparator)
         {0.1 + 0.2, {"0.3", "0,3"}},
         {100, {"100", "100"}},
         {123456789012345.0, {"123456789012345", "123456789012345"}},
+        {-999999999999999.0, {"-999999999999999", "-999999999999999"}},
+        {-42, {"-42", "-42"}},
         {1e15, {"1E15", "1E15"}},
         {-1.5e20, {"-1.5E20", "-1,5E20"}},
         {0.00001, {"0.00001", "0,00001"}},
@@ -57,6 +62,45 @@ TEST(NumberFormat, GeneralFloatTextHasAtMost15DigitsAndTheLocaleSeparator)
     };
     for (const auto &c : singles)
         ExpectBoth([&](const TFormatSettings &s) { return FloatToStr(c.value, s); }, c.text, "single");
+}
+
+// The digits of a value to a precision are its correct rounding, whichever way they are found:
+// against the rounding the standard library writes, over values of every magnitude and of few
+// decimals, at every precision.
+TEST(NumberFormat, DecimalDigitsAreTheRoundingToThePrecision)
+{
+    std::mt19937_64 random(105);
+    std::uniform_int_distribution<uint64_t> bits;
+    std::uniform_int_distribution<int> decimals(0, 6);
+    std::uniform_int_distribution<int64_t> whole(-100000000, 100000000);
+    for (int i = 0; i < 200000; ++i) {
+        double value;
+        if (i % 2 == 0) {
+            const uint64_t b = bits(random);
+            std::memcpy(&value, &b, sizeof value);
+            if (!std::isfinite(value) || value == 0)
+                continue;
+        } else {
+            value = double(whole(random)) / std::pow(10.0, decimals(random));
+        }
+        for (int precision : {1, 2, 6, 7, 12, 14, 15, 16, 17}) {
+            const TDecimalDigits d = DecimalDigitsOf(value, precision);
+            char buf[64];
+            const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
+            std::string digits;
+            const char *p = buf;
+            for (; p != r.ptr && *p != 'e'; ++p)
+                if (*p != '.')
+                    digits += *p;
+            while (!digits.empty() && digits.back() == '0')
+                digits.pop_back();
+            int exponent = 0;
+            std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
+            ASSERT_EQ(d.Digits, digits) << value << " to " << precision;
+            if (!digits.empty())
+                ASSERT_EQ(d.Exponent, exponent + 1) << value << " to " << precision;
+        }
+    }
 }
 
 TEST(NumberFormat, PictureFormats)
