@@ -92,7 +92,7 @@ void TXDbComunicator::ToDbTag(TXDbTag *Tag, const QVariant &Value)
 QVariant TXDbComunicator::FromDbTag(TXDbTag *Tag)
 {
     std::lock_guard lock(FDataLock);
-    if (!Active())
+    if (!FDataSet || !FDataSet->Active())
         return QVariant();
     return VarToStr(FDataSet->Value(Tag->FieldName()));
 }

@@ -381,6 +381,10 @@ const TDbFieldDef &TDbRecordSet::FieldDef(int Index) const
 int TDbRecordSet::FindField(QStringView Name) const
 {
     const QStringView name = Name.trimmed();
+    // the name as the field has it first: the comparison without case costs several times more
+    for (size_t i = 0; i < m_store->Fields.size(); ++i)
+        if (name == m_store->Fields[i].Name)
+            return int(i);
     for (size_t i = 0; i < m_store->Fields.size(); ++i)
         if (name.compare(m_store->Fields[i].Name, Qt::CaseInsensitive) == 0)
             return int(i);

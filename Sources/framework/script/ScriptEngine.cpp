@@ -33,8 +33,33 @@ const TScriptClass *TScriptEnginePrivate::Entry(const QString &Upper) const
     return SharedClasses ? SharedClasses->ClassByName.value(Upper, nullptr) : nullptr;
 }
 
+void TScriptEnginePrivate::ForgetMethods()
+{
+    std::lock_guard lock(MethodLock);
+    Methods.clear();
+}
+
 const TScriptMethod *TScriptEnginePrivate::FindMethod(const QMetaObject *Class, const QString &Upper,
                                                       const TScriptClass **Owner) const
+{
+    std::pair<const QMetaObject *, QString> key(Class, Upper);
+    {
+        std::lock_guard lock(MethodLock);
+        if (const auto found = Methods.constFind(key); found != Methods.cend()) {
+            *Owner = found->second;
+            return found->first;
+        }
+    }
+    const TScriptClass *owner = nullptr;
+    const TScriptMethod *method = FindMethodInClasses(Class, Upper, &owner);
+    std::lock_guard lock(MethodLock);
+    Methods.insert(std::move(key), {method, owner});
+    *Owner = owner;
+    return method;
+}
+
+const TScriptMethod *TScriptEnginePrivate::FindMethodInClasses(const QMetaObject *Class, const QString &Upper,
+                                                               const TScriptClass **Owner) const
 {
     for (const QMetaObject *mo = Class; mo; mo = mo->superClass()) {
         QString name = QString::fromLatin1(mo->className()).toUpper();
@@ -180,6 +205,7 @@ void TScriptEngine::AddRTTI()
         return;
     d->Shared = CurrentScriptBindings();
     d->SharedClasses = d->Shared->Registrar->d.get();
+    d->ForgetMethods();
 }
 
 TScriptClass *TScriptEngine::AddClass(const QMetaObject *Class, const QString &AncestorName)
@@ -187,10 +213,12 @@ TScriptClass *TScriptEngine::AddClass(const QMetaObject *Class, const QString &A
     const QString key = QString::fromLatin1(Class->className()).toUpper();
     if (TScriptClass *existing = d->ClassByName.value(key, nullptr)) {
         existing->SetAncestorName(AncestorName);
+        d->ForgetMethods();
         return existing;
     }
     d->Classes.push_back(std::make_unique<TScriptClass>(Class, AncestorName));
     d->ClassByName.insert(key, d->Classes.back().get());
+    d->ForgetMethods();
     return d->Classes.back().get();
 }
 
@@ -265,6 +293,8 @@ auto TScriptEngine::Execute(Fn &&fn)
         stopToken = d->StopSource.get_token();
         endToken = d->EndSource.get_token();
     }
+    // methods added to a class the engine returned (AddClass) are found from this run on
+    d->ForgetMethods();
     d->Running.store(true);
     struct Done
     {

@@ -63,6 +63,9 @@ public:
     ScriptAst::Frame GlobalFrame;
     QString ErrorPos, ErrorMsg;
 
+    mutable std::mutex MethodLock;
+    mutable QHash<std::pair<const QMetaObject *, QString>, std::pair<const TScriptMethod *, const TScriptClass *>> Methods;
+
     std::mutex RunLock; // one program at a time; Compile waits for a run too
     std::atomic<int> StopLevel{0}; // see RunContext::StopLevel
     std::atomic<bool> Running{false};
@@ -74,7 +77,11 @@ public:
     // The method registered for the class of an instance: the nearest registered class up the
     // instance's class chain, then the classes named as ancestors. Owner receives the entry
     // that holds it. An entry of this engine comes before the shared one of the same class.
+    // Each look-up is remembered until the classes change or the next run starts (a program calls
+    // the same few methods many times over).
     const TScriptMethod *FindMethod(const QMetaObject *Class, const QString &Upper, const TScriptClass **Owner) const;
+    void ForgetMethods();
+    const TScriptMethod *FindMethodInClasses(const QMetaObject *Class, const QString &Upper, const TScriptClass **Owner) const;
     // The entry of a class by upper-cased name: this engine's, else the shared one.
     const TScriptClass *Entry(const QString &Upper) const;
     // Waits up to Ms milliseconds; raises ScriptStopped as soon as the run is stopped beyond
