@@ -38,9 +38,11 @@ QList<TCsvRecord> ReadCsvText(QStringView Text, const TCsvReadOptions &Options)
         ++Pos;
         ++Line;
     };
+    qsizetype Width = 0; // the fields of the last record, as room for the next
     while (Pos < End) {
         TCsvRecord Record;
         Record.Line = Line;
+        Record.Fields.reserve(Width);
         bool HasContent = false;
         for (;;) {
             // one field
@@ -107,6 +109,7 @@ QList<TCsvRecord> ReadCsvText(QStringView Text, const TCsvReadOptions &Options)
         }
         if (Pos < End)
             SkipLineEnd();
+        Width = Record.Fields.size();
         if (HasContent)
             Records.append(std::move(Record));
     }
@@ -131,27 +134,53 @@ QList<TCsvRecord> ReadCsvBytes(const QByteArray &Bytes, const TCsvReadOptions &O
     return ReadCsvText(Text, Options);
 }
 
-QString CsvLine(const QVariantList &Fields, QChar Delimiter)
+namespace {
+
+// Whether a field's text must go in quotes to read back as it is.
+bool NeedsQuotes(QStringView Text, QChar Delimiter)
 {
-    QString Line;
-    for (qsizetype i = 0; i < Fields.size(); ++i) {
+    if (Text.isEmpty())
+        return true;
+    // Any white space at either end, not only the blanks a quote may follow: reading with Trim
+    // drops all of it from an unquoted field; at the start of a file a byte-order mark would read
+    // as the file's.
+    if (Text.front().isSpace() || Text.back().isSpace() || Text.front() == QChar::ByteOrderMark)
+        return true;
+    for (QChar C : Text)
+        if (C == Delimiter || C == u'"' || C == u'\n' || C == u'\r')
+            return true;
+    return false;
+}
+
+} // namespace
+
+void AppendCsvLine(QString &Line, const QVariant *Fields, qsizetype Count, QChar Delimiter)
+{
+    for (qsizetype i = 0; i < Count; ++i) {
         if (i > 0)
             Line += Delimiter;
         const QVariant &V = Fields[i];
         if (VarIsNull(V) || VarIsEmpty(V))
             continue;
-        const QString Text = VarToStr(V);
-        const bool Quote = Text.isEmpty() || Text.contains(Delimiter) || Text.contains(u'"') || Text.contains(u'\n')
-            // Any white space at either end, not only the blanks a quote may follow: reading
-            // with Trim drops all of it from an unquoted field.
-            || Text.contains(u'\r') || Text.front().isSpace() || Text.back().isSpace()
-            // at the start of a file it would read as the file's byte-order mark
-            || Text.front() == QChar::ByteOrderMark;
-        if (Quote)
-            Line += u'"' + QString(Text).replace(u"\""_qs, u"\"\""_qs) + u'"';
-        else
+        const QString Text = V.typeId() == QMetaType::QString ? V.toString() : VarToStr(V);
+        if (!NeedsQuotes(Text, Delimiter)) {
             Line += Text;
+            continue;
+        }
+        Line += u'"';
+        for (QChar C : Text) {
+            if (C == u'"')
+                Line += u'"';
+            Line += C;
+        }
+        Line += u'"';
     }
+}
+
+QString CsvLine(const QVariantList &Fields, QChar Delimiter)
+{
+    QString Line;
+    AppendCsvLine(Line, Fields.constData(), Fields.size(), Delimiter);
     return Line;
 }
 

@@ -43,6 +43,8 @@ QList<TCsvRecord> ReadCsvText(QStringView Text, const TCsvReadOptions &Options);
 QList<TCsvRecord> ReadCsvBytes(const QByteArray &Bytes, const TCsvReadOptions &Options);
 
 QString CsvLine(const QVariantList &Fields, QChar Delimiter);
+// Appends the line of Count fields to Line, without its line end.
+void AppendCsvLine(QString &Line, const QVariant *Fields, qsizetype Count, QChar Delimiter);
 
 // The wizard's reader of a delimited file: its first line gives the column names, the others
 // are data rows, fields kept as written (blanks included).

@@ -178,10 +178,10 @@ void TXCsvTable::Load()
             Rows.reserve(size_t(Records.size()));
             for (qsizetype r = First; r < Records.size(); ++r) {
                 std::vector<QVariant> Row(size_t(FieldCount), VarNull());
-                const QVariantList &Fields = Records[r].Fields;
+                QVariantList &Fields = Records[r].Fields;
                 for (qsizetype f = 0; f < Fields.size() && size_t(f) < Target.size(); ++f)
                     if (Target[size_t(f)] >= 0)
-                        Row[size_t(Target[size_t(f)])] = Fields[f];
+                        Row[size_t(Target[size_t(f)])] = std::move(Fields[f]);
                 // Fields past the columns have nowhere to go: the first line that holds one is
                 // reported (empty ones, as a trailing delimiter leaves, are not).
                 if (Dropped.isEmpty())
@@ -223,17 +223,16 @@ void TXCsvTable::Save()
                 QVariantList Names;
                 for (const QString &Name : ColumnNames())
                     Names.append(Name);
-                Text += CsvLine(Names, FDelimiter) + u'\n';
+                AppendCsvLine(Text, Names.constData(), Names.size(), FDelimiter);
+                Text += u'\n';
             }
-            // every row, whatever the filter shows, through a cursor of its own
-            const std::unique_ptr<TDbRecordSet> All = DataSet()->CloneCursor();
-            if (All->Active())
-                for (All->First(); !All->Eof(); All->Next()) {
-                    QVariantList Fields;
-                    for (int i = 0; i < All->FieldCount(); ++i)
-                        Fields.append(All->Value(i));
-                    Text += CsvLine(Fields, FDelimiter) + u'\n';
-                }
+            // every row, whatever the filter shows
+            const TDbRecordSet &Set = *DataSet();
+            Text.reserve(Text.size() + qsizetype(Set.RecordCount()) * Set.FieldCount() * 12);
+            Set.ForEachRecord([&](const std::vector<QVariant> &Values) {
+                AppendCsvLine(Text, Values.data(), qsizetype(Values.size()), FDelimiter);
+                Text += u'\n';
+            });
         }
         SaveFileAtomically(File, Text.toUtf8());
     } catch (const EThreadStopping &) {

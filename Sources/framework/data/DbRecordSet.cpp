@@ -917,6 +917,14 @@ std::unique_ptr<TDbRecordSet> TDbRecordSet::CloneCursor() const
     return clone;
 }
 
+void TDbRecordSet::ForEachRecord(const std::function<void(const std::vector<QVariant> &Values)> &Fn) const
+{
+    if (!Active())
+        return;
+    for (const std::vector<QVariant> &row : m_store->Rows)
+        Fn(row);
+}
+
 TJsonValue TDbRecordSet::RecordsToJsonArray() const
 {
     TJsonValue array = TJsonValue::Array();

@@ -192,6 +192,9 @@ public:
 
     // A second cursor over the same rows (open, on the first record, unfiltered).
     std::unique_ptr<TDbRecordSet> CloneCursor() const;
+    // Every record, whatever the filter shows, in the order a clone cursor walks them (each as
+    // many values as fields); none while closed.
+    void ForEachRecord(const std::function<void(const std::vector<QVariant> &Values)> &Fn) const;
 
     TJsonValue RecordsToJsonArray() const;
     QString RecordsToJson() const;
