@@ -145,7 +145,7 @@ void TSVGCustomGradient::LoadAttributesFromXML(TXMLNode *Node)
     if (const QString t = GetXMLAttribute(Node, QStringLiteral("gradientTransform")); !t.trimmed().isEmpty()) {
         FMatrix = ParseTransformAttribute(t, GetOptions().Contains(TSVGOption::opExceptInvalidXML)).value_or(TMatrix());
     }
-    FReference = GetXMLAttributeNS(Node, QStringLiteral("href"), QString(), QStringLiteral("xlink"));
+    FReference = GetXMLLinkReference(Node);
     FUnits = ParseCoordinateSystemUnits(GetXMLAttribute(Node, QStringLiteral("gradientUnits")), FUnits);
     FSpread = ParseSpreadMethod(GetXMLAttribute(Node, QStringLiteral("spreadMethod")), FSpread);
     FSpecified.clear();

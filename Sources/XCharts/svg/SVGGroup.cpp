@@ -21,17 +21,6 @@ const TSVGElementTypes &SVGContainerChildTypes()
     return types;
 }
 
-namespace {
-
-// A link target: a plain "href" before "xlink:href".
-QString LinkReference(TXMLNode *Node)
-{
-    const QString xlink = GetXMLAttributeNS(Node, QStringLiteral("href"), QString(), QStringLiteral("xlink"));
-    return GetXMLAttributeNS(Node, QStringLiteral("href"), xlink, QString());
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // TSVGCustomGroup
 
@@ -171,7 +160,7 @@ void TSVGUse::AssignProperties(const TSVGElement *Source)
 void TSVGUse::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGGraphicElement::LoadAttributesFromXML(Node);
-    FReference = LinkReference(Node);
+    FReference = GetXMLLinkReference(Node);
 }
 
 bool TSVGUse::IsRenderable() const
@@ -378,7 +367,7 @@ void TSVGALinkElement::AssignProperties(const TSVGElement *Source)
 void TSVGALinkElement::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGCustomGroup::LoadAttributesFromXML(Node);
-    FReference = LinkReference(Node);
+    FReference = GetXMLLinkReference(Node);
 }
 
 // ---- writing ----

@@ -224,7 +224,7 @@ void TSVGImage::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGCustomViewBox::LoadAttributesFromXML(Node);
     // The geometry places the picture: it is not a view box of the image.
-    FReference = GetXMLAttributeNS(Node, QStringLiteral("href"), QString(), QStringLiteral("xlink"));
+    FReference = GetXMLLinkReference(Node);
     LoadImage();
 }
 

@@ -249,7 +249,7 @@ void TSVGPattern::LoadAttributesFromXML(TXMLNode *Node)
             FSpecified.insert(u"patternTransform"_qs);
         }
     }
-    FReference = GetXMLAttributeNS(Node, QStringLiteral("href"), QString(), QStringLiteral("xlink"));
+    FReference = GetXMLLinkReference(Node);
     const QString content = GetXMLAttribute(Node, QStringLiteral("patternContentUnits"));
     const QString units = GetXMLAttribute(Node, QStringLiteral("patternUnits"));
     if (SVGCoordinateSystemUnitOfName(content.trimmed()) != TSVGCoordinateSystemUnit::csuNone) {

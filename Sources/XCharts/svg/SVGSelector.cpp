@@ -249,8 +249,26 @@ bool AttributeValueMatches(const TSVGElement *E, const TSimpleTest &Test)
     TSVGStyle declarations;
     g->AssignToStyle(&declarations);
     QString value;
-    return declarations.TryGetStyleValue(Test.Name, value)
-        && MatchAttributeValue(Test.ValueKind, Test.Value, value);
+    // Any other attribute (a geometry attribute such as x) as the markup gave it.
+    if (!declarations.TryGetStyleValue(Test.Name, value) && !g->OwnStyle().TryGetStyleValue(Test.Name, value))
+        return false;
+    return MatchAttributeValue(Test.ValueKind, Test.Value, value);
+}
+
+// Whether the element has the attribute: one its markup gave (presentation or any other), or a
+// core attribute it holds.
+bool HasAttribute(const TSVGElement *E, const QString &Name)
+{
+    if (const auto *g = qobject_cast<const TSVGGraphicElement *>(E); g && g->OwnStyle().HasAttribute(Name))
+        return true;
+    // An id the document numbered is none the markup gave.
+    if (Name == u"id")
+        return !E->ID().isEmpty() && !E->ID().startsWith(u"ID#");
+    if (Name == u"class")
+        return E->HasClasses();
+    if (Name == u"lang")
+        return !E->Language().isEmpty();
+    return false;
 }
 
 bool TestMatches(const TSVGElement *E, const TSimpleTest &Test)
@@ -267,12 +285,8 @@ bool TestMatches(const TSVGElement *E, const TSimpleTest &Test)
     }
     case sttLanguage:
         return E->HasLanguage(Test.Name);
-    case sttHasAttribute: {
-        const TSVGStyleProperty p = SVGStylePropertyOfName(Test.Name);
-        const bool present = (p != TSVGStyleProperty::ipNone && E->Attributes().Contains(p)) || Test.Name == u"id"
-            || Test.Name == u"lang" || Test.Name == u"systemLanguage" || Test.Name == u"class";
-        return present && (Test.ValueKind == sttNone || AttributeValueMatches(E, Test));
-    }
+    case sttHasAttribute:
+        return HasAttribute(E, Test.Name) && (Test.ValueKind == sttNone || AttributeValueMatches(E, Test));
     default:
         return false;
     }

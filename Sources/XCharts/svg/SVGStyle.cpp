@@ -112,6 +112,12 @@ bool TSVGStyle::TryGetStyleValue(const QString &Name, QString &Value) const
     return i >= 0;
 }
 
+bool TSVGStyle::HasAttribute(const QString &Name) const
+{
+    const qsizetype i = IndexOf(Name, SVGStylePropertyOfName(Name));
+    return i >= 0 && FValues[size_t(i)].Attribute;
+}
+
 QString TSVGStyle::GetStyleProp(TSVGStyleProperty Index) const
 {
     if (Index == TSVGStyleProperty::ipNone)
@@ -177,6 +183,8 @@ TSVGStyleProperties TSVGStyle::AddStyle(const TXMLNode *Node)
         const TSVGStyleProperty p = SVGStylePropertyOfName(a.LocalName);
         result.Include(p);
         Put(a.LocalName, p, a.Value);
+        if (const qsizetype i = IndexOf(a.LocalName, p); i >= 0)
+            FValues[size_t(i)].Attribute = true;
     }
     EndUpdate();
     return result;

@@ -40,12 +40,16 @@ public:
         QString Name;
         QString Value;
         bool Important = false;
+        // Given as an attribute of the element's markup (not only in its "style" attribute).
+        bool Attribute = false;
     };
     // The declarations in the order their names were first given.
     const std::vector<TDeclaration> &Declarations() const { return FValues; }
     int Count() const { return int(FValues.size()); }
     // The value under a name; false (and an empty Value) when the table has none.
     bool TryGetStyleValue(const QString &Name, QString &Value) const;
+    // Whether the markup gave the element an attribute of that name (attribute selectors ask).
+    bool HasAttribute(const QString &Name) const;
     const QString &Name() const { return FName; }
     void SetName(const QString &Value);
     bool Enabled() const { return FEnabled; }

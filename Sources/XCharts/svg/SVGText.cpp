@@ -497,6 +497,14 @@ int TSVGCustomText::CreateChildFromNode(TXMLNode *Node)
                 return -1;
             return AddChildOfType(t);
         }
+        // A link inside a text carries its characters as a span would; one of another
+        // namespace is no SVG link and shows nothing.
+        if (t == TSVGElementType::etALink) {
+            const QString &space = Node->NamespaceURI();
+            if (!(space.isEmpty() || space == SVGNamespaceURI) || !ChildSVGTypes().Contains(TSVGElementType::etTSpan))
+                return -1;
+            return AddChildOfType(TSVGElementType::etTSpan);
+        }
     }
     return TSVGGraphicElement::CreateChildFromNode(Node);
 }
@@ -697,12 +705,7 @@ void TSVGTextRef::AssignProperties(const TSVGElement *Source)
 void TSVGTextRef::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGCustomText::LoadAttributesFromXML(Node);
-    QString ref = GetXMLAttributeNS(Node, u"href"_qs, QString(), u"xlink"_qs);
-    if (ref.isEmpty())
-        ref = GetXMLAttribute(Node, u"href"_qs);
-    if (ref.startsWith(u'#'))
-        ref.remove(0, 1);
-    FReference = ref;
+    FReference = GetXMLLinkReference(Node);
 }
 
 void TSVGTextRef::SaveAttributesToXML(TXMLNode *Node)

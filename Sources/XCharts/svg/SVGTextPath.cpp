@@ -361,12 +361,7 @@ void TSVGTextPath::AssignProperties(const TSVGElement *Source)
 void TSVGTextPath::LoadAttributesFromXML(TXMLNode *Node)
 {
     TSVGCustomTextContentChild::LoadAttributesFromXML(Node);
-    QString ref = GetXMLAttributeNS(Node, u"href"_qs, QString(), u"xlink"_qs);
-    if (ref.isEmpty())
-        ref = GetXMLAttribute(Node, u"href"_qs);
-    if (ref.startsWith(u'#'))
-        ref.remove(0, 1);
-    FReference = ref;
+    FReference = GetXMLLinkReference(Node);
     FUpdatePath = true;
     GetXMLLengthAttribute(Node, u"startOffset"_qs, FStartOffset.get(), 0, 1);
     FMethod = ParseTextPathMethod(GetXMLAttribute(Node, u"method"_qs), FMethod);

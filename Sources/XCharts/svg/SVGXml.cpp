@@ -25,6 +25,12 @@ QString GetXMLAttributeNS(const TXMLNode *Node, const QString &Name, const QStri
     return text;
 }
 
+QString GetXMLLinkReference(const TXMLNode *Node)
+{
+    const QString xlink = GetXMLAttributeNS(Node, QStringLiteral("href"), QString(), QStringLiteral("xlink"));
+    return GetXMLAttributeNS(Node, QStringLiteral("href"), xlink, QString());
+}
+
 QString GetXMLChildText(const TXMLNode *Node, const QString &Name, const QString &Default)
 {
     const TXMLNode *child = Node->FindChildElement(Name);

@@ -16,6 +16,9 @@ QString GetXMLAttribute(const TXMLNode *Node, const QString &Name);
 // The reference held by a namespaced attribute (Prefix resolved on the node): "#id" and
 // "url(#id)" give the id, anything else comes back whole; Default when the node lacks it.
 QString GetXMLAttributeNS(const TXMLNode *Node, const QString &Name, const QString &Default, const QString &Prefix);
+// The element a link names, read as GetXMLAttributeNS reads it: a plain "href" before
+// "xlink:href"; empty when the node has neither.
+QString GetXMLLinkReference(const TXMLNode *Node);
 // The text of the first child element of that local name; Default when there is none.
 QString GetXMLChildText(const TXMLNode *Node, const QString &Name, const QString &Default);
 // The list emptied, then, when the node has the attribute: its trimmed text split at every

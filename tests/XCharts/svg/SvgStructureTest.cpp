@@ -5,6 +5,10 @@
 #include "RecordingCanvas.h"
 #include "SVGClipPath.h"
 #include "SVGDrawEventWrapper.h"
+#include "SVGGradient.h"
+#include "SVGImage.h"
+#include "SVGPattern.h"
+#include "SVGText.h"
 #include "SvgMeasure.h"
 #include "SvgTestDocument.h"
 
@@ -44,6 +48,40 @@ QList<int> FillReds(TSVGDocument &Doc, int W = 100, int H = 100)
 }
 
 } // namespace
+
+// ---- references ----
+
+// Every element that names another reads a plain "href" before "xlink:href", as a use does: a
+// gradient given both keeps the stops of the one "href" names.
+TEST(SvgReferences, APlainHrefBeatsXlinkOnEveryReader)
+{
+    const QString both = u" href='#good' xlink:href='#bad'"_qs;
+    auto doc = Load(u"<defs><linearGradient id='good'><stop stop-color='green'/></linearGradient>"
+                    u"<linearGradient id='bad'><stop stop-color='red'/></linearGradient>"
+                    u"<path id='p' d='M0 10H100'/><text id='src'>Good</text></defs>"
+                    u"<linearGradient id='lin'"_qs + both + u"/><radialGradient id='rad'"_qs + both + u"/>"
+                    u"<pattern id='pat'"_qs + both + u"/><image id='img'"_qs + both + u"/>"
+                    u"<use id='use'"_qs + both + u"/><a id='a'"_qs + both + u"/>"
+                    u"<text><tref id='tref'"_qs + both + u"/></text><text><textPath id='tp'"_qs + both + u">x</textPath></text>"
+                    u"<text><tref id='old' xlink:href='#src'/></text>"
+                    u"<rect width='100' height='100' fill='url(#lin)'/>"_qs);
+    const QList<QPair<QString, QString>> references = {
+        {u"lin"_qs, Find<TSVGCustomGradient>(*doc, u"lin"_qs)->Reference()},
+        {u"rad"_qs, Find<TSVGCustomGradient>(*doc, u"rad"_qs)->Reference()},
+        {u"pat"_qs, Find<TSVGPattern>(*doc, u"pat"_qs)->Reference()},
+        {u"img"_qs, Find<TSVGImage>(*doc, u"img"_qs)->Reference()},
+        {u"use"_qs, Find<TSVGUse>(*doc, u"use"_qs)->Reference()},
+        {u"a"_qs, Find<TSVGALinkElement>(*doc, u"a"_qs)->Reference()},
+        {u"tref"_qs, Find<TSVGTextRef>(*doc, u"tref"_qs)->Reference()},
+        {u"tp"_qs, Find<TSVGTextPath>(*doc, u"tp"_qs)->Reference()},
+    };
+    for (const auto &[id, reference] : references)
+        EXPECT_EQ(reference, u"good"_qs) << id.toStdString();
+    // xlink:href alone still names its element.
+    EXPECT_EQ(Find<TSVGTextRef>(*doc, u"old"_qs)->Reference(), u"src"_qs);
+    auto green = Load(u"<rect width='100' height='100' fill='green'/>"_qs);
+    EXPECT_TRUE(SvgMeasure(Render(*doc), Render(*green)).Passed);
+}
 
 // ---- use ----
 

@@ -104,6 +104,7 @@ TEST(SvgSelector, SpecificityAndMatching)
         </g>
         <rect id='top' class='a-b'/>
         <g class='a'><g class='b'><g class='x'><g class='b'><rect id='r'/></g></g></g></g>
+        <rect id='geo' x='20' style='fill:red'/>
       </svg>)"_qs);
     const struct
     {
@@ -119,6 +120,15 @@ TEST(SvgSelector, SpecificityAndMatching)
         {"x", "*", 0},
         {"g1", "*", 0},
         {"x", "[fill]", 10},
+        // An attribute is there when the markup gives it: any attribute, not one only in "style".
+        {"next", "[fill]", -1},
+        {"geo", "[fill]", -1},
+        {"geo", "[x]", 10},
+        {"geo", "[x='20']", 10},
+        {"geo", "[x='2']", -1},
+        {"x", "[x]", -1},
+        {"next", "[class]", -1},
+        {"next", "[id]", 10},
         {"x", "[class~=b]", 10},
         {"x", "[id^=x]", 10},
         {"x", "[lang|=en]", 10},

@@ -156,6 +156,21 @@ TEST_F(SvgText, RunsStayInDocumentOrderAndWriteBack)
     EXPECT_EQ(Find(again, u"u"_qs)->LineText(), u"AB"_qs);
 }
 
+// A link inside a text or a span carries its characters, and the spans inside it theirs; a link
+// of another namespace is no SVG element and shows nothing.
+TEST_F(SvgText, LinksInTextCarryTheirCharacters)
+{
+    auto doc = Load(u"<text id='t'>A <a xlink:href='#t'>link</a> here</text>"
+                    u"<text id='u'>A <a xlink:href='#u'><tspan fill='blue'>link around</tspan></a> for</text>"
+                    u"<text id='s'><tspan>In <a>span</a></tspan></text>"
+                    u"<text id='f'>Valid<a xmlns='http://example.org/notsvg'>Invalid</a></text>"_qs);
+    EXPECT_EQ(Find(*doc, u"t"_qs)->LineText().toStdString(), "A link here");
+    EXPECT_EQ(Find(*doc, u"u"_qs)->LineText().toStdString(), "A link around for");
+    EXPECT_EQ(Find(*doc, u"s"_qs)->LineText().toStdString(), "In span");
+    EXPECT_EQ(Find(*doc, u"f"_qs)->LineText().toStdString(), "Valid");
+    EXPECT_EQ(Placed(Find<TSVGText>(*doc, u"t"_qs)).size(), 11u);
+}
+
 TEST_F(SvgText, BlanksCollapseAcrossElements)
 {
     auto doc = Load(u"<text id='t'>\n   A \t  B  <tspan id='s'>  C\n</tspan>  D </text>"
