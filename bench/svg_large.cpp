@@ -12,14 +12,19 @@
 // document type), 500 rects of 2,040; 50 MB of random lines in one stroked path (cut into ten
 // for librsvg, which refuses an attribute that long); a gradient of 99,990 stops; a text of 70
 // references to an entity of 900,000 characters (librsvg not asked).
+// Then hit tests on the plants: the median milliseconds of one ElementAtPos at 1,000 seeded
+// points of the drawn picture (the first, which measures where each element can be hit, is
+// printed apart), beside a QGraphicsScene of the same device outlines asked items(point).
 // Prints one line per drawing, then text_bytes_per_char= (ours on the long text; librsvg is not
 // asked, it needs seconds for a few thousand characters), mem_ratio=<ours / librsvg, worst of the
-// plant, the groups and the opacities>, and last ratio=<librsvg's time / ours, worst of the
+// plant, the groups, the opacities, the empty groups and the labels>, hit_ms=<ours, the worse
+// plant>, and last ratio=<librsvg's time / ours, worst of the
 // plant, the groups, the huge documents and the selector>.
 // glib names a member "signals", which Qt defines: librsvg goes first.
 #include <librsvg/rsvg.h>
 
 #include "Bitmap.h"
+#include "CXPathData.h"
 #include "CXPlatform.h"
 #include "Canvas.h"
 #include "ChartRegistration.h"
@@ -29,6 +34,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QProcess>
 #include <QString>
 #include <algorithm>
@@ -397,6 +404,78 @@ double Median(std::vector<double> V)
     return V[V.size() / 2];
 }
 
+// The child of a hit test: "ok=1 ours=<median ms> first=<ms> scene=<median ms> hits=<n>".
+int HitChild(int argc, char **argv)
+{
+    const QString name = QString::fromLatin1(argv[2]);
+    const auto &all = Drawings();
+    const auto d = std::find_if(all.begin(), all.end(), [&](const TDrawing &x) { return name == QLatin1String(x.Name); });
+    if (d == all.end())
+        return 2;
+    QApplication app(argc, argv);
+    RegisterRtlClasses();
+    RegisterUiClasses();
+    RegisterChartClasses();
+    FillSystemFonts();
+    TSVGDocument doc;
+    doc.LoadFromBytes(d->Text().toUtf8());
+    const TRectF rect(0, 0, d->Width, d->Height);
+    {
+        TBitmap bitmap(d->Width, d->Height);
+        TCanvas canvas(&bitmap);
+        canvas.BeginScene();
+        doc.Draw(&canvas, rect);
+        canvas.EndScene();
+    }
+    std::mt19937 random(99);
+    std::uniform_real_distribution<double> across(0, d->Width), down(0, d->Height);
+    std::vector<QPointF> points;
+    for (int i = 0; i < 1000; ++i)
+        points.emplace_back(across(random), down(random));
+    using clock = std::chrono::steady_clock;
+    const auto ms = [](clock::time_point From) { return std::chrono::duration<double, std::milli>(clock::now() - From).count(); };
+    auto start = clock::now();
+    doc.ElementAtPos(nullptr, TPointF(points[0]), rect, {});
+    const double first = ms(start);
+    std::vector<double> ours;
+    int hits = 0;
+    for (const QPointF &p : points) {
+        start = clock::now();
+        hits += doc.ElementAtPos(nullptr, TPointF(p), rect, {}) != nullptr;
+        ours.push_back(ms(start));
+    }
+    // The device outlines the picture drew, a use as its box.
+    QGraphicsScene scene{QRectF(rect)};
+    const std::function<void(TSVGElement *, const TMatrix &)> add = [&](TSVGElement *E, const TMatrix &M) {
+        for (TSVGElement *child : E->Items()) {
+            auto *g = qobject_cast<TSVGGraphicElement *>(child);
+            if (!g || !g->IsRendered())
+                continue;
+            const TMatrix m = g->Matrix() * M;
+            if (g->GetSVGType() == TSVGElementType::etUse) {
+                scene.addPolygon(m.map(QPolygonF(QRectF(g->GetBoundsRect()))));
+                continue;
+            }
+            if (const TCXPathData *shape = g->GetShape(); shape && !shape->IsEmpty())
+                scene.addPath(m.map(shape->ToQPainterPath()), QPen(Qt::black, 3));
+            add(g, m);
+        }
+    };
+    add(&doc, doc.GetViewMatrix(rect));
+    scene.items(points[0]); // makes its index
+    std::vector<double> theirs;
+    qsizetype found = 0;
+    for (const QPointF &p : points) {
+        start = clock::now();
+        found += scene.items(p).size();
+        theirs.push_back(ms(start));
+    }
+    std::printf("ok=1 ours=%.4f first=%.1f scene=%.4f hits=%d found=%lld items=%d\n", Median(ours), first, Median(theirs),
+                hits, static_cast<long long>(found), int(scene.items().size()));
+    std::fflush(stdout);
+    return 0;
+}
+
 struct TFigures
 {
     bool Ok = false;
@@ -436,12 +515,14 @@ int main(int argc, char **argv)
 {
     if (argc >= 4 && qstrcmp(argv[1], "--child") == 0)
         return Child(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--hit") == 0)
+        return HitChild(argc, argv);
     QCoreApplication app(argc, argv);
     constexpr int Rounds = 5;
     const QStringList timed = {u"pid_20000"_qs, u"pid_20000_unlabelled"_qs, u"pid_60000"_qs, u"rects_200_groups"_qs,
                                u"huge_rect"_qs, u"huge_square"_qs, u"huge_viewport"_qs, u"selector"_qs};
     const QStringList weighed = {u"pid_20000"_qs, u"pid_20000_unlabelled"_qs, u"pid_60000"_qs, u"rects_200_groups"_qs,
-                                u"nested_opacity"_qs};
+                                u"nested_opacity"_qs, u"groups_900000"_qs, u"labels_20000"_qs};
     double worstRatio = -1, worstMem = -1, textBytes = -1;
     bool failed = false;
     for (const TDrawing &d : Drawings()) {
@@ -479,9 +560,41 @@ int main(int argc, char **argv)
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);
     }
+    double worstHit = -1;
+    for (const char *name : {"pid_20000", "pid_60000"}) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hit"), QLatin1String(name)});
+        QString line = QStringLiteral("hit_%1").arg(QLatin1String(name), -18);
+        const QString out = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit
+                                ? QString::fromUtf8(p.readAllStandardOutput()).trimmed()
+                                : QString();
+        double ours = -1, scene = -1, first = -1;
+        for (const QString &part : out.split(u' ', Qt::SkipEmptyParts)) {
+            if (part.startsWith(u"ours="))
+                ours = part.mid(5).toDouble();
+            else if (part.startsWith(u"scene="))
+                scene = part.mid(6).toDouble();
+            else if (part.startsWith(u"first="))
+                first = part.mid(6).toDouble();
+        }
+        if (ours < 0) {
+            line += QStringLiteral(" failed");
+            failed = true;
+        } else {
+            line += QStringLiteral(" ours_ms=%1 first_ms=%2 scene_ms=%3 ratio=%4")
+                        .arg(ours, 0, 'f', 4)
+                        .arg(first, 0, 'f', 1)
+                        .arg(scene, 0, 'f', 4)
+                        .arg(ours > 0 ? scene / ours : 0, 0, 'f', 3);
+            worstHit = std::max(worstHit, ours);
+        }
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    }
     const auto figure = [](double V) { return V < 0 ? QStringLiteral("n/a") : QString::number(V, 'f', 3); };
     std::printf("text_bytes_per_char=%s\n", figure(textBytes).toUtf8().constData());
     std::printf("mem_ratio=%s\n", figure(worstMem).toUtf8().constData());
+    std::printf("hit_ms=%s\n", figure(worstHit).toUtf8().constData());
     std::printf("ratio=%s\n", figure(worstRatio).toUtf8().constData());
     return failed || worstRatio < 0 ? 1 : 0;
 }

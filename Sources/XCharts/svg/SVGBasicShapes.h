@@ -87,6 +87,7 @@ protected:
     // Only the outline is tested (the box of a line has no area).
     TSVGGraphicElement *HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
                                 const TSVGSelectOptions &Options) override;
+    TSVGHitBox OwnHitReach(TSVGHitReachWalk &Walk) override;
     // The outline, then the markers at its two ends.
     bool DrawShape(const TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
 };
@@ -119,6 +120,7 @@ protected:
     // A hit on a marker at a vertex reports the polyline.
     TSVGGraphicElement *HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
                                 const TSVGSelectOptions &Options) override;
+    TSVGHitBox OwnHitReach(TSVGHitReachWalk &Walk) override;
     virtual bool Closed() const { return false; }
 
     TCanvasPoints FPoints;

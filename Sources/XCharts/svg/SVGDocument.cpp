@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <unordered_map>
 #include <QFileInfo>
 #include <QLocale>
 #include <mutex>
@@ -553,8 +554,41 @@ void TSVGDocument::AssignProperties(const TSVGElement *Source)
 
 // ---- notifications ----
 
+struct TSVGDocument::THitBoxes
+{
+    quint64 Changes = 0;
+    std::unordered_map<const TSVGElement *, std::vector<TSVGHitBox>> Boxes;
+};
+
+const std::vector<TSVGHitBox> *TSVGDocument::HitBoxes(TSVGGraphicElement *Container)
+{
+    if (!FIndexedHitTests)
+        return nullptr;
+    if (FHitBoxes && FHitBoxes->Changes != FChanges)
+        FHitBoxes.reset();
+    if (FHitBoxes)
+        if (const auto kept = FHitBoxes->Boxes.find(Container); kept != FHitBoxes->Boxes.end())
+            return &kept->second;
+    const quint64 before = FChanges;
+    std::vector<TSVGHitBox> boxes(size_t(Container->Count()));
+    for (int i = 0; i < Container->Count(); ++i)
+        if (TSVGElement *child = Container->Item(i); child->IsGraphicElement()) {
+            TSVGHitReachWalk walk;
+            boxes[size_t(i)] = static_cast<TSVGGraphicElement *>(child)->HitReach(walk);
+        }
+    // Measuring changed something: the boxes may be of the tree before.
+    if (FChanges != before)
+        return nullptr;
+    if (!FHitBoxes) {
+        FHitBoxes = std::make_unique<THitBoxes>();
+        FHitBoxes->Changes = FChanges;
+    }
+    return &FHitBoxes->Boxes.insert_or_assign(Container, std::move(boxes)).first->second;
+}
+
 void TSVGDocument::Changed(TSVGElement *Sender)
 {
+    ++FChanges;
     TSVGCustomViewBox::Changed(Sender);
     if (UpdateCount() <= 0 && !HasState(TSVGElementStateItem::esDestroying) && OnChange)
         OnChange(Sender);

@@ -241,6 +241,12 @@ public:
     // elements: every text shares the outlines of the characters it repeats.
     TSVGGlyphOutlines &GlyphOutlines() { return FGlyphOutlines; }
 
+    // For a container of many children, each graphic child's HitReach (an empty box for the
+    // other children), measured when first asked for and kept until anything in the document
+    // changes; nullptr when hit tests walk every element (SetIndexedHitTests false), or when the
+    // document changed while they were measured. Answers are the same either way.
+    const std::vector<TSVGHitBox> *HitBoxes(TSVGGraphicElement *Container);
+    void SetIndexedHitTests(bool Value) { FIndexedHitTests = Value; }
     // Where the elements' notifications end.
     void Changed(TSVGElement *Sender) override;
     void DocumentItemsNotify(TSVGElement *Sender, TSVGElement *Item, TCXNotification Action);
@@ -284,6 +290,11 @@ private:
     TSVGGlyphOutlines FGlyphOutlines;
     // While the document reads a tree of its own making: each part is freed once read.
     bool FFreesXMLAsRead = false;
+    bool FIndexedHitTests = true;
+    // Every change counts; kept hit boxes are of one count.
+    quint64 FChanges = 0;
+    struct THitBoxes;
+    std::unique_ptr<THitBoxes> FHitBoxes;
 };
 
 inline constexpr qint64 SVGMaxDrawnElements = 1000000;

@@ -21,6 +21,7 @@
 
 #include <QPainterPath>
 #include <array>
+#include <limits>
 
 class TCanvas;
 class TCanvasSaveState;
@@ -28,6 +29,7 @@ class TCXPathData;
 class TSVGBrush;
 class TSVGPen;
 class TSVGFont;
+struct TSVGMarkerVertex;
 Q_MOC_INCLUDE("SVGPaint.h")
 
 // Whether paint inside Bounds (in the canvas's current coordinates), with the canvas's stroke
@@ -37,6 +39,40 @@ bool SVGMeetsCanvas(const QRectF &Bounds, const TCanvas *Canvas, double StrokeSc
 // Whether M keeps shapes as they are up to one scale, a turn and a mirror (a stroke then has
 // one width on the device).
 bool SVGIsSimilarity(const TMatrix &M);
+
+// Where a hit test can answer, as a box in some space: empty when nothing there is ever hit,
+// everything when it cannot be told.
+struct TSVGHitBox
+{
+    static constexpr double Inf = std::numeric_limits<double>::infinity();
+    double Left = Inf, Top = Inf, Right = -Inf, Bottom = -Inf;
+
+    static TSVGHitBox Everything() { return {-Inf, -Inf, Inf, Inf}; }
+    static TSVGHitBox Of(const QRectF &R);
+    bool IsEmpty() const { return !(Left <= Right && Top <= Bottom); }
+    bool IsEverything() const { return Left == -Inf && Top == -Inf && Right == Inf && Bottom == Inf; }
+    void Unite(const TSVGHitBox &B);
+    // The box holding this one's corners mapped by M; everything stays everything.
+    TSVGHitBox Mapped(const TMatrix &M) const;
+    TSVGHitBox Grown(double D) const;
+    bool Holds(const QPointF &P, double Margin) const
+    {
+        return P.x() >= Left - Margin && P.x() <= Right + Margin && P.y() >= Top - Margin && P.y() <= Bottom + Margin;
+    }
+};
+
+// What measuring a subtree's reach carries down: how far the matrices from the measured space
+// on may stretch one direction against another, and how deep it went (a reference cycle is
+// everything).
+struct TSVGHitReachWalk
+{
+    double Condition = 1;
+    int Depth = 0;
+};
+
+// How far M stretches one direction against another (1 for a similarity, infinity when it
+// flattens or is not affine).
+double SVGMatrixCondition(const TMatrix &M);
 
 // An element's own transform, which takes no room while it is the identity: most elements of a
 // drawing have none, and a matrix is the size of ten numbers.
@@ -353,6 +389,14 @@ public:
                                      const TSVGSelectOptions &Options);
     virtual TSVGGraphicElement *ElementAtPos(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt,
                                              const TRectF &aRect, const TSVGSelectOptions &Options);
+    // Where ElementAtPos can answer, in the space of the matrix it is handed: a box holding the
+    // bounds HitTest tests (grown by the stroke), the lines a line's band covers, the markers
+    // placed on the vertices and what a use shows, of the element and its subtree; the band of
+    // 1.5 device units around the bounds is the caller's to add. Containers of many children
+    // keep their children's (TSVGDocument::HitBoxes) and ask only those whose box holds the point.
+    virtual TSVGHitBox HitReach(TSVGHitReachWalk &Walk);
+    // The reach of the children and of HitTest, in the element's space, mapped by Local.
+    TSVGHitBox ContentHitReach(const TMatrix &Local, TSVGHitReachWalk &Walk);
 
     // The fill, stroke and font as declared, with the members the element inherits taken from
     // the parent's resolved ones. GetBrush, GetPen and GetFont without arguments hand out the
@@ -399,6 +443,10 @@ protected:
     virtual TSVGGraphicElement *ContainsPoint(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt,
                                               const TRectF &aRect, const TCXPathData &Path,
                                               const TSVGSelectOptions &Options);
+    // Where HitTest alone can answer, in the element's space: its bounds grown by its stroke.
+    virtual TSVGHitBox OwnHitReach(TSVGHitReachWalk &Walk);
+    // The reach of the markers on these vertices.
+    TSVGHitBox MarkersHitReach(const std::vector<TSVGMarkerVertex> &Vertices, TSVGHitReachWalk &Walk);
     TSVGGraphicElement *PathMarkerAtPos(const TCXPathData &Path, const TMatrix &aMatrix, TCanvas *Canvas,
                                         const TPointF &Pt, const TRectF &aRect, const TSVGSelectOptions &Options);
     TSVGGraphicElement *VertexMarkerAtPos(const TCanvasPoints &Points, const TMatrix &aMatrix, TCanvas *Canvas,

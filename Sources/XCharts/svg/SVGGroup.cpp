@@ -209,6 +209,8 @@ TSVGUse::TWalk::TWalk(const TSVGUse *Use, bool Adopt) : m_use(Use), m_count(Use)
     }
 }
 
+bool TSVGUse::Walking() { return !g_walked.isEmpty(); }
+
 TSVGUse::TWalk::~TWalk()
 {
     if (!m_target)

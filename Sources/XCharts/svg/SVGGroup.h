@@ -33,6 +33,7 @@ protected:
                                 const TSVGSelectOptions &Options) override;
     TSVGGraphicElement *FindElementAt(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt,
                                       const TRectF &aRect, const TSVGSelectOptions &Options) override;
+    TSVGHitBox OwnHitReach(TSVGHitReachWalk &Walk) override;
 
 private:
     mutable bool FCalcBR = true;
@@ -111,6 +112,13 @@ protected:
     // A hit inside the referenced element reports the use.
     TSVGGraphicElement *HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
                                 const TSVGSelectOptions &Options) override;
+    // The referenced element's reach in the use's place, measured as it is hit there.
+    TSVGHitBox OwnHitReach(TSVGHitReachWalk &Walk) override;
+
+public:
+    // Whether a use's reference is being walked on this thread: what lies inside then inherits
+    // from the use, not from its own parent.
+    static bool Walking();
 
 private:
     // The referenced element while it is drawn, measured or hit through this use. It stands

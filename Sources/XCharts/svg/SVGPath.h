@@ -41,6 +41,7 @@ protected:
     // A hit on a marker at a vertex reports the path.
     TSVGGraphicElement *HitTest(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
                                 const TSVGSelectOptions &Options) override;
+    TSVGHitBox OwnHitReach(TSVGHitReachWalk &Walk) override;
 
 private:
     std::unique_ptr<TCXPathData> FData;

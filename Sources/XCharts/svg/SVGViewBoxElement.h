@@ -44,6 +44,7 @@ public:
     TSVGGraphicElement *ElementAtPos(const TMatrix &aMatrix, TCanvas *Canvas, const TPointF &Pt, const TRectF &aRect,
                                      const TSVGSelectOptions &Options) override;
     using TSVGCustomGroup::ElementAtPos;
+    TSVGHitBox HitReach(TSVGHitReachWalk &Walk) override;
     void GetAccumulatedMatrix(TMatrix &aMatrix, TCanvas *Canvas, const TRectF &aRect) override;
     // Clips the canvas to the element's clip rectangle under aMatrix when its overflow is hidden
     // and the options ask for clipping; the clip lasts until the caller restores the canvas.

@@ -2,10 +2,13 @@
 // events, fills, strokes, boxes, hidden and disabled elements, groups, uses, switches, markers and
 // the document's OnElementFound.
 #include "SVGBasicShapes.h"
+#include "SVGPaint.h"
 #include "SVGSwitch.h"
 #include "SvgTestDocument.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <random>
 
 namespace {
 
@@ -25,6 +28,85 @@ QString Hit(TSVGDocument &Doc, double X, double Y, const TSVGSelectOptions &Opti
 }
 
 using enum TSVGSelectOption;
+
+// A plant of units as large drawings have them: per unit a group moved into place with a
+// vessel, stroked pipes (one with an arrow marker), a valve by use of a symbol, a dashed line,
+// a polyline with dots on its vertices, an instrument, a label and a part that takes no pointer
+// events; under a nested picture and a scaled group.
+QString Plant(int Units)
+{
+    std::mt19937 random(20260101);
+    std::uniform_real_distribution<double> jitter(-6, 6);
+    QString s = u"<defs><marker id='arrow' viewBox='0 0 10 10' refX='10' refY='5' markerWidth='4' markerHeight='4' orient='auto'>"
+                u"<path d='M0 0L10 5L0 10z'/></marker>"
+                u"<marker id='dot' markerWidth='12' markerHeight='12' refX='6' refY='6' markerUnits='userSpaceOnUse'>"
+                u"<circle cx='6' cy='6' r='6'/></marker>"
+                u"<symbol id='valve' viewBox='0 0 40 24'><path d='M0 0L40 24V0L0 24z' fill='#fff' stroke='#000' stroke-width='2'/></symbol></defs>"_qs;
+    const int columns = 10;
+    for (int u = 0; u < Units; ++u) {
+        const double x = (u % columns) * 100 + jitter(random), y = (u / columns) * 100 + jitter(random);
+        // Every other unit lies loose among the others, each element moved on its own.
+        const bool grouped = u % 2 == 0;
+        const QString at = QStringLiteral(" transform='translate(%1 %2)'").arg(x).arg(y), own = grouped ? QString() : at;
+        if (grouped)
+            s += QStringLiteral("<g id='u%1'%2>").arg(u).arg(at);
+        s += QStringLiteral("<rect id='v%1' x='5' y='5' width='20' height='50' fill='#889' stroke='#222' stroke-width='4'%2/>").arg(u).arg(own);
+        s += QStringLiteral("<path id='p%1' d='M25 15H80Q90 15 90 25V60' fill='none' stroke='#335' stroke-width='%2'%3%4/>")
+                 .arg(u)
+                 .arg(1 + u % 5)
+                 .arg(u % 3 ? u" marker-end='url(#arrow)'"_qs : QString())
+                 .arg(own);
+        s += QStringLiteral("<line id='l%1' x1='15' y1='60' x2='60' y2='85' stroke='#a33' stroke-width='%2' stroke-dasharray='4 2'%3/>").arg(u).arg(0.5 + 4 * (u % 3)).arg(own);
+        s += QStringLiteral("<polyline id='q%1' points='30 70 40 75 50 70' fill='none' stroke='#060' marker-mid='url(#dot)'%2/>").arg(u).arg(own);
+        s += QStringLiteral("<use id='w%1' xlink:href='#valve' x='40' y='30' width='20' height='12'%2/>").arg(u).arg(own);
+        s += QStringLiteral("<circle id='c%1' cx='70' cy='80' r='%2' fill='%3' stroke='#000'%4/>")
+                 .arg(u)
+                 .arg(8 + u % 4)
+                 .arg(u % 3 ? u"#fff"_qs : u"none"_qs)
+                 .arg(own);
+        s += QStringLiteral("<text id='t%1' x='70' y='84' font-size='8'%2>TI-%1</text>").arg(u).arg(own);
+        s += QStringLiteral("<rect id='n%1' x='0' y='90' width='90' height='8' pointer-events='none'%2/>").arg(u).arg(own);
+        if (grouped)
+            s += u"</g>"_qs;
+    }
+    return u"<g id='scaled' transform='scale(0.9)'>"_qs + s
+           + u"<svg id='inner' x='900' y='0' width='100' height='100' viewBox='0 0 50 50'>"_qs
+           + u"<rect id='ir' x='10' y='10' width='30' height='30' fill='green'/></svg></g>"_qs;
+}
+
+// The points: random over the picture, about the corners of the elements' boxes, where the band
+// around an outline decides, and a little beyond the boxes, where markers and wide strokes reach.
+std::vector<QPointF> Probes(TSVGDocument &Doc, int Count, double W, double H)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> across(0, W), down(0, H), near(-4, 4);
+    std::vector<QRectF> boxes;
+    const std::function<void(TSVGElement *, const TMatrix &)> walk = [&](TSVGElement *E, const TMatrix &M) {
+        for (TSVGElement *child : E->Items())
+            if (auto *g = qobject_cast<TSVGGraphicElement *>(child)) {
+                boxes.push_back(g->GetBoundsRect(M));
+                walk(g, g->Matrix() * M);
+            }
+    };
+    walk(&Doc, Doc.GetViewMatrix(TRectF(0, 0, W, H)));
+    std::uniform_int_distribution<size_t> pick(0, boxes.size() - 1);
+    std::vector<QPointF> points;
+    for (int i = 0; i < Count; ++i) {
+        if (i % 2 == 0 || boxes.empty()) {
+            points.emplace_back(across(random), down(random));
+            continue;
+        }
+        const QRectF &b = boxes[pick(random)];
+        if (i % 4 == 1) {
+            // Anywhere a little beyond the box, where markers and wide bands reach.
+            std::uniform_real_distribution<double> x(b.left() - 12, b.right() + 12), y(b.top() - 12, b.bottom() + 12);
+            points.emplace_back(x(random), y(random));
+        } else {
+            points.emplace_back((i % 8 == 3 ? b.left() : b.right()) + near(random), (i % 16 < 8 ? b.top() : b.bottom()) + near(random));
+        }
+    }
+    return points;
+}
 
 } // namespace
 
@@ -178,4 +260,35 @@ TEST(SvgBounds, TransformsGroupsAndChanges)
 
     EXPECT_EQ(Find(*doc, u"moved"_qs)->GetBoundsRect(TMatrix()), TRectF(10, 0, 20, 20));
     EXPECT_EQ(Find(*doc, u"moved"_qs)->GetBoundsRect(TMatrix::fromScale(2, 1)), TRectF(20, 0, 40, 20));
+}
+
+// The children a point lies outside of are not asked: the answers stay those of the walk over
+// every element, at every point, also after elements moved.
+TEST(SvgHitTest, KeptReachesGiveTheAnswersOfTheFullWalk)
+{
+    const double W = 1000, H = 1000;
+    auto doc = Load(Plant(60), int(W), int(H));
+    const std::vector<QPointF> points = Probes(*doc, 1000, W, H);
+    const auto answers = [&](bool Indexed, const TSVGSelectOptions &Options) {
+        doc->SetIndexedHitTests(Indexed);
+        QStringList ids;
+        for (const QPointF &p : points)
+            ids << Hit(*doc, p.x(), p.y(), Options, W, H);
+        return ids;
+    };
+    int hits = 0;
+    for (const TSVGSelectOptions &options : {TSVGSelectOptions(), TSVGSelectOptions({soSelectGroups}),
+                                             TSVGSelectOptions({soSelectBoundingBox, soSelectdNoFilled})}) {
+        const QStringList full = answers(false, options), fast = answers(true, options);
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_EQ(fast[qsizetype(i)], full[qsizetype(i)]) << points[i].x() << ", " << points[i].y();
+        hits += int(full.size() - full.count(QString()));
+    }
+    // The points find something often, markers and uses among it.
+    EXPECT_GT(hits, 600);
+    // Moved, turned and thickened elements answer where they are now.
+    Find(*doc, u"v3"_qs)->SetX(300);
+    Find(*doc, u"u6"_qs)->SetMatrix(TMatrix().rotate(30) * TMatrix::fromTranslate(400, 40));
+    Find(*doc, u"p5"_qs)->GetPen()->SetThickness(30);
+    EXPECT_EQ(answers(true, {}), answers(false, {}));
 }
