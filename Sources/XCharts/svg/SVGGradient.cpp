@@ -28,6 +28,27 @@ TSVGElement *Make(TSVGDocument *aOwner)
 // Folded point lists stop here, whatever the stops.
 constexpr int MaxGradientPoints = 1024;
 
+// The canvas tells no more than 1024 colours of a gradient apart: of more stops than twice this
+// many cells hold, each cell keeps its first and last (a sharp step stays sharp), and the
+// canvas is not handed a hundred thousand stops to sort one by one.
+constexpr int GradientCells = 4096;
+
+template <class TStop>
+void ThinStops(std::vector<TStop> &Stops)
+{
+    if (Stops.size() <= size_t(2 * GradientCells))
+        return;
+    const auto cell = [](double Offset) { return std::min(GradientCells - 1, int(Offset * GradientCells)); };
+    std::vector<TStop> kept;
+    kept.reserve(size_t(2 * GradientCells + 2));
+    for (size_t i = 0; i < Stops.size(); ++i) {
+        const int here = cell(Stops[i].first);
+        if (i == 0 || i + 1 == Stops.size() || cell(Stops[i - 1].first) != here || cell(Stops[i + 1].first) != here)
+            kept.push_back(Stops[i]);
+    }
+    Stops.swap(kept);
+}
+
 // The element under Id in the document of Element or, for a nested document, of one above it.
 TSVGElement *FindById(const TSVGElement *Element, const QString &Id)
 {
@@ -279,6 +300,7 @@ void TSVGCustomGradient::FillCanvasPoints(TGradientPoints *Points, int Direction
                     o = std::max(o, stops.back().first);
                 stops.emplace_back(o, stop->StopColor());
             }
+        ThinStops(stops);
         constexpr double hair = 1e-6;
         for (size_t i = 1; i < stops.size(); ++i)
             if (stops[i].first <= stops[i - 1].first) {

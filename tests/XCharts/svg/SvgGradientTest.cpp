@@ -5,8 +5,10 @@
 #include "Canvas.h"
 #include "SVGDocument.h"
 #include "SVGGradient.h"
+#include "SvgMeasure.h"
 #include "SvgRender.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,6 +123,26 @@ TEST(SvgGradient, StopsAndReferences)
     auto *stop = qobject_cast<TSVGGradientStop *>(Find<TSVGCustomGradient>(*doc, u"a"_qs)->Item(1));
     stop->StopBrush()->SetColor(Blue);
     EXPECT_EQ(Folded(b, 1)[1].second, Blue);
+}
+
+// Far more stops than a gradient can show draw as the few they amount to: a ramp of 20,000 as
+// one of two, a sharp step of 20,000 as the step.
+TEST(SvgGradient, ThousandsOfStopsDrawAsTheGradientTheyMake)
+{
+    QString ramp, step;
+    constexpr int n = 20000;
+    for (int i = 0; i <= n; ++i) {
+        const int grey = int(std::lround(255.0 * i / n));
+        const QString hex = QStringLiteral("%1").arg(grey, 2, 16, QLatin1Char('0'));
+        ramp += QStringLiteral("<stop offset='%1' stop-color='#%2%2%2'/>").arg(double(i) / n, 0, 'f', 6).arg(hex);
+        step += QStringLiteral("<stop offset='%1' stop-color='%2'/>").arg(double(i) / n, 0, 'f', 6).arg(i <= n / 2 ? u"red"_qs : u"blue"_qs);
+    }
+    const auto drawn = [](const QString &Stops) {
+        auto doc = Load(u"<linearGradient id='g'>"_qs + Stops + u"</linearGradient><rect width='100' height='100' fill='url(#g)'/>"_qs);
+        return Render(*doc);
+    };
+    EXPECT_TRUE(SvgMeasure(drawn(ramp), drawn(u"<stop offset='0' stop-color='black'/><stop offset='1' stop-color='white'/>"_qs)).Passed);
+    EXPECT_TRUE(SvgMeasure(drawn(step), drawn(u"<stop offset='0.5' stop-color='red'/><stop offset='0.5' stop-color='blue'/>"_qs)).Passed);
 }
 
 TEST(SvgGradient, PaintsFittedToTheElementUnderItsTransform)
