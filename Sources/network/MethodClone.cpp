@@ -1,5 +1,6 @@
 #include "MethodClone.h"
 #include "ComponentReader.h"
+#include "ComponentWriter.h"
 #include "Dispatcher.h"
 #include "FmxObject.h"
 #include "LangRungBlock.h"
@@ -8,8 +9,9 @@
 #include "Rtti.h"
 #include "XEventCommad.h"
 #include "XScript.h"
-#include <QHash>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,23 +44,27 @@ struct TParsedTemplate
     }
 };
 
-// The templates' texts parsed: a method's text changes seldom, and parsing and reading it
-// afresh are a good part of making a copy. A text is its own key, so a changed template is
-// parsed afresh; trees are never changed once made and are read by many threads at once. The
-// copy is read hidden (its last root line), so nothing in it makes the parts it would draw when
-// shown.
-std::shared_ptr<TParsedTemplate> ParsedTemplate(const QString &Text)
+// The templates parsed: a method changes seldom, and writing, parsing and reading its text
+// afresh are a good part of making a copy. A state read again unchanged finds the tree its text
+// gave the first time; a changed one is written and parsed afresh. Trees are never changed once
+// made and are read by many threads at once. The copy is read hidden (its last root line), so
+// nothing in it makes the parts it would draw when shown.
+std::shared_ptr<TParsedTemplate> ParsedTemplate(const TComponentState &State)
 {
-    constexpr qsizetype MaxTrees = 32;
+    constexpr size_t MaxTrees = 32;
+    using TKnown = std::pair<TComponentState, std::shared_ptr<TParsedTemplate>>;
     static std::mutex Lock;
-    static QHash<QString, std::shared_ptr<TParsedTemplate>> Trees;
+    static std::vector<TKnown> Trees; // the latest first
+    std::vector<TKnown> Known;
     {
         std::lock_guard Guard(Lock);
-        if (auto It = Trees.constFind(Text); It != Trees.constEnd())
-            return *It;
+        Known = Trees;
     }
+    for (const auto &[Other, Parsed] : Known)
+        if (Other == State)
+            return Parsed;
     auto Parsed = std::make_shared<TParsedTemplate>();
-    Parsed->Tree = TextParser::Parse(Text);
+    Parsed->Tree = TextParser::Parse(State.Text());
     TTextProperty Hidden;
     Hidden.Name = QStringLiteral("Visible");
     Hidden.Value.Kind = TTextValueKind::Ident;
@@ -66,8 +72,9 @@ std::shared_ptr<TParsedTemplate> ParsedTemplate(const QString &Text)
     Parsed->Tree.Properties.push_back(std::move(Hidden));
     std::lock_guard Guard(Lock);
     if (Trees.size() >= MaxTrees)
-        Trees.clear();
-    return *Trees.insert(Text, std::move(Parsed));
+        Trees.pop_back();
+    Trees.insert(Trees.begin(), {State, Parsed});
+    return Parsed;
 }
 
 } // namespace
@@ -75,7 +82,7 @@ std::shared_ptr<TParsedTemplate> ParsedTemplate(const QString &Text)
 TMethodClone::TTemplate TMethodClone::Capture(TFmxObject *Source)
 {
     TTemplate Template;
-    Template.Text = ObjectToDfmText(Source);
+    Template.State = ComponentState(Source);
     Template.Designing = Source->IsDesigning();
     QList<TFmxObject *> Objects;
     GetEnumObjectListFromBase(Source, Objects, true);
@@ -104,7 +111,7 @@ TMethodClone::TMethodClone(const TTemplate &Template)
     try {
         TReadOptions Options;
         Options.Designing = Template.Designing;
-        const std::shared_ptr<TParsedTemplate> Parsed = ParsedTemplate(Template.Text);
+        const std::shared_ptr<TParsedTemplate> Parsed = ParsedTemplate(Template.State);
         const std::shared_ptr<const TReadPlan> Plan = Parsed->CurrentPlan();
         std::shared_ptr<const TReadPlan> Learned;
         Copy = ComponentFromTree(Parsed->Tree, Options, Plan.get(), &Learned);

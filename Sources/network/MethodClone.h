@@ -6,9 +6,10 @@
 //   connection thread:                 TMethodClone Clone(T);  Clone.Prepare();  Clone.Run();
 //                                      ... read the reply from Clone.Root() ...  (destructor frees)
 //
-// Capture writes the method with everything nested in it as object text and notes which of their
-// references point to objects outside it. The clone is read back from that text on the calling
-// thread (texts are parsed once and kept, by text, with what their first reading learned; the
+// Capture reads the method with everything nested in it as its object text holds it
+// (TComponentState) and notes which of their references point to objects outside it. The clone is
+// read back from that text on the calling thread, which writes it (texts are written and parsed
+// once and kept, by state, with what their first reading learned; the
 // clone is read hidden): references inside point to the copies, references outside are put back in one
 // synchronous call (their targets are the scheme's objects, whose notification lists belong to
 // the UI thread), and taken away the same way before the clone is freed; the method's home parent
@@ -24,6 +25,7 @@
 // Run: with the event command, its target runs when it is a rung block or a script (anything else
 // runs nothing); otherwise the clone's rung block; otherwise the clone's value links (on the UI
 // thread, waiting).
+#include "ComponentWriter.h"
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -45,7 +47,7 @@ public:
     };
     struct TTemplate
     {
-        QString Text;
+        TComponentState State; // the method's text, written where the copy is read
         bool Designing = false;
         QList<TOutsideReference> References;
     };

@@ -16,6 +16,20 @@
 
 namespace {
 
+// Reads Prop of Instance into Argv through the class that declares it. QMetaObject::metacall
+// goes through the object's qt_metacall, which hands the call down every base class first: a
+// dozen calls for each read of a control's property, and writing or copying an object reads
+// hundreds.
+void ReadProperty(const QMetaProperty &Prop, const QObject *Instance, void **Argv)
+{
+    const QMetaObject *Class = Prop.enclosingMetaObject();
+    if (Class && Class->d.static_metacall)
+        Class->d.static_metacall(const_cast<QObject *>(Instance), QMetaObject::ReadProperty,
+                                 Prop.relativePropertyIndex(), Argv);
+    else
+        QMetaObject::metacall(const_cast<QObject *>(Instance), QMetaObject::ReadProperty, Prop.propertyIndex(), Argv);
+}
+
 struct TEventTypes
 {
     std::shared_mutex lock;
@@ -239,7 +253,23 @@ QVariant TRttiProperty::GetValue(const QObject *Instance) const
         throw EPropertyError(QStringLiteral("Cannot read property %1 of nothing").arg(Name()));
     if (!m_prop.isReadable())
         throw EPropertyError(QStringLiteral("Property %1 is write-only").arg(Name()));
-    return m_prop.read(Instance);
+    // As QMetaProperty::read, with the read made by the declaring class itself.
+    const QMetaType Type = m_prop.metaType();
+    QVariant Value;
+    int Status = -1;
+    void *Argv[] = {nullptr, &Value, &Status};
+    if (Type == QMetaType::fromType<QVariant>()) {
+        Argv[0] = &Value;
+    } else {
+        Value = QVariant(Type, nullptr);
+        Argv[0] = Value.data();
+    }
+    ReadProperty(m_prop, Instance, Argv);
+    if (Status != -1)
+        return Value;
+    if (Type != QMetaType::fromType<QVariant>() && Argv[0] != Value.data())
+        return QVariant(Type, Argv[0]); // the getter gave a pointer to its value
+    return Value;
 }
 
 QObject *TRttiProperty::GetObject(const QObject *Instance) const
@@ -255,7 +285,7 @@ QObject *TRttiProperty::GetObject(const QObject *Instance) const
     // getter stores is the QObject's.)
     QObject *value = nullptr;
     void *argv[] = {&value};
-    QMetaObject::metacall(const_cast<QObject *>(Instance), QMetaObject::ReadProperty, m_prop.propertyIndex(), argv);
+    ReadProperty(m_prop, Instance, argv);
     return value;
 }
 

@@ -12,6 +12,7 @@
 #include "TextParser.h"
 #include <QPointer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -373,6 +374,57 @@ TEST_F(ComponentStream, NestedTreeOfEveryKindWritesTheSameTextTwice)
         elsewhere = ComponentToText(other.get());
     }).join();
     EXPECT_EQ(elsewhere, first);
+}
+
+// A state read of the objects writes their text on any thread, and a state read again tells
+// objects that changed from objects that did not.
+TEST_F(ComponentStream, AStateWritesTheTextAnywhereAndTellsEveryChange)
+{
+    TXStreamSample root;
+    root.SetName("Scheme1");
+    root.SetRatio(0.1);
+    root.SetValue(QVariant(0.0));
+    root.SetFlags({TXFlag::fl01});
+    root.Pen()->SetThickness(2.5);
+    root.Items()->AddStrings(QStringList{"one"});
+    TXStreamSample *panel = Sample(&root, "Panel1");
+    panel->SetTarget(&root);
+    auto *column = static_cast<TXStreamColumn *>(root.Columns()->Add());
+    column->SetTitle("T");
+
+    const QString text = ComponentToText(&root);
+    const TComponentState state = ComponentState(&root);
+    QString elsewhere;
+    std::thread([&] { elsewhere = state.Text(); }).join();
+    EXPECT_EQ(elsewhere, text);
+    EXPECT_TRUE(ComponentState(&root) == state);
+
+    std::unique_ptr<TXStreamSample> extra;
+    struct Change
+    {
+        const char *Name;
+        std::function<void()> Make, Undo;
+    };
+    const Change changes[] = {
+        {"a value", [&] { root.SetRatio(0.2); }, [&] { root.SetRatio(0.1); }},
+        {"a variant's type", [&] { root.SetValue(QVariant(0)); }, [&] { root.SetValue(QVariant(0.0)); }},
+        {"a set", [&] { root.SetFlags({TXFlag::fl02}); }, [&] { root.SetFlags({TXFlag::fl01}); }},
+        {"a sub-object's value", [&] { root.Pen()->SetThickness(3); }, [&] { root.Pen()->SetThickness(2.5); }},
+        {"a line of a string list", [&] { root.Items()->Add("two"); }, [&] { root.Items()->Delete(1); }},
+        {"a collection item's value", [&] { column->SetTitle("U"); }, [&] { column->SetTitle("T"); }},
+        {"a reference's target", [&] { panel->SetTarget(panel); }, [&] { panel->SetTarget(&root); }},
+        {"an object's name", [&] { panel->SetName("Panel2"); }, [&] { panel->SetName("Panel1"); }},
+        {"a new object", [&] { extra.reset(Sample(&root, "Extra")); }, [&] { extra.reset(); }},
+    };
+    for (const Change &c : changes) {
+        c.Make();
+        const TComponentState changed = ComponentState(&root);
+        EXPECT_FALSE(changed == state) << c.Name;
+        EXPECT_EQ(changed.Text(), ComponentToText(&root)) << c.Name;
+        EXPECT_NE(changed.Text(), text) << c.Name;
+        c.Undo();
+        EXPECT_TRUE(ComponentState(&root) == state) << c.Name;
+    }
 }
 
 TEST_F(ComponentStream, UnresolvedReferenceBecomesEmptyAndEventLinesAreIgnored)
