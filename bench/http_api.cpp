@@ -137,25 +137,24 @@ int main(int argc, char **argv)
     if (!Node || !Lighttpd)
         return 1;
 
-    const std::vector<std::string> Close{"Connection: close\r\n"};
-    Rate(Ours, "/ping/x", N / 10, false, Close, Reply);
-    Rate(NodePort, "/ping", N / 10, false, Close, Reply);
-    Rate(LighttpdPort, "/ping", N / 10, false, Close, Reply);
+    RateConnections(Ours, "/ping/x", N / 10, Reply);
+    RateConnections(NodePort, "/ping", N / 10, Reply);
+    RateConnections(LighttpdPort, "/ping", N / 10, Reply);
     double OursBest = 0, NodeBest = 0, LighttpdBest = 0, WrkBest = 0;
     for (int Turn = 0; Turn < 2; ++Turn) {
-        OursBest = std::max(OursBest, Rate(Ours, "/ping/x", N, false, Close, Reply));
-        NodeBest = std::max(NodeBest, Rate(NodePort, "/ping", N, false, Close, Reply));
-        LighttpdBest = std::max(LighttpdBest, Rate(LighttpdPort, "/ping", N, false, Close, Reply));
+        OursBest = std::max(OursBest, RateConnections(Ours, "/ping/x", N, Reply));
+        NodeBest = std::max(NodeBest, RateConnections(NodePort, "/ping", N, Reply));
+        LighttpdBest = std::max(LighttpdBest, RateConnections(LighttpdPort, "/ping", N, Reply));
         const double Wrk = WrkRate(LighttpdPort, "/ping", 2);
         if (Wrk <= 0)
             return 1;
         WrkBest = std::max(WrkBest, Wrk);
     }
     // One client, one call at a time: the time a single call takes.
-    const double OneClient = Rate(Ours, "/ping/x", N / 10, false, Close, Reply, 1);
+    const double OneClient = RateConnections(Ours, "/ping/x", N / 10, Reply, 1, 1);
     Server->IRClose();
     const double ClientCheck = LighttpdBest / WrkBest;
-    std::printf("requests: %d per run, a connection each, %d client threads\n", N, Threads);
+    std::printf("requests: %d per run, a connection each, %d connections at a time\n", N, Threads);
     std::printf("ours (scripted API method): %.0f calls/s; one client alone: %.0f calls/s\n", OursBest, OneClient);
     std::printf("Node.js (http module):      %.0f calls/s\n", NodeBest);
     std::printf("lighttpd (16-byte file):    %.0f requests/s; wrk got %.0f requests/s\n", LighttpdBest, WrkBest);
