@@ -218,6 +218,28 @@ TEST(ScriptEdges, ValuesOutOfRangeAreErrorsNotWrappedOrZero)
             EXPECT_EQ(Caught(syntax, QLatin1String(c.Expression), "Exception", true), QString::fromLatin1(c.Outcome)) << syntax << " " << c.Expression;
 }
 
+// A set property takes its members' ordinals: one beyond an int is refused, not cut to one the
+// set has (4294967298 was taken as mkThird).
+TEST(ScriptEdges, SetOrdinalsBeyondAnIntAreRefused)
+{
+    const struct
+    {
+        const char *Syntax;
+        const char *Source;
+    } programs[] = {
+        {"PascalScript", "var R; begin Ctl.Marks := [1]; R := Ctl.Marks[0]; try Ctl.Marks := [4294967298]; "
+                         "except on E: EConvertError do R := IntToStr(R) + ' ' + E.Message; end; end."},
+        {"C++Script", "variant R; Ctl.Marks = [1]; R = Ctl.Marks[0];\n"
+                      "try { Ctl.Marks = [4294967298]; } catch (EConvertError e) { R = IntToStr(R) + \" \" + e.Message; }"},
+        {"JScript", "var R\nCtl.Marks = [1]\nR = Ctl.Marks[0]\n"
+                    "try { Ctl.Marks = [4294967298] } catch (e) { R = IntToStr(R) + \" \" + e.Message }"},
+    };
+    for (const auto &p : programs)
+        EXPECT_EQ(Outcome(p.Syntax, QLatin1String(p.Source)).toString(),
+                  QStringLiteral("1 Invalid value for property Marks: '4294967298'"))
+            << p.Syntax;
+}
+
 // DecodeDate refuses the same dates.
 TEST(ScriptEdges, DecodeDateRefusesWhatItCannotTakeApart)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Objects and a binding module that the script tests drive, and a helper that compiles and runs.
 #include "ScriptEngine.h"
+#include "SetType.h"
 #include <QObject>
 #include <QThread>
 #include <QVariant>
@@ -21,6 +22,13 @@ private:
     double m_x = 0, m_y = 0;
 };
 
+namespace TestMarks {
+Q_NAMESPACE
+enum class TMark { mkFirst, mkSecond, mkThird };
+Q_ENUM_NS(TMark)
+} // namespace TestMarks
+using TTestMarks = TSet<TestMarks::TMark, 64>;
+
 class TTestControl : public QObject
 {
     Q_OBJECT
@@ -33,6 +41,7 @@ class TTestControl : public QObject
     Q_PROPERTY(bool Flag READ Flag WRITE SetFlag)
     Q_PROPERTY(qint64 Big READ Big WRITE SetBig)
     Q_PROPERTY(TTestPoint *NoPoint READ NoPoint)
+    Q_PROPERTY(TTestMarks Marks READ Marks WRITE SetMarks)
 public:
     enum TKind { tkFirst, tkSecond, tkThird };
     Q_ENUM(TKind)
@@ -56,6 +65,8 @@ public:
     qint64 Big() const { return m_big; }
     void SetBig(qint64 v) { m_big = v; }
     TTestPoint *NoPoint() const { return nullptr; }
+    TTestMarks Marks() const { return m_marks; }
+    void SetMarks(const TTestMarks &v) { m_marks = v; }
 
     Q_INVOKABLE int Add(int a, int b) { return a + b; }
     Q_INVOKABLE void Start() { ++StartCount; }
@@ -76,6 +87,7 @@ private:
     QVariant m_data;
     bool m_flag = false;
     qint64 m_big = 0;
+    TTestMarks m_marks;
 };
 
 class TTestDerived : public TTestControl
