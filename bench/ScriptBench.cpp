@@ -3,15 +3,18 @@
 // object's property and of a sub-object's property. The Lua object is a userdata whose __index
 // and __newindex are C functions on the C++ object's fields, as a host binding is.
 //
-// Three rounds, interleaved (every program once per round), the median of each. Per loop it
-// prints each syntax's rate, Lua's, `<loop> ratio=` (slowest syntax / Lua) and `<loop> syntax
-// ratio=` (slowest of the other syntaxes / PascalScript: one runtime, near 1). The last line,
-// ratio=, is the smaller of the calls and property ratios (higher is better).
+// Times are the running thread's CPU time (a loaded machine swings wall times far more), five
+// rounds interleaved (every program once per round), the median of each. Per loop it prints each
+// syntax's rate, Lua's, `<loop> ratio=` (slowest syntax / Lua) and `<loop> syntax ratio=`
+// (slowest of the other syntaxes / PascalScript: one runtime, near 1). Each runtime's empty
+// program is timed too, to show the harness is not what is measured (it should be well under 1 %
+// of a loop's time); a second Fibonacci counts its calls in a global, checked after the run, so
+// no runtime can skip calls. The last line, ratio=, is the smallest loop ratio (higher is better).
 #include "ScriptEngine.h"
 #include <QCoreApplication>
 #include <QObject>
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <lua.hpp>
@@ -133,7 +136,14 @@ struct Loop
     double Operations;
     bool UsesCtl;
     const char *Source[kRunners];
+    qint64 Count = 0; // what the global Count holds after the run (0: not checked)
 };
+
+// Fibonacci of 27 makes this many calls.
+constexpr qint64 kFibCalls = 2 * 317811 - 1;
+
+// Each runtime's empty program.
+const char *const kEmpty[kRunners] = {"begin end.", "", "", "", ""};
 
 const Loop kLoops[] = {
     {"arithmetic + string, iterations", "arithmetic", 1e6, false,
@@ -184,6 +194,27 @@ const Loop kLoops[] = {
       "function Fib(n) { if (n < 2) return n; return Fib(n - 1) + Fib(n - 2) }\nFib(27)",
       R"(local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
         fib(27))"}},
+    {"recursive Fibonacci of 27 counting its calls, calls", "counted calls", double(kFibCalls), false,
+     {R"(var Count: Integer;
+        function Fib(n: Integer): Integer;
+        begin
+          Count := Count + 1;
+          if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);
+        end;
+        begin Count := 0; Fib(27); end.)",
+      "int Count = 0;\nint Fib(int n) { Count = Count + 1; if (n < 2) return n; return Fib(n - 1) + Fib(n - 2); }\n"
+      "Count = 0; Fib(27);",
+      "Dim Count As Integer\n"
+      "Function Fib(n As Integer) As Integer\n"
+      "  Count = Count + 1\n"
+      "  If n < 2 Then\n    Fib = n\n  Else\n    Fib = Fib(n - 1) + Fib(n - 2)\n  End If\n"
+      "End Function\nCount = 0\nCall Fib(27)",
+      "var Count = 0\nfunction Fib(n) { Count = Count + 1; if (n < 2) return n; return Fib(n - 1) + Fib(n - 2) }\n"
+      "Count = 0\nFib(27)",
+      R"(Count = 0
+        local function fib(n) Count = Count + 1 if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+        fib(27))"},
+     kFibCalls},
     {"property reads + writes", "property", 2e5, true,
      {"var i: Integer; begin for i := 1 to 100000 do Ctl.Value := Ctl.Value + 1; end.",
       "for (int i = 1; i <= 100000; i++) Ctl.Value = Ctl.Value + 1;",
@@ -198,12 +229,19 @@ const Loop kLoops[] = {
       "for i = 1, 100000 do Ctl.Position.X = Ctl.Position.X + 1 end"}},
 };
 constexpr int kLoopCount = int(std::size(kLoops));
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
-using Clock = std::chrono::steady_clock;
+// The CPU time of the calling thread, in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
-// Seconds one run of the program takes (compiling is not timed); negative on a failure.
-double TimeScript(const char *Syntax, const char *Source, TBenchControl *Ctl)
+// Seconds one run of the program takes (compiling is not timed); negative on a failure, or when
+// the global Count does not hold Count afterwards.
+double TimeScript(const char *Syntax, const char *Source, TBenchControl *Ctl, qint64 Count = 0)
 {
     TScriptEngine e;
     if (Ctl)
@@ -214,12 +252,17 @@ double TimeScript(const char *Syntax, const char *Source, TBenchControl *Ctl)
         std::fprintf(stderr, "%s: %s %s\n", Syntax, qPrintable(e.ErrorPos()), qPrintable(e.ErrorMsg()));
         return -1;
     }
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     e.Run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const double took = ThreadSeconds() - start;
+    if (Count && e.Variable(QStringLiteral("Count")).toLongLong() != Count) {
+        std::fprintf(stderr, "%s: Count is %lld, not %lld\n", Syntax, e.Variable(QStringLiteral("Count")).toLongLong(), Count);
+        return -1;
+    }
+    return took;
 }
 
-double TimeLua(const char *Source, TBenchControl *Ctl)
+double TimeLua(const char *Source, TBenchControl *Ctl, qint64 Count = 0)
 {
     lua_State *L = luaL_newstate();
     luaL_openlibs(L);
@@ -232,13 +275,20 @@ double TimeLua(const char *Source, TBenchControl *Ctl)
         lua_close(L);
         return -1;
     }
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     const int status = lua_pcall(L, 0, 0, 0);
-    const double took = std::chrono::duration<double>(Clock::now() - start).count();
-    if (status != LUA_OK)
+    const double took = ThreadSeconds() - start;
+    bool counted = true;
+    if (status != LUA_OK) {
         std::fprintf(stderr, "Lua: %s\n", lua_tostring(L, -1));
+    } else if (Count) {
+        lua_getglobal(L, "Count");
+        counted = lua_tointeger(L, -1) == Count;
+        if (!counted)
+            std::fprintf(stderr, "Lua: Count is %lld, not %lld\n", (long long)lua_tointeger(L, -1), Count);
+    }
     lua_close(L);
-    return status == LUA_OK ? took : -1;
+    return status == LUA_OK && counted ? took : -1;
 }
 
 double Median(std::vector<double> v)
@@ -253,19 +303,27 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TBenchControl ctl;
-    std::vector<double> seconds[kLoopCount][kRunners];
+    std::vector<double> seconds[kLoopCount][kRunners], empty[kRunners];
     bool ok = true;
     for (int round = 0; round < kRounds; ++round) {
+        for (int r = 0; r < kRunners; ++r) {
+            const double took = r == kLua ? TimeLua(kEmpty[r], nullptr) : TimeScript(kNames[r], kEmpty[r], nullptr);
+            ok &= took >= 0;
+            empty[r].push_back(took);
+        }
         for (int l = 0; l < kLoopCount; ++l) {
             const Loop &loop = kLoops[l];
             TBenchControl *c = loop.UsesCtl ? &ctl : nullptr;
             for (int r = 0; r < kRunners; ++r) {
-                const double took = r == kLua ? TimeLua(loop.Source[r], c) : TimeScript(kNames[r], loop.Source[r], c);
+                const double took = r == kLua ? TimeLua(loop.Source[r], c, loop.Count)
+                                              : TimeScript(kNames[r], loop.Source[r], c, loop.Count);
                 ok &= took > 0;
                 seconds[l][r].push_back(took);
             }
         }
     }
+    for (int r = 0; r < kRunners; ++r)
+        std::printf("%-13s %-36s %12.1f us\n", kNames[r], "empty program", Median(empty[r]) * 1e6);
     double ratio[kLoopCount];
     for (int l = 0; l < kLoopCount; ++l) {
         const Loop &loop = kLoops[l];
@@ -280,7 +338,7 @@ int main(int argc, char **argv)
         std::printf("%s syntax ratio=%.3f\n", loop.Short, slowestOther / rate[kPascal]);
         std::printf("%s ratio=%.3f\n", loop.Short, ratio[l]);
     }
-    std::printf("ratio=%.3f\n", std::min({ratio[1], ratio[2], ratio[3]}));
+    std::printf("ratio=%.3f\n", *std::min_element(ratio, ratio + kLoopCount));
     // every syntax ran both property loops on the one object, once per round
     return ok && ctl.Value() == kRounds * 5 * 100000 ? 0 : 1;
 }
