@@ -220,9 +220,7 @@ TScriptValue TScriptValue::CopyArray(int Level, int &Levels) const
     return MakeArray(std::move(copy));
 }
 
-QVariant TScriptValue::ToVariant() const { return ToVariantAt(0); }
-
-QVariant TScriptValue::ToVariantAt(int Level) const
+QVariant TScriptValue::ToVariant() const
 {
     switch (m_kind) {
     case vkUnassigned: return QVariant();
@@ -234,21 +232,35 @@ QVariant TScriptValue::ToVariantAt(int Level) const
     case vkString: return QVariant(m_u.s);
     case vkObject: return QVariant::fromValue(m_u.obj.data());
     case vkError: return QVariant(Error()->Message);
-    case vkArray: {
-        CheckLevel(Level);
-        QVariantList list;
-        list.reserve(qsizetype(Array()->Items.size()));
-        for (const TScriptValue &item : Array()->Items)
-            list.append(item.ToVariantAt(Level + 1));
-        return list;
-    }
+    case vkArray: return ArrayToVariant(0);
     }
     return QVariant();
 }
 
-TScriptValue TScriptValue::FromVariant(const QVariant &v) { return FromVariantAt(v, 0); }
+[[gnu::noinline]] QVariant TScriptValue::ArrayToVariant(int Level) const
+{
+    CheckLevel(Level);
+    QVariantList list;
+    list.reserve(qsizetype(Array()->Items.size()));
+    for (const TScriptValue &item : Array()->Items)
+        list.append(item.m_kind == vkArray ? item.ArrayToVariant(Level + 1) : item.ToVariant());
+    return list;
+}
 
-TScriptValue TScriptValue::FromVariantAt(const QVariant &v, int Level)
+[[gnu::noinline]] TScriptValue TScriptValue::ArrayFromList(const QVariantList &List, int Level)
+{
+    CheckLevel(Level);
+    auto arr = std::make_shared<TScriptArray>();
+    arr->Items.reserve(size_t(List.size()));
+    for (const QVariant &item : List) {
+        const int id = item.metaType().id();
+        const bool list = id == QMetaType::QVariantList || id == QMetaType::QStringList;
+        arr->Items.push_back(list ? ArrayFromList(item.toList(), Level + 1) : FromVariant(item));
+    }
+    return MakeArray(std::move(arr));
+}
+
+TScriptValue TScriptValue::FromVariant(const QVariant &v)
 {
     if (!v.isValid())
         return TScriptValue();
@@ -278,15 +290,7 @@ TScriptValue TScriptValue::FromVariantAt(const QVariant &v, int Level)
     case QMetaType::QDate:
     case QMetaType::QTime: return MakeDate(VarToDateTime(v).Value);
     case QMetaType::QStringList:
-    case QMetaType::QVariantList: {
-        CheckLevel(Level);
-        auto arr = std::make_shared<TScriptArray>();
-        const QVariantList items = v.toList();
-        arr->Items.reserve(size_t(items.size()));
-        for (const QVariant &item : items)
-            arr->Items.push_back(FromVariantAt(item, Level + 1));
-        return MakeArray(std::move(arr));
-    }
+    case QMetaType::QVariantList: return ArrayFromList(v.toList(), 0);
     default: break;
     }
     if (type.flags() & QMetaType::PointerToQObject)

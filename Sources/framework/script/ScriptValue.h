@@ -151,8 +151,10 @@ public:
 private:
     friend struct TScriptArray;
     TScriptValue CopyArray(int Level, int &Levels) const;
-    QVariant ToVariantAt(int Level) const;
-    static TScriptValue FromVariantAt(const QVariant &v, int Level);
+    // The walks over nested arrays recurse through these small frames alone, not through the
+    // conversions of every other kind.
+    QVariant ArrayToVariant(int Level) const;
+    static TScriptValue ArrayFromList(const QVariantList &List, int Level);
     void CheckScalar(const char *to) const;
     void CopyHeavy(const TScriptValue &o);
     void MoveHeavy(TScriptValue &&o) noexcept; // leaves o unassigned
