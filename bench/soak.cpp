@@ -15,7 +15,8 @@
 //   restarted and frozen (70 s), PostgreSQL restarted and frozen (15 s), the JT pipe server closed
 //   and reopened, 64 API clients at once for 10 s, 500 idle connections for 30 s, and (as root)
 //   a network cut of 15 s between the project and the device and PostgreSQL, which then run in a
-//   network namespace of their own behind a veth pair.
+//   network namespace of their own behind a veth pair. A fault's slot lasts until its peer has
+//   been back 25 s (at least 60 s), and the run ends with the slot running when its time is up.
 // XS_SOAK_ALARMS=1 prints every alarm line with its time at the end; XS_SOAK_KEEP=1 keeps the
 // project folder (loggers, SQLite file) and prints its path.
 //
@@ -1183,7 +1184,8 @@ int main(int argc, char **argv)
             const auto SlotEnd = SlotStart + std::max<std::chrono::steady_clock::duration>(
                                                  Faults ? 60s : std::chrono::seconds(ReportSeconds),
                                                  (F ? F->Duration : 0s) + 25s);
-            SleepUntil(std::min(SlotEnd, End));
+            // A slot is never cut short: the last fault is repaired and accounted like the others.
+            SleepUntil(SlotEnd);
             const qint64 Now = NowMs();
             Account(AccountedTo, Now - 3000, PgDb, SqliteDb, R);
             R.UiGapMs = HbGap(Now - qint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - SlotStart).count()), Now);

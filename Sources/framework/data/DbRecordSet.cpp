@@ -1,12 +1,12 @@
 #include "DbRecordSet.h"
 #include "DbError.h"
+#include "FreeMemory.h"
 #include "SqlPlaceholders.h"
 #include "Variants.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-#include <malloc.h>
 
 struct TDbRecordSet::TWriteBack
 {
@@ -313,7 +313,7 @@ void TDbRecordSet::Close()
         empty->WriteBack = m_store->WriteBack;
         m_store = std::move(empty);
         if (last && rows >= 100000)
-            malloc_trim(0);
+            ReleaseFreeMemory();
     }
 }
 

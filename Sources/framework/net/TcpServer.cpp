@@ -1,6 +1,7 @@
 #include "TcpServer.h"
 #include "SocketHelpers.h"
 #include "Dispatcher.h"
+#include "FreeMemory.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -673,8 +674,11 @@ void TTcpServer::WorkerLoop()
     --m_idleWorkers;
     --m_liveWorkers;
     m_retired.push_back(std::this_thread::get_id());
+    const bool retiring = !m_poolStopping;
     lock.unlock();
     UnregisterThread();
+    if (retiring)
+        ReleaseFreeMemory();
     TDispatcher::NotifyWaiters();
 }
 

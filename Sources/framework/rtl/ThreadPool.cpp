@@ -1,5 +1,6 @@
 #include "ThreadPool.h"
 #include "Dispatcher.h"
+#include "FreeMemory.h"
 #include "IdleWorkers.h"
 #include <QCoreApplication>
 #include <QString>
@@ -100,7 +101,10 @@ void WorkerLoop(std::shared_ptr<TPoolCore> core)
         core->retired.push_back(std::move(self->second));
         core->workers.erase(self);
     }
+    const bool retiring = !core->stopping;
     lock.unlock();
+    if (retiring)
+        ReleaseFreeMemory();
     TDispatcher::NotifyWaiters();
 }
 
