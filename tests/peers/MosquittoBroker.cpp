@@ -59,9 +59,7 @@ MosquittoBroker::MosquittoBroker(const TOptions &Options) : m_options(Options)
 {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder for mosquitto");
-    // A free port: the system picks one, then lets it go for the broker.
-    const int fd = PeerSocket::ListenLoopback(m_port);
-    ::close(fd);
+    m_port = PeerSocket::FreePort();
     QString config = QStringLiteral("listener %1 127.0.0.1\n"
                                     "persistence false\n"
                                     "log_dest file %2/mosquitto.log\n"

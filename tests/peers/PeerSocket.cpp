@@ -3,10 +3,13 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
+#include <mutex>
 #include <netdb.h>
 #include <utility>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
@@ -32,6 +35,42 @@ int ListenLoopback(uint16_t &Port)
     }
     Port = LocalPort(fd);
     return fd;
+}
+
+uint16_t FreePort()
+{
+    int outgoingFirst = 32768;
+    if (std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range"); range)
+        range >> outgoingFirst;
+    constexpr int first = 10000;
+    const int last = outgoingFirst - 1;
+    if (last - first < 1000) {
+        uint16_t port = 0;
+        ::close(ListenLoopback(port));
+        return port;
+    }
+    static std::mutex lock;
+    static std::mt19937 random(std::random_device{}() ^ unsigned(::getpid()));
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int candidate;
+        {
+            std::lock_guard guard(lock);
+            candidate = std::uniform_int_distribution<int>(first, last)(random);
+        }
+        // Bound without SO_REUSEADDR: a port that a closing connection still holds is not free.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            throw std::runtime_error("socket failed");
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(candidate));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        if (free)
+            return uint16_t(candidate);
+    }
+    throw std::runtime_error("no free port below the outgoing range");
 }
 
 int ConnectLoopback(uint16_t Port)

@@ -9,6 +9,11 @@ namespace PeerSocket {
 // back on the port it had). Port receives the port in use. Throws std::runtime_error.
 int ListenLoopback(uint16_t &Port);
 uint16_t LocalPort(int Fd);
+// A port of 127.0.0.1 that nothing uses now, for a server the test starts on it later. Taken
+// below the system's range for outgoing connections, so that no connection made meanwhile (by
+// this test or one running beside it) takes it as its own end, and at random, so that tests
+// running side by side rarely pick the same one. Throws std::runtime_error.
+uint16_t FreePort();
 // A blocking socket connected to 127.0.0.1:Port, or -1 when nothing accepts there.
 int ConnectLoopback(uint16_t Port);
 

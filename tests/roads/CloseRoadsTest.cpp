@@ -172,8 +172,7 @@ TEST_F(CloseRoads, AnHttpRequestToASilentServer)
 
 TEST_F(CloseRoads, ATcpServerMethodsOwnScriptServingALine)
 {
-    uint16_t Port = 0;
-    ::close(PeerSocket::ListenLoopback(Port));
+    const uint16_t Port = PeerSocket::FreePort();
     Run(QStringLiteral("  object TCPServer1: TXTCPServer\n"
                        "    ServerPort = %1\n"
                        "    LineEnd = '#13+#10'\n"

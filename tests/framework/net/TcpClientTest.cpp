@@ -14,12 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A port on which nothing listens: taken from the system, then given back.
+// A port on which nothing listens.
 uint16_t ClosedPort()
 {
-    uint16_t port = 0;
-    ::close(PeerSocket::ListenLoopback(port));
-    return port;
+    return PeerSocket::FreePort();
 }
 
 TSocketAddress AddressOf(const char *Host, uint16_t Port)

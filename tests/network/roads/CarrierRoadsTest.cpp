@@ -65,12 +65,7 @@ private:
     TXScheme *FScheme = nullptr;
 };
 
-uint16_t FreePort()
-{
-    uint16_t Port = 0;
-    ::close(PeerSocket::ListenLoopback(Port));
-    return Port;
-}
+using PeerSocket::FreePort;
 
 QString ValueText(const TXValue *Value)
 {

@@ -56,13 +56,7 @@ protected:
     static QString History(TXAlarm *Alarm) { return Alarm->History().join(QLatin1Char('\n')); }
     bool LedOn() const { return Led->Value() == QVariant(true); }
 
-    // A port free at this moment.
-    static uint16_t FreePort()
-    {
-        uint16_t Port = 0;
-        ::close(PeerSocket::ListenLoopback(Port));
-        return Port;
-    }
+    static uint16_t FreePort() { return PeerSocket::FreePort(); }
 
     std::unique_ptr<TTestMainForm> Window;
     TXScheme *Scheme = nullptr;

@@ -28,12 +28,7 @@
 
 namespace {
 
-uint16_t FreePort()
-{
-    uint16_t Port = 0;
-    ::close(PeerSocket::ListenLoopback(Port));
-    return Port;
-}
+using PeerSocket::FreePort;
 
 class EmailSend : public ::testing::Test
 {

@@ -239,9 +239,7 @@ TEST_F(HttpClientRun, AFailedRequestTellsWhatHappened)
 // the peer's gate, without which the peer answers 504 after 10 s.
 TEST_F(HttpClientRun, RequestsRunOnTheirTaskWhileTheUiThreadGoesOn)
 {
-    uint16_t Port = 0, Gate = 0;
-    ::close(PeerSocket::ListenLoopback(Port));
-    ::close(PeerSocket::ListenLoopback(Gate));
+    const uint16_t Port = PeerSocket::FreePort(), Gate = PeerSocket::FreePort();
     PeerProcess Peer(QStringLiteral("python3"),
                      {QStringLiteral(XS_WEB_PEERS_PATH), QStringLiteral("gated"), QString::number(Port), QString::number(Gate)},
                      {}, true);
