@@ -12,6 +12,18 @@
 #include <unistd.h>
 #include <QTemporaryDir>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Firebird's client, once it has tried a server over the network, leaves the process in a state
+// that the leak checker's walk at the end cannot read (its tracer faults inside the walk). Each
+// test runs in a process of its own, so only the test that needs that client goes without the
+// leak check.
+static bool gWithoutLeakCheck = false;
+extern "C" int __lsan_is_turned_off()
+{
+    return gWithoutLeakCheck;
+}
+#endif
+
 namespace {
 
 TEST(OtherDriversTest, OdbcWithoutDataSourceEntry)
@@ -84,6 +96,9 @@ TEST(OtherDriversTest, FirebirdLeavesTheSignalsAlone)
     ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length), 0);
     const int port = ntohs(address.sin_port);
     close(probe);
+#if defined(__SANITIZE_ADDRESS__)
+    gWithoutLeakCheck = true;
+#endif
     TDbConnection dead;
     dead.SetParams({"DriverID=FB", "Protocol=TCPIP", "Server=127.0.0.1", QStringLiteral("Port=%1").arg(port),
                     "Database=/nowhere/x.fdb", "User_Name=SYSDBA", "Password=masterkey"});
