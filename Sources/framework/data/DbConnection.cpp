@@ -18,6 +18,7 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -337,7 +338,9 @@ struct TDbConnection::TPrivate
         auto connected = [this] { return Opening.load() == 0; };
         bool done;
         if (TDispatcher::IsUIThread()) {
-            done = TDispatcher::WaitServing(connected, std::chrono::duration_cast<std::chrono::milliseconds>(kOpenWait));
+            // The worker notifies the waiters after every job, a connect's included.
+            done = TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, connected,
+                                            std::chrono::duration_cast<std::chrono::milliseconds>(kOpenWait));
         } else {
             std::unique_lock lock(Mutex);
             done = DoneCv.wait_for(lock, kOpenWait, connected);
@@ -356,12 +359,15 @@ struct TDbConnection::TPrivate
             std::optional<TCursorScope> cursor;
             if (!Silent.load() && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
                 cursor.emplace(crSQLWait);
-            TDispatcher::WaitServing([&] {
-                if (done())
-                    return true;
-                Watch(probe, probed);
-                return done();
-            });
+            // Woken by the worker's notification when the job is done, and at the times the
+            // watch asks for; in between it serves the synchronous calls only.
+            for (;;) {
+                const Clock::time_point next = Watch(probe, probed);
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+                if (TDispatcher::WaitServing(TDispatcher::TWaitWake::Notified, done,
+                                             std::max(left, std::chrono::milliseconds(0))))
+                    break;
+            }
         } else {
             for (;;) {
                 const Clock::time_point next = Watch(probe, probed);

@@ -9,6 +9,7 @@
 #include "XDatabase.h"
 #include "XScheme.h"
 #include "XValue.h"
+#include "WakeUps.h"
 #include "DateUtils.h"
 #include "LogicRegistration.h"
 #include "ObjectText.h"
@@ -289,7 +290,8 @@ TEST_P(Outage, LostTransactionKeepsNoRowOfIt)
     EXPECT_EQ(table(), (QList<int>{5, 1, 2, 3, 4}));
 }
 
-// A statement that takes long on a server that answers is not taken for a silence.
+// A statement that takes long on a server that answers is not taken for a silence, and the UI
+// thread waiting for it sleeps but for the looks at the server.
 TEST_P(Outage, SlowStatementGoesOn)
 {
     ASSERT_TRUE(server.Started());
@@ -297,7 +299,10 @@ TEST_P(Outage, SlowStatementGoesOn)
     c.SetParams(server.Params());
     c.Open();
     const QString sleep = QLatin1String(GetParam()) == u"postgres" ? QStringLiteral("SELECT pg_sleep(2.5)") : QStringLiteral("SELECT SLEEP(2.5)");
+    const long woken = ThreadWakeUps(CurrentThreadTid());
     EXPECT_NO_THROW(c.Execute(sleep));
+    // A wait that looked at the job every 10 ms would wake 250 times.
+    EXPECT_LE(ThreadWakeUps(CurrentThreadTid()) - woken, 60);
     EXPECT_TRUE(c.IsOpen());
     EXPECT_EQ(c.OpenCount(), 1u);
 }
