@@ -3,6 +3,7 @@
 #include "Dispatcher.h"
 #include "IdModBusClient.h"
 #include "XPlcMTag.h"
+#include <limits>
 
 TXModBusTCPClient::TXModBusTCPClient(TComponent *AOwner)
     : TXProtocolMComunicator(AOwner), FTCPClient(std::make_unique<TIdModBusClient>())
@@ -83,6 +84,8 @@ void TXModBusTCPClient::TestConnect()
     if (Failure.isNull()) {
         DoInfo(Message + Address);
         DoState(true);
+        // The polling thread sleeps while there is no connection.
+        FThreads.WakePolling();
         return;
     }
     ClearWriteQueue();
@@ -103,7 +106,12 @@ void TXModBusTCPClient::Start()
         if (FThreads.PollingRunning() && !FTCPClient->Connected())
             TestConnect();
     };
-    FThreads.Start({[this] { return Delay() + 10; }, Polling}, {[this] { return ReconnectDelay(); }, WachDog});
+    // Without a connection a cycle has nothing to do: the polling thread sleeps until the
+    // watchdog (or another Start) has connected and wakes it.
+    const auto PollPause = [this] {
+        return FTCPClient->Connected() ? Delay() + 10 : std::numeric_limits<int>::max();
+    };
+    FThreads.Start({PollPause, Polling}, {[this] { return ReconnectDelay(); }, WachDog});
 }
 
 void TXModBusTCPClient::IRClose()

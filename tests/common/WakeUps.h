@@ -50,11 +50,18 @@ inline std::set<pid_t> ProcessThreads()
     return Tids;
 }
 
-// The one thread this process started since Before was taken; 0 when it started none or several.
-inline pid_t StartedThread(const std::set<pid_t> &Before)
+// The threads this process started since Before was taken (and still runs).
+inline std::set<pid_t> StartedThreads(const std::set<pid_t> &Before)
 {
     std::set<pid_t> Started = ProcessThreads();
     for (pid_t Tid : Before)
         Started.erase(Tid);
+    return Started;
+}
+
+// The one thread this process started since Before was taken; 0 when it started none or several.
+inline pid_t StartedThread(const std::set<pid_t> &Before)
+{
+    const std::set<pid_t> Started = StartedThreads(Before);
     return Started.size() == 1 ? *Started.begin() : 0;
 }

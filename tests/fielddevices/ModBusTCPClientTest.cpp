@@ -8,6 +8,7 @@
 #include "XLedP.h"
 #include "XModBusTCPClient.h"
 #include "XPlcMTag.h"
+#include "WakeUps.h"
 
 #include <gtest/gtest.h>
 #include <bit>
@@ -406,6 +407,33 @@ TEST_F(TcpClientFixture, DelayedReadsReadANewTagAtOnceAndThenWaitTheirDelay)
     EXPECT_EQ(ReadThenWait->ReadCount(), 1u);
     EXPECT_EQ(WaitThenRead->ReadCount(), 1u);
     EXPECT_GE(Always->ReadCount(), 5u);
+}
+
+// Without a connection the polling thread sleeps (only the watchdog wakes, every ReconnectDelay),
+// and the watchdog's connect wakes it.
+TEST_F(TcpClientFixture, WithoutADeviceOnlyTheWatchdogWakes)
+{
+    auto *Tag = Add(TXRegType::tgUint16, Hold, 5);
+    Server.SetHoldingRegister(5, 7);
+    Server.Stop();
+    const std::set<pid_t> Before = ProcessThreads();
+    Run();
+    ASSERT_TRUE(Comm.PollingThreadRunning());
+    const std::set<pid_t> Started = StartedThreads(Before);
+    ASSERT_GE(Started.size(), 2u); // the polling thread and the watchdog
+    const auto WakeUps = [&] {
+        long Sum = 0;
+        for (pid_t Tid : Started)
+            Sum += std::max(ThreadWakeUps(Tid), 0L);
+        return Sum;
+    };
+    const long Woken = WakeUps();
+    // Checking that nothing happens: a polling thread looking every Delay + 10 ms would wake a
+    // hundred times.
+    std::this_thread::sleep_for(1s);
+    EXPECT_LE(WakeUps() - Woken, 5);
+    Server.Start(uint16_t(Comm.DevicePort()));
+    ASSERT_TRUE(Eventually([&] { return Tag->Value() == QVariant(7u); }));
 }
 
 TEST_F(TcpClientFixture, StartWithoutDeviceKeepsTryingAndStartAgainReconnects)
