@@ -1,6 +1,6 @@
 #pragma once
-// The peak resident memory of the benchmark's own process, for a figure of one side's run: reset
-// it, run the side, read it.
+// The resident memory of the benchmark's own process: its peak, for a figure of one side's run
+// (reset it, run the side, read it), and what it is now.
 #include <QByteArray>
 #include <QFile>
 
@@ -12,14 +12,27 @@ inline void ResetPeakMemory()
         refs.write("5");
 }
 
-// The peak resident memory (VmHWM) in MB; -1 when unknown.
-inline double PeakMemoryMB()
+// A figure of /proc/self/status in KiB (Key: "VmHWM:", "VmRSS:"); -1 when unknown.
+inline long StatusKiB(const char *Key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(Key))
+            return line.mid(qsizetype(qstrlen(Key))).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// The peak resident memory (VmHWM) in MB; -1 when unknown.
+inline double PeakMemoryMB()
+{
+    const long kib = StatusKiB("VmHWM:");
+    return kib < 0 ? -1 : kib / 1024.0;
+}
+
+// The resident memory now, in KiB; -1 when unknown.
+inline long ResidentKiB()
+{
+    return StatusKiB("VmRSS:");
 }

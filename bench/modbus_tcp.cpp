@@ -5,13 +5,13 @@
 // Last line: ratio=<ours/libmodbus> (higher is better for us).
 #include "IdModBusClient.h"
 #include "ModbusTestServer.h"
+#include "PeakMemory.h"
 
 #include <modbus/modbus.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,16 +21,6 @@ constexpr int Transactions = 100000;
 constexpr int Rounds = 50;
 constexpr int Warmup = 200; // per round, after connecting
 constexpr int Registers = 10;
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 struct Tally
 {

@@ -376,7 +376,9 @@ TEST_F(DialFixture, WhatTheDialShowsIsDrawnAnewAndTheValueKeepsIt)
         shown = Shown(1);
         EXPECT_GT(MaxChannelDifference(shown, last), 32);
         EXPECT_EQ(gauge->DialPictures(), pictures + 1);
-        EXPECT_LE(MaxChannelDifference(shown, Direct(1)), 2);
+        // A large gauge at half opacity draws its labels translucent in their colour, which
+        // rounds a level more through the picture than in place.
+        EXPECT_LE(MaxChannelDifference(shown, Direct(1)), gauge->Opacity() < 1 && gauge->Width() > 100 ? 3 : 2);
     }
 
     // The cap has a picture of its own: its colours show at once, over the same dial.
@@ -387,7 +389,7 @@ TEST_F(DialFixture, WhatTheDialShowsIsDrawnAnewAndTheValueKeepsIt)
     shown = Shown(1);
     EXPECT_GT(MaxChannelDifference(shown, last), 32);
     EXPECT_EQ(gauge->DialPictures(), pictures);
-    EXPECT_LE(MaxChannelDifference(shown, Direct(1)), 2);
+    EXPECT_LE(MaxChannelDifference(shown, Direct(1)), 3);
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 #include "Canvas.h"
 #include <QFontMetricsF>
+#include <QPaintEngine>
+#include <QPainterPathStroker>
 #include <QTextLayout>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 TCanvasSaveState::TCanvasSaveState() = default;
 TCanvasSaveState::~TCanvasSaveState() = default;
@@ -272,58 +277,393 @@ void TCanvas::Prepare(double Opacity)
     m_painter->setOpacity(std::clamp(Opacity, 0.0, 1.0) * m_baseOpacity);
 }
 
+// The spans the engine makes on each device row of a shape: Rows[i] for row Top + i, in the
+// columns Left to Right; Area: the pixels it fills.
+struct TCanvasRowSpans
+{
+    int Top = 0;
+    int Left = 0, Right = 0;
+    int Vertices = 0;
+    double Total = 0;
+    double Area = 0;
+    std::vector<double> Rows;
+};
+
 namespace {
 
-// Fills of more rows than this are handed by the paint engine to its worker threads once they
-// make enough spans: waking them costs more than the pixels of a small shape, many times over
-// on a busy machine.
-constexpr int ShapeBandRows = 16;
-// Each band goes through the whole outline again: a long one is filled at once, and so is a
-// tall one, whose long rows are worth the worker threads.
-constexpr int ShapeBandElements = 4096;
-constexpr int ShapeMostBands = 8;
+// The raster engine hands the spans of one fill or stroke to its worker threads once a call
+// brings about a hundred of them (two segments of 64). For a small shape, waking the threads
+// costs more than its pixels many times over, worse on a busy machine and worse at a high pixel
+// ratio, where the same shape makes more spans. So a shape the engine would hand over is drawn in
+// bands of device rows, each of fewer spans than that; bands that meet on whole device rows give
+// every pixel what the single call gives it. The estimate errs high; this leaves room for it.
+constexpr double BandSpans = 80;
+// A shape of more pixels than this is worth the worker threads, however few its bands; and one that
+// needs more bands than this is drawn at once too.
+constexpr double ThreadedArea = 256.0 * 256;
+constexpr int MostBands = 256;
+// An outline of more vertices than this is not estimated at all (it is drawn at once).
+constexpr int EstimatedVertices = 1024;
+
+// The spans a fill's edge starts on a row it crosses besides one per pixel it runs across: its
+// partly covered pixels on either side and the span inside.
+constexpr double EdgeRowSpans = 1.5;
+
+// The spans an edge makes on the part of a row Within high that it crosses, Across pixels wide
+// per row. A fill's coverage steps by 1/256 at most, so a nearly level edge changes it seldom; a
+// hairline makes two spans for each pixel it steps.
+double EdgeSpans(double Within, double Across, bool Hairline)
+{
+    return Hairline ? 2 * std::max(Within, Across * Within) + 2 : std::min(Across * Within, 256 * Within) + EdgeRowSpans;
+}
+
+// The spans of Polygons (on the device) filled, or drawn as hairlines (then only closed ones are
+// closed). Only the device's rows 0 to DeviceRows count: the engine makes no spans outside them.
+// The rows are counted one by one only when the whole makes enough spans to need bands; Area is
+// the pixels a fill covers (for a hairline, none counted).
+TCanvasRowSpans EstimateRowSpans(const QList<QPolygonF> &Polygons, int DeviceRows, bool Hairline = false)
+{
+    TCanvasRowSpans s;
+    QRectF bounds;
+    for (const QPolygonF &p : Polygons) {
+        s.Vertices += int(p.size());
+        bounds |= p.boundingRect();
+    }
+    const double top = std::max(bounds.top(), -2.0), bottom = std::min(bounds.bottom(), DeviceRows + 2.0);
+    // Nothing to cut (drawn at once): too long an outline, none on the device, or absurd.
+    if (s.Vertices > EstimatedVertices || !(bottom >= top) || !(bounds.width() < 1e6))
+        return s;
+    const auto forEachEdge = [&](const auto &Edge) {
+        for (const QPolygonF &p : Polygons) {
+            for (qsizetype i = 1; i < p.size(); ++i)
+                Edge(p[i - 1], p[i]);
+            if (!Hairline && p.size() > 2 && p.first() != p.last())
+                Edge(p.last(), p.first());
+        }
+    };
+    // First the whole, at most what the rows below add up to: an edge dy high touches at most
+    // dy + 2 rows, and a level one makes a span and its two ends.
+    double area = 0;
+    forEachEdge([&](QPointF A, QPointF B) {
+        const double dy = std::abs(B.y() - A.y()), dx = std::abs(B.x() - A.x());
+        if (dy < 1e-9)
+            s.Total += Hairline ? 2 * dx + 2 : 3;
+        else
+            s.Total += Hairline ? 2 * std::max(dx, dy) + 2 * (dy + 2) : std::min(dx, 256 * dy) + EdgeRowSpans * (dy + 2);
+        area += A.x() * B.y() - B.x() * A.y();
+    });
+    s.Area = Hairline ? 0 : std::abs(area) / 2;
+    if (s.Total < BandSpans)
+        return s;
+    s.Total = 0;
+    s.Top = int(std::floor(top)) - 1;
+    s.Left = int(std::floor(bounds.left())) - 2;
+    s.Right = int(std::ceil(bounds.right())) + 2;
+    s.Rows.assign(size_t(int(std::ceil(bottom)) + 1 - s.Top), 0.0);
+    const int rows = int(s.Rows.size());
+    forEachEdge([&](QPointF A, QPointF B) {
+        if (A.y() > B.y())
+            std::swap(A, B);
+        const double dy = B.y() - A.y(), dx = std::abs(B.x() - A.x());
+        const int row = int(std::floor(A.y())) - s.Top;
+        if (dy < 1e-9) {
+            if (row >= 0 && row < rows)
+                s.Rows[size_t(row)] += Hairline ? 2 * dx + 2 : 3;
+            return;
+        }
+        for (int r = std::max(0, row), last = std::min(rows, int(std::ceil(B.y())) - s.Top); r < last; ++r) {
+            const double within = std::min(B.y(), double(r + s.Top + 1)) - std::max(A.y(), double(r + s.Top));
+            s.Rows[size_t(r)] += EdgeSpans(within, dx / dy, Hairline);
+        }
+    });
+    for (double r : s.Rows)
+        s.Total += r;
+    return s;
+}
+
+// Whether the device matrix scales alike in every direction (turned or not), and by how much:
+// the raster engine's own test for its fast strokes.
+bool UniformScale(const QTransform &Device, double &Scale)
+{
+    const QTransform::TransformationType type = Device.type();
+    if (type <= QTransform::TxTranslate) {
+        Scale = 1;
+        return true;
+    }
+    if (type == QTransform::TxScale) {
+        const double x = std::abs(Device.m11()), y = std::abs(Device.m22());
+        Scale = std::max(x, y);
+        return qFuzzyCompare(x, y);
+    }
+    const double x = Device.m11() * Device.m11() + Device.m21() * Device.m21();
+    const double y = Device.m12() * Device.m12() + Device.m22() * Device.m22();
+    Scale = std::sqrt(std::max(x, y));
+    return type == QTransform::TxRotate && qFuzzyCompare(x, y);
+}
+
+// What the raster engine draws as a hairline, a device pixel wide, instead of filling the pen's
+// outline.
+bool DrawnAsHairline(const QPen &Pen, const QTransform &Device)
+{
+    double scale = 1;
+    if (Pen.isCosmetic())
+        return Pen.widthF() <= 1;
+    return UniformScale(Device, scale) && Pen.widthF() * scale <= 1;
+}
+
+// What it draws along the line, as a line: one straight segment with flat or square ends.
+bool DrawnAsLine(const QPainterPath &Path, const QPen &Pen, const QTransform &Device)
+{
+    double scale = 1;
+    return Path.elementCount() == 2 && Path.elementAt(1).isLineTo() && Pen.capStyle() != Qt::RoundCap &&
+           UniformScale(Device, scale);
+}
+
+std::atomic<bool> g_banding{true};
 
 } // namespace
 
-template <class F>
-void TCanvas::InBands(const QRectF &Reach, int Elements, int Rows, const F &Paint)
+void TCanvas::SetBanding(bool Enabled)
 {
-    const QTransform world = m_painter->worldTransform();
-    const int top = std::isfinite(Reach.top()) ? int(std::max(0.0, std::floor(Reach.top()))) : 0;
-    const int bottom = std::isfinite(Reach.bottom()) ? int(std::min(double(Height()), std::ceil(Reach.bottom()))) : 0;
-    const int bands = bottom > top ? (bottom - top + Rows - 1) / Rows : 0;
-    // Whole device rows only: under a pixel ratio or a perspective the rows are not ours to cut.
-    if (bands < 2 || bands > ShapeMostBands || double(bands) * std::max(1, Elements) > ShapeBandElements || !world.isAffine() || Scale() != 1) {
+    g_banding = Enabled;
+}
+
+bool TCanvas::CanBand() const
+{
+    return g_banding.load(std::memory_order_relaxed) && m_painter && m_painter->paintEngine() && m_painter->paintEngine()->type() == QPaintEngine::Raster &&
+           m_painter->deviceTransform().isAffine();
+}
+
+namespace {
+
+// One piece of an outline: a line (P[0] to P[1]) or a cubic curve (P[0] to P[3]), with the
+// device rows it can touch (its control points' extent there).
+struct TOutlineSegment
+{
+    QPointF P[4];
+    bool Curve = false;
+    double Top = 0, Bottom = 0;
+
+    QPointF Start() const { return P[0]; }
+    QPointF End() const { return Curve ? P[3] : P[1]; }
+};
+
+// The closed contours of a path, as a fill closes them, with their pieces' rows on the device.
+std::vector<std::vector<TOutlineSegment>> Contours(const QPainterPath &Path, const QTransform &Device)
+{
+    std::vector<std::vector<TOutlineSegment>> contours;
+    QPointF start, at;
+    const auto close = [&] {
+        if (!contours.empty() && !contours.back().empty() && at != start) {
+            TOutlineSegment s;
+            s.P[0] = at;
+            s.P[1] = start;
+            contours.back().push_back(s);
+        }
+    };
+    for (int i = 0; i < Path.elementCount(); ++i) {
+        const QPainterPath::Element e = Path.elementAt(i);
+        if (e.isMoveTo()) {
+            close();
+            contours.emplace_back();
+            start = at = e;
+            continue;
+        }
+        if (contours.empty()) {
+            contours.emplace_back();
+            start = at = QPointF();
+        }
+        TOutlineSegment s;
+        s.P[0] = at;
+        if (e.isCurveTo() && i + 2 < Path.elementCount()) {
+            s.Curve = true;
+            s.P[1] = e;
+            s.P[2] = Path.elementAt(i + 1);
+            s.P[3] = Path.elementAt(i + 2);
+            i += 2;
+        } else {
+            s.P[1] = e;
+        }
+        at = s.End();
+        contours.back().push_back(s);
+    }
+    close();
+    for (auto &c : contours)
+        for (TOutlineSegment &s : c) {
+            s.Top = s.Bottom = Device.map(s.P[0]).y();
+            for (int k = 1; k < (s.Curve ? 4 : 2); ++k) {
+                const double y = Device.map(s.P[k]).y();
+                s.Top = std::min(s.Top, y);
+                s.Bottom = std::max(s.Bottom, y);
+            }
+        }
+    return contours;
+}
+
+// What of the contours fills the device rows Top to Bottom, in the path's own coordinates (so
+// that the engine flattens its curves as in the whole path): the rows' pixels come out of the
+// engine as from the whole outline, the rows outside do not (they are clipped away). The engine
+// adds up each row from the pieces that cross it, so only those are kept, whole (a cut would move
+// a slanted line by its rounding), but for upright lines, which are cut on the band's rows
+// exactly. The device only scales and moves the path. Each run of kept pieces is closed by a detour right of every column
+// of the band (at Right, in the path's coordinates): its level parts add nothing to any row, its
+// upright part only to pixels right of it.
+QPainterPath BandOutline(const std::vector<std::vector<TOutlineSegment>> &Contours, Qt::FillRule Rule,
+                         const QTransform &Device, int Top, int Bottom, double Right)
+{
+    QPainterPath band;
+    band.setFillRule(Rule);
+    const auto crosses = [&](const TOutlineSegment &s) { return s.Top < Bottom && s.Bottom > Top; };
+    // Upright on the device (which only scales and moves the path), and cut there.
+    const auto upright = [&](const TOutlineSegment &s) { return !s.Curve && s.P[0].x() == s.P[1].x(); };
+    const auto cut = [&](QPointF P) {
+        const double y = Device.map(P).y();
+        if (y < Top)
+            P.setY((Top - Device.dy()) / Device.m22());
+        else if (y > Bottom)
+            P.setY((Bottom - Device.dy()) / Device.m22());
+        return P;
+    };
+    for (const auto &contour : Contours) {
+        const size_t n = contour.size();
+        size_t first = n;
+        for (size_t i = 0; i < n; ++i)
+            if (!crosses(contour[i])) {
+                first = i;
+                break;
+            }
+        if (first == n) {
+            // Every piece crosses the band: the contour as it is.
+            band.moveTo(contour.front().Start());
+            for (const TOutlineSegment &s : contour)
+                s.Curve ? band.cubicTo(s.P[1], s.P[2], s.P[3]) : band.lineTo(s.P[1]);
+            band.closeSubpath();
+            continue;
+        }
+        for (size_t k = 1; k <= n;) {
+            const size_t i = (first + k) % n;
+            if (!crosses(contour[i])) {
+                ++k;
+                continue;
+            }
+            // A run of crossing pieces, from i on; only its ends are cut.
+            const QPointF from = upright(contour[i]) ? cut(contour[i].Start()) : contour[i].Start();
+            band.moveTo(from);
+            QPointF to = from;
+            for (; k <= n && crosses(contour[(first + k) % n]); ++k) {
+                const TOutlineSegment &s = contour[(first + k) % n];
+                to = s.End();
+                if (s.Curve) {
+                    band.cubicTo(s.P[1], s.P[2], s.P[3]);
+                    continue;
+                }
+                const bool last = k == n || !crosses(contour[(first + k + 1) % n]);
+                if (last && upright(s))
+                    to = cut(to);
+                band.lineTo(to);
+            }
+            band.lineTo(Right, to.y());
+            band.lineTo(Right, from.y());
+            band.closeSubpath();
+        }
+    }
+    return band;
+}
+
+} // namespace
+
+template <class F, class B>
+void TCanvas::InBands(const TCanvasRowSpans &Spans, int BandLimit, const F &Paint, const B &PaintBand, bool ClipAsPath)
+{
+    if (Spans.Total < BandSpans || Spans.Area > ThreadedArea) {
         Paint();
         return;
     }
-    for (int y = top; y < bottom; y += Rows) {
-        m_painter->save();
-        m_painter->setWorldTransform(QTransform());
-        m_painter->setClipRect(QRect(0, y, Width(), std::min(Rows, bottom - y)),
-                               m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-        m_painter->setWorldTransform(world);
-        Paint();
-        m_painter->restore();
+    // Rows taken while their spans stay under the bound; a row of more is cut into columns.
+    struct TBand
+    {
+        int Row, Rows, Columns;
+    };
+    std::vector<TBand> bands;
+    int tiles = 0;
+    for (size_t r = 0; r < Spans.Rows.size();) {
+        // Rows of no spans join the next band: a hairline reaches a pixel past its outline.
+        double sum = Spans.Rows[r];
+        size_t e = r + 1;
+        while (e < Spans.Rows.size() && (sum == 0 || sum + Spans.Rows[e] < BandSpans))
+            sum += Spans.Rows[e++];
+        const int columns = sum < BandSpans ? 1 : int(std::ceil(sum / BandSpans));
+        bands.push_back({Spans.Top + int(r), int(e - r), columns});
+        tiles += columns;
+        if (tiles > BandLimit) {
+            Paint();
+            return;
+        }
+        r = e;
     }
+    const QTransform world = m_painter->worldTransform();
+    // The device's own pixels, whatever the pixel ratio or window.
+    const QTransform pixels = m_painter->deviceTransform().inverted() * world;
+    const int width = Spans.Right - Spans.Left;
+    for (const TBand &b : bands)
+        for (int c = 0; c < b.Columns; ++c) {
+            const int left = Spans.Left + width * c / b.Columns, right = Spans.Left + width * (c + 1) / b.Columns;
+            m_painter->save();
+            m_painter->setWorldTransform(pixels);
+            const Qt::ClipOperation op = m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip;
+            if (ClipAsPath) {
+                // The band's rectangle with a corner more on its top side, so that it is no
+                // rectangle to the engine.
+                QPainterPath band;
+                band.moveTo(left, b.Row);
+                band.lineTo((left + right) / 2.0, b.Row);
+                band.lineTo(right, b.Row);
+                band.lineTo(right, b.Row + b.Rows);
+                band.lineTo(left, b.Row + b.Rows);
+                band.closeSubpath();
+                m_painter->setClipPath(band, op);
+            } else {
+                m_painter->setClipRect(QRect(left, b.Row, right - left, b.Rows), op);
+            }
+            m_painter->setWorldTransform(world);
+            PaintBand(b.Row, b.Row + b.Rows);
+            m_painter->restore();
+        }
 }
 
 void TCanvas::FillShape(const QPainterPath &Path, double Opacity, const TBrush *Brush)
-{
-    FillOutline(Path, Opacity, Brush, ShapeBandRows);
-}
-
-void TCanvas::FillOutline(const QPainterPath &Path, double Opacity, const TBrush *Brush, int BandRows)
 {
     const TBrush *b = Brush ? Brush : Fill();
     if (!m_painter || Opacity <= 0 || !b->IsVisible())
         return;
     Prepare(Opacity);
-    const QBrush brush = b->ToQBrush(Path.boundingRect());
-    // The rows the fill can touch: its edges' coverage reaches a pixel beyond the outline. Bands
-    // that meet on whole device rows give every pixel the coverage of one fill.
-    const QRectF reach = m_painter->worldTransform().mapRect(Path.controlPointRect()).adjusted(-2, -2, 2, 2);
-    InBands(reach, Path.elementCount(), BandRows, [&] { m_painter->fillPath(Path, brush); });
+    FillOutline(Path, b->ToQBrush(Path.boundingRect()), MostBands);
+}
+
+void TCanvas::FillOutline(const QPainterPath &Path, const QBrush &Brush, int BandLimit)
+{
+    const auto fill = [&] { m_painter->fillPath(Path, Brush); };
+    if (!CanBand() || Path.elementCount() > EstimatedVertices) {
+        fill();
+        return;
+    }
+    const QTransform device = m_painter->deviceTransform();
+    const TCanvasRowSpans spans = EstimateRowSpans(Path.toSubpathPolygons(device), Height());
+    // Each band fills only what crosses it, where the device only scales and moves the path (a
+    // level line stays level there); under a turn each band fills the whole outline.
+    const bool pieces = device.type() <= QTransform::TxScale && device.m11() != 0 && device.m22() != 0;
+    std::vector<std::vector<TOutlineSegment>> contours;
+    InBands(spans, BandLimit, fill, [&](int Top, int Bottom) {
+        if (!pieces) {
+            fill();
+            return;
+        }
+        if (contours.empty())
+            contours = Contours(Path, device);
+        // The detour runs two device pixels right of every column of the band.
+        const double right = (spans.Right + 2 - device.dx()) / device.m11();
+        m_painter->fillPath(BandOutline(contours, Path.fillRule(), device, Top, Bottom, right), Brush);
+    });
 }
 
 void TCanvas::StrokeShape(const QPainterPath &Path, double Opacity, const TStrokeBrush *Brush)
@@ -332,8 +672,31 @@ void TCanvas::StrokeShape(const QPainterPath &Path, double Opacity, const TStrok
     if (!m_painter || Opacity <= 0 || !b->IsVisible())
         return;
     Prepare(Opacity);
-    // Not in bands: the engine cuts a stroke's outline at the clip, which moves its pixels.
-    m_painter->strokePath(Path, b->ToQPen(Path.boundingRect()));
+    const QPen pen = b->ToQPen(Path.boundingRect());
+    const auto stroke = [&] { m_painter->strokePath(Path, pen); };
+    // Dashes go whole: the engine lays them out along its own flattening of the curves.
+    if (!CanBand() || Path.elementCount() > EstimatedVertices || pen.style() != Qt::SolidLine) {
+        stroke();
+        return;
+    }
+    const QTransform device = m_painter->deviceTransform();
+    // A single straight line with flat or square ends goes whole: the engine draws it along the
+    // line, not as an outline, and cuts it at a clip, which moves its pixels.
+    if (DrawnAsLine(Path, pen, device)) {
+        stroke();
+        return;
+    }
+    if (DrawnAsHairline(pen, device)) {
+        // A hairline is stepped from its own ends whatever the clip, but only a clip of any shape
+        // keeps the engine from cutting it at a clip rectangle's bounds (and from drawing past
+        // them): each band is given as a path, not as a rectangle.
+        InBands(EstimateRowSpans(Path.toSubpathPolygons(device), Height(), true), MostBands, stroke,
+                [&](int, int) { stroke(); }, true);
+        return;
+    }
+    // The engine strokes by filling the pen's outline, which it would cut at a clip (moving the
+    // pixels there): the outline is made here, as the engine makes it, and filled in bands.
+    FillOutline(QPainterPathStroker(pen).createStroke(Path), pen.brush(), MostBands);
 }
 
 namespace {
@@ -355,39 +718,19 @@ void TCanvas::FillRect(const TRectF &R, double XRadius, double YRadius, TCorners
     const bool square = !(XRadius > 0 && YRadius > 0 && !Corners.IsEmpty());
     const TBrush *b = Brush ? Brush : Fill();
     const TRectF r = NormalizeRectF(R);
-    // A tall rectangle under a plain translation is filled in bands of fewer rows than the paint
-    // engine hands to its worker threads: for one fill those threads cost more than the pixels
-    // (a code editor page spent as long on its background as on its text). The bands meet on whole
-    // device rows, so every pixel gets the coverage the single fill would give it.
-    constexpr int BandRows = 30;
-    // Only the part that can show is banded: a rectangle far taller than the device (a drawing's
-    // huge geometry) would otherwise cost a band per 30 rows of its own height. The brush keeps
-    // the whole rectangle, so gradients and bitmaps stay where they were.
-    if (square && m_painter && Opacity > 0 && b->IsVisible() && r.height() > BandRows
-        && m_painter->worldTransform().type() <= QTransform::TxTranslate) {
+    // A rectangle that stays one on the device goes in bands like any shape, and however tall:
+    // its bands cost little (a code editor page spent as long on its background as on its text
+    // when the paint engine's threads filled it). Only the part that can show is cut: a rectangle
+    // far taller than the device (a drawing's huge geometry) would otherwise cost a band per few
+    // rows of its own height. The brush keeps the whole rectangle, so gradients stay put.
+    if (square && CanBand() && Opacity > 0 && b->IsVisible() && m_painter->deviceTransform().type() <= QTransform::TxScale) {
         const TRectF shown = r & VisibleBounds();
         if (shown.isEmpty())
             return;
         Prepare(Opacity);
-        const QBrush brush = b->ToQBrush(r);
-        const double dy = m_painter->worldTransform().dy();
-        double top = shown.top();
-        while (top < shown.bottom()) {
-            const double bottom = std::min(shown.bottom(), std::floor(top + dy) + BandRows - dy);
-            QPainterPath band;
-            band.addRect(QRectF(QPointF(shown.left(), top), QPointF(shown.right(), bottom)));
-            m_painter->fillPath(band, brush);
-            top = bottom;
-        }
-        return;
-    }
-    // A rectangle that stays one on the device makes at most three spans a row (its partly
-    // covered sides and the inside), so it goes in bands of as many rows as the tall ones above:
-    // a small one is filled once.
-    if (square && m_painter && m_painter->worldTransform().type() <= QTransform::TxScale) {
         QPainterPath p;
-        p.addRect(r);
-        FillOutline(p, Opacity, Brush, BandRows);
+        p.addRect(shown);
+        FillOutline(p, b->ToQBrush(r), std::numeric_limits<int>::max());
         return;
     }
     FillShape(RectFigure(R, XRadius, YRadius, Corners, CornerType), Opacity, Brush);
@@ -496,18 +839,38 @@ void TCanvas::DrawPolyline(const TPolygon &Points, double Opacity, const TStroke
     const TStrokeBrush *b = Brush ? Brush : Stroke();
     if (!m_painter || Points.size() < 2 || Opacity <= 0 || !b->IsVisible())
         return;
-    Prepare(Opacity);
-    m_painter->setPen(b->ToQPen(QPolygonF(Points).boundingRect()));
-    m_painter->setBrush(Qt::NoBrush);
-    m_painter->drawPolyline(Points.constData(), int(Points.size()));
+    QPainterPath p;
+    p.addPolygon(QPolygonF(Points));
+    StrokeShape(p, Opacity, b);
 }
 
 void TCanvas::FillPolygon(const TPolygon &Points, double Opacity, const TBrush *Brush)
 {
-    QPainterPath p;
-    p.addPolygon(QPolygonF(Points));
-    p.closeSubpath();
-    FillShape(p, Opacity, Brush);
+    const TBrush *b = Brush ? Brush : Fill();
+    if (!m_painter || Opacity <= 0 || !b->IsVisible())
+        return;
+    Prepare(Opacity);
+    // As a polygon, not a path: the engine fills one without making a path of it first.
+    const QPolygonF polygon(Points);
+    const QBrush brush = b->ToQBrush(polygon.boundingRect());
+    const auto fill = [&] {
+        m_painter->setPen(Qt::NoPen);
+        m_painter->setBrush(brush);
+        m_painter->drawPolygon(polygon);
+    };
+    if (!CanBand() || Points.size() > EstimatedVertices) {
+        fill();
+        return;
+    }
+    const TCanvasRowSpans spans = EstimateRowSpans({m_painter->deviceTransform().map(polygon)}, Height());
+    if (spans.Total < BandSpans) {
+        fill();
+        return;
+    }
+    QPainterPath path;
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    FillOutline(path, brush, MostBands);
 }
 
 void TCanvas::DrawPolygon(const TPolygon &Points, double Opacity, const TStrokeBrush *Brush)
@@ -562,10 +925,26 @@ void TCanvas::FillText(const TRectF &R, const QString &Text, bool WordWrap, doub
 {
     if (!m_painter || Text.isEmpty() || Opacity <= 0 || !Fill()->IsVisible())
         return;
-    Prepare(Opacity);
     const QFont font = Font()->ToQFont();
     m_painter->setFont(font);
-    m_painter->setPen(QPen(Fill()->ToQBrush(R), 0));
+    double scale = 1;
+    UniformScale(m_painter->deviceTransform(), scale);
+    const bool translucent = std::clamp(Opacity, 0.0, 1.0) * m_baseOpacity < 1;
+    // A few glyph rows a glyph, each of a few spans.
+    const double spans = 3 * QFontMetricsF(font).height() * scale * double(Text.size());
+    if (translucent && Fill()->Kind() == TBrushKind::Solid && spans >= BandSpans) {
+        // In a colour of its own, not at a painter's opacity: the engine blends translucent
+        // glyphs span by span (handing their spans to its worker threads) when the opacity is the
+        // painter's, but straight from its glyph pictures when it is the colour's. The engine's
+        // painter opacity counts in 256ths.
+        QColor color = ToQColor(Fill()->Color());
+        color.setAlphaF(color.alphaF() * qRound(std::clamp(Opacity, 0.0, 1.0) * m_baseOpacity * 256) / 256.0);
+        m_painter->setOpacity(1);
+        m_painter->setPen(QPen(QBrush(color), 0));
+    } else {
+        Prepare(Opacity);
+        m_painter->setPen(QPen(Fill()->ToQBrush(R), 0));
+    }
     int flags = AlignFlags(TextAlign, VTextAlign, Flags);
     QString text = Text;
     if (WordWrap)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class TCanvas;
+struct TCanvasRowSpans;
 
 // What SaveState captured: brushes, font, matrix and clip.
 class TCanvasSaveState
@@ -127,6 +128,10 @@ public:
     // The text as it is drawn in Width with the given trimming (an ellipsis where it is cut).
     static QString TrimText(const QString &Text, const QFont &Font, double Width, TTextTrimming Trimming);
 
+    // Off: every shape goes to the paint engine whole, banded or not (to compare the two). On by
+    // default.
+    static void SetBanding(bool Enabled);
+
     // Any Qt path, filled or outlined like the shapes above.
     virtual void FillShape(const QPainterPath &Path, double Opacity, const TBrush *Brush = nullptr);
     virtual void StrokeShape(const QPainterPath &Path, double Opacity, const TStrokeBrush *Brush = nullptr);
@@ -137,13 +142,18 @@ protected:
 
 private:
     void Prepare(double Opacity);
-    // Paints what Paint draws in bands of Rows whole device rows when it covers more of them than
-    // the paint engine fills on the calling thread alone (Reach: the device rows it can touch;
-    // Elements: the outline's length).
-    template <class F>
-    void InBands(const QRectF &Reach, int Elements, int Rows, const F &Paint);
-    // FillShape in bands of BandRows device rows.
-    void FillOutline(const QPainterPath &Path, double Opacity, const TBrush *Brush, int BandRows);
+    // Whether shapes may go in bands: a raster device under an affine matrix.
+    bool CanBand() const;
+    // Paints at once (Paint()) unless Spans says the paint engine would hand that to its worker
+    // threads; then in bands of whole device rows (cut into columns where a row alone makes too
+    // many spans): PaintBand(Top, Bottom) for each, with the painter clipped to the band's
+    // device rows (ClipAsPath: by a clip the engine cuts span by span). More than BandLimit bands
+    // and columns, or a shape of many pixels: at once.
+    template <class F, class B>
+    void InBands(const TCanvasRowSpans &Spans, int BandLimit, const F &Paint, const B &PaintBand,
+                 bool ClipAsPath = false);
+    // Fills Path with Brush as prepared (opacity set), in bands where that pays.
+    void FillOutline(const QPainterPath &Path, const QBrush &Brush, int BandLimit);
 
     QPainter *m_painter = nullptr;
     std::unique_ptr<QPainter> m_ownPainter;

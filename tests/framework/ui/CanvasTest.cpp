@@ -5,6 +5,8 @@
 #include "Layout.h"
 #include "PathShape.h"
 #include "Shapes.h"
+#include "GuiPoolWakeups.h"
+#include "ImageDifference.h"
 #include "UiTestSupport.h"
 #include <gtest/gtest.h>
 #include <QSignalBlocker>
@@ -131,19 +133,27 @@ TEST(Canvas, TallFillsMatchOneFillOfTheOutline)
     }
 }
 
+// A five-pointed star about 80 x 100, drawn in one stroke; its left and right points at LeftY and
+// RightY.
+static QPainterPath Star(double LeftY, double RightY)
+{
+    QPainterPath star;
+    star.moveTo(40, 1.5);
+    star.lineTo(78.2, 95.3);
+    star.lineTo(1.3, LeftY);
+    star.lineTo(80, RightY);
+    star.lineTo(4.4, 99.6);
+    star.closeSubpath();
+    return star;
+}
+
 // Shapes of a few dozen rows are filled in bands of device rows as well: curves, a gradient, a
 // world matrix that scales, turns or moves by a fraction, and a clip path already on the painter.
 TEST(Canvas, TallShapesMatchOneFillOfTheirOutline)
 {
     QPainterPath ellipse;
     ellipse.addEllipse(QRectF(3.3, 2.7, 70.4, 90.9));
-    QPainterPath star;
-    star.moveTo(40, 1.5);
-    star.lineTo(78.2, 95.3);
-    star.lineTo(1.3, 30.1);
-    star.lineTo(80, 29.5);
-    star.lineTo(4.4, 99.6);
-    star.closeSubpath();
+    const QPainterPath star = Star(30.1, 29.5);
     QPainterPath turnedClip;
     turnedClip.addRect(QRectF(10.5, 10.5, 50.25, 80.75));
     turnedClip = QTransform().rotate(7).map(turnedClip);
@@ -273,4 +283,77 @@ TEST(Shapes, CircleLinePathImageAndCallout)
     EXPECT_TRUE(outline.contains(QPointF(50, 66)));  // the pointer below the body's centre
     EXPECT_FALSE(outline.contains(QPointF(20, 66)));
     EXPECT_TRUE(outline.contains(QPointF(20, 30)));
+}
+
+// Shapes the paint engine would hand to its worker threads are drawn in bands of device rows at
+// every pixel ratio: nothing is handed over, and every pixel is what the engine gives the whole
+// shape (fills, strokes as hairlines and as outlines, curved, under a scale, a mirror, a turn and
+// a clip already set). Dashed strokes and single straight lines go to the engine whole. (A long,
+// nearly level edge on a high-density screen still makes the engine hand its row over.)
+TEST(Canvas, BandedShapesWakeNoPaintWorkersAndMatchTheWholeShape)
+{
+    const QPainterPath star = Star(34.1, 25.5);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0.3, 0.6, 44.2, 96.5), 5, 5);
+    QPainterPath ellipse;
+    ellipse.addEllipse(QRectF(0.4, 0.2, 70.3, 90.1));
+    QPainterPath wave;
+    wave.moveTo(0.5, 50);
+    for (int i = 1; i < 30; ++i)
+        wave.lineTo(0.5 + i * 2.7, 50 + 45 * std::sin(i * 0.5));
+    struct TCase
+    {
+        const char *Name;
+        const QPainterPath *Path;
+        bool Stroke;
+        double Width;
+        Qt::PenCapStyle Cap;
+        TStrokeDash Dash;
+        QTransform World;
+        bool Clipped;
+    };
+    const TCase cases[] = {
+        {"star", &star, false, 0, Qt::FlatCap, TStrokeDash::Solid, QTransform::fromTranslate(0.4, 0.35), false},
+        {"rounded, mirrored", &rounded, false, 0, Qt::FlatCap, TStrokeDash::Solid, QTransform(-1.3, 0, 0, 1, 90, 0.45), false},
+        {"ellipse, clipped", &ellipse, false, 0, Qt::FlatCap, TStrokeDash::Solid, QTransform::fromTranslate(0.7, 0.2), true},
+        {"star, turned", &star, false, 0, Qt::FlatCap, TStrokeDash::Solid, QTransform().translate(40, 3).rotate(17).scale(0.8, 0.8), false},
+        {"hairline", &wave, true, 1, Qt::FlatCap, TStrokeDash::Solid, QTransform::fromTranslate(0.3, 0.6), false},
+        {"wide outline", &rounded, true, 4, Qt::FlatCap, TStrokeDash::Solid, QTransform::fromTranslate(0.5, 0.25), false},
+        {"curve, clipped", &ellipse, true, 2, Qt::RoundCap, TStrokeDash::Solid, QTransform::fromScale(1.1, 1.05), true},
+        {"wave, scaled", &wave, true, 1.2, Qt::RoundCap, TStrokeDash::Solid, QTransform::fromScale(1.2, 0.9), false},
+    };
+    QPainterPath clip;
+    clip.addEllipse(QRectF(5, 5, 80, 90));
+    for (const TCase &c : cases)
+        for (const double ratio : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.Name << " at pixel ratio " << ratio);
+            TBrush fill(TBrushKind::Solid, 0x80306090);
+            TStrokeBrush pen(TBrushKind::Solid, 0x70200000);
+            pen.SetThickness(c.Width);
+            pen.SetCap(c.Cap == Qt::RoundCap ? TStrokeCap::Round : c.Cap == Qt::SquareCap ? TStrokeCap::Square : TStrokeCap::Flat);
+            pen.SetDash(c.Dash);
+            const auto draw = [&] {
+                QImage image(int(100 * ratio), int(110 * ratio), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::white);
+                QPainter p(&image);
+                if (c.Clipped)
+                    p.setClipPath(clip);
+                p.setWorldTransform(c.World);
+                TCanvas canvas(&p);
+                if (c.Stroke)
+                    canvas.StrokeShape(*c.Path, 1, &pen);
+                else
+                    canvas.FillShape(*c.Path, 1, &fill);
+                return image;
+            };
+            draw(); // the glyph and gradient caches and the pool made
+            TGuiPoolWakeups pool;
+            const QImage banded = draw();
+            EXPECT_EQ(pool.Count(), 0);
+            TCanvas::SetBanding(false);
+            const QImage whole = draw();
+            TCanvas::SetBanding(true);
+            EXPECT_LE(MaxChannelDifference(banded, whole), 1);
+        }
 }
