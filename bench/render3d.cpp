@@ -5,8 +5,13 @@
 // diffuse times N.L of the same light) and filled with drawPolygon, no antialiasing. The two
 // alternate over the frames (medians). A sphere of 10,000 triangles is timed too, to show how the
 // cost grows. The engine spreads its pixels over the processors; the peer draws on one thread, as
-// QPainter on one image does. Both count the pixels they drew, which must agree. Last line:
-// ratio = engine ms / peer ms at 100,000.
+// QPainter on one image does. Both count the pixels they drew, which must agree.
+// Then a small scene, as an operator screen shows one: an 800 x 600 view with a lit 6-unit cube
+// turning and an 8-unit sphere, drawn by default and with the engine held to one thread
+// (alternating), each with its frame time and the process's processor time per frame: the
+// helpers are worth waking only where a frame gains, so the default costs no more than one thread.
+// Last line: ratio = engine ms / peer ms at 100,000.
+#include "Context3D.h"
 #include "MaterialSource.h"
 #include "Objects3D.h"
 #include "Shapes3D.h"
@@ -20,6 +25,7 @@
 #include <cstdio>
 #include <numeric>
 #include <vector>
+#include <ctime>
 
 namespace {
 
@@ -175,6 +181,52 @@ std::pair<double, double> FrameTimes(int Axes, int Rings, int Frames)
     return {e, p};
 }
 
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The cube and the sphere side by side, the cube turning.
+void SmallScene(int Frames)
+{
+    TViewport3D view;
+    view.SetSize(W, H);
+    auto *material = new TLightMaterialSource(&view);
+    material->SetDiffuse(0xFF3080E0);
+    auto *light = new TLight(&view);
+    light->SetParent(&view);
+    light->RotationAngle()->SetPoint({30, 20, 0});
+    auto *cube = new TCube(&view);
+    cube->SetParent(&view);
+    cube->SetSize(6, 6, 6);
+    cube->Position()->SetX(-6);
+    cube->SetMaterialSource(material);
+    auto *sphere = new TSphere(&view);
+    sphere->SetParent(&view);
+    sphere->SetSize(8, 8, 8);
+    sphere->Position()->SetX(6);
+    sphere->SetMaterialSource(material);
+    std::vector<double> ms[2], cpu[2];
+    view.RenderImage(); // warm up
+    for (int f = 0; f < 2 * Frames; ++f) {
+        const int side = f % 2; // 0: default, 1: one thread
+        TContext3D::SetThreadLimit(side);
+        cube->RotationAngle()->SetY(f * 6 % 360);
+        const double c0 = ProcessCpuMs();
+        const auto start = TClock::now();
+        view.RenderImage();
+        ms[side].push_back(Ms(TClock::now() - start));
+        cpu[side].push_back(ProcessCpuMs() - c0);
+    }
+    TContext3D::SetThreadLimit(0);
+    std::printf("small scene (cube, sphere, light): default %.2f ms %.2f cpu_ms, one thread %.2f ms %.2f cpu_ms "
+                "(default / one: %.2f frame, %.2f cpu)\n",
+                Median(ms[0]), Median(cpu[0]), Median(ms[1]), Median(cpu[1]), Median(ms[0]) / Median(ms[1]),
+                Median(cpu[0]) / Median(cpu[1]));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -182,6 +234,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    SmallScene(200);
     FrameTimes(100, 51, 30);                       // 100 x 100 = 10,000 triangles
     const auto [engine, peer] = FrameTimes(250, 201, 20); // 250 x 400 = 100,000 triangles
     std::printf("ratio=%.2f\n", engine / peer);

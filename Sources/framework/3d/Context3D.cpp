@@ -127,6 +127,7 @@ public:
                 Work(i);
             return;
         }
+        m_jobs.fetch_add(1, std::memory_order_relaxed);
         std::unique_lock lock(m_mutex);
         m_work = &Work;
         m_count = Count;
@@ -143,6 +144,9 @@ public:
         m_finished.wait(lock, [this] { return m_done == m_count; });
         m_work = nullptr;
     }
+
+    // The jobs handed to the helpers so far.
+    long Jobs() const { return m_jobs.load(std::memory_order_relaxed); }
 
 private:
     TRowWorkers()
@@ -203,21 +207,36 @@ private:
     int m_seats = 0; // helpers that may still join the job
     unsigned m_generation = 0;
     bool m_stopping = false;
+    std::atomic<long> m_jobs{0};
 };
 
-// A picture's rows split into parts for the helpers, when the work is worth it (Pixels is a
-// rough count of the pixels it touches): part P has rows From(P) <= y < From(P + 1).
+// How much of each kind of work a part must have to be worth a helper. Waking the helpers (they
+// sleep) and waiting for the last of them costs the caller tenths of a millisecond on a busy
+// machine, and more processor time in all, so a part must hold about a millisecond of work: a
+// pixel cleared (colour and depth) or turned into the picture's ARGB costs a nanosecond or two, a
+// shaded one tens, and a drawn triangle's set-up counts as PixelsPerTriangle shaded pixels. So a
+// small scene in an operator's view (800 x 600, a few shapes) is drawn on the calling thread
+// alone (bench/render3d: the frame and processor time of one thread), while a mesh of 100,000
+// triangles, or a view of several million pixels, goes to the helpers.
+constexpr double ClearedPixelsPerPart = 1 << 20;
+constexpr double ConvertedPixelsPerPart = 1 << 20;
+constexpr double ShadedPixelsPerPart = 1 << 16;
+// A drawn triangle counts as this many shaded pixels (its set-up, and its edges in every part of
+// rows it reaches).
+constexpr double PixelsPerTriangle = 16;
+
+// A picture's rows split into parts for the helpers, when the work is worth it (Work: how much
+// there is, in the units of which a part must have WorkPerPart): part P has rows
+// From(P) <= y < From(P + 1).
 class TRowParts
 {
 public:
-    TRowParts(int Rows, double Pixels) : m_rows(Rows)
+    TRowParts(int Rows, double Work, double WorkPerPart) : m_rows(Rows)
     {
-        // Below these a part costs less than waking a helper. Three parts a thread even out
-        // parts that cost more than others.
-        constexpr double MinPixelsPerPart = 4096;
+        // Three parts a thread even out parts that cost more than others.
         constexpr int MinRowsPerPart = 4;
         const int threads = TRowWorkers::Instance().Threads();
-        m_count = threads < 2 ? 1 : std::max(1, std::min({threads * 3, Rows / MinRowsPerPart, int(Pixels / MinPixelsPerPart)}));
+        m_count = threads < 2 ? 1 : std::max(1, std::min({threads * 3, Rows / MinRowsPerPart, int(Work / WorkPerPart)}));
     }
 
     int Count() const { return m_count; }
@@ -240,10 +259,11 @@ private:
     int m_count;
 };
 
-// Slices of 0..Count for the helpers: one when there are few.
+// Slices of 0..Count (vertices or triangles, at about 50 ns each) for the helpers: one when there
+// are too few to be worth one (see ShadedPixelsPerPart).
 int SliceCount(std::size_t Count)
 {
-    constexpr std::size_t MinPerSlice = 2048;
+    constexpr std::size_t MinPerSlice = 16384;
     return int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(TRowWorkers::Instance().Threads()), Count / MinPerSlice)));
 }
 
@@ -268,6 +288,11 @@ void ForSlices(std::size_t Count, const std::function<void(std::size_t, std::siz
 void TContext3D::SetThreadLimit(int N)
 {
     g_threadLimit.store(std::max(0, N));
+}
+
+long TContext3D::HelperJobs()
+{
+    return TRowWorkers::Instance().Jobs();
 }
 
 double FocalLength(int Height, double AngleOfView)
@@ -305,7 +330,7 @@ void TContext3D::Reset(int Width, int Height, TAlphaColor Background, const TCam
     const std::size_t n = std::size_t(m_width) * std::size_t(m_height);
     m_color.resize(n * 4);
     m_depth.resize(n);
-    TRowParts(m_height, double(n)).Run([&](int, int From, int To) {
+    TRowParts(m_height, double(n), ClearedPixelsPerPart).Run([&](int, int From, int To) {
         float *c = m_color.data() + std::size_t(From) * m_width * 4;
         float *const end = m_color.data() + std::size_t(To) * m_width * 4;
         for (; c != end; c += 4)
@@ -360,7 +385,7 @@ void TContext3D::ToImage(QImage &Into) const
     [[maybe_unused]] auto to8 = [](float V) { return int(std::clamp(V, 0.f, 1.f) * 255.f + 0.5f); };
     uchar *const bits = img.bits(); // detached once, here
     const qsizetype stride = img.bytesPerLine();
-    TRowParts(m_height, double(m_width) * m_height).Run([&](int, int From, int To) {
+    TRowParts(m_height, double(m_width) * m_height, ConvertedPixelsPerPart).Run([&](int, int From, int To) {
         for (int y = From; y < To; ++y) {
             auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
             const float *c = &m_color[std::size_t(y) * m_width * 4];
@@ -696,7 +721,7 @@ void TContext3D::DrawMesh(const TMeshData &Data, const TMaterial &Material, doub
         pixels += slicePixels[std::size_t(k)];
     }
     // Each part draws the triangles that reach its rows, in their order.
-    const TRowParts parts(m_height, pixels);
+    const TRowParts parts(m_height, pixels + PixelsPerTriangle * double(faces.size()), ShadedPixelsPerPart);
     std::vector<std::vector<std::uint32_t>> &lists = m_partFaceRoom;
     if (int(lists.size()) < parts.Count())
         lists.resize(std::size_t(parts.Count()));

@@ -82,7 +82,11 @@ public:
     // The pixels of a picture are drawn in parts of rows, each part by one thread, a few parts a
     // thread: split for N threads, or for one per processor (up to 16) when N is 0, the default.
     // No more threads run than there are processors. The picture is the same whatever N is.
+    // Work is split only where a part is worth waking a helper for: a small picture is drawn on
+    // the calling thread alone.
     static void SetThreadLimit(int N);
+    // How many jobs the helpers have been handed so far (in all pictures).
+    static long HelperJobs();
 
 private:
     struct TVertexOut

@@ -479,3 +479,46 @@ TEST(Render3D, APictureIsTheSameHoweverItsRowsAreSplitOverThreads)
     EXPECT_TRUE(onWorker == alone);
     EXPECT_TRUE(onThis == alone);
 }
+
+// The helpers are woken only where a picture gains by them: an operator's small scene (a cube
+// and a sphere in an 800 x 600 view) is drawn on the calling thread alone, a sphere of 100,000
+// triangles is split. Either comes out as drawn on one thread.
+TEST(Render3D, OnlyWorkWorthTheirWakingGoesToTheHelpers)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one processor: nothing is split";
+    const struct
+    {
+        const char *Name;
+        bool Large, Split;
+    } cases[] = {{"cube and sphere", false, false}, {"100,000 triangles", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Stage s;
+        s.View.SetSize(800, 600);
+        auto *blue = s.Add<TLightMaterialSource>();
+        blue->SetDiffuse(0xFF3080E0);
+        s.Add<TLight>()->RotationAngle()->SetPoint({30, 20, 0});
+        auto *ball = s.Add<TSphere>();
+        ball->SetMaterialSource(blue);
+        if (c.Large) {
+            ball->SetSize(20, 20, 20);
+            ball->SetSubdivisionsAxes(250);
+            ball->SetSubdivisionsHeight(201);
+        } else {
+            ball->SetSize(8, 8, 8);
+            ball->Position()->SetX(6);
+            auto *box = s.Cube(6, blue);
+            box->Position()->SetX(-6);
+            box->RotationAngle()->SetY(30);
+        }
+        TContext3D::SetThreadLimit(1);
+        const QImage one = s.Render().copy();
+        TContext3D::SetThreadLimit(0);
+        const long before = TContext3D::HelperJobs();
+        s.View.InvalidateScene();
+        const QImage split = s.Render().copy();
+        EXPECT_EQ(TContext3D::HelperJobs() > before, c.Split);
+        EXPECT_TRUE(split == one);
+    }
+}
