@@ -7,16 +7,79 @@
 #include "PathData.h"
 #include "Strings.h"
 #include "XAlarm.h"
+#include <QBuffer>
+#include <QDataStream>
+#include <QHash>
 #include <QPaintEngine>
 #include <QtMath>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include "ReferenceTree.h"
 
 namespace {
 
 std::atomic<bool> g_dialPictures{true};
+
+// The pictures of dials and caps, shared by the gauges that show the same one: by what a picture
+// is drawn from (the Qt brushes, pens and font the gauge's own convert to, its size, scale and
+// pixel phase, its scale's settings), so gauges of one look at one size hold one picture. A
+// picture lives while a gauge holds it.
+class TGaugePictures
+{
+public:
+    static TGaugePictures &Instance()
+    {
+        static TGaugePictures pictures;
+        return pictures;
+    }
+
+    // The picture drawn from Key; Make draws it where none is held.
+    template <class F>
+    std::shared_ptr<const QImage> Get(const QByteArray &Key, const F &Make, bool &Made)
+    {
+        std::lock_guard lock(m_lock);
+        Made = false;
+        if (std::shared_ptr<const QImage> held = m_pictures.value(Key).lock())
+            return held;
+        auto made = std::make_shared<const QImage>(Make());
+        Made = true;
+        // Pictures no gauge holds any more are forgotten as the table grows.
+        if (m_pictures.size() >= m_sweepAt) {
+            for (auto i = m_pictures.begin(); i != m_pictures.end();)
+                i = i.value().expired() ? m_pictures.erase(i) : std::next(i);
+            m_sweepAt = std::max<qsizetype>(64, 2 * m_pictures.size());
+        }
+        m_pictures.insert(Key, made);
+        return made;
+    }
+
+private:
+    std::mutex m_lock;
+    QHash<QByteArray, std::weak_ptr<const QImage>> m_pictures;
+    qsizetype m_sweepAt = 64;
+};
+
+// The needle's brushes never change: one set for all gauges, converted to Qt's once a size.
+struct TNeedleBrushes
+{
+    TNeedleBrushes()
+    {
+        Fill.Gradient()->SetColor(0xFFFF0000);
+        Fill.Gradient()->SetColor1(0xFFFFFFFF);
+        Stroke.SetThickness(1);
+    }
+    TBrush Fill{TBrushKind::Gradient, 0xFFFF0000};
+    TBrush Shade{TBrushKind::Solid, 0xFF971313};
+    TStrokeBrush Stroke{TBrushKind::Solid, 0xFF7C0505};
+};
+
+const TNeedleBrushes &NeedleBrushes()
+{
+    static const TNeedleBrushes brushes;
+    return brushes;
+}
 
 QPointF OnCircle(const QPointF &C, double Radius, double Degrees)
 {
@@ -322,24 +385,65 @@ bool TXGaugeC::PaintFromPictures(TCanvas &Canvas, const QPointF &C, double W)
                  AbsoluteOpacity(), FValueMin, FValueMax, FFromAngle, FToAngle, FNoOfDivisions,
                  FNoOfSubDivisions, FValueUnit, FScaleVisible, FValuesVisible, FValueAround, FFontSizeAuto,
                  FValuesColor, FLookRevision};
-    const QTransform place(sx, 0, 0, sy, device.dx() - ix + Margin, device.dy() - iy + Margin);
-    auto make = [&](QImage &Picture, TDialKey &Made, const TDialKey &Key, auto &&Draw) {
-        if (!Picture.isNull() && Key == Made)
-            return false;
-        Picture = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-        Picture.fill(Qt::transparent);
-        QPainter picture(&Picture);
-        picture.setTransform(place);
-        TCanvas canvas(&picture);
-        Draw(canvas);
-        picture.end();
-        Made = Key;
-        return true;
+    // The cap's picture covers the cap only: from Corner, in whole device pixels.
+    const double capSide = W / 5 + 2;
+    const QPointF corner(C.x() - capSide / 2, C.y() - capSide / 2);
+    const double cx = std::floor(device.dx() + sx * corner.x()), cy = std::floor(device.dy() + sy * corner.y());
+    const int cw = int(std::ceil(capSide * sx + 1)) + 2 * Margin, ch = int(std::ceil(capSide * sy + 1)) + 2 * Margin;
+    // What a picture is drawn from besides Key: the Qt forms of the brushes, pens and font.
+    const auto lookOf = [](const TDialKey &Key, const auto &...Parts) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << Key.Width << Key.Height << Key.ScaleX << Key.ScaleY << Key.PhaseX << Key.PhaseY << Key.Opacity
+            << Key.ValueMin << Key.ValueMax << Key.FromAngle << Key.ToAngle << Key.Divisions << Key.SubDivisions
+            << Key.Unit << Key.ScaleVisible << Key.ValuesVisible << Key.ValueAround << Key.FontSizeAuto
+            << Key.ValuesColor;
+        (out << ... << Parts);
+        return bytes;
     };
-    if (make(FDial, FDialKey, key, [this](TCanvas &On) { PaintDial(On); }))
-        ++FDialPictures;
-    key.Look = FCapRevision;
-    make(FCap, FCapKey, key, [this, &C, W](TCanvas &On) { PaintCenterCap(On, C, W); });
+    auto make = [](std::shared_ptr<const QImage> &Picture, TDialKey &Made, const TDialKey &Key, const QByteArray &Look,
+                   int Width, int Height, const QTransform &Place, auto &&Draw) {
+        bool made = false;
+        Picture = TGaugePictures::Instance().Get(Look, [&] {
+            QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter picture(&image);
+            picture.setTransform(Place);
+            TCanvas canvas(&picture);
+            Draw(canvas);
+            picture.end();
+            return image;
+        }, made);
+        Made = Key;
+        return made;
+    };
+    if (!FDial || key != FDialKey) {
+        const TRectF circle = EllipseRect();
+        const QTransform place(sx, 0, 0, sy, device.dx() - ix + Margin, device.dy() - iy + Margin);
+        if (make(FDial, FDialKey, key, lookOf(key, Fill()->ToQBrush(circle), Stroke()->ToQPen(circle), FFont->ToQFont()),
+                 w, h, place, [this](TCanvas &On) { PaintDial(On); }))
+            ++FDialPictures;
+    }
+    // The cap depends only on its brushes and where it lies on the device.
+    TDialKey capKey;
+    capKey.Width = key.Width;
+    capKey.Height = key.Height;
+    capKey.ScaleX = key.ScaleX;
+    capKey.ScaleY = key.ScaleY;
+    capKey.PhaseX = key.PhaseX;
+    capKey.PhaseY = key.PhaseY;
+    capKey.Opacity = key.Opacity;
+    capKey.Look = FCapRevision;
+    if (!FCap || capKey != FCapKey) {
+        const TRectF cap(C.x() - W / 10, C.y() - W / 10, W / 5, W / 5);
+        const QTransform place = QTransform::fromTranslate(-corner.x(), -corner.y()) *
+                                 QTransform(sx, 0, 0, sy, device.dx() + sx * corner.x() - cx + Margin,
+                                            device.dy() + sy * corner.y() - cy + Margin);
+        if (make(FCap, FCapKey, capKey,
+                 lookOf(capKey, QByteArrayLiteral("cap"), FCenterFill->ToQBrush(cap), FCenterStroke->ToQPen(cap)), cw, ch,
+                 place, [this, &C, W](TCanvas &On) { PaintCenterCap(On, C, W); }))
+            ++FCapPictures;
+    }
 
     // Blitted in device pixels: the world transform undoes the device's own scaling (none but a
     // high-density screen's).
@@ -347,13 +451,13 @@ bool TXGaugeC::PaintFromPictures(TCanvas &Canvas, const QPointF &C, double W)
     const QTransform pixels = device.inverted() * world;
     const QPointF at(ix - Margin, iy - Margin);
     painter->setWorldTransform(pixels);
-    painter->drawImage(at, FDial);
+    painter->drawImage(at, *FDial);
     painter->setWorldTransform(world);
     PaintNeedle(Canvas, C, W);
     // The canvas leaves the painter at the opacity of its last drawing.
     painter->setOpacity(1);
     painter->setWorldTransform(pixels);
-    painter->drawImage(at, FCap);
+    painter->drawImage(QPointF(cx - Margin, cy - Margin), *FCap);
     painter->setWorldTransform(world);
     return true;
 }
@@ -426,22 +530,14 @@ void TXGaugeC::PaintNeedle(TCanvas &Canvas, const QPointF &C, double W)
     // The last point sits a hair off the tip, so the tip is a short edge.
     const TPolygon needle{tip, side, C, OnCircle(C, r, d - 15), QPointF(C.x() + L * std::cos(dr), C.y() + L * std::sin(dr - 0.008))};
 
-    // The needle's brushes never change: made once, not on every paint.
-    if (!FNeedleFill) {
-        FNeedleFill = std::make_unique<TBrush>(TBrushKind::Gradient, 0xFFFF0000);
-        FNeedleFill->Gradient()->SetColor(0xFFFF0000);
-        FNeedleFill->Gradient()->SetColor1(0xFFFFFFFF);
-        FNeedleStroke = std::make_unique<TStrokeBrush>(TBrushKind::Solid, 0xFF7C0505);
-        FNeedleStroke->SetThickness(1);
-        FNeedleShade = std::make_unique<TBrush>(TBrushKind::Solid, 0xFF971313);
-    }
-    Canvas.FillPolygon(needle, op, FNeedleFill.get());
-    Canvas.DrawPolygon(needle, 0.2 * op, FNeedleStroke.get());
+    const TNeedleBrushes &brushes = NeedleBrushes();
+    Canvas.FillPolygon(needle, op, &brushes.Fill);
+    Canvas.DrawPolygon(needle, 0.2 * op, &brushes.Stroke);
 
     // One side darker, so the needle reads as a ridge.
     const TPolygon half{tip, side, C};
-    Canvas.FillPolygon(half, op, FNeedleShade.get());
-    Canvas.DrawPolygon(half, 0.2 * op, FNeedleStroke.get());
+    Canvas.FillPolygon(half, op, &brushes.Shade);
+    Canvas.DrawPolygon(half, 0.2 * op, &brushes.Stroke);
 }
 
 void TXGaugeC::PaintCenterCap(TCanvas &Canvas, const QPointF &C, double W)

@@ -100,8 +100,10 @@ public:
 
     // The needle's angle in degrees for the current value; FromAngle when the range is empty.
     double NeedleAngle() const;
-    // How often the picture of the dial (everything but needle and cap) has been made.
+    // How often this gauge has made the picture of its dial (everything but needle and cap) and
+    // of its cap. Gauges of one look at one size share them: the first makes them.
     int DialPictures() const { return FDialPictures; }
+    int CapPictures() const { return FCapPictures; }
     // Off: every gauge draws its dial in place each paint, as on devices that take no pictures
     // (to compare the two). On by default.
     static void SetDialPictures(bool Enabled);
@@ -169,14 +171,12 @@ private:
     int FNoOfDivisions = 0;
     int FNoOfSubDivisions = 0;
     QString FValueUnit;
-    QImage FDial;
+    std::shared_ptr<const QImage> FDial;
     TDialKey FDialKey;
-    QImage FCap;
+    std::shared_ptr<const QImage> FCap;
     TDialKey FCapKey;
     quint64 FLookRevision = 0;
     quint64 FCapRevision = 0;
-    std::unique_ptr<TBrush> FNeedleFill;
-    std::unique_ptr<TBrush> FNeedleShade;
-    std::unique_ptr<TStrokeBrush> FNeedleStroke;
     int FDialPictures = 0;
+    int FCapPictures = 0;
 };

@@ -317,6 +317,7 @@ TEST_F(DialFixture, TheDialFromItsPictureLooksAsDrawnInPlace)
     } cases[] = {
         {"zoom 1", 1, [](TXGaugeC *) {}},
         {"zoom 1.5", 1.5, [](TXGaugeC *) {}},
+        {"zoom 2", 2, [](TXGaugeC *) {}},
         {"no values", 1.5, [](TXGaugeC *g) { g->SetValuesVisible(false); }},
         {"values framed", 1, [](TXGaugeC *g) { g->SetValueAround(true); }},
         {"half opaque", 1.5, [](TXGaugeC *g) { g->SetOpacity(0.5); }},
@@ -384,12 +385,65 @@ TEST_F(DialFixture, WhatTheDialShowsIsDrawnAnewAndTheValueKeepsIt)
     // The cap has a picture of its own: its colours show at once, over the same dial.
     last = shown;
     pictures = gauge->DialPictures();
+    const int caps = gauge->CapPictures();
     gauge->CenterFill()->SetKind(TBrushKind::Solid);
     gauge->CenterFill()->SetColor(0xFF00C000);
     shown = Shown(1);
     EXPECT_GT(MaxChannelDifference(shown, last), 32);
     EXPECT_EQ(gauge->DialPictures(), pictures);
+    EXPECT_EQ(gauge->CapPictures(), caps + 1);
     EXPECT_LE(MaxChannelDifference(shown, Direct(1)), 3);
+}
+
+// Gauges of one look share the pictures of their dial and cap: a screen of 1,000 makes one of
+// each, and a gauge given a look of its own makes only its own pictures anew.
+TEST(GaugeScreen, GaugesOfOneLookShareTheirDialAndCapPictures)
+{
+    auto root = std::make_unique<TLayout>();
+    root->SetSize(1610, 650);
+    std::vector<TXGaugeC *> gauges;
+    for (int i = 0; i < 1000; ++i) {
+        auto *g = new TXGaugeC(root.get());
+        g->SetParent(root.get());
+        g->IDDoAfterNew();
+        g->SetValueMax(1000);
+        g->SetSize(40, 40);
+        g->SetValue(i);
+        g->Position()->SetPoint({10.25 + (i % 50) * 32, 10.5 + (i / 50) * 32});
+        gauges.push_back(g);
+    }
+    TControlScene scene;
+    root->AttachToScene(&scene);
+    const auto made = [&] {
+        int dials = 0, caps = 0;
+        for (TXGaugeC *g : gauges) {
+            dials += g->DialPictures();
+            caps += g->CapPictures();
+        }
+        return std::pair(dials, caps);
+    };
+    const auto show = [&](double Scale) {
+        return RenderScene(&scene, root->LocalRect(), int(1610 * Scale), int(650 * Scale), 0xFFFFFFFF);
+    };
+    show(1);
+    EXPECT_EQ(made(), std::pair(1, 1));
+    show(2);
+    EXPECT_EQ(made(), std::pair(2, 2)) << "one of each at the new scale";
+
+    const int dials7 = gauges[7]->DialPictures(), caps9 = gauges[9]->CapPictures();
+    gauges[7]->Fill()->SetKind(TBrushKind::Solid);
+    gauges[7]->Fill()->SetColor(0xFF20A020);
+    gauges[9]->CenterFill()->SetKind(TBrushKind::Solid);
+    gauges[9]->CenterFill()->SetColor(0xFF00C000);
+    const QImage shown = show(2);
+    EXPECT_EQ(made(), std::pair(3, 3));
+    EXPECT_EQ(gauges[7]->DialPictures(), dials7 + 1);
+    EXPECT_EQ(gauges[9]->CapPictures(), caps9 + 1);
+    // What the shared pictures show is what each gauge draws in place.
+    TXGaugeC::SetDialPictures(false);
+    EXPECT_LE(MaxChannelDifference(shown, show(2)), 2);
+    TXGaugeC::SetDialPictures(true);
+    root->AttachToScene(nullptr);
 }
 
 } // namespace
