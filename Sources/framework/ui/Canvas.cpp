@@ -526,6 +526,9 @@ QPainterPath BandOutline(const std::vector<std::vector<TOutlineSegment>> &Contou
     };
     for (const auto &contour : Contours) {
         const size_t n = contour.size();
+        // A move that no line follows (a path moved twice) fills nothing.
+        if (n == 0)
+            continue;
         size_t first = n;
         for (size_t i = 0; i < n; ++i)
             if (!crosses(contour[i])) {

@@ -293,6 +293,9 @@ TEST(Shapes, CircleLinePathImageAndCallout)
 TEST(Canvas, BandedShapesWakeNoPaintWorkersAndMatchTheWholeShape)
 {
     const QPainterPath star = Star(34.1, 25.5);
+    // A move that no line follows, after the star.
+    QPainterPath moved = star;
+    moved.moveTo(5, 5);
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(0.3, 0.6, 44.2, 96.5), 5, 5);
     QPainterPath ellipse;
@@ -316,6 +319,7 @@ TEST(Canvas, BandedShapesWakeNoPaintWorkersAndMatchTheWholeShape)
         {"star", &star, false, 0, Qt::FlatCap, TStrokeDash::Solid, QTransform::fromTranslate(0.4, 0.35), false},
         {"rounded, mirrored", &rounded, false, 0, Qt::FlatCap, TStrokeDash::Solid, QTransform(-1.3, 0, 0, 1, 90, 0.45), false},
         {"ellipse, clipped", &ellipse, false, 0, Qt::FlatCap, TStrokeDash::Solid, QTransform::fromTranslate(0.7, 0.2), true},
+        {"star and a bare move", &moved, false, 0, Qt::FlatCap, TStrokeDash::Solid, QTransform::fromTranslate(0.4, 0.35), false},
         {"star, turned", &star, false, 0, Qt::FlatCap, TStrokeDash::Solid, QTransform().translate(40, 3).rotate(17).scale(0.8, 0.8), false},
         {"hairline", &wave, true, 1, Qt::FlatCap, TStrokeDash::Solid, QTransform::fromTranslate(0.3, 0.6), false},
         {"wide outline", &rounded, true, 4, Qt::FlatCap, TStrokeDash::Solid, QTransform::fromTranslate(0.5, 0.25), false},
