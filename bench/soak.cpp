@@ -27,29 +27,16 @@
 // values lost and how many of them no alarm reported, the largest UI heartbeat gap, RSS,
 // descriptors and threads. Last lines: recovery_max_s=, ui_gap_max_ms=, unreported_lost=,
 // growth_ratio= (RSS at the end / RSS after the healthy minute; goal at most 1.05).
-#include "ChartRegistration.h"
-#include "ClassRegistry.h"
-#include "CodeEditorRegistration.h"
-#include "CoreRegistration.h"
 #include "CXPlatform.h"
-#include "DataSourceRegistration.h"
 #include "Dispatcher.h"
-#include "FieldDeviceRegistration.h"
 #include "GlobalDataModule.h"
-#include "GraphicsRegistration.h"
-#include "HmiRegistration.h"
-#include "LogicRegistration.h"
 #include "MosquittoBroker.h"
-#include "NetworkRegistration.h"
-#include "PDFLibPlatformServices.h"
 #include "PeerProcess.h"
 #include "PeerSocket.h"
-#include "ProgramMode.h"
-#include "Registration3D.h"
-#include "ReportRegistration.h"
 #include "RunnerForm.h"
+#include "RunnerLibraries.h"
 #include "RunnerTrace.h"
-#include "UiRegistration.h"
+#include "SocketHelpers.h"
 #include "XAlarm.h"
 #include "XScheme.h"
 #include "XTCPPipeServer.h"
@@ -813,29 +800,10 @@ int main(int argc, char **argv)
         return 2;
     }
     std::signal(SIGINT, [](int) { Interrupted = 1; });
-    // Room for 500 idle connections beside everything else.
-    rlimit Files{};
-    if (::getrlimit(RLIMIT_NOFILE, &Files) == 0 && Files.rlim_cur < 4096) {
-        Files.rlim_cur = std::min<rlim_t>(Files.rlim_max, 4096);
-        ::setrlimit(RLIMIT_NOFILE, &Files);
-    }
+    // Room for 500 idle connections beside everything else, as the runner has.
+    RaiseDescriptorLimit();
 
-    // The runner's registrations, in its order.
-    SetProgramMode(TProgramMode::pmRunner);
-    RegisterRtlClasses();
-    RegisterUiClasses();
-    Register3DClasses();
-    RegisterCodeEditorClasses();
-    RegisterCoreClasses();
-    RegisterFieldDeviceClasses();
-    RegisterHmiClasses();
-    RegisterGraphicsClasses();
-    RegisterLogicClasses();
-    RegisterDataSourceClasses();
-    RegisterReportClasses();
-    RegisterNetworkClasses();
-    RegisterChartClasses();
-    RegisterPdfLibServices();
+    RegisterRunnerLibraries();
     QApplication App(argc, argv);
     FillSystemFonts();
     CreateGlobalDataModule();
