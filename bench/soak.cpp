@@ -902,7 +902,7 @@ int main(int argc, char **argv)
     Tail.Add(QStringLiteral("hb"), QDir(Folder.path()).filePath(QStringLiteral("hb.txt")));
 
     std::atomic<bool> Stop{false};
-    std::atomic<long> Calls{0}, CallsOk{0};
+    std::atomic<long> Calls{0}, CallsOk{0}, CallsFailed{0}; // a call in flight is neither yet
     std::thread TailThread([&] {
         while (!Stop) {
             Tail.Poll();
@@ -915,6 +915,8 @@ int main(int argc, char **argv)
             ++Calls;
             if (CallPing(HttpPort))
                 ++CallsOk;
+            else
+                ++CallsFailed;
             std::this_thread::sleep_for(200ms);
         }
     });
@@ -1118,7 +1120,7 @@ int main(int argc, char **argv)
             Results.push_back(R);
         }
         int Index = 0;
-        long ApiFailedBefore = Calls - CallsOk;
+        long ApiFailedBefore = CallsFailed;
         while (!Interrupted && std::chrono::steady_clock::now() < End) {
             const auto SlotStart = std::chrono::steady_clock::now();
             const TProcessFigures Before = ReadFigures();
@@ -1157,7 +1159,7 @@ int main(int argc, char **argv)
             const qint64 Now = NowMs();
             Account(AccountedTo, Now - 3000, PgDb, SqliteDb, R);
             R.UiGapMs = HbGap(Now - qint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - SlotStart).count()), Now);
-            const long ApiFailed = Calls - CallsOk;
+            const long ApiFailed = CallsFailed;
             R.ApiFailed = ApiFailed - ApiFailedBefore;
             ApiFailedBefore = ApiFailed;
             R.Figures = ReadFigures();
